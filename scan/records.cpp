@@ -1,0 +1,61 @@
+#include "scan/records.h"
+
+namespace patch {
+
+namespace {
+constexpr std::uint64_t kFnvBasis = 0xcbf29ce484222325ULL;
+constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
+}  // namespace
+
+std::uint64_t fnv1a(const char* data, std::size_t size)
+{
+    std::uint64_t h = kFnvBasis;
+    for (std::size_t i = 0; i < size; ++i) {
+        h ^= static_cast<unsigned char>(data[i]);
+        h *= kFnvPrime;
+    }
+    return h;
+}
+
+void LineDigest::fold(const char* data, std::size_t size)
+{
+    hash = (hash ^ fnv1a(data, size)) * kFnvPrime;
+    ++lines;
+}
+
+void DiffFile::mergeMaterialized(const DiffFile& m)
+{
+    rows = m.rows;
+    hunks = m.hunks;
+    encoding = m.encoding;
+    truncated = truncated || m.truncated;
+    parseFailed = m.parseFailed;
+    noTextChanges = m.noTextChanges;
+    lineEndingOnly = m.lineEndingOnly;
+    whitespaceOnly = m.whitespaceOnly;
+    if (!m.note.isEmpty())
+        note = m.note;
+    longestLine = m.longestLine;
+    widestLine = m.widestLine;
+    if (m.parseFailed) {
+        rows.clear();
+        hunks.clear();
+        longestLine = 0;
+        widestLine = 0;
+    }
+    ++revision;
+}
+
+bool DiffFile::needsMaterializing() const
+{
+    return rows.isEmpty() && !binary && !symlink && note.isEmpty() && !parseFailed
+        && status != FileStatus::Unsupported && (!hunkDigests.isEmpty() || truncated);
+}
+
+bool patchUnchanged(const DiffFile& file, const ScanOutcome& outcome, std::int64_t currentSize,
+                    std::int64_t currentModifiedMs)
+{
+    return currentSize == file.patchSize && currentModifiedMs == outcome.modifiedMs;
+}
+
+}  // namespace patch

@@ -1,0 +1,147 @@
+#pragma once
+// The records a scan produces and a materialization fills in. Plain values
+// with implicitly shared strings and lists; a ScanOutcome crosses threads
+// only inside a std::shared_ptr.
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <utility>
+
+namespace patch {
+
+enum class FileStatus : std::uint8_t {
+    Added = 0,
+    Modified = 1,
+    Deleted = 2,
+    Renamed = 3,
+    Unsupported = 4,
+    Unknown = 5,
+};
+
+enum class DiffRowKind : std::uint8_t {
+    Context = 0,
+    Added = 1,
+    Removed = 2,
+};
+
+// One line of a materialized file. `text` is decoded, without its sign, its
+// line feed and trailing carriage return.
+struct DiffRow {
+    DiffRowKind kind = DiffRowKind::Context;
+    std::int32_t oldLine = 0;
+    std::int32_t newLine = 0;
+    QString text;
+    bool noNewlineAtEnd = false;
+    QList<std::pair<std::int32_t, std::int32_t>> inlineSpans;  // [start, end) in UTF-16 units
+};
+
+struct DiffHunk {
+    std::int32_t oldStart = 0;
+    std::int32_t oldCount = 0;
+    std::int32_t newStart = 0;
+    std::int32_t newCount = 0;
+    QString headerText;
+    QString sectionHeading;
+    std::int32_t firstRow = 0;
+    std::int32_t endRow = 0;
+};
+
+// Order-sensitive summary of a sequence of line texts.
+struct LineDigest {
+    std::uint64_t hash = 0;
+    std::uint64_t lines = 0;
+
+    void fold(const char* data, std::size_t size);
+    bool operator==(const LineDigest& o) const { return hash == o.hash && lines == o.lines; }
+    bool operator!=(const LineDigest& o) const { return !(*this == o); }
+};
+
+// FNV-1a of a byte range (offset basis 0xcbf29ce484222325, prime 0x100000001b3).
+std::uint64_t fnv1a(const char* data, std::size_t size);
+
+struct HunkDigest {
+    LineDigest rawOld, rawNew;
+    LineDigest crOld, crNew;
+    LineDigest squeezedOld, squeezedNew;
+    std::int32_t oldLeft = 0;
+    std::int32_t newLeft = 0;
+    std::int32_t oldStart = 0;
+    std::int32_t oldCount = 0;
+    std::int32_t newStart = 0;
+    std::int32_t newCount = 0;
+    std::int32_t added = 0;
+    std::int32_t removed = 0;
+};
+
+struct DiffFile {
+    QString oldPath;
+    QString newPath;
+    QString displayPath;
+    FileStatus status = FileStatus::Unknown;
+    std::int32_t commitIndex = -1;
+    bool binary = false;
+    std::int32_t similarity = -1;
+    std::int32_t added = 0;
+    std::int32_t removed = 0;
+    bool lineEndingOnly = false;
+    bool whitespaceOnly = false;
+    bool truncated = false;
+    bool parseFailed = false;
+    bool noTextChanges = false;
+    QString encoding;
+    QString oldMode;
+    QString newMode;
+    QString oldSubmoduleCommit;
+    QString newSubmoduleCommit;
+    bool symlink = false;
+    std::int64_t sectionStart = 0;
+    std::int64_t sectionEnd = 0;
+    std::int64_t patchSize = 0;
+    QList<DiffRow> rows;
+    QList<DiffHunk> hunks;
+    QList<HunkDigest> hunkDigests;
+    QString note;
+    std::int32_t longestLine = 0;
+    std::int32_t widestLine = 0;
+    std::int32_t revision = 0;
+
+    // Takes the result of materializing this file into the scanned record.
+    void mergeMaterialized(const DiffFile& m);
+    // The file has no rows yet and something to build them from.
+    bool needsMaterializing() const;
+};
+
+struct CommitInfo {
+    QString sha;
+    QString subject;
+    QString author;
+    QString date;
+    std::int32_t added = 0;
+    std::int32_t removed = 0;
+    QList<int> fileIndices;
+};
+
+struct ScanOutcome {
+    QList<DiffFile> files;
+    QList<CommitInfo> commits;
+    std::int64_t patchSize = 0;
+    std::int64_t modifiedMs = 0;
+    bool failed = false;
+    QString message;
+    bool cancelled = false;
+};
+
+// The patch on disk still has the size and modification time of the scan.
+bool patchUnchanged(const DiffFile& file, const ScanOutcome& outcome, std::int64_t currentSize,
+                    std::int64_t currentModifiedMs);
+
+// The sentence shown when a section is read back after the patch changed.
+inline constexpr const char kFileChangedMessage[] =
+    "This file changed after it was scanned. Reopen the preview to reload it.";
+
+// Fixed limits.
+inline constexpr std::int64_t kMaxPatchSize = 134217728;  // 128 MiB
+
+}  // namespace patch

@@ -1,0 +1,56 @@
+#pragma once
+// The process-wide settings: view choices and key bindings in "quillmere.ini",
+// beside the plugin library when that folder is writable, otherwise in the
+// per-user application-data folder.
+
+#include <QHash>
+#include <QString>
+
+namespace patch {
+
+class Settings {
+public:
+    static Settings& instance();
+
+    QString viewMode() const { return m_viewMode; }
+    bool trimContext() const { return m_trimContext; }
+    bool wrap() const { return m_wrap; }
+    int treeWidth() const { return m_treeWidth; }
+    // The stored key list of a command (even when empty), else `defaultKeys`.
+    QString shortcut(const char* name, const char* defaultKeys) const;
+
+    void setViewMode(const QString& mode);
+    void setTrimContext(bool on);
+    void setWrap(bool on);
+    void setTreeWidth(int width);
+
+    QString filePath() const { return m_filePath; }
+
+    // Where to look, for tests: the library folder and the fallback folder
+    // replace the real ones, then the file is located and loaded again.
+    struct Locations {
+        QString moduleDir;
+        QString fallbackDir;
+    };
+    static Settings& reinitializeForTesting(const Locations& where);
+    // Test probes in place of the operating system's permission tests; null
+    // restores the real ones.
+    using Probe = bool (*)(const QString& path);
+    static void setWriteProbesForTesting(Probe folderProbe, Probe fileProbe);
+
+private:
+    Settings();
+    void locate(const Locations& where);
+    void load();
+    void save();
+
+    QString m_filePath;
+    QString m_viewMode;
+    bool m_trimContext = true;
+    bool m_wrap = false;
+    int m_treeWidth = 220;
+    QHash<QString, QString> m_shortcuts;      // lower-cased command name -> key list
+    QHash<QString, QString> m_shortcutNames;  // lower-cased command name -> name as written
+};
+
+}  // namespace patch

@@ -1,0 +1,129 @@
+#include "worker/workerhandle.h"
+
+#include "worker/jobreceiver.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+namespace patch {
+
+namespace {
+
+struct ThreadPayload {
+    std::shared_ptr<TaskState> state;
+    std::function<void()> job;
+};
+
+void threadRoutine(void* parameter)
+{
+    platform::ModuleHandle module = nullptr;
+    {
+        std::unique_ptr<std::shared_ptr<ThreadPayload>> owned(
+            static_cast<std::shared_ptr<ThreadPayload>*>(parameter));
+        std::shared_ptr<ThreadPayload> payload = *owned;
+        owned.reset();
+        module = payload->state->module;
+        try {
+            if (payload->job)
+                payload->job();
+        } catch (...) {
+            // A job that throws (out of memory included) ends quietly and
+            // delivers nothing; the host keeps running.
+        }
+        // Everything the job captured is destroyed here, on this thread.
+        try {
+            payload.reset();
+        } catch (...) {
+        }
+    }
+    platform::releaseModuleAndExitThread(module);
+}
+
+}  // namespace
+
+WorkerHandle WorkerHandle::forReceiver(QObject* receiver)
+{
+    auto state = std::make_shared<TaskState>();
+    state->receiver = receiver;
+    return WorkerHandle(std::move(state));
+}
+
+bool WorkerHandle::start(std::function<void()> job)
+{
+    if (!m_state)
+        return false;
+    platform::ModuleHandle module = nullptr;
+    if (!platform::acquireModuleFromAddress(reinterpret_cast<const void*>(&threadRoutine), &module))
+        return false;
+    m_state->module = module;
+    auto payload = std::make_shared<ThreadPayload>();
+    payload->state = m_state;
+    payload->job = std::move(job);
+    auto* parameter = new std::shared_ptr<ThreadPayload>(std::move(payload));
+    platform::ThreadHandle thread = platform::createThread(&threadRoutine, parameter);
+    if (!thread) {
+        delete parameter;
+        platform::releaseModule(module);
+        m_state->module = nullptr;
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->thread = thread;
+    return true;
+}
+
+void WorkerHandle::stop(int waitMs)
+{
+    if (!m_state)
+        return;
+    platform::ThreadHandle thread = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->stopped = true;
+        m_state->cancelled.store(true);
+        m_state->receiver = nullptr;
+        thread = m_state->thread;
+    }
+    if (!thread)
+        return;
+    if (waitMs > 0)
+        platform::waitThread(thread, waitMs);
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (m_state->thread) {
+        platform::closeThread(m_state->thread);
+        m_state->thread = nullptr;
+    }
+}
+
+bool WorkerHandle::queue(std::function<void(QObject*)> deliver) const
+{
+    if (!m_state)
+        return false;
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (m_state->stopped || !m_state->receiver)
+        return false;
+    QObject* receiver = m_state->receiver;
+    // Queued with the receiver as context: dropped if it dies before it runs.
+    return QMetaObject::invokeMethod(
+        receiver, [receiver, deliver = std::move(deliver)] { deliver(receiver); },
+        Qt::QueuedConnection);
+}
+
+void WorkerHandle::post(std::shared_ptr<ScanOutcome> result) const
+{
+    queue([result = std::move(result)](QObject* receiver) {
+        if (auto* r = qobject_cast<JobReceiver*>(receiver))
+            r->onScanResult(result);
+    });
+}
+
+void WorkerHandle::post(std::shared_ptr<DiffFile> file, int fileIndex, int generation) const
+{
+    queue([file = std::move(file), fileIndex, generation](QObject* receiver) {
+        if (auto* r = qobject_cast<JobReceiver*>(receiver))
+            r->onMaterialized(fileIndex, generation, file);
+    });
+}
+
+}  // namespace patch

@@ -1,0 +1,43 @@
+#pragma once
+// Starts and stops one background job, and carries its result back.
+
+#include "scan/records.h"
+#include "worker/taskstate.h"
+
+#include <functional>
+#include <memory>
+
+class QObject;
+
+namespace patch {
+
+class WorkerHandle {
+public:
+    WorkerHandle() = default;
+    explicit WorkerHandle(std::shared_ptr<TaskState> state) : m_state(std::move(state)) {}
+
+    // A fresh task whose results go to `receiver`.
+    static WorkerHandle forReceiver(QObject* receiver);
+
+    bool isEmpty() const { return !m_state; }
+    const std::shared_ptr<TaskState>& state() const { return m_state; }
+    const std::atomic<bool>* cancelFlag() const { return m_state ? &m_state->cancelled : nullptr; }
+
+    // Runs `job` on a new thread that holds a reference on this library.
+    bool start(std::function<void()> job);
+    // Marks the task stopped and cancelled; waits for the thread only when
+    // waitMs > 0. After it returns no result of this task can be delivered.
+    void stop(int waitMs = 0);
+
+    // Called once at the end of a job body: queues the delivery on the
+    // receiver's thread unless the task was stopped.
+    void post(std::shared_ptr<ScanOutcome> result) const;
+    void post(std::shared_ptr<DiffFile> file, int fileIndex, int generation) const;
+
+private:
+    bool queue(std::function<void(QObject*)> deliver) const;
+
+    std::shared_ptr<TaskState> m_state;
+};
+
+}  // namespace patch
