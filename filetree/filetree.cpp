@@ -111,6 +111,8 @@ void FileTree::applyLook()
 
     m_emptyLabel->setPalette(pal);
     m_emptyLabel->setFont(uiFont(m_scale));
+    // The message carries its colours in its text.
+    updateMessage();
     m_view->viewport()->update();
 }
 

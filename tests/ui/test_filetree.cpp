@@ -133,6 +133,7 @@ private slots:
     void menuSurvivesDeletedPane();
 
     void paintsSelectionAndTheme();
+    void hoverFill();
 
 private:
     QTemporaryDir m_settingsDir;
@@ -242,7 +243,6 @@ void TestFileTree::noMatchMessage()
                             "<a href='clear' style='color:#0288d1;'>Clear filter</a>")
                  .arg(filter.toHtmlEscaped()));
     pane.widget.setDark(true);
-    pane.widget.setFilter(filter);
     QVERIFY(pane.label->text().startsWith(QStringLiteral("<p style='color:#eeeeee;'>")));
     pane.widget.setFilter(QString());
     QVERIFY(pane.label->isHidden());
@@ -567,6 +567,21 @@ void TestFileTree::paintsSelectionAndTheme()
         // The red squares of top.txt's change bar (7 removed of 7).
         QCOMPARE(image.pixelColor(row.right() - 6 - 24 + 1, row.center().y()).rgb(), ui::red(dark).rgb());
     }
+}
+
+void TestFileTree::hoverFill()
+{
+    Pane pane;
+    pane.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane.widget));
+    const QRect row = pane.view->visualRect(pane.fileIndex(2));
+    const QPoint probe(row.right() - 2, row.top() + 1);
+    QCOMPARE(pane.view->viewport()->grab().toImage().pixelColor(probe).rgb(), ui::window(false).rgb());
+    QTest::mouseMove(pane.view->viewport(), row.center());
+    QTRY_VERIFY(pane.view->viewport()->grab().toImage().pixelColor(probe).rgb() != ui::window(false).rgb());
+    const QColor hovered = pane.view->viewport()->grab().toImage().pixelColor(probe);
+    // Black at 14 of 255 over white.
+    QVERIFY2(std::abs(hovered.red() - 241) <= 1 && hovered.red() == hovered.blue(), qPrintable(hovered.name()));
 }
 
 QTEST_MAIN(TestFileTree)
