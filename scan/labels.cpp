@@ -1,0 +1,75 @@
+#include "scan/labels.h"
+
+#include <QStringList>
+
+namespace patch {
+
+QString statusLetter(FileStatus status)
+{
+    switch (status) {
+    case FileStatus::Added: return QStringLiteral("A");
+    case FileStatus::Modified: return QStringLiteral("M");
+    case FileStatus::Deleted: return QStringLiteral("D");
+    case FileStatus::Renamed: return QStringLiteral("R");
+    case FileStatus::Unsupported: return QStringLiteral("U");
+    case FileStatus::Unknown: break;
+    }
+    return QStringLiteral("?");
+}
+
+QString statusName(FileStatus status)
+{
+    switch (status) {
+    case FileStatus::Added: return QStringLiteral("Added");
+    case FileStatus::Modified: return QStringLiteral("Modified");
+    case FileStatus::Deleted: return QStringLiteral("Deleted");
+    case FileStatus::Renamed: return QStringLiteral("Renamed");
+    case FileStatus::Unsupported: return QStringLiteral("Unsupported");
+    case FileStatus::Unknown: break;
+    }
+    return QStringLiteral("Unknown");
+}
+
+QString fileDetailText(const DiffFile& file)
+{
+    if (!file.note.isEmpty())
+        return file.parseFailed ? QStringLiteral("Parse error \u00B7 %1").arg(file.note) : file.note;
+
+    QStringList parts;
+    if (file.status == FileStatus::Unsupported)
+        parts << statusName(file.status);
+    if (file.binary)
+        parts << QStringLiteral("Binary");
+    if (file.status == FileStatus::Renamed && file.similarity >= 0)
+        parts << QStringLiteral("Renamed \u00B7 %1%").arg(file.similarity);
+    // Modes and commits come from the patch: fill both places in one call so
+    // a "%2" inside the first value is never substituted.
+    if (!file.oldMode.isEmpty() && !file.newMode.isEmpty() && file.oldMode != file.newMode)
+        parts << QStringLiteral("mode %1 \u2192 %2").arg(file.oldMode.right(6), file.newMode.right(6));
+    if (file.symlink)
+        parts << QStringLiteral("Symlink");
+    if (!file.oldSubmoduleCommit.isEmpty() || !file.newSubmoduleCommit.isEmpty()) {
+        const auto shortCommit = [](const QString& commit) {
+            return commit.isEmpty() ? QStringLiteral("(none)") : commit.left(7);
+        };
+        parts << QStringLiteral("Subproject %1 \u2192 %2")
+                     .arg(shortCommit(file.oldSubmoduleCommit), shortCommit(file.newSubmoduleCommit));
+    }
+    if (file.lineEndingOnly)
+        parts << QStringLiteral("Line-ending only");
+    if (file.whitespaceOnly)
+        parts << QStringLiteral("Whitespace-only changes");
+    if (file.noTextChanges)
+        parts << QStringLiteral("No text changes");
+    if (file.truncated)
+        parts << QStringLiteral("Truncated");
+    if (file.parseFailed)
+        parts << QStringLiteral("Parse error");
+    if (file.status == FileStatus::Added && !file.binary)
+        parts << QStringLiteral("%1 lines").arg(file.added);
+    if (parts.isEmpty())
+        parts << statusName(file.status);
+    return parts.join(QStringLiteral("  \u00B7  "));
+}
+
+}  // namespace patch

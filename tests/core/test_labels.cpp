@@ -1,0 +1,126 @@
+// Status letters, names and the one-line detail of a file record.
+
+#include "scan/labels.h"
+
+#include <QTest>
+
+using namespace patch;
+
+namespace {
+
+DiffFile withStatus(FileStatus status)
+{
+    DiffFile f;
+    f.status = status;
+    return f;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(patch::DiffFile)
+Q_DECLARE_METATYPE(patch::FileStatus)
+
+class TestLabels : public QObject {
+    Q_OBJECT
+private slots:
+    void letterAndName_data();
+    void letterAndName();
+    void detail_data();
+    void detail();
+};
+
+void TestLabels::letterAndName_data()
+{
+    QTest::addColumn<FileStatus>("status");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("added") << FileStatus::Added << "A" << "Added";
+    QTest::newRow("modified") << FileStatus::Modified << "M" << "Modified";
+    QTest::newRow("deleted") << FileStatus::Deleted << "D" << "Deleted";
+    QTest::newRow("renamed") << FileStatus::Renamed << "R" << "Renamed";
+    QTest::newRow("unsupported") << FileStatus::Unsupported << "U" << "Unsupported";
+    QTest::newRow("unknown") << FileStatus::Unknown << "?" << "Unknown";
+    QTest::newRow("out of range") << static_cast<FileStatus>(77) << "?" << "Unknown";
+}
+
+void TestLabels::letterAndName()
+{
+    QFETCH(FileStatus, status);
+    QFETCH(QString, letter);
+    QFETCH(QString, name);
+    QCOMPARE(statusLetter(status), letter);
+    QCOMPARE(statusName(status), name);
+}
+
+void TestLabels::detail_data()
+{
+    QTest::addColumn<DiffFile>("file");
+    QTest::addColumn<QString>("detail");
+
+    QTest::newRow("plain modified") << withStatus(FileStatus::Modified) << "Modified";
+    QTest::newRow("unknown") << DiffFile() << "Unknown";
+    DiffFile added = withStatus(FileStatus::Added);
+    added.added = 12;
+    QTest::newRow("added text") << added << "12 lines";
+    added.binary = true;
+    QTest::newRow("added binary") << added << "Binary";
+
+    DiffFile renamed = withStatus(FileStatus::Renamed);
+    QTest::newRow("rename without similarity") << renamed << "Renamed";
+    renamed.similarity = 100;
+    QTest::newRow("pure rename") << renamed << QStringLiteral("Renamed \u00B7 100%");
+    renamed.whitespaceOnly = true;
+    QTest::newRow("rename with white space")
+        << renamed << QStringLiteral("Renamed \u00B7 100%  \u00B7  Whitespace-only changes");
+
+    DiffFile mode = withStatus(FileStatus::Modified);
+    mode.oldMode = "100644";
+    mode.newMode = "100755";
+    QTest::newRow("executable bit") << mode << QStringLiteral("mode 100644 \u2192 100755");
+    mode.oldMode = "%20644";
+    mode.newMode = "NEW";
+    QTest::newRow("mode text is not a template") << mode << QStringLiteral("mode %20644 \u2192 NEW");
+
+    DiffFile sub = withStatus(FileStatus::Added);
+    sub.newSubmoduleCommit = "0123456789abcdef0123456789abcdef01234567";
+    sub.newMode = "160000";
+    QTest::newRow("new submodule")
+        << sub << QStringLiteral("Subproject (none) \u2192 0123456  \u00B7  0 lines");
+
+    DiffFile link = withStatus(FileStatus::Unsupported);
+    link.oldMode = "100644";
+    link.newMode = "120000";
+    link.symlink = true;
+    QTest::newRow("type change")
+        << link << QStringLiteral("Unsupported  \u00B7  mode 100644 \u2192 120000  \u00B7  Symlink");
+
+    DiffFile flags = withStatus(FileStatus::Modified);
+    flags.lineEndingOnly = true;
+    flags.truncated = true;
+    QTest::newRow("line endings, truncated") << flags << QStringLiteral("Line-ending only  \u00B7  Truncated");
+    flags = withStatus(FileStatus::Modified);
+    flags.noTextChanges = true;
+    flags.parseFailed = true;
+    QTest::newRow("no text changes, parse error") << flags << QStringLiteral("No text changes  \u00B7  Parse error");
+
+    DiffFile only;
+    only.note = "Only in left: gone.txt";
+    QTest::newRow("only in entry") << only << "Only in left: gone.txt";
+    DiffFile refused = withStatus(FileStatus::Unsupported);
+    refused.note = "Combined diffs (@@@) are not supported";
+    QTest::newRow("refused") << refused << "Combined diffs (@@@) are not supported";
+    DiffFile broken = withStatus(FileStatus::Modified);
+    broken.note = "Bad %1 row";
+    broken.parseFailed = true;
+    QTest::newRow("parse error with note") << broken << QStringLiteral("Parse error \u00B7 Bad %1 row");
+}
+
+void TestLabels::detail()
+{
+    QFETCH(DiffFile, file);
+    QFETCH(QString, detail);
+    QCOMPARE(fileDetailText(file), detail);
+}
+
+QTEST_GUILESS_MAIN(TestLabels)
+#include "test_labels.moc"
