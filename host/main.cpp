@@ -1,2 +1,225 @@
+// vantor-preview: a small preview window that loads a preview plugin for a
+// file, the way the desktop application does, and can be driven from the
+// command line for checks.
+
+#include "pluginregistry.h"
+#include "previewwindow.h"
+#include "settle.h"
+#include "versioninfo.h"
+
+#include "plugin/viewcommand.h"
+#include "plugin/viewerbase.h"
+#include "plugin/viewerplugininterface.h"
+#include "quillmere_version.h"
+
 #include <QApplication>
-int main(int argc, char** argv) { QApplication app(argc, argv); return 0; }
+#include <QClipboard>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeySequence>
+#include <QPluginLoader>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+int fail(const QString& message)
+{
+    std::fprintf(stderr, "vantor-preview: %s\n", message.toLocal8Bit().constData());
+    return 2;
+}
+
+void printLines(const QStringList& lines)
+{
+    for (const QString& line : lines)
+        std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+bool parseSize(const QString& text, QSize* out)
+{
+    const QStringList parts = text.split(QLatin1Char('x'));
+    if (parts.size() != 2)
+        return false;
+    bool okW = false, okH = false;
+    const int w = parts[0].toInt(&okW);
+    const int h = parts[1].toInt(&okH);
+    if (!okW || !okH || w <= 0 || h <= 0)
+        return false;
+    *out = QSize(w, h);
+    return true;
+}
+
+int printPlugins()
+{
+    QJsonArray all;
+    for (const PluginInfo& p : findPlugins()) {
+        QJsonObject o = p.loaderData;
+        o.insert(QStringLiteral("file"), p.file);
+        all.append(o);
+    }
+    std::fprintf(stdout, "%s\n", QJsonDocument(all).toJson(QJsonDocument::Indented).constData());
+    return 0;
+}
+
+int printVersion()
+{
+    std::fprintf(stdout, "vantor-preview %s\n", QUILLMERE_PRODUCT_VERSION);
+    for (const PluginInfo& p : findPlugins()) {
+        const auto record = readVersionRecord(p.file);
+        std::fprintf(stdout, "%s %s (product version %s) %s\n", p.name.toUtf8().constData(),
+                     record.value(QStringLiteral("FileVersion"), QStringLiteral("?")).toUtf8().constData(),
+                     record.value(QStringLiteral("ProductVersion"), QStringLiteral("?")).toUtf8().constData(),
+                     p.file.toUtf8().constData());
+    }
+    return 0;
+}
+
+// Sends one key sequence in portable text ("J", "Ctrl+C", "Space") as press
+// and release events, through the shortcut machinery, to the focus widget.
+bool sendKeys(QWidget* window, const QString& text)
+{
+    const QKeySequence seq = QKeySequence::fromString(text, QKeySequence::PortableText);
+    if (seq.isEmpty() || seq[0].key() == Qt::Key_unknown)
+        return false;
+    for (int i = 0; i < seq.count(); ++i) {
+        QWidget* target = QApplication::focusWidget();
+        if (!target || target->window() != window)
+            target = window->focusWidget() ? window->focusWidget() : window;
+        QTest::keyClick(target, seq[i].key(), seq[i].keyboardModifiers());
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vantor-preview"));
+    QApplication::setOrganizationName(QStringLiteral("Vantor"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILLMERE_PRODUCT_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Preview a file with the plugin that handles its extension."));
+    parser.addHelpOption();
+    QCommandLineOption themeOpt(QStringLiteral("theme"), QStringLiteral("light or dark."), QStringLiteral("theme"), QStringLiteral("light"));
+    QCommandLineOption scaleOpt(QStringLiteral("scale"), QStringLiteral("UI zoom factor."), QStringLiteral("factor"), QStringLiteral("1"));
+    QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("Window size WxH."), QStringLiteral("WxH"));
+    QCommandLineOption pluginsOpt(QStringLiteral("plugins"), QStringLiteral("List the plugins found as JSON and exit."));
+    QCommandLineOption logOpt(QStringLiteral("log"), QStringLiteral("Print every command the viewer sends."));
+    QCommandLineOption infoOpt(QStringLiteral("info"), QStringLiteral("Ask the viewer for its information lines once loaded."));
+    QCommandLineOption keysOpt(QStringLiteral("keys"), QStringLiteral("Key sequences to send once loaded, separated by blanks."), QStringLiteral("keys"));
+    QCommandLineOption shotOpt(QStringLiteral("screenshot"), QStringLiteral("Save a picture of the window at the end."), QStringLiteral("file.png"));
+    QCommandLineOption clipOpt(QStringLiteral("print-clipboard"), QStringLiteral("Print the clipboard's text at the end."));
+    QCommandLineOption exitOpt(QStringLiteral("exit"), QStringLiteral("Quit at the end."));
+    QCommandLineOption versionOpt(QStringLiteral("version"), QStringLiteral("Print the versions and exit."));
+    parser.addOptions({themeOpt, scaleOpt, sizeOpt, pluginsOpt, logOpt, infoOpt, keysOpt, shotOpt, clipOpt, exitOpt, versionOpt});
+    if (!parser.parse(QApplication::arguments()))
+        return fail(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fprintf(stdout, "%s", parser.helpText().toUtf8().constData());
+        return 0;
+    }
+    if (parser.isSet(versionOpt))
+        return printVersion();
+    if (parser.isSet(pluginsOpt))
+        return printPlugins();
+
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 1)
+        return fail(QStringLiteral("usage: vantor-preview [options] FILE (see --help)"));
+    const QString theme = parser.value(themeOpt);
+    if (theme != QLatin1String("light") && theme != QLatin1String("dark"))
+        return fail(QStringLiteral("--theme takes light or dark"));
+    bool scaleOk = false;
+    const double scale = parser.value(scaleOpt).toDouble(&scaleOk);
+    if (!scaleOk || scale <= 0)
+        return fail(QStringLiteral("--scale takes a positive number"));
+    QSize targetSize;
+    if (parser.isSet(sizeOpt) && !parseSize(parser.value(sizeOpt), &targetSize))
+        return fail(QStringLiteral("--size takes WIDTHxHEIGHT, for example 1200x800"));
+
+    const QFileInfo file(files.first());
+    if (!file.exists())
+        return fail(QStringLiteral("no such file: %1").arg(files.first()));
+    if (file.isDir())
+        return fail(QStringLiteral("is a directory: %1").arg(files.first()));
+    if (!file.isReadable())
+        return fail(QStringLiteral("cannot read: %1").arg(files.first()));
+    const QList<PluginInfo> plugins = findPlugins();
+    const PluginInfo* plugin = pluginForFile(plugins, file.absoluteFilePath());
+    if (!plugin)
+        return fail(QStringLiteral("no preview plugin for .%1 files").arg(file.suffix()));
+
+    QPluginLoader loader(plugin->file);
+    auto* factory = qobject_cast<ViewerPluginInterface*>(loader.instance());
+    if (!factory)
+        return fail(QStringLiteral("cannot load %1: %2").arg(plugin->file, loader.errorString()));
+
+    const bool log = parser.isSet(logOpt);
+    const bool exitAtEnd = parser.isSet(exitOpt) || parser.isSet(shotOpt) || parser.isSet(clipOpt) || parser.isSet(infoOpt);
+
+    ViewerContext context;
+    context.path = file.absoluteFilePath();
+    context.theme = theme == QLatin1String("dark") ? 1 : 0;
+    context.scale = scale;
+    if (targetSize.isValid())
+        context.properties.insert(QStringLiteral("size_target_viewer"), targetSize);
+    context.properties.insert(QStringLiteral("size_max_viewer"), QSize(3840, 2160));
+
+    auto* window = new PreviewWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (log)
+        window->setCommandLog(printLines);
+    Settler settler;
+    window->setWindowTitle(QStringLiteral("%1 — Vantor preview").arg(file.fileName()));
+    // The zoom is applied on top of the toolkit's own high-DPI scaling; the
+    // device pixel ratio is never passed on (sizes would be scaled twice).
+    ViewerBase* viewer = factory->createViewer(nullptr);
+    if (!viewer) {
+        delete window;
+        return fail(QStringLiteral("the plugin made no viewer"));
+    }
+    window->show();
+    settler.takeThreadBaseline();
+    window->openViewer(viewer, context);
+
+    int rc = 0;
+    if (exitAtEnd || parser.isSet(keysOpt) || parser.isSet(infoOpt)) {
+        settler.waitUntilSettled([window] { return window->loadState() != 0; });
+        if (parser.isSet(infoOpt)) {
+            window->requestInfo();
+            settler.waitUntilSettled([] { return true; });
+        }
+        if (parser.isSet(keysOpt)) {
+            const QStringList keys = parser.value(keysOpt).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (const QString& k : keys) {
+                if (!sendKeys(window, k))
+                    std::fprintf(stderr, "vantor-preview: cannot parse key sequence: %s\n", k.toUtf8().constData());
+                settler.waitUntilSettled([] { return true; });
+            }
+        }
+    }
+    if (!exitAtEnd) {
+        rc = app.exec();
+    } else {
+        if (parser.isSet(shotOpt)) {
+            const QString out = parser.value(shotOpt);
+            if (!window->grab().save(out, "PNG"))
+                std::fprintf(stderr, "vantor-preview: cannot write %s\n", out.toLocal8Bit().constData());
+        }
+        if (parser.isSet(clipOpt)) {
+            std::fprintf(stdout, "%s\n", QGuiApplication::clipboard()->text().toUtf8().constData());
+            std::fflush(stdout);
+        }
+    }
+    const int state = window->loadState();
+    delete window;
+    if (!exitAtEnd)
+        return rc;
+    return state == Loaded ? 0 : 1;
+}

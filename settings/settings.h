@@ -37,20 +37,22 @@ public:
     // restores the real ones.
     using Probe = bool (*)(const QString& path);
     static void setWriteProbesForTesting(Probe folderProbe, Probe fileProbe);
+    // The per-user folder used when the library's folder takes no writes.
+    static QString defaultFallbackDir();
 
 private:
     Settings();
     void locate(const Locations& where);
     void load();
-    void save();
+    // Writes one key of the General group; every other byte of the file stays.
+    void save(const char* key, const QString& value);
 
     QString m_filePath;
     QString m_viewMode;
     bool m_trimContext = true;
     bool m_wrap = false;
     int m_treeWidth = 220;
-    QHash<QString, QString> m_shortcuts;      // lower-cased command name -> key list
-    QHash<QString, QString> m_shortcutNames;  // lower-cased command name -> name as written
+    QHash<QString, QString> m_shortcuts;  // lower-cased command name -> key list
 };
 
 }  // namespace patch

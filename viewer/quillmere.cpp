@@ -34,8 +34,14 @@ Quillmere::Quillmere(QWidget* parent) : ViewerBase(parent)
 
 Quillmere::~Quillmere()
 {
+    // The "Text" button and its stretch live in the host's control bar.
     if (m_textButton)
         delete m_textButton.data();
+    if (m_controls && m_controlsStretch) {
+        const int at = m_controls->indexOf(m_controlsStretch);
+        if (at >= 0)
+            delete m_controls->takeAt(at);
+    }
     m_worker.stop(0);
     m_worker = patch::WorkerHandle();
 }
@@ -99,6 +105,8 @@ void Quillmere::load(QBoxLayout* content, QBoxLayout* controls)
         content->addWidget(m_pages, 0);
     if (controls) {
         controls->addStretch(1);
+        m_controls = controls;
+        m_controlsStretch = controls->itemAt(controls->count() - 1)->spacerItem();
         auto* button = new QPushButton(QStringLiteral("Text"), this);
         button->setFlat(true);
         button->setFocusPolicy(Qt::NoFocus);

@@ -13,6 +13,8 @@
 class QPushButton;
 class QStackedWidget;
 class QLabel;
+class QBoxLayout;
+class QSpacerItem;
 
 class Quillmere : public ViewerBase, public patch::JobReceiver {
     Q_OBJECT
@@ -49,4 +51,6 @@ private:
     QWidget* m_readingPage = nullptr;
     QLabel* m_readingLabel = nullptr;
     QPointer<QPushButton> m_textButton;
+    QPointer<QBoxLayout> m_controls;       // the host's control bar
+    QSpacerItem* m_controlsStretch = nullptr;  // the stretch added to it
 };

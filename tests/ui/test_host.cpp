@@ -1,0 +1,101 @@
+// The stand-in host driven from outside, as later checks and scripts drive it.
+
+#include "hostprocess.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QImage>
+#include <QTest>
+
+class TestHost : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(bytes);
+        return path;
+    }
+
+private slots:
+    void pluginsListsMetadata()
+    {
+        const ProcessResult r = runProgram(QStringLiteral("vantor-preview"), {QStringLiteral("--plugins")});
+        QCOMPARE(r.exitCode, 0);
+        const QJsonArray all = QJsonDocument::fromJson(r.out).array();
+        QCOMPARE(all.size(), 1);
+        const QJsonObject p = all.first().toObject();
+        QVERIFY(p.value("file").toString().endsWith("/libQuillmere.so"));
+        QCOMPARE(p.value("IID").toString(), QStringLiteral("vantor.plugin.interface.preview/3"));
+        QCOMPARE(p.value("className").toString(), QStringLiteral("PatchPlugin"));
+        const QJsonObject meta = p.value("MetaData").toObject();
+        QCOMPARE(meta.value("name").toString(), QStringLiteral("Quillmere"));
+        QCOMPARE(meta.value("extensions").toArray(), (QJsonArray{"patch", "diff", "rej"}));
+    }
+
+    void versionShowsProductVersion()
+    {
+        const ProcessResult r = runProgram(QStringLiteral("vantor-preview"), {QStringLiteral("--version")});
+        QCOMPARE(r.exitCode, 0);
+        const QString text = QString::fromUtf8(r.out);
+        QVERIFY2(text.contains(QStringLiteral("Quillmere 1.0.0 (product version 1.0.0+")), qPrintable(text));
+    }
+
+    void emptyPatchFailsToLoad()
+    {
+        const QString path = write(QStringLiteral("empty.patch"), QByteArray());
+        const ProcessResult r = runProgram(QStringLiteral("vantor-preview"),
+                                           {QStringLiteral("--log"), QStringLiteral("--exit"), path});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.outLines(), QStringList{QStringLiteral("LoadState LoadFailed")});
+    }
+
+    void badArguments_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing file") << QStringList{QStringLiteral("/nonexistent/x.patch")} << QStringLiteral("no such file");
+        QTest::newRow("directory") << QStringList{QStringLiteral("/tmp")} << QStringLiteral("is a directory");
+        QTest::newRow("unknown extension") << QStringList{QStringLiteral("UNKNOWN")} << QStringLiteral("no preview plugin");
+        QTest::newRow("no file") << QStringList{} << QStringLiteral("usage");
+        QTest::newRow("bad theme") << QStringList{QStringLiteral("--theme"), QStringLiteral("blue"), QStringLiteral("x.patch")}
+                                   << QStringLiteral("--theme");
+        QTest::newRow("bad size") << QStringList{QStringLiteral("--size"), QStringLiteral("wide"), QStringLiteral("x.patch")}
+                                  << QStringLiteral("--size");
+    }
+    void badArguments()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        for (QString& a : args) {
+            if (a == QLatin1String("UNKNOWN"))
+                a = write(QStringLiteral("notes.txt"), "hello\n");
+        }
+        const ProcessResult r = runProgram(QStringLiteral("vantor-preview"), args);
+        QCOMPARE(r.exitCode, 2);
+        const QStringList err = QString::fromUtf8(r.err).split('\n', Qt::SkipEmptyParts).filter("vantor-preview:");
+        QCOMPARE(err.size(), 1);
+        QVERIFY2(err.first().contains(message), qPrintable(err.first()));
+    }
+
+    void screenshotWritesPicture()
+    {
+        const QString path = write(QStringLiteral("empty.diff"), QByteArray());
+        const QString png = m_dir.filePath(QStringLiteral("shot.png"));
+        const ProcessResult r = runProgram(QStringLiteral("vantor-preview"), {QStringLiteral("--screenshot"), png, path});
+        QCOMPARE(r.exitCode, 1);
+        QImage image(png);
+        QVERIFY(!image.isNull());
+        QVERIFY(image.width() > 100 && image.height() > 100);
+    }
+};
+
+QTEST_MAIN(TestHost)
+#include "test_host.moc"

@@ -1,0 +1,138 @@
+#include "theme/theme.h"
+
+#include <QLatin1String>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace patch::ui {
+
+namespace {
+
+enum Role { Window, Text, MutedText, Border, Pane, Field, Selection, SelectionText, Accent, Green,
+            Red, Blue, Amber, RoleCount };
+
+struct Shades {
+    QColor dark;
+    QColor light;
+};
+
+QColor hex(const char* name)
+{
+    return QColor(QLatin1String(name));
+}
+
+// Parsed once; the painters ask for colours on every row.
+const std::array<Shades, RoleCount>& palette()
+{
+    using namespace colors;
+    static const std::array<Shades, RoleCount> table = [] {
+        std::array<Shades, RoleCount> t;
+        t[Window] = {hex(kDarkWindow), hex(kLightWindow)};
+        t[Text] = {hex(kDarkText), hex(kLightText)};
+        t[MutedText] = {hex(kDarkMutedText), hex(kLightMutedText)};
+        t[Border] = {hex(kDarkBorder), hex(kLightBorder)};
+        t[Pane] = {hex(kDarkPane), hex(kLightPane)};
+        t[Field] = {hex(kDarkPane), hex(kLightField)};
+        t[Selection] = {hex(kDarkSelection), hex(kLightSelection)};
+        t[SelectionText] = {hex(kSelectionText), hex(kSelectionText)};
+        t[Accent] = {hex(kAccent), hex(kAccent)};
+        t[Green] = {hex(kDarkGreen), hex(kLightGreen)};
+        t[Red] = {hex(kDarkRed), hex(kLightRed)};
+        t[Blue] = {hex(kDarkBlue), hex(kLightBlue)};
+        t[Amber] = {hex(kDarkAmber), hex(kLightAmber)};
+        return t;
+    }();
+    return table;
+}
+
+QColor role(Role r, bool dark)
+{
+    const Shades& s = palette()[r];
+    return dark ? s.dark : s.light;
+}
+
+QFont pixelSized(const char* family, int pixels)
+{
+    QFont font{QString::fromLatin1(family)};
+    // A very small host scale would round to 0, which fonts refuse.
+    font.setPixelSize(std::max(1, pixels));
+    return font;
+}
+
+}  // namespace
+
+int UiScale::px(double v) const
+{
+    const double scaled = v * factor;
+    return static_cast<int>(scaled >= 0 ? scaled + 0.5 : scaled - 0.5);
+}
+
+UiScale UiScale::fromHost(double factor)
+{
+    return UiScale{std::isfinite(factor) && factor > 0 ? factor : 1.0};
+}
+
+QColor window(bool dark) { return role(Window, dark); }
+QColor text(bool dark) { return role(Text, dark); }
+QColor mutedText(bool dark) { return role(MutedText, dark); }
+QColor border(bool dark) { return role(Border, dark); }
+QColor pane(bool dark) { return role(Pane, dark); }
+QColor field(bool dark) { return role(Field, dark); }
+QColor selection(bool dark) { return role(Selection, dark); }
+QColor selectionText(bool dark) { return role(SelectionText, dark); }
+QColor accent(bool dark) { return role(Accent, dark); }
+QColor green(bool dark) { return role(Green, dark); }
+QColor red(bool dark) { return role(Red, dark); }
+QColor blue(bool dark) { return role(Blue, dark); }
+QColor amber(bool dark) { return role(Amber, dark); }
+
+QColor accentTint(bool dark)
+{
+    QColor c = accent(dark);
+    c.setAlphaF(dark ? 0.20f : 0.12f);
+    return c;
+}
+
+QColor hover(bool dark)
+{
+    return dark ? QColor(255, 255, 255, 22) : QColor(0, 0, 0, 14);
+}
+
+QColor statusColor(FileStatus status, bool dark, bool selected)
+{
+    // Selected rows sit on the saturated selection fill, where only the dark
+    // theme's lighter shades read well.
+    const bool shade = selected || dark;
+    switch (status) {
+    case FileStatus::Added: return green(shade);
+    case FileStatus::Modified: return blue(shade);
+    case FileStatus::Deleted: return red(shade);
+    case FileStatus::Renamed: return amber(shade);
+    case FileStatus::Unsupported:
+    case FileStatus::Unknown: break;
+    }
+    return selected ? selectionText(dark) : mutedText(dark);
+}
+
+QFont uiFont(UiScale scale)
+{
+    return pixelSized("Segoe UI", scale.px(12));
+}
+
+QFont smallUiFont(UiScale scale)
+{
+    return pixelSized("Segoe UI", scale.px(11));
+}
+
+QFont monoFont(UiScale scale)
+{
+    QFont font = pixelSized("Consolas", scale.px(12));
+    // Keeps the toolkit's substitution to fixed-pitch families.
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
+
+}  // namespace patch::ui

@@ -1,0 +1,83 @@
+#pragma once
+// The two fixed themes, the display scale and the three fonts. Nothing of
+// the look comes from the host's style: every widget and painter takes its
+// colours from the role functions below for its own dark flag.
+//
+// Inside a widget, qualify the roles (`ui::window(dark)`, `ui::text(dark)`):
+// unqualified, QWidget::window() and the text() of labels and buttons hide them.
+
+#include "scan/records.h"
+
+#include <QColor>
+#include <QFont>
+
+namespace patch::ui {
+
+// The host's display scale. Every pixel size goes through px().
+struct UiScale {
+    double factor = 1.0;
+
+    // v times the factor, rounded to the nearest integer with halves away
+    // from zero (1.5 × 11 = 16.5 gives 17, −16.5 gives −17).
+    int px(double v) const;
+
+    // The factor the host reports; zero, negative or not a number mean 1.0.
+    static UiScale fromHost(double factor);
+};
+
+// The palette, each colour defined once.
+namespace colors {
+inline constexpr char kAccent[] = "#0288D1";
+inline constexpr char kDarkWindow[] = "#121212";
+inline constexpr char kDarkPane[] = "#1E1E1E";  // also the dark input field
+inline constexpr char kDarkText[] = "#EEEEEE";
+inline constexpr char kDarkMutedText[] = "#BDBDBD";
+inline constexpr char kDarkBorder[] = "#333333";
+inline constexpr char kLightWindow[] = "#FFFFFF";
+inline constexpr char kLightField[] = "#F5F5F5";
+inline constexpr char kLightPane[] = "#FAFAFA";
+inline constexpr char kLightText[] = "#212121";
+inline constexpr char kLightMutedText[] = "#666666";
+inline constexpr char kLightBorder[] = "#E0E0E0";
+inline constexpr char kLightSelection[] = "#006FA8";
+inline constexpr char kDarkSelection[] = "#0077B6";
+inline constexpr char kSelectionText[] = "#FFFFFF";
+inline constexpr char kLightGreen[] = "#1B5E20";
+inline constexpr char kDarkGreen[] = "#81C784";
+inline constexpr char kLightRed[] = "#B71C1C";
+inline constexpr char kDarkRed[] = "#E57373";
+inline constexpr char kLightAmber[] = "#9A4D00";
+inline constexpr char kDarkAmber[] = "#E0A030";
+inline constexpr char kLightBlue[] = "#0D47A1";
+inline constexpr char kDarkBlue[] = "#64B5F6";
+}  // namespace colors
+
+// Palette roles; `dark` selects the dark theme.
+QColor window(bool dark);         // background of viewer, tree and header
+QColor text(bool dark);           // primary text
+QColor mutedText(bool dark);      // counts, labels, placeholders, inactive chips
+QColor border(bool dark);         // frame lines and rules
+QColor pane(bool dark);           // the diff pane and list
+QColor field(bool dark);          // input widgets
+QColor selection(bool dark);      // fill of the selected row
+QColor selectionText(bool dark);  // text on the selection fill
+QColor accent(bool dark);         // active chip, links, accent buttons
+QColor accentTint(bool dark);     // background of the active chip (translucent accent)
+QColor hover(bool dark);          // translucent fill under the pointer
+QColor green(bool dark);          // additions
+QColor red(bool dark);            // removals
+QColor blue(bool dark);           // modified files, hunk headers and folds
+QColor amber(bool dark);          // renamed files
+
+// The colour of a file's status letter; on the selection fill the light
+// variants are used in both themes.
+QColor statusColor(FileStatus status, bool dark, bool selected);
+
+// Fonts are pixel-sized: 12 px for the UI, 11 px small, 12 px monospace.
+QFont uiFont(UiScale scale);
+QFont smallUiFont(UiScale scale);
+// Always a fixed-pitch family, also where "Consolas" is missing: the diff
+// painter places highlights by character count.
+QFont monoFont(UiScale scale);
+
+}  // namespace patch::ui
