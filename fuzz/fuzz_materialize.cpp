@@ -1,0 +1,109 @@
+// Fuzz target: scan, then materialize every file found, then build its
+// visible rows in both layouts with fold keys derived from the input, and
+// walk the row model's anchors. One arbitrary byte range of the input is
+// materialized as well, to reach the materializer with what the scanner
+// would never hand it.
+
+#include "fuzzsupport.h"
+#include "rowinvariants.h"
+#include "scaninvariants.h"
+
+#include "scan/scanner.h"
+
+#include <QBuffer>
+
+#include <memory>
+
+using namespace patch;
+using namespace patch::fuzz;
+
+namespace {
+
+constexpr int kMaxFilesPerInput = 64;
+
+std::unique_ptr<QIODevice> openDevice(const QByteArray& bytes, Rng& rng)
+{
+    if (rng.chance(50)) {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(bytes);
+        buffer->open(QIODevice::ReadOnly);
+        return buffer;
+    }
+    auto chunky = std::make_unique<ChunkyDevice>(bytes, rng.next(), 1 + qint64(rng.below(300)));
+    chunky->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    return chunky;
+}
+
+void showRows(const DiffFile& file, Rng& rng)
+{
+    for (const bool split : {false, true}) {
+        ViewOptions options;
+        options.split = split;
+        options.trimContext = rng.chance(75);
+        options.contextLines = rng.chance(60) ? 3 : std::int32_t(rng.below(6));
+        options.collapseWholeFile = file.whitespaceOnly || file.lineEndingOnly || rng.chance(5);
+        options.collapseLabel = QStringLiteral("Whitespace-only changes \u00B7 click to expand");
+        const QSet<std::uint64_t> keys = randomFoldKeys(file, rng);
+        checkDisplayRows(file, options, keys, buildDisplayRows(&file, options, keys));
+        checkRowModel(file, options, keys, rng);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    Rng rng(seedFrom(data, size));
+
+    QBuffer plain;
+    plain.setData(bytes);
+    plain.open(QIODevice::ReadOnly);
+    const ScanOutcome outcome = scanPatch(&plain, qint64(size), nullptr);
+    checkScan(outcome, qint64(size));
+
+    for (qsizetype i = 0; i < outcome.files.size() && i < kMaxFilesPerInput; ++i) {
+        const DiffFile& scanned = outcome.files[i];
+        // As the materialize job does: a fresh record with the scan's verdicts.
+        DiffFile fresh;
+        fresh.noTextChanges = scanned.noTextChanges;
+        fresh.lineEndingOnly = scanned.lineEndingOnly;
+        fresh.whitespaceOnly = scanned.whitespaceOnly;
+        const std::unique_ptr<QIODevice> device = openDevice(bytes, rng);
+        FUZZ_CHECK(device->seek(scanned.sectionStart));
+        const MaterializeResult result =
+            materializeFile(device.get(), scanned.sectionEnd - scanned.sectionStart, &fresh, nullptr);
+        checkMaterialized(scanned, fresh, result);
+
+        DiffFile merged = scanned;
+        merged.mergeMaterialized(fresh);
+        FUZZ_CHECK(merged.revision == 1);
+        FUZZ_CHECK(!merged.parseFailed || (merged.rows.isEmpty() && merged.hunks.isEmpty()));
+        if (!merged.rows.isEmpty()) {
+            FUZZ_CHECK(!merged.needsMaterializing());
+            showRows(merged, rng);
+        }
+    }
+
+    // Any range of bytes, with any verdicts to verify.
+    if (size > 0) {
+        const std::int64_t start = std::int64_t(rng.below(size));
+        const std::int64_t length = std::int64_t(rng.below(size - std::uint64_t(start) + 1));
+        DiffFile claimed;
+        claimed.truncated = true;  // no scan to agree with
+        claimed.noTextChanges = rng.chance(30);
+        claimed.lineEndingOnly = rng.chance(30);
+        claimed.whitespaceOnly = rng.chance(30);
+        DiffFile fresh;
+        fresh.noTextChanges = claimed.noTextChanges;
+        fresh.lineEndingOnly = claimed.lineEndingOnly;
+        fresh.whitespaceOnly = claimed.whitespaceOnly;
+        const std::unique_ptr<QIODevice> device = openDevice(bytes, rng);
+        FUZZ_CHECK(device->seek(start));
+        const MaterializeResult result = materializeFile(device.get(), length, &fresh, nullptr);
+        checkMaterialized(claimed, fresh, result);
+        if (!fresh.rows.isEmpty())
+            showRows(fresh, rng);
+    }
+    return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// What a materialized file, its visible rows and the row model must satisfy.
+
+#include "materialize/displayrows.h"
+#include "materialize/materializer.h"
+#include "scan/records.h"
+
+#include <QSet>
+
+#include <cstdint>
+
+namespace patch::fuzz {
+
+class Rng;
+
+// The result of materializing `scanned`'s section into the fresh record `m`.
+// When both the scan and the materialization accepted the file completely,
+// their hunks, counts and verdicts must agree.
+void checkMaterialized(const DiffFile& scanned, const DiffFile& m, const MaterializeResult& result);
+
+// The visible rows built for `file`: every row of every hunk appears exactly
+// once, shown or inside a fold, in order, with folds only over context.
+void checkDisplayRows(const DiffFile& file, const ViewOptions& options, const QSet<std::uint64_t>& expanded,
+                      const QList<DisplayRow>& rows);
+
+// Fold keys of runs in `file` and some that name nothing.
+QSet<std::uint64_t> randomFoldKeys(const DiffFile& file, Rng& rng);
+
+// The row model over `file`: anchors of every row lead back to it, and the
+// expand and collapse operations keep the rows consistent.
+void checkRowModel(const DiffFile& file, const ViewOptions& options, const QSet<std::uint64_t>& expanded, Rng& rng);
+
+}  // namespace patch::fuzz

@@ -1,0 +1,154 @@
+#include "scaninvariants.h"
+
+#include "fuzzsupport.h"
+
+#include <QSet>
+#include <QStringList>
+
+namespace patch::fuzz {
+
+namespace {
+
+bool isScanSentence(const QString& message)
+{
+    static const QStringList sentences = {
+        QStringLiteral("This file is empty"),
+        QStringLiteral("UTF-16 encoded patches are not supported"),
+        QStringLiteral("The patch could not be read completely"),
+        QStringLiteral("This file does not contain a unified diff"),
+        QStringLiteral("No hunk in this patch could be read"),
+        QStringLiteral("Combined diffs (@@@) are not supported"),
+        QStringLiteral("Context diffs (diff -c) are not supported"),
+    };
+    return sentences.contains(message);
+}
+
+void checkDigest(const HunkDigest& d)
+{
+    FUZZ_CHECK(d.oldLeft == 0 && d.newLeft == 0);
+    FUZZ_CHECK(d.oldCount >= 0 && d.newCount >= 0 && d.oldStart >= 0 && d.newStart >= 0);
+    FUZZ_CHECK(d.oldCount >= 1 || d.newCount >= 1);
+    // Every old-side line of a complete hunk was folded in once, and so was
+    // every new-side line.
+    FUZZ_CHECK(d.rawOld.lines == std::uint64_t(d.oldCount) && d.crOld.lines == std::uint64_t(d.oldCount));
+    FUZZ_CHECK(d.rawNew.lines == std::uint64_t(d.newCount) && d.crNew.lines == std::uint64_t(d.newCount));
+    FUZZ_CHECK(d.squeezedOld.lines <= std::uint64_t(d.oldCount));
+    FUZZ_CHECK(d.squeezedNew.lines <= std::uint64_t(d.newCount));
+    FUZZ_CHECK(d.removed >= 0 && d.removed <= d.oldCount);
+    FUZZ_CHECK(d.added >= 0 && d.added <= d.newCount);
+    // Context lines count on both sides.
+    FUZZ_CHECK(d.oldCount - d.removed == d.newCount - d.added);
+}
+
+void checkFile(const DiffFile& f, std::int64_t size)
+{
+    FUZZ_CHECK(f.patchSize == size);
+    FUZZ_CHECK(0 <= f.sectionStart && f.sectionStart <= f.sectionEnd && f.sectionEnd <= f.patchSize);
+    FUZZ_CHECK(f.rows.isEmpty() && f.hunks.isEmpty());
+    FUZZ_CHECK(!f.parseFailed);
+    FUZZ_CHECK(f.encoding.isEmpty());
+    FUZZ_CHECK(f.revision == 0);
+    std::int64_t added = 0;
+    std::int64_t removed = 0;
+    for (const HunkDigest& d : f.hunkDigests) {
+        checkDigest(d);
+        added += d.added;
+        removed += d.removed;
+    }
+    FUZZ_CHECK(f.added == added && f.removed == removed);
+    const int verdicts = int(f.noTextChanges) + int(f.lineEndingOnly) + int(f.whitespaceOnly);
+    FUZZ_CHECK(verdicts <= 1);
+    if (f.binary || f.hunkDigests.isEmpty())
+        FUZZ_CHECK(verdicts == 0);
+    if (f.noTextChanges)
+        FUZZ_CHECK(f.added == f.removed);
+    // The display path follows the paths, except for "Only in" entries.
+    if (f.note.startsWith(QLatin1String("Only in ")) && f.status == FileStatus::Unknown) {
+        FUZZ_CHECK(f.displayPath == f.note && f.oldPath == f.note);
+        FUZZ_CHECK(f.hunkDigests.isEmpty() && f.added == 0 && f.removed == 0);
+    } else if (f.status == FileStatus::Unknown) {
+        // A section whose header named no paths.
+        FUZZ_CHECK(f.oldPath.isEmpty() && f.newPath.isEmpty());
+    }
+    const QString& mode = f.newMode.isEmpty() ? f.oldMode : f.newMode;
+    if (!mode.isEmpty())
+        FUZZ_CHECK(f.symlink == (mode == QLatin1String("120000")));
+}
+
+}  // namespace
+
+void checkScan(const ScanOutcome& o, std::int64_t size)
+{
+    if (o.cancelled)
+        return;
+    FUZZ_CHECK(o.modifiedMs == 0);  // only the scan job sets it
+    if (o.failed)
+        FUZZ_CHECK_MSG(isScanSentence(o.message), qPrintable(o.message));
+    else
+        FUZZ_CHECK(o.message.isEmpty() && !o.files.isEmpty() && o.patchSize == size);
+    FUZZ_CHECK(o.patchSize == 0 || o.patchSize == size);
+    if (size <= 0 || o.message == QLatin1String("UTF-16 encoded patches are not supported"))
+        FUZZ_CHECK(o.files.isEmpty() && o.commits.isEmpty());
+
+    std::int64_t previousEnd = 0;
+    for (qsizetype i = 0; i < o.files.size(); ++i) {
+        const DiffFile& f = o.files[i];
+        checkFile(f, size);
+        FUZZ_CHECK_MSG(f.sectionStart >= previousEnd, qPrintable(QStringLiteral("file %1").arg(i)));
+        previousEnd = f.sectionEnd;
+        FUZZ_CHECK(f.commitIndex >= -1 && f.commitIndex < o.commits.size());
+        if (f.commitIndex >= 0)
+            FUZZ_CHECK(o.commits[f.commitIndex].fileIndices.contains(int(i)));
+    }
+    for (qsizetype c = 0; c < o.commits.size(); ++c) {
+        const CommitInfo& commit = o.commits[c];
+        std::int64_t added = 0;
+        std::int64_t removed = 0;
+        int previous = -1;
+        for (const int index : commit.fileIndices) {
+            FUZZ_CHECK(index > previous);  // ascending, no repeats
+            previous = index;
+            FUZZ_CHECK(index >= 0 && index < o.files.size());
+            FUZZ_CHECK(o.files[index].commitIndex == c);
+            added += o.files[index].added;
+            removed += o.files[index].removed;
+        }
+        FUZZ_CHECK(commit.added == added && commit.removed == removed);
+    }
+}
+
+void checkSameOutcome(const ScanOutcome& a, const ScanOutcome& b)
+{
+    FUZZ_CHECK(a.failed == b.failed && a.message == b.message && a.cancelled == b.cancelled);
+    FUZZ_CHECK(a.patchSize == b.patchSize);
+    FUZZ_CHECK(a.files.size() == b.files.size() && a.commits.size() == b.commits.size());
+    for (qsizetype i = 0; i < a.files.size(); ++i) {
+        const DiffFile& x = a.files[i];
+        const DiffFile& y = b.files[i];
+        FUZZ_CHECK(x.oldPath == y.oldPath && x.newPath == y.newPath && x.displayPath == y.displayPath);
+        FUZZ_CHECK(x.status == y.status && x.commitIndex == y.commitIndex && x.binary == y.binary);
+        FUZZ_CHECK(x.similarity == y.similarity && x.added == y.added && x.removed == y.removed);
+        FUZZ_CHECK(x.lineEndingOnly == y.lineEndingOnly && x.whitespaceOnly == y.whitespaceOnly
+                   && x.noTextChanges == y.noTextChanges && x.truncated == y.truncated);
+        FUZZ_CHECK(x.oldMode == y.oldMode && x.newMode == y.newMode && x.symlink == y.symlink);
+        FUZZ_CHECK(x.oldSubmoduleCommit == y.oldSubmoduleCommit && x.newSubmoduleCommit == y.newSubmoduleCommit);
+        FUZZ_CHECK(x.sectionStart == y.sectionStart && x.sectionEnd == y.sectionEnd && x.note == y.note);
+        FUZZ_CHECK(x.hunkDigests.size() == y.hunkDigests.size());
+        for (qsizetype h = 0; h < x.hunkDigests.size(); ++h) {
+            const HunkDigest& p = x.hunkDigests[h];
+            const HunkDigest& q = y.hunkDigests[h];
+            FUZZ_CHECK(p.rawOld == q.rawOld && p.rawNew == q.rawNew && p.crOld == q.crOld && p.crNew == q.crNew
+                       && p.squeezedOld == q.squeezedOld && p.squeezedNew == q.squeezedNew);
+            FUZZ_CHECK(p.oldStart == q.oldStart && p.oldCount == q.oldCount && p.newStart == q.newStart
+                       && p.newCount == q.newCount && p.added == q.added && p.removed == q.removed);
+        }
+    }
+    for (qsizetype c = 0; c < a.commits.size(); ++c) {
+        const CommitInfo& x = a.commits[c];
+        const CommitInfo& y = b.commits[c];
+        FUZZ_CHECK(x.sha == y.sha && x.subject == y.subject && x.author == y.author && x.date == y.date);
+        FUZZ_CHECK(x.added == y.added && x.removed == y.removed && x.fileIndices == y.fileIndices);
+    }
+}
+
+}  // namespace patch::fuzz
