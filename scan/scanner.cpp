@@ -136,6 +136,7 @@ private:
     void linkToCommit(DiffFile& file);
     void beginCommit(QByteArrayView l);
     void flushCommit();
+    void keepLinkedCommit();
     void endOfPatch();
     void fail(const QString& message);
     void fail(const char* message) { fail(QString::fromLatin1(message)); }
@@ -410,6 +411,7 @@ Scanner::Next Scanner::refuse(const char* message)
         // The format changes after hunks of the same file were read.
         m_out.failed = true;
         m_out.message = text;
+        keepLinkedCommit();
         return Next::Stop;
     }
     m_file.refused = true;
@@ -571,10 +573,20 @@ void Scanner::flushCommit()
     m_commit = CommitInfo();
 }
 
+// A scan that stops early drops the open commit, unless files recorded
+// before the stop already name it: they keep their commit.
+void Scanner::keepLinkedCommit()
+{
+    if (m_haveCommit && !m_commit.fileIndices.isEmpty())
+        m_out.commits.append(m_commit);
+    m_haveCommit = false;
+}
+
 void Scanner::endOfPatch()
 {
     if (m_reader->failed() || m_reader->position() != m_size) {
         fail(kIncomplete);
+        keepLinkedCommit();
         return;
     }
     if (m_state == State::HunkBody)
