@@ -133,7 +133,6 @@ private slots:
     void queuedResultDroppedWhenReceiverDies()
     {
         auto* r = new Receiver;
-        int delivered = 0;
         std::atomic<bool> posted{false};
         WorkerHandle h = WorkerHandle::forReceiver(r);
         WorkerHandle job = h;
@@ -147,11 +146,13 @@ private slots:
         while (!posted && t.elapsed() < 5000)
             QThread::msleep(1);
         QVERIFY(posted.load());
-        connect(r, &QObject::destroyed, [&] { delivered = r->scans; });
+        // Read before deleting: by the time QObject::destroyed is emitted the
+        // Receiver part of the object is already gone.
+        QCOMPARE(r->scans, 0);
         delete r;
+        // A delivery that ran now would use freed memory.
         QCoreApplication::processEvents();
         QTest::qWait(20);
-        QCOMPARE(delivered, 0);
         h.stop(0);
     }
 
