@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <mutex>
+
 namespace patch {
 
 namespace {
@@ -14,6 +16,19 @@ struct ThreadPayload {
     std::shared_ptr<TaskState> state;
     std::function<void()> job;
 };
+
+// A result reaches the receiver's thread through the toolkit's event queue,
+// whose locks thread checkers cannot see when the toolkit is not built for
+// them; every read of the result would then look unordered with the job
+// that wrote it. The job holds this lock while it queues the delivery, and
+// the delivery takes it before it touches anything the job built, so the
+// hand-over is ordered by a lock of our own. It is always the innermost lock
+// and is held only while the call is queued.
+std::mutex& handOverMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
 
 void threadRoutine(void* parameter)
 {
@@ -104,9 +119,14 @@ bool WorkerHandle::queue(std::function<void(QObject*)> deliver) const
     if (m_state->stopped || !m_state->receiver)
         return false;
     QObject* receiver = m_state->receiver;
+    std::lock_guard<std::mutex> handOver(handOverMutex());
     // Queued with the receiver as context: dropped if it dies before it runs.
     return QMetaObject::invokeMethod(
-        receiver, [receiver, deliver = std::move(deliver)] { deliver(receiver); },
+        receiver,
+        [receiver, deliver = std::move(deliver)] {
+            { std::lock_guard<std::mutex> received(handOverMutex()); }
+            deliver(receiver);
+        },
         Qt::QueuedConnection);
 }
 
