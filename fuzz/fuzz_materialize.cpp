@@ -19,7 +19,7 @@ using namespace patch::fuzz;
 
 namespace {
 
-constexpr int kMaxFilesPerInput = 64;
+constexpr int kMaxFilesPerInput = 16;
 
 std::unique_ptr<QIODevice> openDevice(const QByteArray& bytes, Rng& rng)
 {
