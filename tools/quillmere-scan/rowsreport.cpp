@@ -55,7 +55,10 @@ QJsonObject fileHead(const DiffFile& file, int index)
 
 QByteArray toJson(const QJsonObject& o)
 {
-    return QJsonDocument(o).toJson(QJsonDocument::Indented);
+    // A row may begin with U+FEFF. Written raw, the toolkit's own JSON reader
+    // drops it from the start of a string, so it is written escaped; those
+    // bytes stand for nothing else in UTF-8.
+    return QJsonDocument(o).toJson(QJsonDocument::Indented).replace("\xEF\xBB\xBF", "\\ufeff");
 }
 
 // The text with its changed spans marked as a word diff does.
