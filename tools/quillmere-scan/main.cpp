@@ -4,6 +4,7 @@
 
 #include "options.h"
 #include "report.h"
+#include "rowsmode.h"
 
 #include "scan/scanjob.h"
 
@@ -37,6 +38,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
+    if (patch::tool::wantsRows(arguments))
+        return patch::tool::runRowsMode(arguments);
 
     patch::tool::Options options;
     QString error;
