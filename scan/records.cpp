@@ -19,7 +19,12 @@ std::uint64_t fnv1a(const char* data, std::size_t size)
 
 void LineDigest::fold(const char* data, std::size_t size)
 {
-    hash = (hash ^ fnv1a(data, size)) * kFnvPrime;
+    foldHash(fnv1a(data, size));
+}
+
+void LineDigest::foldHash(std::uint64_t textHash)
+{
+    hash = (hash ^ textHash) * kFnvPrime;
     ++lines;
 }
 

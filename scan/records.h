@@ -54,6 +54,8 @@ struct LineDigest {
     std::uint64_t lines = 0;
 
     void fold(const char* data, std::size_t size);
+    // Folds a text whose FNV-1a hash is already known.
+    void foldHash(std::uint64_t textHash);
     bool operator==(const LineDigest& o) const { return hash == o.hash && lines == o.lines; }
     bool operator!=(const LineDigest& o) const { return !(*this == o); }
 };
