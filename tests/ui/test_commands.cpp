@@ -41,7 +41,7 @@ QString makePatch(GitRepo& repo)
     a.replace("line 30\n", "line thirty\n");
     a.replace("line 55\n", "line fifty-five\n");
     repo.write("a.txt", a);
-    repo.git({"mv", "old.txt", "b/moved.txt"});
+    repo.remove("old.txt");
     QByteArray m = numbered(8, "moved");
     m.replace("moved 8\n", "moved eight\n");
     repo.write("b/moved.txt", m);
@@ -94,6 +94,7 @@ private slots:
         m_list = v()->findChild<DiffListView*>();
         QVERIFY(m_list);
         m_list->setFocus();
+        m_list->setCurrentIndex(QModelIndex());
         m_h->clearCommands();
     }
 
@@ -181,7 +182,7 @@ private slots:
 
     void fileStepsAndHeader()
     {
-        auto* header = v()->findChildren<QLabel*>();
+        const auto header = v()->findChildren<QLabel*>();
         QLabel* fileHeader = nullptr;
         for (QLabel* l : header) {
             if (l->text().startsWith("M  a.txt"))

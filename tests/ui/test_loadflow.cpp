@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(h2.loadState(), int(Loaded));
         QCOMPARE(h2.viewer()->currentFile(), 0);
         h2.settle();
-        auto* status = h2.viewer()->findChildren<QLabel*>();
+        const auto status = h2.viewer()->findChildren<QLabel*>();
         bool shown = false;
         for (QLabel* l : status)
             shown = shown || (!l->isHidden() && l->text() == QStringLiteral("Only in old: a.txt"));

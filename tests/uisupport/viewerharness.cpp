@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QTest>
 #include <QThread>
 
 bool waitUntil(const std::function<bool()>& cond, int timeoutMs)
@@ -76,6 +77,9 @@ ViewerHarness::~ViewerHarness()
 bool ViewerHarness::load(int timeoutMs)
 {
     m_window->show();
+    m_window->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_window, 2000))
+        qWarning("the test window did not become active");
     m_viewer->load(qobject_cast<QBoxLayout*>(m_viewer->layout()), m_controls);
     m_viewer->setFocus();
     return waitUntil([this] { return loadState() != 0; }, timeoutMs);

@@ -12,7 +12,7 @@
 
 #include <functional>
 
-class Quillmere;
+#include "viewer/quillmere.h"
 class QHBoxLayout;
 
 struct SentCommand {
