@@ -100,6 +100,16 @@ void hunk(Random& r, Section& s, int start, int& shift)
     s.removed += removed;
 }
 
+// The single hunk of a new ('+') or deleted ('-') file of `n` lines.
+int wholeFile(Random& r, Section& s, char sign, int n)
+{
+    const std::string range = "1," + std::to_string(n);
+    s.text += sign == '+' ? "@@ -0,0 +" + range + " @@\n" : "@@ -" + range + " +0,0 @@\n";
+    for (int i = 0; i < n; ++i)
+        s.text += sign + codeLine(r) + "\n";
+    return n;
+}
+
 Section fileSection(Random& r, int id)
 {
     Section s;
@@ -109,19 +119,11 @@ Section fileSection(Random& r, int id)
     const int kind = r.below(100);
     s.text = "diff --git " + a + " " + b + "\n";
     if (kind < 4) {  // new file
-        const int n = r.between(5, 60);
         s.text += "new file mode 100644\nindex 0000000.." + hex(r, 7) + "\n--- /dev/null\n+++ " + b + "\n";
-        s.text += "@@ -0,0 +1," + std::to_string(n) + " @@\n";
-        for (int i = 0; i < n; ++i)
-            s.text += "+" + codeLine(r) + "\n";
-        s.added = n;
+        s.added = wholeFile(r, s, '+', r.between(5, 60));
     } else if (kind < 6) {  // deleted file
-        const int n = r.between(5, 40);
         s.text += "deleted file mode 100644\nindex " + hex(r, 7) + "..0000000\n--- " + a + "\n+++ /dev/null\n";
-        s.text += "@@ -1," + std::to_string(n) + " +0,0 @@\n";
-        for (int i = 0; i < n; ++i)
-            s.text += "-" + codeLine(r) + "\n";
-        s.removed = n;
+        s.removed = wholeFile(r, s, '-', r.between(5, 40));
     } else if (kind < 8) {  // pure rename
         const std::string to = pathFor(r, id + 1000000);
         s.text = "diff --git " + a + " b/" + to + "\nsimilarity index 100%\nrename from " + s.path + "\nrename to "
