@@ -90,9 +90,8 @@ void Quillmere::populate()
     m_statsBar->setStats(changedFileCount(), int(added), int(removed));
     m_pathTree.build(m_outcome.get());
     m_fileTree->setSource(m_outcome.get(), &m_pathTree);
-    applyFilter(m_filterEdit ? m_filterEdit->text() : QString());
-    rebuildFileCombo();
     m_currentFile = -1;
+    applyFilter(m_filterEdit ? m_filterEdit->text() : QString());
     int first = -1;
     for (int i = 0; i < m_outcome->files.size(); ++i) {
         const DiffFile& f = m_outcome->files.at(i);
@@ -111,7 +110,9 @@ void Quillmere::applyFilter(const QString& text)
 {
     if (!m_fileTree)
         return;
-    m_fileTree->setFilter(text);
+    // A freshly built tree already has the empty filter applied.
+    if (text != m_pathTree.filterText())
+        m_fileTree->setFilter(text);
     m_filterBox->setCounts(m_fileTree->matchCount(), m_outcome ? int(m_outcome->files.size()) : 0);
     rebuildFileCombo();
 }

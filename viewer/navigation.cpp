@@ -2,10 +2,13 @@
 #include "viewer/quillmere.h"
 
 #include "diffview/difflistview.h"
+#include "viewer/filecombomodel.h"
 #include "scan/labels.h"
 
 #include <QComboBox>
 #include <QLabel>
+
+#include <algorithm>
 
 using namespace patch;
 using namespace patch::ui;
@@ -102,19 +105,11 @@ void Quillmere::rebuildFileCombo()
     if (!m_fileCombo)
         return;
     const QSignalBlocker block(m_fileCombo);
-    m_fileCombo->clear();
-    if (m_outcome) {
-        for (int i : m_pathTree.visibleFileIndices()) {
-            const DiffFile& f = m_outcome->files.at(i);
-            m_fileCombo->addItem(statusLetter(f.status) + QStringLiteral("  ") + chosenPath(f), i);
-        }
-    }
-    int item = -1;
-    if (m_currentFile >= 0)
-        item = m_fileCombo->findData(m_currentFile, Qt::UserRole, Qt::MatchExactly);
-    if (item < 0 && m_currentFile >= 0 && m_outcome) {
-        m_fileCombo->addItem(QStringLiteral("(filtered out)"), m_currentFile);
-        item = m_fileCombo->count() - 1;
-    }
-    m_fileCombo->setCurrentIndex(item);
+    QList<int> files;
+    if (m_outcome)
+        files = m_pathTree.visibleFileIndices();
+    const bool hidden = m_outcome && m_currentFile >= 0
+        && !std::binary_search(files.cbegin(), files.cend(), m_currentFile);
+    m_fileComboModel->setFiles(m_outcome.get(), std::move(files), hidden ? m_currentFile : -1);
+    m_fileCombo->setCurrentIndex(m_fileComboModel->rowOfFile(m_currentFile));
 }

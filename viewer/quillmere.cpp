@@ -9,6 +9,7 @@
 #include "header/statsbar.h"
 #include "settings/settings.h"
 #include "viewer/commandkeys.h"
+#include "viewer/filecombomodel.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -195,6 +196,11 @@ void Quillmere::buildWidgets(QBoxLayout* content)
     paneLayout->addWidget(m_fileHeader, 0);
 
     m_fileCombo = new QComboBox;
+    m_fileComboModel = new FileComboModel(m_fileCombo);
+    m_fileCombo->setModel(m_fileComboModel);
+    // Sizing to the longest of tens of thousands of paths would measure them all.
+    m_fileCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_fileCombo->setMinimumContentsLength(20);
     m_fileCombo->hide();
     paneLayout->addWidget(m_fileCombo, 0);
 

@@ -40,6 +40,7 @@ namespace patch::ui {
 class CommitCard;
 class DiffListView;
 class DiffRowDelegate;
+class FileComboModel;
 class FileFilterBox;
 class FileTree;
 class StatsBar;
@@ -177,6 +178,7 @@ private:
     QScrollBar* m_hScrollBar = nullptr;
     QLabel* m_fileHeader = nullptr;
     QComboBox* m_fileCombo = nullptr;
+    patch::ui::FileComboModel* m_fileComboModel = nullptr;
     QLabel* m_readingLabel = nullptr;
     QLabel* m_statusLabel = nullptr;
     QPointer<QPushButton> m_textButton;
