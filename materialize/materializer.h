@@ -1,0 +1,29 @@
+#pragma once
+// Turns one file section of a patch into numbered rows grouped in hunks,
+// with inline highlights for paired lines, and checks the scan's verdicts
+// against the real lines.
+
+#include "scan/records.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+
+class QIODevice;
+
+namespace patch {
+
+struct MaterializeResult {
+    bool ok = false;
+    bool cancelled = false;
+    QString message;
+};
+
+// `device` is open, seekable and positioned at the section's first byte;
+// `length` is the section's size (negative counts as 0). `file` receives rows,
+// hunks, encoding, flags and widths; `cancelFlag` may be null.
+MaterializeResult materializeFile(QIODevice* device, std::int64_t length, DiffFile* file,
+                                  const std::atomic<bool>* cancelFlag);
+
+}  // namespace patch

@@ -1,0 +1,71 @@
+#include "materialize/rowtext.h"
+
+#include "scan/encoding.h"
+
+#include <cstring>
+
+namespace patch {
+
+namespace {
+
+bool isAscii(const char* data, qsizetype size)
+{
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < size; ++i)
+        if (static_cast<unsigned char>(data[i]) & 0x80)
+            return false;
+    return true;
+}
+
+// Decoders size their result for the worst case; a row lives as long as
+// its file is shown, so it keeps only what it uses.
+void fitCapacity(QString& s)
+{
+    if (s.capacity() > s.size() + s.size() / 4 + 8)
+        s.squeeze();
+}
+
+}  // namespace
+
+RowTextDecoder::RowTextDecoder(const QString& encoding)
+    : m_encoding(encoding),
+      m_utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom)
+{
+    if (encoding == QLatin1String(kEncodingUtf8) || encoding == QLatin1String(kEncodingUtf8Bom))
+        m_kind = Kind::Utf8;
+    else if (encoding == QLatin1String(kEncodingGb18030) || encoding == QLatin1String(kEncodingAnsi))
+        m_kind = Kind::Other;
+    else
+        m_kind = Kind::Latin1;
+}
+
+QString RowTextDecoder::decode(const char* data, qsizetype size)
+{
+    // Every candidate encoding reads plain ASCII the same way.
+    if (m_kind == Kind::Latin1 || isAscii(data, size))
+        return QString::fromLatin1(data, size);
+    QString text;
+    if (m_kind == Kind::Utf8) {
+        text = m_utf8.decode(QByteArrayView(data, size));
+        m_utf8.resetState();
+    } else {
+        text = decodeText(QByteArray::fromRawData(data, size), m_encoding);
+    }
+    fitCapacity(text);
+    return text;
+}
+
+qsizetype RowTextDecoder::minimumUnits(qsizetype size) const
+{
+    // No multi-byte encoding in use has characters longer than four bytes,
+    // and an invalid sequence still gives a replacement character.
+    return m_kind == Kind::Latin1 ? size : size / 4;
+}
+
+}  // namespace patch

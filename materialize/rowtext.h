@@ -1,0 +1,27 @@
+#pragma once
+// Decoding of row texts in a section's encoding. Unlike paths and headers, a
+// row keeps a leading byte-order mark as U+FEFF: a mark added to the first
+// line of a file is a real change and must not show as two equal lines.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringDecoder>
+
+namespace patch {
+
+class RowTextDecoder {
+public:
+    explicit RowTextDecoder(const QString& encoding);
+
+    QString decode(const char* data, qsizetype size);
+    // The fewest UTF-16 units `size` bytes can decode to in this encoding.
+    qsizetype minimumUnits(qsizetype size) const;
+
+private:
+    enum class Kind { Utf8, Latin1, Other };
+    Kind m_kind = Kind::Utf8;
+    QString m_encoding;
+    QStringDecoder m_utf8;
+};
+
+}  // namespace patch
