@@ -129,7 +129,7 @@ QList<TextSegment> DiffRowDelegate::measuredSegments(std::int32_t index) const
     if (!row)
         return {};
     QList<TextSegment> segments = cutSegments(row->text, row->inlineSpans);
-    if (!hasMeasuredSegments(segments)) {
+    if (!needsShaping(row->text)) {
         measureSegments(segments, m_measure);
         return segments;
     }
@@ -157,11 +157,9 @@ int DiffRowDelegate::contentWidth() const
     double widest = 0;
     const QList<DiffRow>& rows = m_file->rows;
     for (std::int32_t i = 0; i < rows.size(); ++i) {
-        const QString& text = rows.at(i).text;
-        double width = 0;
-        if (isPlainAscii(text)) {
-            width = text.size() * m_measure.cell();
-        } else {
+        double width = unshapedWidth(rows.at(i).text, m_measure);
+        if (width < 0) {
+            width = 0;
             for (const TextSegment& s : measuredSegments(i))
                 width += s.width;
         }

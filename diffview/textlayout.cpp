@@ -40,6 +40,27 @@ std::vector<bool> highlightedUnits(int length, const InlineSpans& spans)
     return marks;
 }
 
+// Characters that are never joined, reordered, kerned or combined with
+// their neighbours in a monospace line: a run of them is as wide as the sum
+// of their advances, so it need not be shaped to be measured. Combining
+// marks and the scripts that join or reorder are left to the font.
+bool addsUp(char32_t c)
+{
+    static constexpr std::pair<char32_t, char32_t> ranges[] = {
+        {0x0020, 0x007E}, {0x00A0, 0x02FF}, {0x0370, 0x03FF}, {0x0400, 0x0482}, {0x048A, 0x052F},
+        {0x2010, 0x2027}, {0x2030, 0x205E}, {0x2070, 0x209F}, {0x20A0, 0x20BF}, {0x2100, 0x23FF},
+        {0x2500, 0x27BF}, {0x3000, 0x3029}, {0x3030, 0x303F}, {0x3041, 0x3096}, {0x309B, 0x30FF},
+        {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xAC00, 0xD7A3}, {0xFF01, 0xFF60}, {0xFFE0, 0xFFE6},
+    };
+    for (const auto& [first, last] : ranges) {
+        if (c < first)
+            return false;
+        if (c <= last)
+            return true;
+    }
+    return false;
+}
+
 class PieceWriter {
 public:
     PieceWriter(const TextMeasure& measure, const TextPen& pen, double left, double width)
@@ -129,7 +150,14 @@ TextMeasure::TextMeasure(const QFont& font) : m_font(font), m_metrics(font)
 
 double TextMeasure::advance(const QString& text) const
 {
-    return m_metrics.horizontalAdvance(text);
+    // Shaping a whole line is slow (a second for 100,000 lines of CJK);
+    // adding cached advances gives the same width where nothing joins.
+    if (needsShaping(text))
+        return m_metrics.horizontalAdvance(text);
+    double sum = 0;
+    for (int i = 0; i < text.size(); ++i)
+        sum += characterAdvance(text, i);
+    return sum;
 }
 
 double TextMeasure::characterAdvance(const QString& text, int i) const
@@ -153,6 +181,41 @@ bool isPlainAscii(const QString& text)
             return false;
     }
     return true;
+}
+
+bool needsShaping(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= 0x80 && !isHiddenFormatCharacter(u) && (c.isSurrogate() || !addsUp(u));
+    });
+}
+
+double unshapedWidth(const QString& text, const TextMeasure& measure)
+{
+    int column = 0;    // for tab stops, in expanded units
+    int cells = 0;     // what ASCII, tabs and marks take
+    double other = 0;  // advances of the rest
+    const int n = static_cast<int>(text.size());
+    for (int i = 0; i < n; ++i) {
+        const char16_t u = text.at(i).unicode();
+        int width = 1;
+        if (u < 0x80) {
+            if (u == u'\t')
+                width = kTabStop - column % kTabStop;
+        } else if (isHiddenFormatCharacter(u)) {
+            width = kMarkColumns;
+        } else {
+            if (QChar::isSurrogate(u) || !addsUp(u))
+                return -1;
+            other += measure.characterAdvance(text, i);
+            ++column;
+            continue;
+        }
+        column += width;
+        cells += width;
+    }
+    return cells * measure.cell() + other;
 }
 
 QList<TextSegment> cutSegments(const QString& text, const InlineSpans& spans)
@@ -216,12 +279,6 @@ void measureSegments(QList<TextSegment>& segments, const TextMeasure& measure)
         else
             s.width = measure.advance(s.text);
     }
-}
-
-bool hasMeasuredSegments(const QList<TextSegment>& segments)
-{
-    return std::any_of(segments.cbegin(), segments.cend(),
-                       [](const TextSegment& s) { return !s.ascii && !s.mark; });
 }
 
 TextExtent layoutText(const QList<TextSegment>& segments, const TextMeasure& measure, double left,

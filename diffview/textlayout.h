@@ -70,10 +70,15 @@ using InlineSpans = QList<std::pair<std::int32_t, std::int32_t>>;
 // of `spans`) and around every hidden format character.
 QList<TextSegment> cutSegments(const QString& text, const InlineSpans& spans);
 void measureSegments(QList<TextSegment>& segments, const TextMeasure& measure);
-bool hasMeasuredSegments(const QList<TextSegment>& segments);
 
 // True when the text is drawn one cell per unit as it stands.
 bool isPlainAscii(const QString& text);
+// True when some part of the text joins, combines or reorders and only the
+// font can say how wide it is.
+bool needsShaping(const QString& text);
+// The unwrapped width of a line that needs no shaping, whatever its
+// highlights; -1 for one that does.
+double unshapedWidth(const QString& text, const TextMeasure& measure);
 
 // What painting needs; measuring passes none.
 struct TextPen {

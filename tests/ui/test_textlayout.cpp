@@ -70,6 +70,8 @@ private slots:
     void formatCharacters();
     void unwrappedWidths_data();
     void unwrappedWidths();
+    void unshapedWidths_data();
+    void unshapedWidths();
     void wrappedLines_data();
     void wrappedLines();
     void wrapBreaksAnywhereAndKeepsPairs();
@@ -169,6 +171,48 @@ void TestTextLayout::unwrappedWidths()
     QCOMPARE(e.extraLines, 0);
     const double expected = cells >= 0 ? cells * m.charWidth() : m.metrics().horizontalAdvance(text);
     QCOMPARE(e.end, expected);
+}
+
+void TestTextLayout::unshapedWidths_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shaped");
+
+    QTest::newRow("ascii with tabs") << "a\tbc\t d" << false;
+    QTest::newRow("marks") << QString::fromUtf8("x\u202E\ty\u2066") << false;
+    QTest::newRow("latin") << QString::fromUtf8("café naïve Ærø ß") << false;
+    QTest::newRow("greek and cyrillic") << QString::fromUtf8("λόγος и слово") << false;
+    QTest::newRow("punctuation and symbols") << QString::fromUtf8("“quoted” — 5 € → ≤ ∑ │└─") << false;
+    QTest::newRow("cjk and kana") << QString::fromUtf8("数据\t処理カタカナ、ひらがな。한국어") << false;
+    QTest::newRow("fullwidth") << QString::fromUtf8("ＡＢＣ１２３") << false;
+    QTest::newRow("combining accent") << QString::fromUtf8("e\u0301") << true;
+    QTest::newRow("combining kana mark") << QString::fromUtf8("か\u3099") << true;
+    QTest::newRow("hebrew") << QString::fromUtf8("שלום") << true;
+    QTest::newRow("arabic") << QString::fromUtf8("سلام") << true;
+    QTest::newRow("devanagari") << QString::fromUtf8("नमस्ते") << true;
+    QTest::newRow("astral") << QString::fromUtf8("a\U0001F600") << true;
+}
+
+void TestTextLayout::unshapedWidths()
+{
+    // Lines that need no shaping are measured by adding advances; that must
+    // give what the font gives for the whole line, and what the layout
+    // gives for the line cut into highlighted pieces.
+    QFETCH(QString, text);
+    QFETCH(bool, shaped);
+    const TextMeasure m(monoFont(UiScale{}));
+    QCOMPARE(needsShaping(text), shaped);
+    const double width = unshapedWidth(text, m);
+    if (shaped) {
+        QCOMPARE(width, -1.0);
+        return;
+    }
+    const InlineSpans spans{{1, 3}, {5, 6}};
+    QCOMPARE(width, layoutText(measured(text, m, spans), m, 0, 100, 0, false).end);
+    if (!text.contains(QLatin1Char('\t')) && std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+            return isHiddenFormatCharacter(c.unicode());
+        }))
+        QVERIFY(std::abs(m.advance(text) - m.metrics().horizontalAdvance(text)) < 0.01);
 }
 
 void TestTextLayout::wrappedLines_data()
