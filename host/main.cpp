@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeySequence>
+#include <QPalette>
 #include <QPluginLoader>
 #include <QTest>
 
@@ -172,6 +173,17 @@ int main(int argc, char** argv)
         context.properties.insert(QStringLiteral("size_target_viewer"), targetSize);
     context.properties.insert(QStringLiteral("size_max_viewer"), QSize(3840, 2160));
 
+    if (context.theme == 1) {
+        // The host's own chrome follows its theme; the viewer paints itself.
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::WindowText, QColor(0xE0, 0xE0, 0xE0));
+        dark.setColor(QPalette::Base, QColor(0x18, 0x18, 0x18));
+        dark.setColor(QPalette::Text, QColor(0xE0, 0xE0, 0xE0));
+        dark.setColor(QPalette::Button, QColor(0x2A, 0x2A, 0x2A));
+        dark.setColor(QPalette::ButtonText, QColor(0xE0, 0xE0, 0xE0));
+        QApplication::setPalette(dark);
+    }
     auto* window = new PreviewWindow;
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     if (log)
