@@ -8,7 +8,12 @@
 #include "viewer/commandkeys.h"
 #include "viewer/quillmere.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QShortcut>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -278,6 +283,68 @@ private slots:
         QCOMPARE(v()->currentFile(), 1);
         key(tree, Qt::Key_P);  // hunk keys work from the tree too
         QVERIFY(current() >= 0);
+    }
+
+    void keysClaimedFromWindowShortcuts()
+    {
+        // A host shortcut on the same key never swallows the list's keys.
+        int hostShortcut = 0;
+        auto* shortcut = new QShortcut(QKeySequence(Qt::Key_N), m_h->window());
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, [&] { ++hostShortcut; });
+        key(m_list, Qt::Key_N);
+        QCOMPARE(hostShortcut, 0);
+        QCOMPARE(rowAt(current()).kind, DisplayRowKind::HunkHeader);
+        delete shortcut;
+    }
+
+    void keyboardContextMenuActsOnCurrentRow()
+    {
+        key(m_list, Qt::Key_N);
+        key(m_list, Qt::Key_N);  // the second hunk's header
+        const int row = current();
+        QString opened;
+        QTimer::singleShot(50, [&opened] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* a : menu->actions())
+                opened += a->text() + QLatin1Char('|');
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0), m_list->mapToGlobal(QPoint(0, 0)));
+        QCoreApplication::sendEvent(m_list, &event);
+        QVERIFY(opened.contains("Collapse this hunk"));
+        QCOMPARE(current(), row);
+    }
+
+    void nonsenseKeyListsLeaveOtherCommandsWorking()
+    {
+        m_h.reset();
+        useTemporarySettings("[Shortcuts]\nNextRow=Ctrl+|Ctrl+K, Ctrl+L|||\nNextHunk=nonsense+++\n");
+        m_h = std::make_unique<ViewerHarness>(m_patch);
+        QVERIFY(m_h->load());
+        QVERIFY(m_h->waitForRows());
+        m_list = v()->findChild<DiffListView*>();
+        m_list->setFocus();
+        m_list->setCurrentIndex(QModelIndex());
+        key(m_list, Qt::Key_J);  // no longer bound
+        QCOMPARE(current(), -1);
+        key(m_list, Qt::Key_K);
+        QCOMPARE(current(), 0);
+        key(m_list, Qt::Key_BracketRight);
+        QCOMPARE(v()->currentFile(), 1);
+    }
+
+    void rapidFileKeys()
+    {
+        for (int i = 0; i < 30; ++i)
+            QTest::keyClick(m_list, i % 3 == 2 ? Qt::Key_BracketLeft : Qt::Key_BracketRight);
+        QVERIFY(m_h->waitForRows());
+        ViewerHarness::settle(30);
+        const auto* model = static_cast<DiffRowModel*>(m_list->model());
+        QCOMPARE(model->file(), &v()->outcome()->files.at(v()->currentFile()));
+        QVERIFY(!m_list->isHidden());
     }
 
     void textViewShortcut()
