@@ -186,8 +186,15 @@ int main(int argc, char** argv)
     }
     auto* window = new PreviewWindow;
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    if (log)
+    if (log) {
         window->setCommandLog(printLines);
+    } else if (parser.isSet(infoOpt)) {
+        // --info prints the information lines even without --log.
+        window->setCommandLog([](const QStringList& lines) {
+            if (!lines.isEmpty() && lines.first() == QLatin1String("InfoList"))
+                printLines(lines);
+        });
+    }
     Settler settler;
     window->setWindowTitle(QStringLiteral("%1 — Vantor preview").arg(file.fileName()));
     // The zoom is applied on top of the toolkit's own high-DPI scaling; the

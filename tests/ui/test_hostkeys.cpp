@@ -4,6 +4,9 @@
 #include "gitrepo.h"
 #include "hostprocess.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 namespace {
@@ -74,6 +77,31 @@ private slots:
         const ProcessResult r = drive("] P N");
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.outLines().contains("Message No more hunks in this file"), r.out.constData());
+    }
+
+    void infoAgreesWithTheScan()
+    {
+        // Both commits of the repository, as two mails.
+        const QString series = m_repo.saveOutside("both.patch", m_repo.git({"format-patch", "--stdout", "--root", "HEAD"}));
+        const ProcessResult info = runProgram(QStringLiteral("vantor-preview"), {"--info", series});
+        QCOMPARE(info.exitCode, 0);
+        const ProcessResult scan = runProgram(QStringLiteral("quillmere-scan"), {"--json", series});
+        QCOMPARE(scan.exitCode, 0);
+        const QJsonObject o = QJsonDocument::fromJson(scan.out).object();
+        int files = 0, added = 0, removed = 0;
+        for (const QJsonValue& f : o.value("files").toArray()) {
+            files += f.toObject().value("status").toString() != QLatin1String("Unknown");
+            added += f.toObject().value("added").toInt();
+            removed += f.toObject().value("removed").toInt();
+        }
+        const QJsonArray commits = o.value("commits").toArray();
+        QStringList expected{"InfoList", QStringLiteral("  Files changed: %1").arg(files),
+                             QStringLiteral("  Diff stats: +%1 / -%2").arg(added).arg(removed),
+                             QStringLiteral("  Commit: ") + commits.first().toObject().value("cleanSubject").toString(),
+                             QStringLiteral("  Commits: %1").arg(commits.size()),
+                             QStringLiteral("  Encoding: UTF-8")};
+        QCOMPARE(commits.size(), 2);
+        QCOMPARE(info.outLines(), expected);
     }
 
     void copyFirstHunkHeader()
