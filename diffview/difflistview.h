@@ -18,6 +18,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Taking the focus leaves "no current row" as it is: the list views of
+    // the toolkit would make the first row current, and the first row step
+    // would then skip the row the user expects to land on.
+    void focusInEvent(QFocusEvent* event) override;
 };
 
 }  // namespace patch::ui

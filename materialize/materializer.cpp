@@ -154,8 +154,9 @@ MaterializeResult SectionWalk::run()
     if (cancelRequested())
         return cancelled();
     // The walk has to reach the end of the section: a patch that shrank
-    // after the check ends early without any read error.
-    if (m_reader.failed() || (!m_stopped && m_reader.position() < m_reader.limit()))
+    // after the check ends early without any read error, and a hunk it cut
+    // short is a symptom of that, not a fault of the patch.
+    if (m_reader.failed() || (m_reader.position() < m_reader.limit() && !m_reader.peekLine()))
         fail(kIncomplete);
     m_result.ok = !m_file.truncated && !m_file.parseFailed;
     if (m_result.ok && m_file.rows.capacity() > m_file.rows.size() + m_file.rows.size() / 8)

@@ -19,9 +19,9 @@ std::uint64_t fnv1a(const char* data, std::size_t size)
 
 void LineDigest::fold(const char* data, std::size_t size)
 {
-    hash = (hash ^ fnv1a(data, size)) * kFnvPrime;
-    ++lines;
+    foldHash(fnv1a(data, size));
 }
+
 
 void DiffFile::mergeMaterialized(const DiffFile& m)
 {

@@ -14,7 +14,7 @@ std::shared_ptr<ScanOutcome> runScan(const QString& path, const std::atomic<bool
     const platform::OpenedFile opened = platform::openRegularFile(path, file);
     if (!opened.ok) {
         outcome->failed = true;
-        outcome->message = QStringLiteral("The file could not be opened");
+        outcome->message = QString::fromLatin1(kCannotOpenMessage);
         return outcome;
     }
     if (opened.size > kMaxPatchSize) {

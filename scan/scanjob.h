@@ -12,6 +12,9 @@
 
 namespace patch {
 
+// The failure sentence of a patch that cannot be opened as a regular file.
+inline constexpr const char kCannotOpenMessage[] = "The file could not be opened";
+
 std::shared_ptr<ScanOutcome> runScan(const QString& path, const std::atomic<bool>* cancelFlag);
 
 }  // namespace patch

@@ -1,14 +1,612 @@
-// Placeholder until the scanner lands: refuses every patch.
+// The patch scanner: one explicit state machine over the lines of the patch,
+// with one line of lookahead. It keeps a fixed-size record per file and a
+// digest per hunk, never the lines themselves.
+
 #include "scan/scanner.h"
+
+#include "scan/commitmeta.h"
+#include "scan/fileheader.h"
+#include "scan/hunkfold.h"
+#include "scan/hunkheader.h"
+#include "scan/encoding.h"
+#include "scan/linereader.h"
+
+#include <QByteArrayView>
+#include <QIODevice>
+
+#include <utility>
 
 namespace patch {
 
-ScanOutcome scanPatch(QIODevice*, std::int64_t, const std::atomic<bool>*)
+namespace {
+
+constexpr char kEmpty[] = "This file is empty";
+constexpr char kUtf16[] = "UTF-16 encoded patches are not supported";
+constexpr char kIncomplete[] = "The patch could not be read completely";
+constexpr char kNoDiff[] = "This file does not contain a unified diff";
+constexpr char kNoHunk[] = "No hunk in this patch could be read";
+constexpr char kCombined[] = "Combined diffs (@@@) are not supported";
+constexpr char kContext[] = "Context diffs (diff -c) are not supported";
+
+constexpr std::int32_t kCheckEveryLines = 4096;
+constexpr std::int64_t kCheckEveryBytes = 65536;
+
+QByteArrayView withoutCr(const QByteArray& bytes)
 {
-    ScanOutcome o;
-    o.failed = true;
-    o.message = QStringLiteral("This file does not contain a unified diff");
-    return o;
+    QByteArrayView v(bytes);
+    return v.endsWith('\r') ? v.chopped(1) : v;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Advances over one or more digits; false when there is none.
+bool skipDigits(QByteArrayView s, qsizetype& pos)
+{
+    const qsizetype start = pos;
+    while (pos < s.size() && isDigit(s[pos]))
+        ++pos;
+    return pos > start;
+}
+
+// "*** " digits [ "," digits ] " ****": a range line of a context diff.
+bool isContextRangeLine(QByteArrayView n)
+{
+    if (!n.startsWith("*** "))
+        return false;
+    qsizetype pos = 4;
+    if (!skipDigits(n, pos))
+        return false;
+    if (pos < n.size() && n[pos] == ',') {
+        ++pos;
+        if (!skipDigits(n, pos))
+            return false;
+    }
+    return n.sliced(pos) == QByteArrayView(" ****");
+}
+
+// The first word after "diff ", trimmed, up to its first space.
+QByteArrayView firstDiffOption(QByteArrayView l)
+{
+    const QByteArrayView r = l.sliced(5).trimmed();
+    const qsizetype space = r.indexOf(' ');
+    return space < 0 ? r : r.first(space);
+}
+
+bool isFilePairStart(QByteArrayView l) { return l.startsWith("--- "); }
+bool isDiffOrIndex(QByteArrayView l) { return l.startsWith("diff ") || l.startsWith("Index: "); }
+bool isOnlyIn(QByteArrayView l) { return l.startsWith("Only in "); }
+bool mayBeMailSeparator(QByteArrayView l) { return l.startsWith("From "); }
+
+// The zero-byte test for UTF-16 text without a byte-order mark.
+bool looksLikeUtf16(const QByteArray& head)
+{
+    const qsizetype n = head.size();
+    if (n < 16)
+        return false;
+    qsizetype evenZeros = 0;
+    qsizetype oddZeros = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (head[i] == '\0')
+            ++((i % 2 == 0) ? evenZeros : oddZeros);
+    }
+    const qsizetype pairs = n / 2;
+    const qsizetype many = pairs * 2 / 5;
+    const qsizetype few = pairs / 10;
+    return (evenZeros > many && oddZeros <= few) || (oddZeros > many && evenZeros <= few);
+}
+
+class Scanner {
+public:
+    Scanner(QIODevice* device, std::int64_t size, const std::atomic<bool>* cancelFlag)
+        : m_device(device), m_size(size), m_cancelFlag(cancelFlag)
+    {
+    }
+
+    ScanOutcome run();
+
+private:
+    enum class State { Preamble, MailHeader, FileHeader, BetweenHunks, HunkBody, SkipFile };
+    // What a rule asks the main loop to do next.
+    enum class Next { Read, Reexamine, Stop };
+
+    bool startChecks(std::int64_t& start);
+    Next apply(const PatchLine& line, QByteArrayView l);
+    Next preamble(const PatchLine& line, QByteArrayView l);
+    Next mailHeader(const PatchLine& line, QByteArrayView l);
+    Next fileHeader(const PatchLine& line, QByteArrayView l);
+    Next betweenHunks(const PatchLine& line, QByteArrayView l);
+    Next hunkBody(const PatchLine& line, QByteArrayView l);
+    Next skipFile(const PatchLine& line, QByteArrayView l);
+
+    // The next line without its carriage return; empty at the end.
+    QByteArrayView lookahead();
+    const char* refusal(QByteArrayView l);
+    bool isFilePair(QByteArrayView l);
+    bool isFileStart(QByteArrayView l);
+    bool isMail(QByteArrayView l) const;
+
+    // Shared transitions; each returns the rule's verdict.
+    void openFirstFile(const PatchLine& line, QByteArrayView l);
+    Next refuse(const char* message);
+    Next newMail(const PatchLine& line, QByteArrayView l);
+    Next onlyIn(const PatchLine& line, QByteArrayView l, bool closeFile);
+    void hunkStart(QByteArrayView l);
+    void takeHunkLine(const PatchLine& line, QByteArrayView l, bool oldSide, bool newSide);
+
+    void finishFile(std::int64_t end);
+    void linkToCommit(DiffFile& file);
+    void beginCommit(QByteArrayView l);
+    void flushCommit();
+    void endOfPatch();
+    void fail(const QString& message);
+    void fail(const char* message) { fail(QString::fromLatin1(message)); }
+
+    QIODevice* m_device;
+    const std::int64_t m_size;
+    const std::atomic<bool>* m_cancelFlag;
+    PatchLineReader* m_reader = nullptr;
+    ScanOutcome m_out;
+
+    State m_state = State::Preamble;
+    FileBuilder m_file;
+    HunkDigest m_hunk;
+
+    bool m_haveCommit = false;
+    CommitInfo m_commit;
+    bool m_continuation = false;
+
+    std::int32_t m_headerLines = 0;
+    std::int32_t m_completedHunks = 0;
+    std::int32_t m_acceptedFiles = 0;
+    QString m_firstRefusal;
+};
+
+ScanOutcome Scanner::run()
+{
+    std::int64_t start = 0;
+    if (!startChecks(start))
+        return m_out;
+    PatchLineReader reader(m_device, m_size - start, start);
+    m_reader = &reader;
+    std::int32_t linesSeen = 0;
+    std::int64_t bytesSinceCheck = 0;
+    PatchLine line;
+    while (reader.next(line)) {
+        if (m_cancelFlag && (linesSeen % kCheckEveryLines == 0 || bytesSinceCheck >= kCheckEveryBytes)) {
+            if (m_cancelFlag->load(std::memory_order_seq_cst)) {
+                m_out.cancelled = true;
+                return m_out;
+            }
+            bytesSinceCheck = 0;
+        }
+        const QByteArrayView l = withoutCr(line.bytes);
+        Next next;
+        do {
+            next = apply(line, l);
+        } while (next == Next::Reexamine);
+        if (next == Next::Stop)
+            return m_out;
+        bytesSinceCheck += line.length;
+        ++linesSeen;
+    }
+    endOfPatch();
+    return m_out;
+}
+
+bool Scanner::startChecks(std::int64_t& start)
+{
+    if (m_size <= 0) {
+        fail(kEmpty);
+        return false;
+    }
+    if (!m_device) {
+        fail(kIncomplete);
+        return false;
+    }
+    const QByteArray head = m_device->peek(qMin<std::int64_t>(m_size, 512));
+    const bool bom16 = head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF");
+    if (bom16 || looksLikeUtf16(head)) {
+        fail(kUtf16);
+        return false;
+    }
+    if (head.startsWith("\xEF\xBB\xBF")) {
+        char skipped[3];
+        if (m_device->read(skipped, 3) != 3) {
+            fail(kIncomplete);
+            return false;
+        }
+        start = 3;
+    }
+    return true;
+}
+
+QByteArrayView Scanner::lookahead()
+{
+    const PatchLine* next = m_reader->peekLine();
+    return next ? withoutCr(next->bytes) : QByteArrayView();
+}
+
+const char* Scanner::refusal(QByteArrayView l)
+{
+    if (l.startsWith("@@@ "))
+        return kCombined;
+    if (l == QByteArrayView("***************") && isContextRangeLine(lookahead()))
+        return kContext;
+    return nullptr;
+}
+
+bool Scanner::isFilePair(QByteArrayView l)
+{
+    return isFilePairStart(l) && lookahead().startsWith("+++ ");
+}
+
+bool Scanner::isFileStart(QByteArrayView l)
+{
+    if (l.startsWith("diff --git ") || l.startsWith("Index: "))
+        return true;
+    if (!l.startsWith("diff -"))
+        return false;
+    const QByteArrayView n = lookahead();
+    if (n.startsWith("--- ") || n.startsWith("Binary files ") || n.startsWith("Only in "))
+        return true;
+    const QByteArrayView option = firstDiffOption(l);
+    if ((option.contains('c') || option.contains('C')) && n.startsWith("*** "))
+        return true;
+    return option == QByteArrayView("--cc") || option == QByteArrayView("--combined");
+}
+
+bool Scanner::isMail(QByteArrayView l) const
+{
+    return mayBeMailSeparator(l) && isMailSeparator(l.toByteArray());
+}
+
+Scanner::Next Scanner::apply(const PatchLine& line, QByteArrayView l)
+{
+    switch (m_state) {
+    case State::Preamble: return preamble(line, l);
+    case State::MailHeader: return mailHeader(line, l);
+    case State::FileHeader: return fileHeader(line, l);
+    case State::BetweenHunks: return betweenHunks(line, l);
+    case State::HunkBody: return hunkBody(line, l);
+    case State::SkipFile: return skipFile(line, l);
+    }
+    return Next::Read;
+}
+
+Scanner::Next Scanner::preamble(const PatchLine& line, QByteArrayView l)
+{
+    if (const char* message = refusal(l))
+        return refuse(message);
+    if (isMail(l))
+        return newMail(line, l);
+    if (isOnlyIn(l))
+        return onlyIn(line, l, false);
+    openFirstFile(line, l);
+    return Next::Read;
+}
+
+// Outside any file: a "--- "/"+++ " pair or a file start line opens one.
+void Scanner::openFirstFile(const PatchLine& line, QByteArrayView l)
+{
+    if (isFilePair(l)) {
+        startFile(m_file, line.offset);
+        pathsFromPair(m_file, l, lookahead());
+        m_state = State::FileHeader;
+    } else if (isFileStart(l)) {
+        openFileHeader(m_file, l, line.offset);
+        m_state = State::FileHeader;
+    }
+}
+
+Scanner::Next Scanner::mailHeader(const PatchLine& line, QByteArrayView l)
+{
+    if (const char* message = refusal(l))
+        return refuse(message);
+    if (m_continuation && (l.startsWith(' ') || l.startsWith('\t'))) {
+        m_commit.subject += QLatin1Char(' ');
+        m_commit.subject += QString::fromUtf8(l.trimmed());
+        return Next::Read;
+    }
+    m_continuation = false;
+    if (isMail(l))
+        return newMail(line, l);
+    if (l.startsWith("Subject: ")) {
+        m_commit.subject = QString::fromUtf8(l.sliced(9));
+        m_continuation = true;
+    } else if (l.startsWith("From: ")) {
+        m_commit.author = QString::fromUtf8(l.sliced(6));
+    } else if (l.startsWith("Date: ")) {
+        m_commit.date = QString::fromUtf8(l.sliced(6));
+    } else {
+        openFirstFile(line, l);
+    }
+    return Next::Read;
+}
+
+Scanner::Next Scanner::fileHeader(const PatchLine& line, QByteArrayView l)
+{
+    if (const char* message = refusal(l))
+        return refuse(message);
+    if (isFilePair(l)) {
+        pathsFromPair(m_file, l, lookahead());
+        return Next::Read;
+    }
+    if (applyExtendedHeader(m_file, l))
+        return Next::Read;
+    if (looksLikeHunkHeader(l.data(), l.size())) {
+        hunkStart(l);
+    } else if (isDiffOrIndex(l)) {
+        finishFile(line.offset);
+        openFileHeader(m_file, l, line.offset);
+    } else if (isMail(l)) {
+        return newMail(line, l);
+    } else if (isOnlyIn(l)) {
+        return onlyIn(line, l, true);
+    }
+    return Next::Read;
+}
+
+Scanner::Next Scanner::betweenHunks(const PatchLine& line, QByteArrayView l)
+{
+    if (const char* message = refusal(l))
+        return refuse(message);
+    if (looksLikeHunkHeader(l.data(), l.size())) {
+        hunkStart(l);
+    } else if (isDiffOrIndex(l)) {
+        finishFile(line.offset);
+        openFileHeader(m_file, l, line.offset);
+        m_state = State::FileHeader;
+    } else if (isFilePair(l)) {
+        finishFile(line.offset);
+        startFile(m_file, line.offset);
+        pathsFromPair(m_file, l, lookahead());
+        m_state = State::FileHeader;
+    } else if (isMail(l)) {
+        return newMail(line, l);
+    } else if (isOnlyIn(l)) {
+        return onlyIn(line, l, true);
+    } else if (l.startsWith("Property changes on: ")) {
+        m_file.inPropertySection = true;
+    } else if (m_file.hunkCompleted && !m_file.inPropertySection && isStrayChangeLine(l.data(), l.size())) {
+        m_file.file.truncated = true;
+    }
+    return Next::Read;
+}
+
+Scanner::Next Scanner::hunkBody(const PatchLine& line, QByteArrayView l)
+{
+    if (isNoNewlineMarker(l.data(), l.size()))
+        return Next::Read;
+    const char c = l.isEmpty() ? ' ' : l[0];
+    const bool oldSide = c == ' ' || c == '-';
+    const bool newSide = c == ' ' || c == '+';
+    const bool fits = (oldSide || newSide) && (!oldSide || m_hunk.oldLeft >= 1) && (!newSide || m_hunk.newLeft >= 1);
+    if (!fits) {
+        // The hunk ended early; what was read of it is dropped.
+        m_file.file.truncated = true;
+        m_state = State::BetweenHunks;
+        return Next::Reexamine;
+    }
+    takeHunkLine(line, l, oldSide, newSide);
+    return Next::Read;
+}
+
+Scanner::Next Scanner::skipFile(const PatchLine& line, QByteArrayView l)
+{
+    if (isMail(l))
+        return newMail(line, l);
+    if (isDiffOrIndex(l)) {
+        finishFile(line.offset);
+        openFileHeader(m_file, l, line.offset);
+        m_state = State::FileHeader;
+    } else if (isOnlyIn(l)) {
+        return onlyIn(line, l, true);
+    }
+    return Next::Read;
+}
+
+Scanner::Next Scanner::refuse(const char* message)
+{
+    const QString text = QString::fromLatin1(message);
+    if (!m_file.file.hunkDigests.isEmpty()) {
+        // The format changes after hunks of the same file were read.
+        m_out.failed = true;
+        m_out.message = text;
+        return Next::Stop;
+    }
+    m_file.refused = true;
+    m_file.file.status = FileStatus::Unsupported;
+    m_file.file.note = text;
+    if (m_firstRefusal.isEmpty())
+        m_firstRefusal = text;
+    m_state = State::SkipFile;
+    return Next::Read;
+}
+
+Scanner::Next Scanner::newMail(const PatchLine& line, QByteArrayView l)
+{
+    finishFile(line.offset);
+    flushCommit();
+    beginCommit(l);
+    m_state = State::MailHeader;
+    return Next::Read;
+}
+
+Scanner::Next Scanner::onlyIn(const PatchLine& line, QByteArrayView l, bool closeFile)
+{
+    if (closeFile)
+        finishFile(line.offset);
+    DiffFile entry;
+    entry.status = FileStatus::Unknown;
+    entry.oldPath = decodeDetected(l.toByteArray());
+    entry.displayPath = entry.oldPath;
+    entry.note = entry.oldPath;
+    entry.sectionStart = line.offset;
+    entry.sectionEnd = static_cast<std::int64_t>(line.offset) + line.length;
+    entry.patchSize = m_size;
+    linkToCommit(entry);
+    m_out.files.append(entry);
+    ++m_acceptedFiles;
+    m_state = State::Preamble;
+    return Next::Read;
+}
+
+void Scanner::hunkStart(QByteArrayView l)
+{
+    ++m_headerLines;
+    const HunkHeader h = parseHunkHeader(l.data(), l.size());
+    if (!h.ok || (h.oldCount < 1 && h.newCount < 1)) {
+        m_file.file.truncated = true;
+        m_state = State::BetweenHunks;
+        return;
+    }
+    m_hunk = HunkDigest();
+    m_hunk.oldStart = h.oldStart;
+    m_hunk.oldCount = h.oldCount;
+    m_hunk.newStart = h.newStart;
+    m_hunk.newCount = h.newCount;
+    m_hunk.oldLeft = h.oldCount;
+    m_hunk.newLeft = h.newCount;
+    m_state = State::HunkBody;
+}
+
+void Scanner::takeHunkLine(const PatchLine& line, QByteArrayView l, bool oldSide, bool newSide)
+{
+    if (oldSide)
+        --m_hunk.oldLeft;
+    if (newSide)
+        --m_hunk.newLeft;
+    if (!l.isEmpty()) {
+        const bool maybeSubproject = l.size() >= 19 && l[1] == 'S';
+        if (l[0] == '-') {
+            ++m_hunk.removed;
+            if (maybeSubproject && l.startsWith("-Subproject commit "))
+                m_file.file.oldSubmoduleCommit = QString::fromUtf8(l.sliced(19).trimmed());
+        } else if (l[0] == '+') {
+            ++m_hunk.added;
+            if (maybeSubproject && l.startsWith("+Subproject commit "))
+                m_file.file.newSubmoduleCommit = QString::fromUtf8(l.sliced(19).trimmed());
+        }
+        // The text after the sign, its carriage return kept.
+        foldHunkLine(m_hunk, line.bytes.constData() + 1, static_cast<std::size_t>(line.bytes.size() - 1), oldSide,
+                     newSide);
+    } else {
+        foldHunkLine(m_hunk, "", 0, oldSide, newSide);
+    }
+    if (m_hunk.oldLeft != 0 || m_hunk.newLeft != 0)
+        return;
+    // Complete. A no-newline marker right after belongs to the last line.
+    const PatchLine* next = m_reader->peekLine();
+    if (next && isNoNewlineMarker(next->bytes.constData(), next->bytes.size())) {
+        PatchLine marker;
+        m_reader->next(marker);
+    }
+    m_file.file.hunkDigests.append(m_hunk);
+    m_file.hunkCompleted = true;
+    ++m_completedHunks;
+    m_file.addedSum += m_hunk.added;
+    m_file.removedSum += m_hunk.removed;
+    m_state = State::BetweenHunks;
+}
+
+void Scanner::finishFile(std::int64_t end)
+{
+    FileBuilder& b = m_file;
+    DiffFile& f = b.file;
+    if (!b.pathsKnown && f.hunkDigests.isEmpty()) {
+        startFile(b, 0);
+        return;
+    }
+    applyKindRules(f);
+    // A truncated file may have lost real changes with its dropped hunk, so
+    // it gets no verdict about the kind of its changes.
+    if (!f.binary && !f.truncated && !f.hunkDigests.isEmpty()) {
+        bool sameRaw = true;
+        bool sameCr = true;
+        bool sameSqueezed = true;
+        for (const HunkDigest& d : std::as_const(f.hunkDigests)) {
+            sameRaw = sameRaw && d.rawOld == d.rawNew;
+            sameCr = sameCr && d.crOld == d.crNew;
+            sameSqueezed = sameSqueezed && d.squeezedOld == d.squeezedNew;
+        }
+        if (sameRaw)
+            f.noTextChanges = true;
+        else if (sameCr)
+            f.lineEndingOnly = true;
+        else if (sameSqueezed)
+            f.whitespaceOnly = true;
+    }
+    f.hunkDigests.squeeze();
+    f.added = b.addedSum;
+    f.removed = b.removedSum;
+    f.sectionEnd = end;
+    f.patchSize = m_size;
+    linkToCommit(f);
+    m_out.files.append(f);
+    if (!b.refused)
+        ++m_acceptedFiles;
+    startFile(b, 0);
+}
+
+void Scanner::linkToCommit(DiffFile& file)
+{
+    if (!m_haveCommit)
+        return;
+    file.commitIndex = static_cast<std::int32_t>(m_out.commits.size());
+    m_commit.fileIndices.append(static_cast<int>(m_out.files.size()));
+    m_commit.added += file.added;
+    m_commit.removed += file.removed;
+}
+
+void Scanner::beginCommit(QByteArrayView l)
+{
+    QByteArray hash;
+    isMailSeparator(l.toByteArray(), &hash);
+    m_commit.sha = QString::fromUtf8(hash.left(40));
+    m_haveCommit = true;
+}
+
+void Scanner::flushCommit()
+{
+    if (m_haveCommit)
+        m_out.commits.append(m_commit);
+    m_haveCommit = false;
+    m_continuation = false;
+    m_commit = CommitInfo();
+}
+
+void Scanner::endOfPatch()
+{
+    if (m_reader->failed() || m_reader->position() != m_size) {
+        fail(kIncomplete);
+        return;
+    }
+    if (m_state == State::HunkBody)
+        m_file.file.truncated = true;
+    finishFile(m_size);
+    flushCommit();
+    if (m_out.files.isEmpty()) {
+        fail(kNoDiff);
+        return;
+    }
+    m_out.patchSize = m_size;
+    if (m_headerLines > 0 && m_completedHunks == 0)
+        fail(kNoHunk);
+    else if (m_acceptedFiles == 0 && !m_firstRefusal.isEmpty())
+        fail(m_firstRefusal);
+}
+
+void Scanner::fail(const QString& message)
+{
+    m_out.failed = true;
+    m_out.message = message;
+}
+
+}  // namespace
+
+ScanOutcome scanPatch(QIODevice* device, std::int64_t size, const std::atomic<bool>* cancelFlag)
+{
+    return Scanner(device, size, cancelFlag).run();
 }
 
 }  // namespace patch

@@ -1,0 +1,144 @@
+#include "filetree/diffstatdelegate.h"
+
+#include "filetree/filetreemodel.h"
+#include "filetree/pathtree.h"
+#include "scan/labels.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace patch::ui {
+
+namespace {
+
+constexpr int kBarSlots = 5;
+constexpr Qt::Alignment kTextAlign = Qt::AlignLeft | Qt::AlignVCenter;
+
+}  // namespace
+
+DiffstatDelegate::DiffstatDelegate(QObject* parent)
+    : QStyledItemDelegate(parent),
+      m_uiFont(uiFont(m_scale)),
+      m_smallFont(smallUiFont(m_scale)),
+      m_monoFont(monoFont(m_scale))
+{
+}
+
+void DiffstatDelegate::setLook(UiScale scale, bool dark)
+{
+    m_scale = scale;
+    m_dark = dark;
+    m_uiFont = uiFont(scale);
+    m_smallFont = smallUiFont(scale);
+    m_monoFont = monoFont(scale);
+    const double advance = QFontMetricsF(m_monoFont).horizontalAdvance(QLatin1Char('0'));
+    m_digitWidth = advance > 0 ? advance : 8.0;
+}
+
+QSize DiffstatDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return QSize(0, m_scale.px(22));
+}
+
+void DiffstatDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const
+{
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
+
+    // The style draws the panel without selection or hover; both fills are
+    // the theme's own.
+    QStyleOptionViewItem panel(option);
+    panel.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver);
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, option.widget);
+
+    const QRect& r = option.rect;
+    if (selected)
+        painter->fillRect(r, ui::selection(m_dark));
+    else if (hovered)
+        painter->fillRect(r, ui::hover(m_dark));
+
+    const int kind = index.data(FileTreeModel::KindRole).toInt();
+    const int green = index.data(FileTreeModel::GreenSquaresRole).toInt();
+    const int red = index.data(FileTreeModel::RedSquaresRole).toInt();
+    const bool hasBar = green > 0 || red > 0;
+    const int reserve = hasBar ? kBarSlots * m_scale.px(4) + (kBarSlots - 1) * m_scale.px(1) + m_scale.px(10) : 0;
+
+    const int x = r.left() + m_scale.px(4);
+    const QRect textArea(x, r.top(), std::max(0, r.right() - reserve - x), r.height());
+
+    painter->save();
+    if (kind == static_cast<int>(PathNodeKind::FileNode)) {
+        paintFileRow(painter, index, textArea, x, selected);
+    } else {
+        painter->setFont(m_uiFont);
+        painter->setPen(selected ? ui::selectionText(m_dark) : ui::text(m_dark));
+        painter->drawText(QRect(x, textArea.top(), std::max(0, textArea.right() - x), textArea.height()),
+                          kTextAlign, index.data(Qt::DisplayRole).toString());
+    }
+    painter->restore();
+
+    if (hasBar)
+        paintBar(painter, r, green, red);
+}
+
+void DiffstatDelegate::paintFileRow(QPainter* painter, const QModelIndex& index,
+                                    const QRect& textArea, int x, bool selected) const
+{
+    const int top = textArea.top();
+    const int height = textArea.height();
+    const auto status = static_cast<FileStatus>(index.data(FileTreeModel::StatusRole).toInt());
+
+    painter->setFont(m_monoFont);
+    painter->setPen(statusColor(status, m_dark, selected));
+    const int letterWidth = qRound(m_digitWidth * 2);
+    painter->drawText(QRect(x, top, letterWidth, height), kTextAlign, statusLetter(status));
+    x += letterWidth + m_scale.px(4);
+
+    // Text that does not fit is cut at the edge rather than elided: the
+    // counts and the bar stay where the eye expects them.
+    const QString name = index.data(FileTreeModel::NameRole).toString();
+    const int nameWidth = std::min(QFontMetrics(m_uiFont).horizontalAdvance(name),
+                                   std::max(0, textArea.right() - x));
+    painter->setFont(m_uiFont);
+    painter->setPen(selected ? ui::selectionText(m_dark) : ui::text(m_dark));
+    painter->drawText(QRect(x, top, nameWidth, height), kTextAlign, name);
+    x += nameWidth + m_scale.px(6);
+
+    QString counts;
+    const int added = index.data(FileTreeModel::AddedRole).toInt();
+    const int removed = index.data(FileTreeModel::RemovedRole).toInt();
+    if (added != 0 || removed != 0)
+        counts = QStringLiteral("+%1 \u2212%2").arg(added).arg(removed);
+    if (index.data(FileTreeModel::BinaryRole).toBool())
+        counts += QStringLiteral("   [binary]");
+    if (counts.isEmpty())
+        return;
+    painter->setFont(m_smallFont);
+    painter->setPen(selected ? ui::selectionText(m_dark) : ui::mutedText(m_dark));
+    painter->drawText(QRect(x, top, std::max(0, textArea.right() - x), height), kTextAlign, counts);
+}
+
+void DiffstatDelegate::paintBar(QPainter* painter, const QRect& r, int green, int red) const
+{
+    const int box = std::max(2, m_scale.px(4));
+    const int gap = m_scale.px(1);
+    const int margin = m_scale.px(6);
+    const int start = r.right() - (kBarSlots * box + (kBarSlots - 1) * gap) - margin;
+    if (start < r.left() + 4)
+        return;
+    const int y = r.center().y() - box / 2;
+    // The squares keep the theme's green and red on a selected row too.
+    int i = 0;
+    for (; i < green && i < kBarSlots; ++i)
+        painter->fillRect(QRect(start + i * (box + gap), y, box, box), ui::green(m_dark));
+    for (; i < green + red && i < kBarSlots; ++i)
+        painter->fillRect(QRect(start + i * (box + gap), y, box, box), ui::red(m_dark));
+}
+
+}  // namespace patch::ui

@@ -1,0 +1,276 @@
+#include "filetree/filetree.h"
+
+#include "filetree/diffstatdelegate.h"
+#include "filetree/filetreemodel.h"
+#include "filetree/pathtree.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace patch::ui {
+
+FileTree::FileTree(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_model = new FileTreeModel(this);
+
+    m_headerStrip = new QWidget(this);
+    m_headerStrip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* strip = new QHBoxLayout(m_headerStrip);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->setSpacing(0);
+    layout->addWidget(m_headerStrip, 0);
+
+    m_view = new QTreeView(this);
+    m_delegate = new DiffstatDelegate(m_view);
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(m_delegate);
+    m_view->setHeaderHidden(true);
+    m_view->setRootIsDecorated(true);
+    m_view->setUniformRowHeights(true);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_view->setMouseTracking(true);
+    m_view->viewport()->setMouseTracking(true);
+    m_view->installEventFilter(this);
+    layout->addWidget(m_view, 1);
+
+    m_emptyLabel = new QLabel(this);
+    m_emptyLabel->setTextFormat(Qt::RichText);
+    m_emptyLabel->setAlignment(Qt::AlignCenter);
+    m_emptyLabel->setWordWrap(true);
+    m_emptyLabel->hide();
+
+    connect(m_emptyLabel, &QLabel::linkActivated, this, [this] { emit clearFilterRequested(); });
+    connect(m_view, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        const int file = fileOf(index);
+        if (file >= 0)
+            emit fileSelected(file);
+    });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                const int file = fileOf(current);
+                if (file >= 0)
+                    emit fileSelected(file);
+            });
+    connect(m_view, &QWidget::customContextMenuRequested, this, &FileTree::showMenu);
+
+    setDark(false);
+    m_model->setDark(m_dark);
+}
+
+int FileTree::fileOf(const QModelIndex& index)
+{
+    const QVariant value = index.data(FileTreeModel::FileIndexRole);
+    return value.isValid() ? value.toInt() : -1;
+}
+
+void FileTree::setScale(UiScale scale)
+{
+    m_scale = scale;
+    applyLook();
+    expandAndReselect();
+}
+
+void FileTree::setDark(bool dark)
+{
+    m_dark = dark;
+    applyLook();
+}
+
+void FileTree::applyLook()
+{
+    layout()->setSpacing(m_scale.px(6));
+    m_view->setFont(uiFont(m_scale));
+    m_view->verticalScrollBar()->setProperty("is_readonly", true);
+
+    QPalette pal = m_view->palette();
+    pal.setColor(QPalette::Base, ui::window(m_dark));
+    pal.setColor(QPalette::Window, ui::window(m_dark));
+    pal.setColor(QPalette::Text, ui::text(m_dark));
+    pal.setColor(QPalette::Highlight, ui::selection(m_dark));
+    pal.setColor(QPalette::HighlightedText, ui::selectionText(m_dark));
+    m_view->setPalette(pal);
+    m_view->setIndentation(m_scale.px(12));
+
+    m_delegate->setLook(m_scale, m_dark);
+    m_model->setDark(m_dark);
+
+    m_emptyLabel->setPalette(pal);
+    m_emptyLabel->setFont(uiFont(m_scale));
+    // The message carries its colours in its text.
+    updateMessage();
+    m_view->viewport()->update();
+}
+
+void FileTree::setSource(const ScanOutcome* outcome, PathTree* tree)
+{
+    m_outcome = outcome;
+    m_tree = tree;
+    m_currentFile = -1;
+    ++m_sourceGeneration;
+    m_model->setSource(outcome, tree);
+    expandAndReselect();
+}
+
+void FileTree::setFilter(const QString& text)
+{
+    if (!m_tree)
+        return;
+    m_tree->setFilter(text);
+    m_model->refresh();
+    expandAndReselect();
+}
+
+void FileTree::selectFile(int fileIndex)
+{
+    m_currentFile = fileIndex;
+    const QModelIndex index = m_model->indexForFile(fileIndex);
+    if (!index.isValid())
+        return;
+    m_view->setCurrentIndex(index);
+    m_view->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+int FileTree::matchCount() const
+{
+    return m_tree ? m_tree->matchCount() : 0;
+}
+
+void FileTree::expandAndReselect()
+{
+    // One pass over the whole tree: expanding rows one by one is an order of
+    // magnitude slower on large patches.
+    m_view->expandAll();
+    if (m_currentFile >= 0)
+        selectFile(m_currentFile);
+    updateMessage();
+}
+
+void FileTree::updateMessage()
+{
+    const QString filter = m_tree ? m_tree->filterText() : QString();
+    if (filter.trimmed().isEmpty() || matchCount() != 0) {
+        m_emptyLabel->hide();
+        return;
+    }
+    m_emptyLabel->setText(
+        QStringLiteral("<p style='color:%1;'>No files match &quot;%2&quot;</p>"
+                       "<a href='clear' style='color:%3;'>Clear filter</a>")
+            .arg(ui::text(m_dark).name(), filter.toHtmlEscaped(), ui::accent(m_dark).name()));
+    placeMessage();
+    m_emptyLabel->raise();
+    m_emptyLabel->show();
+}
+
+void FileTree::placeMessage()
+{
+    const int margin = m_scale.px(8);
+    m_emptyLabel->setGeometry(m_view->geometry().adjusted(margin, 0, -margin, 0));
+}
+
+void FileTree::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateMessage();
+}
+
+bool FileTree::handlesKey(const QKeyEvent* event) const
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return fileOf(m_view->currentIndex()) >= 0;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool FileTree::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view) {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // A window shortcut on a key the tree handles would otherwise
+            // take the key before the tree sees it.
+            if (handlesKey(static_cast<QKeyEvent*>(event))) {
+                event->accept();
+                return true;
+            }
+            break;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Right)
+                && fileOf(m_view->currentIndex()) >= 0) {
+                emit focusDiffRequested();
+                return true;
+            }
+            break;
+        }
+        case QEvent::Move:
+        case QEvent::Resize:
+            // The header strip can grow without the pane changing size.
+            if (!m_emptyLabel->isHidden())
+                placeMessage();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FileTree::showMenu(const QPoint& pos)
+{
+    const int file = fileOf(m_view->indexAt(pos));
+    if (file < 0)
+        return;
+
+    const QPointer<QMenu> menu = new QMenu(this);
+    menu->setToolTipsVisible(true);
+    QAction* copyPath = menu->addAction(QStringLiteral("Copy path"));
+    QAction* copySection = menu->addAction(QStringLiteral("Copy file section"));
+
+    // The menu runs its own event loop: the pane, the patch or the filter may
+    // all change before it returns.
+    const QPointer<FileTree> self(this);
+    const quint64 generation = m_sourceGeneration;
+    QAction* chosen = menu->exec(m_view->viewport()->mapToGlobal(pos));
+    if (!self)
+        return;
+    const bool pathChosen = chosen && chosen == copyPath;
+    const bool sectionChosen = chosen && chosen == copySection;
+    delete menu.data();
+    if (generation != m_sourceGeneration || !m_model->indexForFile(file).isValid())
+        return;
+    if (pathChosen)
+        emit copyPathRequested(file);
+    else if (sectionChosen)
+        emit copySectionRequested(file);
+}
+
+}  // namespace patch::ui

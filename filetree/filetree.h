@@ -1,0 +1,76 @@
+#pragma once
+// The left pane: a strip for the filter box above a tree of the changed
+// files. Turns clicks, the current row, a few keys and a context menu into
+// signals carrying file indexes, and says so when the filter matches nothing.
+
+#include "theme/theme.h"
+
+#include <QWidget>
+
+class QLabel;
+class QTreeView;
+class QModelIndex;
+
+namespace patch {
+struct ScanOutcome;
+class PathTree;
+}  // namespace patch
+
+namespace patch::ui {
+
+class DiffstatDelegate;
+class FileTreeModel;
+
+class FileTree : public QWidget {
+    Q_OBJECT
+public:
+    explicit FileTree(QWidget* parent = nullptr);
+
+    void setScale(UiScale scale);
+    void setDark(bool dark);
+    // Both are kept, not owned; the caller keeps them alive while set.
+    void setSource(const ScanOutcome* outcome, PathTree* tree);
+    void setFilter(const QString& text);
+    // A file that is filtered out is remembered and selected again when a
+    // later filter shows it.
+    void selectFile(int fileIndex);
+    int matchCount() const;
+    QWidget* headerStrip() const { return m_headerStrip; }
+
+signals:
+    void fileSelected(int file_index);
+    void copyPathRequested(int file_index);
+    void copySectionRequested(int file_index);
+    void focusDiffRequested();
+    void clearFilterRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyLook();
+    void expandAndReselect();
+    void updateMessage();
+    void placeMessage();
+    void showMenu(const QPoint& pos);
+    bool handlesKey(const QKeyEvent* event) const;
+    // The file shown by a row, or -1 for a directory or commit row.
+    static int fileOf(const QModelIndex& index);
+
+    UiScale m_scale;
+    bool m_dark = false;
+    const ScanOutcome* m_outcome = nullptr;
+    PathTree* m_tree = nullptr;
+    FileTreeModel* m_model = nullptr;
+    QTreeView* m_view = nullptr;
+    QWidget* m_headerStrip = nullptr;
+    QLabel* m_emptyLabel = nullptr;
+    DiffstatDelegate* m_delegate = nullptr;
+    int m_currentFile = -1;
+    // Counts source changes, so that a menu left open across one does not
+    // act on a file index of another patch.
+    quint64 m_sourceGeneration = 0;
+};
+
+}  // namespace patch::ui

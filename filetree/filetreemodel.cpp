@@ -1,0 +1,197 @@
+#include "filetree/filetreemodel.h"
+
+#include "filetree/pathtree.h"
+#include "scan/commitmeta.h"
+#include "scan/labels.h"
+#include "theme/theme.h"
+
+#include <QBrush>
+
+namespace patch::ui {
+
+namespace {
+
+// Paths and subjects come from the patch; the toolkit would render a tool-tip
+// that looks like markup as rich text, so it is escaped and shown verbatim.
+QString plainToolTip(const QString& text)
+{
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped()
+        + QStringLiteral("</p>");
+}
+
+}  // namespace
+
+FileTreeModel::FileTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+void FileTreeModel::setSource(const ScanOutcome* outcome, const PathTree* tree)
+{
+    beginResetModel();
+    m_outcome = outcome;
+    m_tree = tree;
+    rebuildIds();
+    endResetModel();
+}
+
+void FileTreeModel::refresh()
+{
+    beginResetModel();
+    rebuildIds();
+    endResetModel();
+}
+
+void FileTreeModel::rebuildIds()
+{
+    m_childrenById.clear();
+    m_rowById.clear();
+    if (!m_tree)
+        return;
+    const int count = m_tree->nodeCount();
+    m_childrenById.resize(count + 1);
+    m_rowById.assign(count + 1, -1);
+
+    const auto collect = [this](int id, auto&& nodes) {
+        std::vector<int>& ids = m_childrenById[id];
+        for (const int n : nodes) {
+            if (!m_tree->isVisible(n))
+                continue;
+            m_rowById[n + 1] = static_cast<int>(ids.size());
+            ids.push_back(n + 1);
+        }
+    };
+    collect(0, m_tree->topLevelNodes());
+    for (int i = 0; i < count; ++i)
+        collect(i + 1, m_tree->node(i).children);
+}
+
+QModelIndex FileTreeModel::indexForFile(int fileIndex) const
+{
+    if (!m_tree)
+        return {};
+    const int id = m_tree->nodeForFile(fileIndex) + 1;
+    if (id <= 0 || id >= static_cast<int>(m_rowById.size()) || m_rowById[id] < 0)
+        return {};
+    return createIndex(m_rowById[id], 0, quintptr(id));
+}
+
+int FileTreeModel::idOf(const QModelIndex& index) const
+{
+    if (!index.isValid() || !m_tree || index.column() != 0)
+        return 0;
+    const quintptr id = index.internalId();
+    return id >= 1 && id <= quintptr(m_tree->nodeCount()) ? static_cast<int>(id) : 0;
+}
+
+QModelIndex FileTreeModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (!hasIndex(row, column, parent))
+        return {};
+    const int pid = idOf(parent);
+    if (pid >= static_cast<int>(m_childrenById.size()))
+        return {};
+    const std::vector<int>& ids = m_childrenById[pid];
+    if (row >= static_cast<int>(ids.size()))
+        return {};
+    return createIndex(row, column, quintptr(ids[row]));
+}
+
+QModelIndex FileTreeModel::parent(const QModelIndex& child) const
+{
+    const int id = idOf(child);
+    if (id <= 0)
+        return {};
+    const int p = m_tree->node(id - 1).parent;
+    if (p < 0 || p + 1 >= static_cast<int>(m_rowById.size()) || m_rowById[p + 1] < 0)
+        return {};
+    return createIndex(m_rowById[p + 1], 0, quintptr(p + 1));
+}
+
+int FileTreeModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    const int id = idOf(parent);
+    if (id >= static_cast<int>(m_childrenById.size()))
+        return 0;
+    return static_cast<int>(m_childrenById[id].size());
+}
+
+int FileTreeModel::columnCount(const QModelIndex&) const
+{
+    return 1;
+}
+
+Qt::ItemFlags FileTreeModel::flags(const QModelIndex& index) const
+{
+    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
+QVariant FileTreeModel::data(const QModelIndex& index, int role) const
+{
+    const int id = idOf(index);
+    if (id <= 0)
+        return {};
+    const int n = id - 1;
+    const PathTreeNode& node = m_tree->node(n);
+    const DiffFile* file = nullptr;
+    if (m_outcome && node.fileIndex >= 0 && node.fileIndex < m_outcome->files.size())
+        file = &m_outcome->files.at(node.fileIndex);
+
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(n);
+    case Qt::ToolTipRole:
+        return toolTip(n);
+    case Qt::ForegroundRole:
+        return QBrush(text(m_dark));
+    case FileIndexRole:
+        return node.kind == PathNodeKind::FileNode ? QVariant(node.fileIndex) : QVariant();
+    case GreenSquaresRole:
+        return node.greenSquares;
+    case RedSquaresRole:
+        return node.redSquares;
+    case StatusRole:
+        return static_cast<int>(node.status);
+    case KindRole:
+        return static_cast<int>(node.kind);
+    case NameRole:
+        return node.name;
+    case AddedRole:
+        return file ? file->added : 0;
+    case RemovedRole:
+        return file ? file->removed : 0;
+    case BinaryRole:
+        return node.binary;
+    default:
+        return {};
+    }
+}
+
+QVariant FileTreeModel::displayText(int n) const
+{
+    const PathTreeNode& node = m_tree->node(n);
+    if (node.kind != PathNodeKind::FileNode || !m_outcome || node.fileIndex < 0
+        || node.fileIndex >= m_outcome->files.size())
+        return node.name;
+    const DiffFile& file = m_outcome->files.at(node.fileIndex);
+    QString label = statusLetter(file.status) + QStringLiteral("  ") + node.name;
+    if (file.added != 0 || file.removed != 0)
+        label += QStringLiteral("  +%1 \u2212%2").arg(file.added).arg(file.removed);
+    if (file.binary)
+        label += QStringLiteral("   [binary]");
+    return label;
+}
+
+QVariant FileTreeModel::toolTip(int n) const
+{
+    const PathTreeNode& node = m_tree->node(n);
+    if (node.kind == PathNodeKind::CommitNode && m_outcome && node.commitIndex >= 0
+        && node.commitIndex < m_outcome->commits.size()) {
+        const CommitInfo& commit = m_outcome->commits.at(node.commitIndex);
+        return plainToolTip(
+            QStringLiteral("%1\n%2").arg(cleanSubject(commit.subject), commit.sha));
+    }
+    const QString& tip = node.tooltip.isEmpty() ? node.path : node.tooltip;
+    return tip.isEmpty() ? QVariant() : plainToolTip(tip);
+}
+
+}  // namespace patch::ui

@@ -1,0 +1,62 @@
+#pragma once
+// The visible part of a PathTree as a one-column item model. Custom roles
+// carry what the row painter draws.
+
+#include <QAbstractItemModel>
+
+#include <vector>
+
+namespace patch {
+struct ScanOutcome;
+class PathTree;
+}  // namespace patch
+
+namespace patch::ui {
+
+class FileTreeModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    enum Role {
+        FileIndexRole = Qt::UserRole + 1,  // valid only on file rows
+        GreenSquaresRole,
+        RedSquaresRole,
+        StatusRole,
+        KindRole,
+        NameRole,
+        AddedRole,
+        RemovedRole,
+        BinaryRole,
+    };
+
+    explicit FileTreeModel(QObject* parent = nullptr);
+
+    // Both are kept, not owned; the caller keeps them alive while set.
+    void setSource(const ScanOutcome* outcome, const PathTree* tree);
+    // Call after the tree's filter changed.
+    void refresh();
+    QModelIndex indexForFile(int fileIndex) const;
+    void setDark(bool dark) { m_dark = dark; }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    void rebuildIds();
+    int idOf(const QModelIndex& index) const;
+    QVariant displayText(int node) const;
+    QVariant toolTip(int node) const;
+
+    const ScanOutcome* m_outcome = nullptr;
+    const PathTree* m_tree = nullptr;
+    // Indexed by model id (node + 1; 0 is the invisible root): the ids of the
+    // visible children, and each id's row under its parent (-1 when hidden).
+    std::vector<std::vector<int>> m_childrenById;
+    std::vector<int> m_rowById;
+    bool m_dark = true;
+};
+
+}  // namespace patch::ui

@@ -1,0 +1,248 @@
+#include "filetree/pathtree.h"
+
+#include "scan/commitmeta.h"
+
+#include <algorithm>
+
+namespace patch {
+
+namespace {
+
+const QLatin1Char kSlash('/');
+
+// An "Only in" line of a recursive directory comparison is a sentence, not a
+// path: splitting it at "/" would invent directories.
+bool isOnlyInEntry(const DiffFile& file)
+{
+    return file.status == FileStatus::Unknown && file.note == file.displayPath
+        && file.note.startsWith(QLatin1String("Only in "));
+}
+
+QString afterLastSlash(const QString& text)
+{
+    const qsizetype slash = text.lastIndexOf(kSlash);
+    return slash < 0 ? text : text.mid(slash + 1);
+}
+
+// The cumulative directory prefixes of a file path: src/ui/w.c gives src and
+// src/ui.
+QStringList directoryPrefixes(const QString& path)
+{
+    QStringList dirs;
+    const qsizetype end = path.lastIndexOf(kSlash);
+    if (end <= 0)
+        return dirs;
+    for (qsizetype i = path.indexOf(kSlash); i < end; i = path.indexOf(kSlash, i + 1))
+        dirs.append(path.left(i));
+    dirs.append(path.left(end));
+    return dirs;
+}
+
+}  // namespace
+
+std::pair<int, int> PathTree::squares(std::int64_t added, std::int64_t removed,
+                                      std::int64_t maxChurn)
+{
+    const std::int64_t total = added + removed;
+    if (total <= 0 || maxChurn <= 0)
+        return {0, 0};
+    const std::int64_t n = std::clamp<std::int64_t>((5 * total + maxChurn - 1) / maxChurn, 1, 5);
+    std::int64_t g = 0;
+    if (added > 0)
+        g = std::clamp<std::int64_t>((n * added + total / 2) / total, 0, n);
+    return {static_cast<int>(g), static_cast<int>(n - g)};
+}
+
+void PathTree::build(const ScanOutcome* outcome)
+{
+    m_nodes.clear();
+    m_lowerPaths.clear();
+    m_fileToNode.clear();
+    m_visible.clear();
+    m_outcome = outcome;
+    m_filterText.clear();
+    m_filterKey.clear();
+    m_matchCount = 0;
+    m_fileCount = 0;
+    m_maxChurn = 0;
+
+    if (outcome) {
+        const QList<DiffFile>& files = outcome->files;
+        m_fileCount = static_cast<int>(files.size());
+        m_fileToNode.assign(files.size(), -1);
+        std::int64_t churn = 0;
+        for (const DiffFile& f : files)
+            churn = std::max<std::int64_t>(churn, std::int64_t(f.added) + f.removed);
+        m_maxChurn = static_cast<int>(std::min<std::int64_t>(churn, INT32_MAX));
+
+        const QList<CommitInfo>& commits = outcome->commits;
+        if (commits.size() >= 2) {
+            std::vector<std::pair<int, int>> commitNodes;  // commit index, node index
+            for (qsizetype k = 0; k < commits.size(); ++k) {
+                const CommitInfo& c = commits.at(k);
+                if (c.fileIndices.isEmpty())
+                    continue;
+                PathTreeNode node;
+                node.kind = PathNodeKind::CommitNode;
+                node.commitIndex = static_cast<int>(k);
+                node.name = cleanSubject(c.subject);
+                commitNodes.emplace_back(static_cast<int>(k), appendNode(std::move(node)));
+            }
+            for (const auto& [commit, nodeIndex] : commitNodes)
+                insertFiles(commits.at(commit).fileIndices, nodeIndex);
+            // Files outside every mail (a preamble diff, a trailing section)
+            // stay reachable at the top level, after the commits.
+            QList<int> loose;
+            for (int i = 0; i < m_fileCount; ++i) {
+                if (m_fileToNode[i] < 0)
+                    loose.append(i);
+            }
+            insertFiles(loose, -1);
+        } else {
+            QList<int> all;
+            all.reserve(m_fileCount);
+            for (int i = 0; i < m_fileCount; ++i)
+                all.append(i);
+            insertFiles(all, -1);
+        }
+        mergeChains();
+    }
+    setFilter(QString());
+}
+
+int PathTree::appendNode(PathTreeNode&& node)
+{
+    const int index = static_cast<int>(m_nodes.size());
+    if (node.parent >= 0)
+        m_nodes[node.parent].children.append(index);
+    m_lowerPaths.push_back(node.kind == PathNodeKind::FileNode ? node.path.toLower() : QString());
+    m_nodes.append(std::move(node));
+    return index;
+}
+
+void PathTree::insertFiles(const QList<int>& fileIndices, int parent)
+{
+    const QList<DiffFile>& files = m_outcome->files;
+    QStringList prevDirs;
+    QList<int> prevNodes;
+    for (const int b : fileIndices) {
+        if (b < 0 || b >= m_fileCount)
+            continue;
+        const DiffFile& file = files.at(b);
+        const QString path = file.displayPath.isEmpty() ? file.newPath : file.displayPath;
+        const bool onlyIn = isOnlyInEntry(file);
+        const QStringList dirs = onlyIn ? QStringList() : directoryPrefixes(path);
+
+        qsizetype shared = 0;
+        while (shared < dirs.size() && shared < prevDirs.size() && dirs.at(shared) == prevDirs.at(shared))
+            ++shared;
+        int d = shared == 0 ? parent : prevNodes.at(shared - 1);
+        QList<int> newNodes = prevNodes.mid(0, shared);
+        for (qsizetype j = shared; j < dirs.size(); ++j) {
+            PathTreeNode dir;
+            dir.kind = PathNodeKind::DirectoryNode;
+            dir.path = dirs.at(j);
+            dir.name = afterLastSlash(dir.path);
+            dir.parent = d;
+            d = appendNode(std::move(dir));
+            newNodes.append(d);
+        }
+        prevDirs = dirs;
+        prevNodes = newNodes;
+
+        PathTreeNode node;
+        node.kind = PathNodeKind::FileNode;
+        node.path = path;
+        node.name = onlyIn ? path : afterLastSlash(path);
+        node.parent = d;
+        node.fileIndex = b;
+        node.status = file.status;
+        node.binary = file.binary;
+        const auto [green, red] = squares(file.added, file.removed, m_maxChurn);
+        node.greenSquares = green;
+        node.redSquares = red;
+        if (file.status == FileStatus::Renamed && !file.oldPath.isEmpty())
+            node.tooltip = QStringLiteral("%1 \u2192 %2").arg(file.oldPath, file.newPath);
+        else
+            node.tooltip = path;
+        m_fileToNode[b] = appendNode(std::move(node));
+    }
+}
+
+void PathTree::mergeChains()
+{
+    for (int n = 0; n < nodeCount(); ++n) {
+        PathTreeNode& node = m_nodes[n];
+        if (node.kind != PathNodeKind::DirectoryNode)
+            continue;
+        while (node.children.size() == 1
+               && m_nodes.at(node.children.front()).kind == PathNodeKind::DirectoryNode) {
+            PathTreeNode& child = m_nodes[node.children.front()];
+            node.name += kSlash + child.name;
+            node.path = child.path;
+            node.children = std::move(child.children);
+            child.children.clear();
+            for (const int c : node.children)
+                m_nodes[c].parent = n;
+        }
+    }
+}
+
+void PathTree::setFilter(const QString& text)
+{
+    m_filterText = text;
+    m_filterKey = text.toLower().trimmed();
+    m_matchCount = 0;
+    m_visible.assign(m_nodes.size(), false);
+    for (int n = nodeCount() - 1; n >= 0; --n) {
+        const PathTreeNode& node = m_nodes.at(n);
+        if (node.kind != PathNodeKind::FileNode) {
+            m_visible[n] = std::any_of(node.children.cbegin(), node.children.cend(), [this](int c) {
+                return c >= 0 && c < static_cast<int>(m_visible.size()) && m_visible[c];
+            });
+        } else if (fileMatches(n)) {
+            m_visible[n] = true;
+            ++m_matchCount;
+        }
+    }
+}
+
+bool PathTree::fileMatches(int node) const
+{
+    return m_filterKey.isEmpty() || m_lowerPaths[node].contains(m_filterKey);
+}
+
+int PathTree::nodeForFile(int fileIndex) const
+{
+    if (fileIndex < 0 || fileIndex >= static_cast<int>(m_fileToNode.size()))
+        return -1;
+    return m_fileToNode[fileIndex];
+}
+
+bool PathTree::isVisible(int node) const
+{
+    return node >= 0 && node < static_cast<int>(m_visible.size()) && m_visible[node];
+}
+
+QList<int> PathTree::topLevelNodes() const
+{
+    QList<int> out;
+    for (int n = 0; n < nodeCount(); ++n) {
+        if (m_nodes.at(n).parent < 0)
+            out.append(n);
+    }
+    return out;
+}
+
+QList<int> PathTree::visibleFileIndices() const
+{
+    QList<int> out;
+    for (int i = 0; i < m_fileCount; ++i) {
+        const int n = m_fileToNode[i];
+        if (n >= 0 && n < nodeCount() && fileMatches(n))
+            out.append(i);
+    }
+    return out;
+}
+
+}  // namespace patch

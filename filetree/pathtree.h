@@ -1,0 +1,92 @@
+#pragma once
+// The file tree's nodes: one row per file with its directories above it and,
+// for a patch of several mailed commits, one row per commit. A flat list
+// addressed by index, built once per scan result, plus the filter state.
+
+#include "scan/records.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace patch {
+
+enum class PathNodeKind : std::uint8_t {
+    DirectoryNode = 0,
+    CommitNode = 1,
+    FileNode = 2,
+};
+
+// A node's index in the tree's node list is its identity. Every node comes
+// after its parent, so a child's index is always larger.
+struct PathTreeNode {
+    PathNodeKind kind = PathNodeKind::FileNode;
+    QString name;
+    QString path;
+    std::int32_t fileIndex = -1;
+    std::int32_t commitIndex = -1;
+    std::int32_t parent = -1;
+    QList<std::int32_t> children;
+    std::int32_t greenSquares = 0;
+    std::int32_t redSquares = 0;
+    FileStatus status = FileStatus::Unknown;
+    bool binary = false;
+    QString tooltip;
+};
+
+class PathTree {
+public:
+    // Rebuilds every node from `outcome` (kept, not owned) and clears the
+    // filter. Null gives an empty tree.
+    void build(const ScanOutcome* outcome);
+    // Keeps the files whose path contains the trimmed, lower-cased text, and
+    // every directory and commit above them.
+    void setFilter(const QString& text);
+
+    QString filterText() const { return m_filterText; }
+    QString filterKey() const { return m_filterKey; }
+    int matchCount() const { return m_matchCount; }
+    int fileCount() const { return m_fileCount; }
+    int maxChurn() const { return m_maxChurn; }
+    const ScanOutcome* outcome() const { return m_outcome; }
+
+    // -1 when the file has no row (out of range, or absent from the tree).
+    int nodeForFile(int fileIndex) const;
+    bool isVisible(int node) const;
+    QList<int> topLevelNodes() const;
+    // The files that pass the filter, in file order.
+    QList<int> visibleFileIndices() const;
+
+    int nodeCount() const { return static_cast<int>(m_nodes.size()); }
+    const PathTreeNode& node(int index) const { return m_nodes.at(index); }
+    const QList<PathTreeNode>& nodes() const { return m_nodes; }
+
+    // Green and red squares of a file's change bar (five at most), scaled
+    // against the most changed file of the patch.
+    static std::pair<int, int> squares(std::int64_t added, std::int64_t removed,
+                                       std::int64_t maxChurn);
+
+private:
+    void insertFiles(const QList<int>& fileIndices, int parent);
+    int appendNode(PathTreeNode&& node);
+    void mergeChains();
+    bool fileMatches(int node) const;
+
+    QList<PathTreeNode> m_nodes;
+    // Lower-cased path of every file node (empty for others), made once at
+    // build so that filtering does not convert every path on each keystroke.
+    std::vector<QString> m_lowerPaths;
+    std::vector<std::int32_t> m_fileToNode;
+    std::vector<bool> m_visible;
+    const ScanOutcome* m_outcome = nullptr;
+    QString m_filterText;
+    QString m_filterKey;
+    int m_matchCount = 0;
+    int m_fileCount = 0;
+    int m_maxChurn = 0;
+};
+
+}  // namespace patch

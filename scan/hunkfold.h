@@ -1,0 +1,16 @@
+#pragma once
+// Folding one hunk line into the digests of its hunk.
+
+#include "scan/records.h"
+
+#include <cstddef>
+
+namespace patch {
+
+// Folds the text of a hunk line (its bytes after the sign, a trailing carriage
+// return kept) into the digests of the sides it belongs to: as written,
+// without the carriage return, and squeezed (when that leaves anything). The
+// three hashes come from one walk over the bytes.
+void foldHunkLine(HunkDigest& digest, const char* text, std::size_t size, bool oldSide, bool newSide);
+
+}  // namespace patch

@@ -1,0 +1,250 @@
+// The materialize job: reopening the patch, noticing that it changed since
+// the scan, reading the file's range back, and posting the result.
+#include "materialize/materializejob.h"
+#include "worker/jobreceiver.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "support/fixtures.h"
+
+#include <atomic>
+#include <future>
+
+using namespace patch;
+using patch::test::writeFile;
+
+namespace {
+
+const QByteArray kPreamble = "From 1234 Mon Sep 17 00:00:00 2001\nSubject: x\n\n";
+const QByteArray kSection = "diff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1,2 +1,2 @@\n-one\n+One\n two\n";
+const QByteArray kTrailer = "-- \n2.39.2\n";
+
+// A job as the viewer would fill it after scanning `path`, whose file
+// section is kSection after kPreamble.
+MaterializeJob jobFor(const QString& path)
+{
+    const QFileInfo info(path);
+    MaterializeJob job;
+    job.patchPath = path;
+    job.fileIndex = 3;
+    job.generation = 7;
+    job.sectionStart = kPreamble.size();
+    job.sectionEnd = kPreamble.size() + kSection.size();
+    job.patchSize = info.size();
+    job.patchModifiedMs = info.lastModified().toMSecsSinceEpoch();
+    return job;
+}
+
+void setModified(const QString& path, std::int64_t ms)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(QDateTime::fromMSecsSinceEpoch(ms), QFileDevice::FileModificationTime));
+}
+
+class Receiver : public QObject, public JobReceiver {
+    Q_OBJECT
+    Q_INTERFACES(patch::JobReceiver)
+public:
+    int calls = 0;
+    int fileIndex = -1;
+    int generation = -1;
+    std::shared_ptr<DiffFile> file;
+
+    void onScanResult(std::shared_ptr<ScanOutcome>) override {}
+    void onMaterialized(int index, int gen, std::shared_ptr<DiffFile> f) override
+    {
+        ++calls;
+        fileIndex = index;
+        generation = gen;
+        file = std::move(f);
+    }
+};
+
+}  // namespace
+
+class TestMaterializeJob : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void readsTheSectionBack();
+    void patchChanged_data();
+    void patchChanged();
+    void unreadableSection();
+    void parseFailureBecomesTheNote();
+    void cancelledJobLeavesNothing();
+    void postsToTheReceiver();
+    void stoppedJobDeliversNothing();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+void TestMaterializeJob::init()
+{
+    m_path = m_dir.filePath(QStringLiteral("change.patch"));
+    QVERIFY(writeFile(m_path, kPreamble + kSection + kTrailer));
+    // A minute in the past, so that any rewrite moves the time.
+    setModified(m_path, QDateTime::currentMSecsSinceEpoch() - 60000);
+}
+
+void TestMaterializeJob::readsTheSectionBack()
+{
+    MaterializeJob job = jobFor(m_path);
+    job.whitespaceOnly = true;
+    const std::shared_ptr<DiffFile> file = runMaterialize(job, nullptr);
+    QVERIFY(file);
+    QVERIFY(file->note.isEmpty());
+    QVERIFY(!file->parseFailed);
+    QCOMPARE(file->rows.size(), 3);
+    QCOMPARE(file->rows[1].text, QStringLiteral("One"));
+    QCOMPARE(file->hunks.size(), 1);
+    QCOMPARE(file->sectionStart, job.sectionStart);
+    QCOMPARE(file->sectionEnd, job.sectionEnd);
+    QCOMPARE(file->encoding, QStringLiteral("UTF-8"));
+    // "one" against "One" is not a white-space change: the scan's verdict is checked.
+    QVERIFY(!file->whitespaceOnly);
+}
+
+void TestMaterializeJob::patchChanged_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("note");
+    const QString changed = QString::fromLatin1(kFileChangedMessage);
+    QTest::newRow("rewritten") << "rewrite" << changed;
+    QTest::newRow("truncated") << "truncate" << changed;
+    QTest::newRow("grown") << "append" << changed;
+    QTest::newRow("touched") << "touch" << changed;
+    QTest::newRow("replaced by another file") << "replace" << changed;
+    QTest::newRow("deleted") << "delete" << "The file could not be reopened";
+    QTest::newRow("replaced by a folder") << "folder" << "The file could not be reopened";
+}
+
+void TestMaterializeJob::patchChanged()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, note);
+    const MaterializeJob job = jobFor(m_path);
+    if (change == QLatin1String("rewrite")) {
+        QVERIFY(writeFile(m_path, kPreamble + "diff --git a/g b/g\n@@ -1 +1 @@\n-a\n+b\n"));
+    } else if (change == QLatin1String("truncate")) {
+        QVERIFY(QFile::resize(m_path, job.sectionEnd - 5));
+        // Even with the old time put back, the size gives it away.
+        setModified(m_path, job.patchModifiedMs);
+    } else if (change == QLatin1String("append")) {
+        QFile f(m_path);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("\n");
+        f.close();
+        setModified(m_path, job.patchModifiedMs);
+    } else if (change == QLatin1String("touch")) {
+        setModified(m_path, job.patchModifiedMs + 1000);
+    } else if (change == QLatin1String("replace")) {
+        const QString other = m_dir.filePath(QStringLiteral("other.patch"));
+        QVERIFY(writeFile(other, kPreamble + kSection + kTrailer));
+        QVERIFY(QFile::remove(m_path));
+        QVERIFY(QFile::rename(other, m_path));
+    } else if (change == QLatin1String("delete")) {
+        QVERIFY(QFile::remove(m_path));
+    } else if (change == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(m_path));
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("change.patch")));
+    }
+    const std::shared_ptr<DiffFile> file = runMaterialize(job, nullptr);
+    QCOMPARE(file->note, note);
+    QVERIFY(file->parseFailed);
+    QVERIFY(file->rows.isEmpty());
+    QVERIFY(file->hunks.isEmpty());
+    if (change == QLatin1String("folder"))
+        QDir(m_dir.path()).rmdir(QStringLiteral("change.patch"));
+}
+
+void TestMaterializeJob::unreadableSection()
+{
+    MaterializeJob job = jobFor(m_path);
+    job.sectionStart = -1;
+    const std::shared_ptr<DiffFile> file = runMaterialize(job, nullptr);
+    QCOMPARE(file->note, QStringLiteral("The file could not be read"));
+    QVERIFY(file->parseFailed);
+
+    // A section reaching past the end of the file.
+    job = jobFor(m_path);
+    job.sectionEnd = job.patchSize + 100;
+    const std::shared_ptr<DiffFile> past = runMaterialize(job, nullptr);
+    QCOMPARE(past->note, QStringLiteral("The file could not be read completely"));
+    QVERIFY(past->parseFailed);
+    QVERIFY(past->truncated);
+    QVERIFY(past->rows.isEmpty());
+}
+
+void TestMaterializeJob::parseFailureBecomesTheNote()
+{
+    MaterializeJob job = jobFor(m_path);
+    // Cut the section one line short of its hunk's end.
+    job.sectionEnd -= 5;
+    const std::shared_ptr<DiffFile> file = runMaterialize(job, nullptr);
+    QCOMPARE(file->note, QStringLiteral("A hunk did not match its declared line counts"));
+    QVERIFY(file->parseFailed);
+    QVERIFY(file->truncated);
+    QVERIFY(file->rows.isEmpty());
+
+    // An empty range is a file without rows, not a failure.
+    job.sectionEnd = job.sectionStart - 10;
+    const std::shared_ptr<DiffFile> empty = runMaterialize(job, nullptr);
+    QVERIFY(empty->note.isEmpty());
+    QVERIFY(!empty->parseFailed);
+    QVERIFY(empty->rows.isEmpty());
+}
+
+void TestMaterializeJob::cancelledJobLeavesNothing()
+{
+    const std::atomic<bool> cancel{true};
+    const std::shared_ptr<DiffFile> file = runMaterialize(jobFor(m_path), &cancel);
+    QVERIFY(file->rows.isEmpty());
+    QVERIFY(file->hunks.isEmpty());
+    QVERIFY(file->note.isEmpty());
+    QVERIFY(!file->parseFailed);
+}
+
+void TestMaterializeJob::postsToTheReceiver()
+{
+    Receiver receiver;
+    MaterializeJob job = jobFor(m_path);
+    job.worker = WorkerHandle::forReceiver(&receiver);
+    QVERIFY(job.worker.start([job] { runMaterializeJob(job); }));
+    QTRY_COMPARE(receiver.calls, 1);
+    QCOMPARE(receiver.fileIndex, 3);
+    QCOMPARE(receiver.generation, 7);
+    QVERIFY(receiver.file);
+    QCOMPARE(receiver.file->rows.size(), 3);
+    job.worker.stop(0);
+}
+
+void TestMaterializeJob::stoppedJobDeliversNothing()
+{
+    Receiver receiver;
+    MaterializeJob job = jobFor(m_path);
+    job.worker = WorkerHandle::forReceiver(&receiver);
+    std::promise<void> go;
+    std::shared_future<void> released = go.get_future().share();
+    std::atomic<bool> done{false};
+    QVERIFY(job.worker.start([job, released, &done] {
+        released.wait();
+        runMaterializeJob(job);
+        done.store(true);
+    }));
+    job.worker.stop(0);
+    go.set_value();
+    QTRY_VERIFY(done.load());
+    QTest::qWait(50);
+    QCOMPARE(receiver.calls, 0);
+}
+
+QTEST_GUILESS_MAIN(TestMaterializeJob)
+#include "test_materializejob.moc"

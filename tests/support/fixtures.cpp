@@ -1,0 +1,138 @@
+#include "fixtures.h"
+
+#include "scan/scanjob.h"
+#include "scan/scanner.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace patch::test {
+
+ProcessResult runProcess(const QString& program, const QStringList& arguments, const QString& workDir,
+                         const QProcessEnvironment& environment, const QByteArray& input, int timeoutMs)
+{
+    ProcessResult result;
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    if (!workDir.isEmpty())
+        process.setWorkingDirectory(workDir);
+    process.start(program, arguments);
+    if (!process.waitForStarted(timeoutMs))
+        return result;
+    result.started = true;
+    if (!input.isEmpty())
+        process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+bool haveTool(const QString& program)
+{
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+GitRepo::GitRepo() : m_env(QProcessEnvironment::systemEnvironment())
+{
+    if (!m_dir.isValid() || !QDir().mkpath(path()))
+        return;
+    m_env.insert(QStringLiteral("GIT_CONFIG_NOSYSTEM"), QStringLiteral("1"));
+    m_env.insert(QStringLiteral("HOME"), m_dir.path());
+    m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.path());
+    m_env.insert(QStringLiteral("GIT_AUTHOR_NAME"), QStringLiteral("A U Thor"));
+    m_env.insert(QStringLiteral("GIT_AUTHOR_EMAIL"), QStringLiteral("author@example.com"));
+    m_env.insert(QStringLiteral("GIT_COMMITTER_NAME"), QStringLiteral("C O Mitter"));
+    m_env.insert(QStringLiteral("GIT_COMMITTER_EMAIL"), QStringLiteral("committer@example.com"));
+    m_env.insert(QStringLiteral("GIT_AUTHOR_DATE"), QStringLiteral("2024-01-02T03:04:05+00:00"));
+    m_env.insert(QStringLiteral("GIT_COMMITTER_DATE"), QStringLiteral("2024-01-02T03:04:05+00:00"));
+    m_env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    bool ok = false;
+    git({QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")}, &ok);
+    if (!ok)
+        return;
+    git({QStringLiteral("config"), QStringLiteral("core.autocrlf"), QStringLiteral("false")}, &ok);
+    git({QStringLiteral("config"), QStringLiteral("protocol.file.allow"), QStringLiteral("always")}, &ok);
+    m_ok = ok;
+}
+
+QByteArray GitRepo::git(const QStringList& arguments, bool* ok) const
+{
+    const ProcessResult r = runProcess(QStringLiteral("git"), arguments, path(), m_env);
+    if (ok)
+        *ok = r.started && r.exitCode == 0;
+    if (r.exitCode != 0)
+        qWarning("git %s failed: %s", qPrintable(arguments.join(QLatin1Char(' '))), r.err.constData());
+    return r.out;
+}
+
+bool GitRepo::write(const QString& relative, const QByteArray& bytes) const
+{
+    return writeFile(file(relative), bytes);
+}
+
+bool GitRepo::commitAll(const QString& message) const
+{
+    bool ok = false;
+    git({QStringLiteral("add"), QStringLiteral("-A")}, &ok);
+    if (!ok)
+        return false;
+    git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), message}, &ok);
+    return ok;
+}
+
+ScanOutcome scanBytes(const QByteArray& bytes, const std::atomic<bool>* cancelFlag)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return scanPatch(&buffer, data.size(), cancelFlag);
+}
+
+ScanOutcome scanFile(const QString& path)
+{
+    return *runScan(path, nullptr);
+}
+
+QList<NumstatRow> parseNumstat(const QByteArray& output)
+{
+    QList<NumstatRow> rows;
+    for (const QByteArray& line : output.split('\n')) {
+        const QList<QByteArray> parts = line.split('\t');
+        if (parts.size() < 3)
+            continue;
+        NumstatRow row;
+        row.added = parts[0] == "-" ? 0 : parts[0].toInt();
+        row.removed = parts[1] == "-" ? 0 : parts[1].toInt();
+        row.path = QString::fromUtf8(line.mid(parts[0].size() + parts[1].size() + 2));
+        rows.append(row);
+    }
+    return rows;
+}
+
+}  // namespace patch::test

@@ -1,0 +1,72 @@
+#pragma once
+// Helpers for tests that build their fixtures with real tools at test time:
+// running a process, a throw-away git repository with fixed identities and
+// dates, writing files, and scanning bytes or files.
+
+#include "scan/records.h"
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace patch::test {
+
+struct ProcessResult {
+    bool started = false;
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs `program` to completion (at most `timeoutMs`) in `workDir`.
+ProcessResult runProcess(const QString& program, const QStringList& arguments, const QString& workDir = QString(),
+                         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                         const QByteArray& input = QByteArray(), int timeoutMs = 60000);
+
+// True when `program` is on the search path.
+bool haveTool(const QString& program);
+
+// Writes `bytes` to `path`, creating parent folders. False on failure.
+bool writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+
+// A git repository in a temporary folder, isolated from the user's and the
+// system's configuration, with fixed author, committer and dates.
+class GitRepo {
+public:
+    GitRepo();
+    bool isValid() const { return m_ok; }
+    QString path() const { return m_dir.path() + QStringLiteral("/repo"); }
+    QString file(const QString& relative) const { return path() + QLatin1Char('/') + relative; }
+    const QProcessEnvironment& environment() const { return m_env; }
+
+    // Runs git in the repository; `ok` (if given) tells whether it exited 0.
+    QByteArray git(const QStringList& arguments, bool* ok = nullptr) const;
+    bool write(const QString& relative, const QByteArray& bytes) const;
+    // Stages everything and commits; true on success.
+    bool commitAll(const QString& message) const;
+    // A scratch folder beside the repository for patches and peers.
+    QString scratch(const QString& name) const { return m_dir.path() + QLatin1Char('/') + name; }
+
+private:
+    QTemporaryDir m_dir;
+    QProcessEnvironment m_env;
+    bool m_ok = false;
+};
+
+// Scans `bytes` as a patch held in memory.
+ScanOutcome scanBytes(const QByteArray& bytes, const std::atomic<bool>* cancelFlag = nullptr);
+// Scans a patch file through the scan job.
+ScanOutcome scanFile(const QString& path);
+
+// Per-file counts that `git apply --numstat` prints: "added\tremoved\tpath".
+struct NumstatRow {
+    int added = 0;
+    int removed = 0;
+    QString path;
+};
+QList<NumstatRow> parseNumstat(const QByteArray& output);
+
+}  // namespace patch::test

@@ -1,0 +1,46 @@
+#include "treefixtures.h"
+
+namespace patch::test {
+
+DiffFile changedFile(const QString& path, FileStatus status, int added, int removed, bool binary)
+{
+    DiffFile f;
+    f.status = status;
+    if (status != FileStatus::Deleted)
+        f.newPath = path;
+    if (status != FileStatus::Added)
+        f.oldPath = path;
+    f.displayPath = path;
+    f.added = added;
+    f.removed = removed;
+    f.binary = binary;
+    return f;
+}
+
+DiffFile onlyInEntry(const QString& line)
+{
+    DiffFile f;
+    f.oldPath = line;
+    f.displayPath = line;
+    f.note = line;
+    return f;
+}
+
+ScanOutcome outcomeOf(const QStringList& paths)
+{
+    ScanOutcome o;
+    for (const QString& p : paths)
+        o.files.append(changedFile(p));
+    return o;
+}
+
+CommitInfo commitOf(const QString& subject, const QList<int>& fileIndices, const QString& sha)
+{
+    CommitInfo c;
+    c.subject = subject;
+    c.sha = sha;
+    c.fileIndices = fileIndices;
+    return c;
+}
+
+}  // namespace patch::test

@@ -1,0 +1,588 @@
+// The file tree pane and its filter box: selection signals, keys, the
+// context menu, the no-match message and the counter.
+
+#include "filetree/filefilterbox.h"
+#include "filetree/filetree.h"
+#include "filetree/filetreemodel.h"
+#include "filetree/pathtree.h"
+#include "settings/settings.h"
+#include "treefixtures.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace patch;
+using namespace patch::ui;
+using patch::test::changedFile;
+using patch::test::commitOf;
+using patch::test::outcomeOf;
+
+namespace {
+
+// Files: 0 src/ui/a.c, 1 src/ui/b.c, 2 docs/readme.md, 3 top.txt.
+// Rows: "src/ui" (a.c, b.c), "docs" (readme.md), top.txt.
+ScanOutcome sampleOutcome()
+{
+    ScanOutcome o;
+    o.files = {changedFile("src/ui/a.c", FileStatus::Modified, 3, 1),
+               changedFile("src/ui/b.c", FileStatus::Added, 5, 0), changedFile("docs/readme.md"),
+               changedFile("top.txt", FileStatus::Deleted, 0, 7)};
+    return o;
+}
+
+struct Pane {
+    explicit Pane(ScanOutcome o = sampleOutcome()) : outcome(std::move(o))
+    {
+        tree.build(&outcome);
+        widget.resize(300, 400);
+        widget.setSource(&outcome, &tree);
+        view = widget.findChild<QTreeView*>();
+        label = widget.findChild<QLabel*>();
+    }
+    QModelIndex fileIndex(int file) const
+    {
+        const auto* model = static_cast<const FileTreeModel*>(view->model());
+        return model->indexForFile(file);
+    }
+    QPoint centreOf(const QModelIndex& index) const { return view->visualRect(index).center(); }
+
+    ScanOutcome outcome;
+    PathTree tree;
+    FileTree widget;
+    QTreeView* view = nullptr;
+    QLabel* label = nullptr;
+};
+
+QString shownText(const QString& html)
+{
+    QTextDocument doc;
+    doc.setHtml(html);
+    return doc.toPlainText();
+}
+
+// Runs `act` on the menu once it is open (or with null when none opened),
+// while `open` waits inside the menu's own event loop.
+void withMenu(const std::function<void()>& open, const std::function<void(QMenu*)>& act)
+{
+    bool ran = false;
+    QTimer::singleShot(50, [&] {
+        ran = true;
+        act(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+    });
+    open();
+    QTRY_VERIFY(ran);
+}
+
+void choose(QMenu* menu, const QString& text)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->text() == text) {
+            menu->setActiveAction(a);
+            QTest::keyClick(menu, Qt::Key_Return);
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no action %1").arg(text)));
+}
+
+}  // namespace
+
+class TestFileTree : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void counter_data();
+    void counter();
+    void counterWithFilesOutsideCommits();
+    void filterToolTip_data();
+    void filterToolTip();
+
+    void noMatchMessage_data();
+    void noMatchMessage();
+    void messageFollowsTheView();
+    void messageLinkClearsFilter();
+
+    void everythingExpanded();
+    void keys_data();
+    void keys();
+    void keysWinOverWindowShortcuts();
+    void clickSelects();
+    void arrowsSelect();
+    void newSourceClearsCurrent();
+    void filteredSelectionComesBack();
+
+    void menu_data();
+    void menu();
+    void menuOnlyOnFileRows();
+    void menuSurvivesChanges_data();
+    void menuSurvivesChanges();
+    void menuSurvivesDeletedPane();
+
+    void paintsSelectionAndTheme();
+    void hoverFill();
+
+private:
+    QTemporaryDir m_settingsDir;
+};
+
+void TestFileTree::initTestCase()
+{
+    // Key bindings come from a settings file of our own, never the user's.
+    QVERIFY(m_settingsDir.isValid());
+    Settings::reinitializeForTesting({m_settingsDir.path(), m_settingsDir.filePath("user")});
+}
+
+void TestFileTree::counter_data()
+{
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("all match") << 12 << 12 << QString();
+    QTest::newRow("some match") << 3 << 12 << QStringLiteral("3/12");
+    QTest::newRow("none match") << 0 << 5 << QStringLiteral("0/5");
+    QTest::newRow("no files") << 0 << 0 << QString();
+}
+
+void TestFileTree::counter()
+{
+    QFETCH(int, shown);
+    QFETCH(int, total);
+    QFETCH(QString, text);
+    FileFilterBox box;
+    box.setCounts(shown, total);
+    QCOMPARE(box.countLabel()->text(), text);
+    QCOMPARE(box.countLabel()->isHidden(), text.isEmpty());
+    // A new scale keeps the counts.
+    box.applyScale(UiScale{1.5});
+    QCOMPARE(box.countLabel()->text(), text);
+    QCOMPARE(box.edit()->minimumHeight(), 36);
+}
+
+void TestFileTree::counterWithFilesOutsideCommits()
+{
+    // Files outside both mails are still rows, so an empty filter hides
+    // nothing and the counter stays empty.
+    ScanOutcome o = sampleOutcome();
+    o.commits = {commitOf("one", {0}), commitOf("two", {1})};
+    Pane pane(std::move(o));
+    FileFilterBox box;
+    box.setCounts(pane.widget.matchCount(), pane.outcome.files.size());
+    QCOMPARE(box.countLabel()->text(), QString());
+    pane.widget.setFilter(QStringLiteral("txt"));
+    box.setCounts(pane.widget.matchCount(), pane.outcome.files.size());
+    QCOMPARE(box.countLabel()->text(), QStringLiteral("1/4"));
+}
+
+void TestFileTree::filterToolTip_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("toolTip");
+    QTest::newRow("default") << QByteArray() << QStringLiteral("Filter files (Ctrl+Shift+F)");
+    QTest::newRow("two keys") << QByteArray("[Shortcuts]\nFocusFilter=Ctrl+Shift+F|F3\n")
+                              << QStringLiteral("Filter files (Ctrl+Shift+F / F3)");
+    QTest::newRow("no keys") << QByteArray("[Shortcuts]\nFocusFilter=\n") << QStringLiteral("Filter files");
+}
+
+void TestFileTree::filterToolTip()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, toolTip);
+    QFile file(m_settingsDir.filePath("quillmere.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(ini);
+    file.close();
+    Settings::reinitializeForTesting({m_settingsDir.path(), m_settingsDir.filePath("user")});
+    FileFilterBox box;
+    QCOMPARE(box.edit()->toolTip(), toolTip);
+    QCOMPARE(box.edit()->placeholderText(), QStringLiteral("Filter files"));
+    QVERIFY(box.edit()->isClearButtonEnabled());
+    QVERIFY(file.remove());
+    Settings::reinitializeForTesting({m_settingsDir.path(), m_settingsDir.filePath("user")});
+}
+
+void TestFileTree::noMatchMessage_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("shown");  // empty: no message
+
+    QTest::newRow("matches") << QStringLiteral("src") << QString();
+    QTest::newRow("blanks only") << QStringLiteral("   ") << QString();
+    QTest::newRow("nothing") << QStringLiteral("zzz") << QStringLiteral("No files match \"zzz\"\nClear filter");
+    QTest::newRow("markup stays text") << QStringLiteral("<b>x</b>")
+                                       << QStringLiteral("No files match \"<b>x</b>\"\nClear filter");
+    QTest::newRow("blanks kept in the quote") << QStringLiteral(" q&a ")
+                                              << QStringLiteral("No files match \" q&a \"\nClear filter");
+}
+
+void TestFileTree::noMatchMessage()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, shown);
+    Pane pane;
+    pane.widget.setFilter(filter);
+    QCOMPARE(pane.label->isHidden(), shown.isEmpty());
+    if (shown.isEmpty())
+        return;
+    QCOMPARE(shownText(pane.label->text()), shown);
+    QCOMPARE(pane.label->text(),
+             QStringLiteral("<p style='color:#212121;'>No files match &quot;%1&quot;</p>"
+                            "<a href='clear' style='color:#0288d1;'>Clear filter</a>")
+                 .arg(filter.toHtmlEscaped()));
+    pane.widget.setDark(true);
+    QVERIFY(pane.label->text().startsWith(QStringLiteral("<p style='color:#eeeeee;'>")));
+    pane.widget.setFilter(QString());
+    QVERIFY(pane.label->isHidden());
+}
+
+void TestFileTree::messageFollowsTheView()
+{
+    Pane pane;
+    pane.widget.setScale(UiScale{1.5});
+    pane.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane.widget));
+    pane.widget.setFilter(QStringLiteral("nothing here"));
+    QCOMPARE(pane.label->geometry(), pane.view->geometry().adjusted(12, 0, -12, 0));
+    pane.widget.resize(420, 260);
+    QCOMPARE(pane.label->geometry(), pane.view->geometry().adjusted(12, 0, -12, 0));
+    QCOMPARE(pane.label->width(), 420 - 24);
+
+    // The filter box arriving in the header strip moves the view down.
+    const int top = pane.view->geometry().top();
+    auto* strip = pane.widget.headerStrip();
+    strip->layout()->addWidget(new FileFilterBox(strip));
+    QTRY_VERIFY(pane.view->geometry().top() > top);
+    QCOMPARE(pane.label->geometry(), pane.view->geometry().adjusted(12, 0, -12, 0));
+}
+
+void TestFileTree::messageLinkClearsFilter()
+{
+    Pane pane;
+    QSignalSpy clear(&pane.widget, &FileTree::clearFilterRequested);
+    pane.widget.setFilter(QStringLiteral("zzz"));
+    emit pane.label->linkActivated(QStringLiteral("clear"));
+    QCOMPARE(clear.count(), 1);
+}
+
+void TestFileTree::everythingExpanded()
+{
+    ScanOutcome o = sampleOutcome();
+    o.commits = {commitOf("one", {0, 2}), commitOf("two", {1, 3})};
+    Pane pane(std::move(o));
+    const QAbstractItemModel* model = pane.view->model();
+    std::function<void(const QModelIndex&)> check = [&](const QModelIndex& parent) {
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            const QModelIndex i = model->index(r, 0, parent);
+            if (model->rowCount(i) > 0) {
+                QVERIFY(pane.view->isExpanded(i));
+                check(i);
+            }
+        }
+    };
+    check({});
+    pane.view->collapseAll();
+    pane.widget.setFilter(QStringLiteral("c"));
+    check({});
+}
+
+void TestFileTree::keys_data()
+{
+    QTest::addColumn<QString>("row");  // "file", "directory" or "commit"
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("focusDiff");
+    QTest::addColumn<bool>("expands");
+
+    QTest::newRow("Return on a file") << "file" << int(Qt::Key_Return) << true << false;
+    QTest::newRow("Enter on a file") << "file" << int(Qt::Key_Enter) << true << false;
+    QTest::newRow("Right on a file") << "file" << int(Qt::Key_Right) << true << false;
+    QTest::newRow("Right on a directory") << "directory" << int(Qt::Key_Right) << false << true;
+    QTest::newRow("Return on a directory") << "directory" << int(Qt::Key_Return) << false << false;
+    QTest::newRow("Right on a commit") << "commit" << int(Qt::Key_Right) << false << true;
+}
+
+void TestFileTree::keys()
+{
+    QFETCH(QString, row);
+    QFETCH(int, key);
+    QFETCH(bool, focusDiff);
+    QFETCH(bool, expands);
+    ScanOutcome o = sampleOutcome();
+    o.commits = {commitOf("one", {0, 1}), commitOf("two", {2, 3})};
+    Pane pane(std::move(o));
+    QSignalSpy focus(&pane.widget, &FileTree::focusDiffRequested);
+
+    // Row 0 is the first commit, its first child the directory src/ui.
+    const QModelIndex commit = pane.view->model()->index(0, 0);
+    const QModelIndex dir = pane.view->model()->index(0, 0, commit);
+    const QModelIndex target = row == "file" ? pane.fileIndex(0) : row == "directory" ? dir : commit;
+    if (row != "file")
+        pane.view->collapse(target);
+    pane.view->setCurrentIndex(target);
+    QTest::keyClick(pane.view, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(focus.count(), focusDiff ? 1 : 0);
+    if (row != "file")
+        QCOMPARE(pane.view->isExpanded(target), expands);
+}
+
+void TestFileTree::keysWinOverWindowShortcuts()
+{
+    QWidget window;
+    Pane pane;
+    pane.widget.setParent(&window);
+    QShortcut returnShortcut(QKeySequence(Qt::Key_Return), &window);
+    QShortcut rightShortcut(QKeySequence(Qt::Key_Right), &window);
+    QShortcut filterShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F")), &window);
+    QSignalSpy returnFired(&returnShortcut, &QShortcut::activated);
+    QSignalSpy rightFired(&rightShortcut, &QShortcut::activated);
+    QSignalSpy filterFired(&filterShortcut, &QShortcut::activated);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    pane.view->setFocus();
+    pane.view->setCurrentIndex(pane.fileIndex(1));
+    QSignalSpy focus(&pane.widget, &FileTree::focusDiffRequested);
+
+    QTest::keyClick(pane.view, Qt::Key_Return);
+    QTest::keyClick(pane.view, Qt::Key_Right);
+    QCOMPARE(focus.count(), 2);
+    QCOMPARE(returnFired.count(), 0);
+    QCOMPARE(rightFired.count(), 0);
+    // Keys the tree does not handle still reach the window's shortcuts.
+    QTest::keyClick(pane.view, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(filterFired.count(), 1);
+    // On a directory row Return is not the tree's: the shortcut gets it.
+    pane.view->setCurrentIndex(pane.view->model()->index(0, 0));
+    QTest::keyClick(pane.view, Qt::Key_Return);
+    QCOMPARE(returnFired.count(), 1);
+    QCOMPARE(focus.count(), 2);
+}
+
+void TestFileTree::clickSelects()
+{
+    Pane pane;
+    pane.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane.widget));
+    QSignalSpy selected(&pane.widget, &FileTree::fileSelected);
+    const QPoint p = pane.centreOf(pane.fileIndex(1));
+    QTest::mouseClick(pane.view->viewport(), Qt::LeftButton, {}, p);
+    QCOMPARE(selected.count(), 2);
+    QCOMPARE(selected.at(0).at(0).toInt(), 1);
+    QCOMPARE(selected.at(1).at(0).toInt(), 1);
+    // Already current: the click alone reports it again.
+    QTest::mouseClick(pane.view->viewport(), Qt::LeftButton, {}, p);
+    QCOMPARE(selected.count(), 3);
+    // A directory row reports nothing.
+    selected.clear();
+    QTest::mouseClick(pane.view->viewport(), Qt::LeftButton, {}, pane.centreOf(pane.view->model()->index(1, 0)));
+    QCOMPARE(selected.count(), 0);
+}
+
+void TestFileTree::arrowsSelect()
+{
+    Pane pane;
+    pane.widget.selectFile(0);
+    QSignalSpy selected(&pane.widget, &FileTree::fileSelected);
+    QTest::keyClick(pane.view, Qt::Key_Down);
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(selected.at(0).at(0).toInt(), 1);
+    // Onto the directory row "docs": no file.
+    QTest::keyClick(pane.view, Qt::Key_Down);
+    QCOMPARE(selected.count(), 1);
+    QTest::keyClick(pane.view, Qt::Key_Down);
+    QCOMPARE(selected.count(), 2);
+    QCOMPARE(selected.at(1).at(0).toInt(), 2);
+}
+
+void TestFileTree::newSourceClearsCurrent()
+{
+    Pane pane;
+    pane.widget.selectFile(2);
+    QCOMPARE(pane.view->currentIndex(), pane.fileIndex(2));
+    ScanOutcome other = outcomeOf({"x/one.c", "x/two.c", "three.c"});
+    PathTree otherTree;
+    otherTree.build(&other);
+    pane.widget.setSource(&other, &otherTree);
+    QVERIFY(!pane.view->currentIndex().isValid());
+    // A later filter does not bring the old file's index back.
+    pane.widget.setFilter(QStringLiteral("c"));
+    QVERIFY(!pane.view->currentIndex().isValid());
+    QCOMPARE(pane.widget.matchCount(), 3);
+    pane.widget.setSource(nullptr, nullptr);
+    pane.widget.setFilter(QStringLiteral("c"));
+    QCOMPARE(pane.widget.matchCount(), 0);
+    QCOMPARE(pane.view->model()->rowCount(), 0);
+}
+
+void TestFileTree::filteredSelectionComesBack()
+{
+    Pane pane;
+    pane.widget.setFilter(QStringLiteral("readme"));
+    QSignalSpy selected(&pane.widget, &FileTree::fileSelected);
+    pane.widget.selectFile(0);
+    QVERIFY(!pane.view->currentIndex().isValid());
+    QCOMPARE(selected.count(), 0);
+    pane.widget.setFilter(QString());
+    QCOMPARE(pane.view->currentIndex(), pane.fileIndex(0));
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(selected.at(0).at(0).toInt(), 0);
+}
+
+void TestFileTree::menu_data()
+{
+    QTest::addColumn<QString>("choice");  // empty: dismissed
+    QTest::addColumn<int>("paths");
+    QTest::addColumn<int>("sections");
+    QTest::newRow("copy path") << QStringLiteral("Copy path") << 1 << 0;
+    QTest::newRow("copy file section") << QStringLiteral("Copy file section") << 0 << 1;
+    QTest::newRow("dismissed") << QString() << 0 << 0;
+}
+
+void TestFileTree::menu()
+{
+    QFETCH(QString, choice);
+    QFETCH(int, paths);
+    QFETCH(int, sections);
+    Pane pane;
+    pane.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane.widget));
+    QSignalSpy pathSpy(&pane.widget, &FileTree::copyPathRequested);
+    QSignalSpy sectionSpy(&pane.widget, &FileTree::copySectionRequested);
+    QStringList entries;
+    withMenu([&] { emit pane.view->customContextMenuRequested(pane.centreOf(pane.fileIndex(3))); },
+             [&](QMenu* menu) {
+                 QVERIFY(menu);
+                 for (const QAction* a : menu->actions())
+                     entries.append(a->text());
+                 if (choice.isEmpty())
+                     QTest::keyClick(menu, Qt::Key_Escape);
+                 else
+                     choose(menu, choice);
+             });
+    QCOMPARE(entries, (QStringList{"Copy path", "Copy file section"}));
+    QCOMPARE(pathSpy.count(), paths);
+    QCOMPARE(sectionSpy.count(), sections);
+    for (const QSignalSpy* spy : {&pathSpy, &sectionSpy}) {
+        if (!spy->isEmpty())
+            QCOMPARE(spy->at(0).at(0).toInt(), 3);
+    }
+}
+
+void TestFileTree::menuOnlyOnFileRows()
+{
+    Pane pane;
+    pane.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane.widget));
+    bool opened = true;
+    withMenu([&] { emit pane.view->customContextMenuRequested(pane.centreOf(pane.view->model()->index(1, 0))); },
+             [&](QMenu* menu) {
+                 opened = menu != nullptr;
+                 if (menu)
+                     menu->close();
+             });
+    QVERIFY(!opened);
+    // Below the last row there is no row at all.
+    withMenu([&] { emit pane.view->customContextMenuRequested(QPoint(5, 390)); },
+             [&](QMenu* menu) {
+                 opened = menu != nullptr;
+                 if (menu)
+                     menu->close();
+             });
+    QVERIFY(!opened);
+}
+
+void TestFileTree::menuSurvivesChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("new patch") << QStringLiteral("source");
+    QTest::newRow("file filtered out") << QStringLiteral("filter");
+}
+
+void TestFileTree::menuSurvivesChanges()
+{
+    // While the menu is open the viewer may load another patch or filter
+    // the file away: the menu then acts on nothing.
+    QFETCH(QString, change);
+    Pane pane;
+    pane.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane.widget));
+    ScanOutcome other = outcomeOf({"1", "2", "3", "4"});
+    PathTree otherTree;
+    otherTree.build(&other);
+    QSignalSpy pathSpy(&pane.widget, &FileTree::copyPathRequested);
+    withMenu([&] { emit pane.view->customContextMenuRequested(pane.centreOf(pane.fileIndex(3))); },
+             [&](QMenu* menu) {
+                 QVERIFY(menu);
+                 if (change == "source")
+                     pane.widget.setSource(&other, &otherTree);
+                 else
+                     pane.widget.setFilter(QStringLiteral("src"));
+                 choose(menu, QStringLiteral("Copy path"));
+             });
+    QCOMPARE(pathSpy.count(), 0);
+}
+
+void TestFileTree::menuSurvivesDeletedPane()
+{
+    auto pane = std::make_unique<Pane>();
+    pane->widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane->widget));
+    bool deleted = false;
+    withMenu([&] { emit pane->view->customContextMenuRequested(pane->centreOf(pane->fileIndex(0))); },
+             [&](QMenu* menu) {
+                 QVERIFY(menu);
+                 pane.reset();
+                 deleted = true;
+             });
+    QVERIFY(deleted);
+    QVERIFY(!QApplication::activePopupWidget());
+}
+
+void TestFileTree::paintsSelectionAndTheme()
+{
+    for (const bool dark : {false, true}) {
+        Pane pane;
+        pane.widget.setDark(dark);
+        pane.widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane.widget));
+        pane.widget.selectFile(3);
+        const QRect row = pane.view->visualRect(pane.fileIndex(3));
+        const QImage image = pane.view->viewport()->grab().toImage();
+        const QPoint inRow(row.right() - 2, row.top() + 1);
+        QCOMPARE(image.pixelColor(inRow).rgb(), selection(dark).rgb());
+        // Below the last row: the view's base colour.
+        QCOMPARE(image.pixelColor(5, image.height() - 3).rgb(), ui::window(dark).rgb());
+        // The red squares of top.txt's change bar (7 removed of 7).
+        QCOMPARE(image.pixelColor(row.right() - 6 - 24 + 1, row.center().y()).rgb(), ui::red(dark).rgb());
+    }
+}
+
+void TestFileTree::hoverFill()
+{
+    Pane pane;
+    pane.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane.widget));
+    const QRect row = pane.view->visualRect(pane.fileIndex(2));
+    const QPoint probe(row.right() - 2, row.top() + 1);
+    QCOMPARE(pane.view->viewport()->grab().toImage().pixelColor(probe).rgb(), ui::window(false).rgb());
+    QTest::mouseMove(pane.view->viewport(), row.center());
+    QTRY_VERIFY(pane.view->viewport()->grab().toImage().pixelColor(probe).rgb() != ui::window(false).rgb());
+    const QColor hovered = pane.view->viewport()->grab().toImage().pixelColor(probe);
+    // Black at 14 of 255 over white.
+    QVERIFY2(std::abs(hovered.red() - 241) <= 1 && hovered.red() == hovered.blue(), qPrintable(hovered.name()));
+}
+
+QTEST_MAIN(TestFileTree)
+#include "test_filetree.moc"

@@ -1,0 +1,38 @@
+#include "options.h"
+
+namespace patch::tool {
+
+QString usageText()
+{
+    return QStringLiteral(
+        "usage: quillmere-scan [--json] PATCH\n"
+        "  Scans PATCH and lists its files: status letter, added, removed, path, detail.\n"
+        "  --json  prints the whole scan result as one JSON object\n");
+}
+
+bool parseOptions(const QStringList& arguments, Options& options, QString& error)
+{
+    bool endOfOptions = false;
+    for (const QString& arg : arguments) {
+        if (!endOfOptions && arg == QLatin1String("--")) {
+            endOfOptions = true;
+        } else if (!endOfOptions && arg == QLatin1String("--json")) {
+            options.mode = OutputMode::Json;
+        } else if (!endOfOptions && arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
+            error = QStringLiteral("unknown option %1").arg(arg);
+            return false;
+        } else if (options.patchPath.isEmpty()) {
+            options.patchPath = arg;
+        } else {
+            error = QStringLiteral("only one patch can be scanned");
+            return false;
+        }
+    }
+    if (options.patchPath.isEmpty()) {
+        error = QStringLiteral("no patch given");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace patch::tool

@@ -1,0 +1,16 @@
+#pragma once
+// Printing a scan outcome: a line per file, or one JSON object.
+
+#include "scan/records.h"
+
+#include <QByteArray>
+
+#include <cstdio>
+
+namespace patch::tool {
+
+// Writes the text form line by line, so a large patch needs no big buffer.
+void writeTextReport(std::FILE* stream, const ScanOutcome& outcome);
+QByteArray jsonReport(const ScanOutcome& outcome);
+
+}  // namespace patch::tool
