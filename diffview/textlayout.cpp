@@ -129,13 +129,15 @@ private:
 
 }  // namespace
 
-bool isHiddenFormatCharacter(char16_t u)
+bool isShownAsMark(char16_t u)
 {
+    if (u < 0x80)
+        return (u < 0x20 && u != u'\t') || u == 0x7F;
     return (u >= 0x200B && u <= 0x200F) || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069)
         || u == 0xFEFF;
 }
 
-QString formatCharacterName(char16_t unit)
+QString markName(char16_t unit)
 {
     return QStringLiteral("U+%1").arg(unsigned(unit), 4, 16, QLatin1Char('0')).toUpper();
 }
@@ -176,18 +178,14 @@ double TextMeasure::characterAdvance(const QString& text, int i) const
 
 bool isPlainAscii(const QString& text)
 {
-    for (QChar c : text) {
-        if (c.unicode() >= 0x80 || c.unicode() == u'\t')
-            return false;
-    }
-    return true;
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
 }
 
 bool needsShaping(const QString& text)
 {
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
         const char16_t u = c.unicode();
-        return u >= 0x80 && !isHiddenFormatCharacter(u) && (c.isSurrogate() || !addsUp(u));
+        return u >= 0x80 && !isShownAsMark(u) && (c.isSurrogate() || !addsUp(u));
     });
 }
 
@@ -200,10 +198,11 @@ double unshapedWidth(const QString& text, const TextMeasure& measure)
     for (int i = 0; i < n; ++i) {
         const char16_t u = text.at(i).unicode();
         int width = 1;
-        if (u < 0x80) {
-            if (u == u'\t')
-                width = kTabStop - column % kTabStop;
-        } else if (isHiddenFormatCharacter(u)) {
+        if (u == u'\t') {
+            width = kTabStop - column % kTabStop;
+        } else if (u >= 0x20 && u < 0x7F) {
+            // one cell
+        } else if (isShownAsMark(u)) {
             width = kMarkColumns;
         } else {
             if (QChar::isSurrogate(u) || !addsUp(u))
@@ -235,10 +234,10 @@ QList<TextSegment> cutSegments(const QString& text, const InlineSpans& spans)
     for (int i = 0; i < n;) {
         const char16_t u = text.at(i).unicode();
         const bool lit = !highlighted.empty() && highlighted[static_cast<std::size_t>(i)];
-        if (isHiddenFormatCharacter(u)) {
+        if (isShownAsMark(u)) {
             flush();
             TextSegment mark;
-            mark.text = formatCharacterName(u);
+            mark.text = markName(u);
             mark.highlighted = lit;
             mark.mark = true;
             mark.ascii = false;

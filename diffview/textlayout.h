@@ -8,6 +8,9 @@
 // whatever it holds, and characters that are invisible or change the
 // direction of the text around them are drawn as boxed marks naming their
 // code point, so reordered text cannot make a change look like another.
+// Control characters other than the tab (a carriage return inside a line,
+// a form feed, an escape) are marks too: the font draws some of them as
+// nothing, which would hide them and shift the text after them.
 
 #include <QColor>
 #include <QFont>
@@ -26,9 +29,10 @@ namespace patch::ui {
 // Columns a mark takes: its code point ("U+202E") and a column either side.
 inline constexpr int kMarkColumns = 8;
 
-// U+200B–U+200F, U+202A–U+202E, U+2066–U+2069 and U+FEFF.
-bool isHiddenFormatCharacter(char16_t unit);
-QString formatCharacterName(char16_t unit);
+// U+200B–U+200F, U+202A–U+202E, U+2066–U+2069, U+FEFF, and the C0
+// controls and DEL except the tab.
+bool isShownAsMark(char16_t unit);
+QString markName(char16_t unit);
 
 // Widths in the monospace font. Text below U+0080 is one `cell` per unit;
 // anything else is measured by the font.

@@ -77,6 +77,7 @@ private slots:
     void wrapBreaksAnywhereAndKeepsPairs();
     void drawsInByteOrder_data();
     void drawsInByteOrder();
+    void marksAreDrawnInTheirColour_data();
     void marksAreDrawnInTheirColour();
     void scrolledAsciiDrawsTheVisiblePart();
 };
@@ -133,7 +134,9 @@ void TestTextLayout::formatCharacters_data()
     for (int c : {0x200B, 0x200C, 0x200D, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067,
                   0x2068, 0x2069, 0xFEFF})
         QTest::addRow("U+%04X", c) << c << true;
-    for (int c : {0x200A, 0x2010, 0x2029, 0x202F, 0x2065, 0x206A, 0xFEFE, 0x00A0, 0x0009})
+    for (int c : {0x0000, 0x0008, 0x000A, 0x000C, 0x000D, 0x001B, 0x001F, 0x007F})
+        QTest::addRow("U+%04X", c) << c << true;
+    for (int c : {0x200A, 0x2010, 0x2029, 0x202F, 0x2065, 0x206A, 0xFEFE, 0x00A0, 0x0009, 0x0020, 0x007E, 0x0080})
         QTest::addRow("U+%04X", c) << c << false;
 }
 
@@ -141,7 +144,7 @@ void TestTextLayout::formatCharacters()
 {
     QFETCH(int, code);
     QFETCH(bool, hidden);
-    QCOMPARE(isHiddenFormatCharacter(char16_t(code)), hidden);
+    QCOMPARE(isShownAsMark(char16_t(code)), hidden);
     const QString text = QStringLiteral("x") + QChar(code) + QStringLiteral("y");
     const QList<TextSegment> segments = cutSegments(text, {});
     const bool marked = std::any_of(segments.cbegin(), segments.cend(), [](const TextSegment& s) { return s.mark; });
@@ -159,6 +162,8 @@ void TestTextLayout::unwrappedWidths_data()
     QTest::newRow("tabs") << "ab\tc" << 5.0;
     QTest::newRow("mark") << QString::fromUtf8("a\u202Eb") << 10.0;
     QTest::newRow("two marks and a tab") << QString::fromUtf8("\u2066\u2069\tx") << 21.0;
+    QTest::newRow("carriage return inside") << QStringLiteral("ab\rcd") << 12.0;
+    QTest::newRow("form feed and escape") << QStringLiteral("\f\x1b[0m") << 19.0;
     QTest::newRow("cjk") << QString::fromUtf8("中文字") << -1.0;
 }
 
@@ -180,6 +185,7 @@ void TestTextLayout::unshapedWidths_data()
 
     QTest::newRow("ascii with tabs") << "a\tbc\t d" << false;
     QTest::newRow("marks") << QString::fromUtf8("x\u202E\ty\u2066") << false;
+    QTest::newRow("controls") << QStringLiteral("a\rb\x7f\tc") << false;
     QTest::newRow("latin") << QString::fromUtf8("café naïve Ærø ß") << false;
     QTest::newRow("greek and cyrillic") << QString::fromUtf8("λόγος и слово") << false;
     QTest::newRow("punctuation and symbols") << QString::fromUtf8("“quoted” — 5 € → ≤ ∑ │└─") << false;
@@ -210,7 +216,7 @@ void TestTextLayout::unshapedWidths()
     const InlineSpans spans{{1, 3}, {5, 6}};
     QCOMPARE(width, layoutText(measured(text, m, spans), m, 0, 100, 0, false).end);
     if (!text.contains(QLatin1Char('\t')) && std::none_of(text.cbegin(), text.cend(), [](QChar c) {
-            return isHiddenFormatCharacter(c.unicode());
+            return isShownAsMark(c.unicode());
         }))
         QVERIFY(std::abs(m.advance(text) - m.metrics().horizontalAdvance(text)) < 0.01);
 }
@@ -310,12 +316,21 @@ void TestTextLayout::drawsInByteOrder()
     QCOMPARE(laidOut, reference);
 }
 
+void TestTextLayout::marksAreDrawnInTheirColour_data()
+{
+    QTest::addColumn<int>("code");
+    // One would turn "cd" around, the other the font draws as nothing.
+    QTest::newRow("right-to-left override") << 0x202E;
+    QTest::newRow("carriage return") << 0x000D;
+}
+
 void TestTextLayout::marksAreDrawnInTheirColour()
 {
+    QFETCH(int, code);
     const TextMeasure m(monoFont(UiScale{}));
     const QColor markColor(0x66, 0x66, 0x66);
-    // "ab", then a right-to-left override that would turn "cd" around.
-    const QImage image = drawn(measured(QString::fromUtf8("ab\u202Ecd"), m), m, markColor);
+    const QString text = QStringLiteral("ab") + QChar(code) + QStringLiteral("cd");
+    const QImage image = drawn(measured(text, m), m, markColor);
     const double cell = m.charWidth();
     const QRect markArea(static_cast<int>(10 + 2 * cell) + 1, 0, static_cast<int>(8 * cell) - 2, 24);
     QVERIFY(countColor(image, markArea, markColor.rgb()) > 20);
