@@ -92,21 +92,7 @@ void DiffRowModel::expandFoldAt(int row)
 
 void DiffRowModel::expandAllContext()
 {
-    m_expanded.insert(foldKey(-1, 0));
-    if (m_file) {
-        const qsizetype rowCount = m_file->rows.size();
-        for (qsizetype h = 0; h < m_file->hunks.size(); ++h) {
-            const DiffHunk& hunk = m_file->hunks[h];
-            const qsizetype end = std::min<qsizetype>(hunk.endRow, rowCount);
-            bool inRun = false;
-            for (qsizetype r = std::max(0, hunk.firstRow); r < end; ++r) {
-                const bool context = m_file->rows[r].kind == DiffRowKind::Context;
-                if (context && !inRun)
-                    m_expanded.insert(foldKey(static_cast<std::int32_t>(h), static_cast<std::int32_t>(r)));
-                inRun = context;
-            }
-        }
-    }
+    m_expanded.unite(allFoldKeys(m_file));
     rebuild();
 }
 

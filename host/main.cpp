@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeySequence>
+#include <QPalette>
 #include <QPluginLoader>
 #include <QTest>
 
@@ -116,8 +117,9 @@ int main(int argc, char** argv)
     QCommandLineOption shotOpt(QStringLiteral("screenshot"), QStringLiteral("Save a picture of the window at the end."), QStringLiteral("file.png"));
     QCommandLineOption clipOpt(QStringLiteral("print-clipboard"), QStringLiteral("Print the clipboard's text at the end."));
     QCommandLineOption exitOpt(QStringLiteral("exit"), QStringLiteral("Quit at the end."));
+    QCommandLineOption timingOpt(QStringLiteral("timing"), QStringLiteral("Print load and paint times and the longest GUI stall."));
     QCommandLineOption versionOpt(QStringLiteral("version"), QStringLiteral("Print the versions and exit."));
-    parser.addOptions({themeOpt, scaleOpt, sizeOpt, pluginsOpt, logOpt, infoOpt, keysOpt, shotOpt, clipOpt, exitOpt, versionOpt});
+    parser.addOptions({themeOpt, scaleOpt, sizeOpt, pluginsOpt, logOpt, infoOpt, keysOpt, shotOpt, clipOpt, exitOpt, timingOpt, versionOpt});
     if (!parser.parse(QApplication::arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -161,7 +163,7 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("cannot load %1: %2").arg(plugin->file, loader.errorString()));
 
     const bool log = parser.isSet(logOpt);
-    const bool exitAtEnd = parser.isSet(exitOpt) || parser.isSet(shotOpt) || parser.isSet(clipOpt) || parser.isSet(infoOpt);
+    const bool exitAtEnd = parser.isSet(exitOpt) || parser.isSet(timingOpt) || parser.isSet(shotOpt) || parser.isSet(clipOpt) || parser.isSet(infoOpt);
 
     ViewerContext context;
     context.path = file.absoluteFilePath();
@@ -171,10 +173,28 @@ int main(int argc, char** argv)
         context.properties.insert(QStringLiteral("size_target_viewer"), targetSize);
     context.properties.insert(QStringLiteral("size_max_viewer"), QSize(3840, 2160));
 
+    if (context.theme == 1) {
+        // The host's own chrome follows its theme; the viewer paints itself.
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::WindowText, QColor(0xE0, 0xE0, 0xE0));
+        dark.setColor(QPalette::Base, QColor(0x18, 0x18, 0x18));
+        dark.setColor(QPalette::Text, QColor(0xE0, 0xE0, 0xE0));
+        dark.setColor(QPalette::Button, QColor(0x2A, 0x2A, 0x2A));
+        dark.setColor(QPalette::ButtonText, QColor(0xE0, 0xE0, 0xE0));
+        QApplication::setPalette(dark);
+    }
     auto* window = new PreviewWindow;
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    if (log)
+    if (log) {
         window->setCommandLog(printLines);
+    } else if (parser.isSet(infoOpt)) {
+        // --info prints the information lines even without --log.
+        window->setCommandLog([](const QStringList& lines) {
+            if (!lines.isEmpty() && lines.first() == QLatin1String("InfoList"))
+                printLines(lines);
+        });
+    }
     Settler settler;
     window->setWindowTitle(QStringLiteral("%1 — Vantor preview").arg(file.fileName()));
     // The zoom is applied on top of the toolkit's own high-DPI scaling; the
@@ -186,11 +206,26 @@ int main(int argc, char** argv)
     }
     window->show();
     settler.takeThreadBaseline();
+    const qint64 loadStart = settler.now();
+    window->setClock([&settler] { return settler.now(); });
     window->openViewer(viewer, context);
 
+    const bool timing = parser.isSet(timingOpt);
+    const auto report = [&](const QString& what, qint64 start) {
+        if (!timing)
+            return;
+        std::fprintf(stdout, "Timing %s painted-ms %lld longest-stall-ms %lld\n", what.toUtf8().constData(),
+                     static_cast<long long>(settler.lastActivity() - start),
+                     static_cast<long long>(settler.longestStall()));
+        std::fflush(stdout);
+    };
     int rc = 0;
-    if (exitAtEnd || parser.isSet(keysOpt) || parser.isSet(infoOpt)) {
+    if (exitAtEnd || parser.isSet(keysOpt) || parser.isSet(infoOpt) || timing) {
         settler.waitUntilSettled([window] { return window->loadState() != 0; });
+        if (timing) {
+            std::fprintf(stdout, "Timing load loaded-ms %lld\n", static_cast<long long>(window->loadedAt() - loadStart));
+            report(QStringLiteral("load"), loadStart);
+        }
         if (parser.isSet(infoOpt)) {
             window->requestInfo();
             settler.waitUntilSettled([] { return true; });
@@ -198,9 +233,11 @@ int main(int argc, char** argv)
         if (parser.isSet(keysOpt)) {
             const QStringList keys = parser.value(keysOpt).split(QLatin1Char(' '), Qt::SkipEmptyParts);
             for (const QString& k : keys) {
+                const qint64 start = settler.now();
                 if (!sendKeys(window, k))
                     std::fprintf(stderr, "vantor-preview: cannot parse key sequence: %s\n", k.toUtf8().constData());
                 settler.waitUntilSettled([] { return true; });
+                report(QStringLiteral("key %1").arg(k), start);
             }
         }
     }

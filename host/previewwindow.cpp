@@ -173,6 +173,8 @@ void PreviewWindow::onViewerCommand(int type, const QVariant& data)
     switch (type) {
     case LoadState:
         m_loadState = data.toInt();
+        if (m_clock)
+            m_loadedAt = m_clock();
         lines << (m_loadState == Loaded ? QStringLiteral("LoadState Loaded")
                   : m_loadState == LoadFailed ? QStringLiteral("LoadState LoadFailed")
                                               : QStringLiteral("LoadState %1").arg(m_loadState));

@@ -33,6 +33,9 @@ public:
 
     ViewerBase* viewer() const { return m_viewer; }
     int loadState() const { return m_loadState; }  // 0 until the viewer reports
+    // A clock for timing reports; loadedAt() is its reading when the load state came.
+    void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+    qint64 loadedAt() const { return m_loadedAt; }
     void requestInfo();
     QString infoText() const;
 
@@ -49,6 +52,8 @@ private:
     ViewerContextHandle m_handle;
     QPointer<ViewerBase> m_viewer;
     int m_loadState = 0;
+    std::function<qint64()> m_clock;
+    qint64 m_loadedAt = 0;
     CommandLog m_log;
 
     QStackedWidget* m_pages = nullptr;

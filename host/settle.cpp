@@ -7,6 +7,7 @@
 Settler::Settler(QObject* parent) : QObject(parent)
 {
     m_tick.setInterval(10);
+    m_clock.start();
     m_sinceEvent.start();
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -25,8 +26,10 @@ int Settler::threadCount()
 bool Settler::eventFilter(QObject* watched, QEvent*)
 {
     // Every event counts as activity except the ticks of our own wait.
-    if (watched != &m_tick)
+    if (watched != &m_tick) {
         m_sinceEvent.restart();
+        m_lastActivity = m_clock.elapsed();
+    }
     return false;
 }
 
@@ -36,7 +39,12 @@ bool Settler::waitUntilSettled(const std::function<bool()>& ready, int quietMs, 
     total.start();
     m_sinceEvent.restart();
     QEventLoop loop;
+    m_longestStall = 0;
+    qint64 lastTick = m_clock.elapsed();
     connect(&m_tick, &QTimer::timeout, &loop, [&] {
+        const qint64 t = m_clock.elapsed();
+        m_longestStall = qMax(m_longestStall, t - lastTick - m_tick.interval());
+        lastTick = t;
         const bool quiet = m_sinceEvent.elapsed() >= quietMs && threadCount() <= m_threadBaseline;
         if ((ready() && quiet) || total.elapsed() >= limitMs)
             loop.quit();

@@ -151,6 +151,38 @@ QString foldLabel(std::int32_t hiddenCount)
         .arg(QString::number(hiddenCount), hiddenCount == 1 ? QString() : QStringLiteral("s"));
 }
 
+QSet<std::uint64_t> allFoldKeys(const DiffFile* file)
+{
+    QSet<std::uint64_t> keys{foldKey(-1, 0)};
+    if (!file)
+        return keys;
+    const std::int32_t rowCount = static_cast<std::int32_t>(file->rows.size());
+    for (qsizetype h = 0; h < file->hunks.size(); ++h) {
+        const DiffHunk& hunk = file->hunks[h];
+        const std::int32_t end = std::min(hunk.endRow, rowCount);
+        bool inRun = false;
+        for (std::int32_t r = std::max(0, hunk.firstRow); r < end; ++r) {
+            const bool context = file->rows[r].kind == DiffRowKind::Context;
+            if (context && !inRun)
+                keys.insert(foldKey(static_cast<std::int32_t>(h), r));
+            inRun = context;
+        }
+    }
+    return keys;
+}
+
+ViewOptions viewOptionsFor(const DiffFile& file, bool split, bool trimContext)
+{
+    ViewOptions options;
+    options.split = split;
+    options.trimContext = trimContext;
+    options.contextLines = 3;
+    options.collapseWholeFile = file.whitespaceOnly || file.lineEndingOnly;
+    options.collapseLabel = file.lineEndingOnly ? QStringLiteral("Line-ending only \u00B7 click to expand")
+                                                : QStringLiteral("Whitespace-only changes \u00B7 click to expand");
+    return options;
+}
+
 QList<DisplayRow> buildDisplayRows(const DiffFile* file, const ViewOptions& options,
                                    const QSet<std::uint64_t>& expanded)
 {

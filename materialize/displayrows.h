@@ -47,6 +47,15 @@ std::uint64_t foldKey(std::int32_t hunk, std::int32_t runStart);
 // "⋯ N lines hidden · click to expand"
 QString foldLabel(std::int32_t hiddenCount);
 
+// The keys that open every fold of `file`: the whole-file key and one per
+// context run of every hunk. With a null file, only the whole-file key.
+QSet<std::uint64_t> allFoldKeys(const DiffFile* file);
+
+// The options the viewer shows `file` with: three lines of context, and
+// the whole file folded when its changes are only in white space or line
+// endings.
+ViewOptions viewOptionsFor(const DiffFile& file, bool split, bool trimContext);
+
 QList<DisplayRow> buildDisplayRows(const DiffFile* file, const ViewOptions& options,
                                    const QSet<std::uint64_t>& expanded);
 

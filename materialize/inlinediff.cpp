@@ -1,7 +1,6 @@
 #include "materialize/inlinediff.h"
 
 #include <QChar>
-#include <QHash>
 #include <QStringView>
 
 #include <algorithm>
@@ -100,23 +99,59 @@ bool tokenize(const QString& text, int maxTokens, std::vector<Token>& out)
 
 // Gives equal tokens equal numbers, so the table compares integers. Tokens
 // of the removed side that the added side lacks get -1, which matches nothing.
-void numberTokens(const QString& a, const std::vector<Token>& ta, const QString& b, const std::vector<Token>& tb,
-                  std::vector<int>& ia, std::vector<int>& ib)
-{
-    QHash<QStringView, int> ids;
-    ids.reserve(static_cast<qsizetype>(tb.size()));
-    ib.resize(tb.size());
-    for (std::size_t j = 0; j < tb.size(); ++j) {
-        const QStringView v(b.constData() + tb[j].start, tb[j].length);
-        auto it = ids.constFind(v);
-        if (it == ids.constEnd())
-            it = ids.insert(v, static_cast<int>(ids.size()));
-        ib[j] = it.value();
+// An open-addressed table with room for twice the most tokens a side may
+// have; a stamp per slot spares clearing it between pairs.
+class TokenNumbers {
+public:
+    void number(const QString& a, const std::vector<Token>& ta, const QString& b, const std::vector<Token>& tb,
+                std::vector<int>& ia, std::vector<int>& ib)
+    {
+        if (++m_stamp == 0) {
+            std::fill(m_stamps.begin(), m_stamps.end(), 0u);
+            m_stamp = 1;
+        }
+        m_first.clear();
+        ib.resize(tb.size());
+        for (std::size_t j = 0; j < tb.size(); ++j) {
+            const QStringView v(b.constData() + tb[j].start, tb[j].length);
+            Slot& slot = find(v);
+            if (m_stamps[&slot - m_slots.data()] != m_stamp) {
+                m_stamps[&slot - m_slots.data()] = m_stamp;
+                slot = {static_cast<int>(m_first.size())};
+                m_first.push_back(v);
+            }
+            ib[j] = slot.id;
+        }
+        ia.resize(ta.size());
+        for (std::size_t i = 0; i < ta.size(); ++i) {
+            const QStringView v(a.constData() + ta[i].start, ta[i].length);
+            const Slot& slot = find(v);
+            ia[i] = m_stamps[&slot - m_slots.data()] == m_stamp ? slot.id : -1;
+        }
     }
-    ia.resize(ta.size());
-    for (std::size_t i = 0; i < ta.size(); ++i)
-        ia[i] = ids.value(QStringView(a.constData() + ta[i].start, ta[i].length), -1);
-}
+
+private:
+    struct Slot {
+        int id = 0;
+    };
+    static constexpr std::size_t kSlots = 1024;  // a power of two above 2 x 400
+
+    Slot& find(QStringView v)
+    {
+        std::size_t h = 0xcbf29ce484222325ULL;
+        for (const QChar c : v)
+            h = (h ^ c.unicode()) * 0x100000001b3ULL;
+        for (std::size_t i = h & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+            if (m_stamps[i] != m_stamp || m_first[m_slots[i].id] == v)
+                return m_slots[i];
+        }
+    }
+
+    std::vector<Slot> m_slots = std::vector<Slot>(kSlots);
+    std::vector<std::uint32_t> m_stamps = std::vector<std::uint32_t>(kSlots, 0u);
+    std::uint32_t m_stamp = 0;
+    std::vector<QStringView> m_first;  // each id's token
+};
 
 // Changed ranges of one side: runs of tokens outside the common subsequence,
 // merged across gaps of at most two unchanged tokens.
@@ -184,7 +219,8 @@ void compareRowPair(DiffRow& removedRow, DiffRow& addedRow, InlineBudget* budget
     budget->remainingCells -= cells;
 
     thread_local std::vector<int> ia, ib;
-    numberTokens(a, ta, b, tb, ia, ib);
+    thread_local TokenNumbers numbers;
+    numbers.number(a, ta, b, tb, ia, ib);
 
     const std::size_t width = m + 1;
     std::vector<std::uint16_t>& table = budget->table;

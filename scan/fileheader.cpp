@@ -277,6 +277,9 @@ void setPaths(FileBuilder& b, QString oldPath, QString newPath, bool removePrefi
             newPath.remove(0, 2);
         }
     }
+    // Equal paths share one string: a large patch holds many of them.
+    if (newPath == oldPath)
+        newPath = oldPath;
     DiffFile& f = b.file;
     f.oldPath = oldPath;
     f.newPath = newPath;

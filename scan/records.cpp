@@ -22,11 +22,6 @@ void LineDigest::fold(const char* data, std::size_t size)
     foldHash(fnv1a(data, size));
 }
 
-void LineDigest::foldHash(std::uint64_t textHash)
-{
-    hash = (hash ^ textHash) * kFnvPrime;
-    ++lines;
-}
 
 void DiffFile::mergeMaterialized(const DiffFile& m)
 {

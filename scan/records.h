@@ -55,7 +55,11 @@ struct LineDigest {
 
     void fold(const char* data, std::size_t size);
     // Folds a text whose FNV-1a hash is already known.
-    void foldHash(std::uint64_t textHash);
+    void foldHash(std::uint64_t textHash)
+    {
+        hash = (hash ^ textHash) * 0x100000001b3ULL;
+        ++lines;
+    }
     bool operator==(const LineDigest& o) const { return hash == o.hash && lines == o.lines; }
     bool operator!=(const LineDigest& o) const { return !(*this == o); }
 };
@@ -147,3 +151,10 @@ inline constexpr const char kFileChangedMessage[] =
 inline constexpr std::int64_t kMaxPatchSize = 134217728;  // 128 MiB
 
 }  // namespace patch
+
+// Strings and lists move by bitwise relocation, so lists of records grow by
+// reallocation instead of copying every element.
+Q_DECLARE_TYPEINFO(patch::DiffRow, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(patch::DiffHunk, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(patch::DiffFile, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(patch::CommitInfo, Q_RELOCATABLE_TYPE);

@@ -126,6 +126,7 @@ private:
     bool isMail(QByteArrayView l) const;
 
     // Shared transitions; each returns the rule's verdict.
+    void openFirstFile(const PatchLine& line, QByteArrayView l);
     Next refuse(const char* message);
     Next newMail(const PatchLine& line, QByteArrayView l);
     Next onlyIn(const PatchLine& line, QByteArrayView l, bool closeFile);
@@ -281,6 +282,13 @@ Scanner::Next Scanner::preamble(const PatchLine& line, QByteArrayView l)
         return newMail(line, l);
     if (isOnlyIn(l))
         return onlyIn(line, l, false);
+    openFirstFile(line, l);
+    return Next::Read;
+}
+
+// Outside any file: a "--- "/"+++ " pair or a file start line opens one.
+void Scanner::openFirstFile(const PatchLine& line, QByteArrayView l)
+{
     if (isFilePair(l)) {
         startFile(m_file, line.offset);
         pathsFromPair(m_file, l, lookahead());
@@ -289,7 +297,6 @@ Scanner::Next Scanner::preamble(const PatchLine& line, QByteArrayView l)
         openFileHeader(m_file, l, line.offset);
         m_state = State::FileHeader;
     }
-    return Next::Read;
 }
 
 Scanner::Next Scanner::mailHeader(const PatchLine& line, QByteArrayView l)
@@ -311,13 +318,8 @@ Scanner::Next Scanner::mailHeader(const PatchLine& line, QByteArrayView l)
         m_commit.author = QString::fromUtf8(l.sliced(6));
     } else if (l.startsWith("Date: ")) {
         m_commit.date = QString::fromUtf8(l.sliced(6));
-    } else if (isFilePair(l)) {
-        startFile(m_file, line.offset);
-        pathsFromPair(m_file, l, lookahead());
-        m_state = State::FileHeader;
-    } else if (isFileStart(l)) {
-        openFileHeader(m_file, l, line.offset);
-        m_state = State::FileHeader;
+    } else {
+        openFirstFile(line, l);
     }
     return Next::Read;
 }
@@ -477,13 +479,14 @@ void Scanner::takeHunkLine(const PatchLine& line, QByteArrayView l, bool oldSide
     if (newSide)
         --m_hunk.newLeft;
     if (!l.isEmpty()) {
+        const bool maybeSubproject = l.size() >= 19 && l[1] == 'S';
         if (l[0] == '-') {
             ++m_hunk.removed;
-            if (l.startsWith("-Subproject commit "))
+            if (maybeSubproject && l.startsWith("-Subproject commit "))
                 m_file.file.oldSubmoduleCommit = QString::fromUtf8(l.sliced(19).trimmed());
         } else if (l[0] == '+') {
             ++m_hunk.added;
-            if (l.startsWith("+Subproject commit "))
+            if (maybeSubproject && l.startsWith("+Subproject commit "))
                 m_file.file.newSubmoduleCommit = QString::fromUtf8(l.sliced(19).trimmed());
         }
         // The text after the sign, its carriage return kept.
@@ -535,6 +538,7 @@ void Scanner::finishFile(std::int64_t end)
         else if (sameSqueezed)
             f.whitespaceOnly = true;
     }
+    f.hunkDigests.squeeze();
     f.added = b.addedSum;
     f.removed = b.removedSum;
     f.sectionEnd = end;

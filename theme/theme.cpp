@@ -1,6 +1,7 @@
 #include "theme/theme.h"
 
 #include <QLatin1String>
+#include <QWidget>
 
 #include <algorithm>
 #include <array>
@@ -133,6 +134,13 @@ QFont monoFont(UiScale scale)
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     return font;
+}
+
+void setPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& color)
+{
+    QPalette p = widget->palette();
+    p.setColor(role, color);
+    widget->setPalette(p);
 }
 
 }  // namespace patch::ui

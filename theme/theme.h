@@ -10,6 +10,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
+
+class QWidget;
 
 namespace patch::ui {
 
@@ -79,5 +82,9 @@ QFont smallUiFont(UiScale scale);
 // Always a fixed-pitch family, also where "Consolas" is missing: the diff
 // painter places highlights by character count.
 QFont monoFont(UiScale scale);
+
+// Replaces one palette role of `widget`; the roles it is not given stay
+// inherited from its parent.
+void setPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& color);
 
 }  // namespace patch::ui

@@ -1,25 +1,36 @@
+// Construction, the widget tree, the host's operations and destruction.
 #include "viewer/quillmere.h"
 
-#include "scan/scanjob.h"
+#include "diffview/difflistview.h"
+#include "diffview/diffrowdelegate.h"
+#include "filetree/filefilterbox.h"
+#include "filetree/filetree.h"
+#include "header/commitcard.h"
+#include "header/statsbar.h"
+#include "settings/settings.h"
+#include "viewer/commandkeys.h"
+#include "viewer/filecombomodel.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QComboBox>
+#include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QStackedWidget>
+#include <QTreeView>
 
-#include <cmath>
+using namespace patch;
+using namespace patch::ui;
 
 namespace {
 
-int scaled(int n, double s)
-{
-    const double v = n * s;
-    return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5);
-}
-
 bool usableSize(const QVariant& v)
 {
-    if (!v.canConvert<QSize>())
+    if (!v.canConvert<QSize>() || v.typeId() != QMetaType::QSize)
         return false;
     const QSize s = v.toSize();
     return s.isValid() && !s.isEmpty();
@@ -30,10 +41,38 @@ bool usableSize(const QVariant& v)
 Quillmere::Quillmere(QWidget* parent) : ViewerBase(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    m_filterTimer.setSingleShot(true);
+    m_filterTimer.setInterval(150);
+    m_treeWidthTimer.setSingleShot(true);
+    m_treeWidthTimer.setInterval(400);
 }
 
 Quillmere::~Quillmere()
 {
+    if (m_hScrollBar)
+        m_hScrollBar->disconnect(this);
+    if (m_diffList) {
+        m_diffList->verticalScrollBar()->disconnect(this);
+        m_diffList->disconnect(this);
+        m_diffList->setModel(nullptr);
+    }
+    if (m_fileCombo)
+        m_fileCombo->disconnect(this);
+    if (m_model) {
+        m_model->disconnect(this);
+        m_model->clear();
+    }
+    if (m_delegate) {
+        m_delegate->setModel(nullptr);
+        m_delegate->clearFile();
+    }
+    if (m_fileTree) {
+        m_fileTree->disconnect(this);
+        m_fileTree->setSource(nullptr, nullptr);
+    }
+    flushTreeWidth();
+    m_worker.stop(0);
+    m_worker = WorkerHandle();
     // The "Text" button and its stretch live in the host's control bar.
     if (m_textButton)
         delete m_textButton.data();
@@ -42,8 +81,9 @@ Quillmere::~Quillmere()
         if (at >= 0)
             delete m_controls->takeAt(at);
     }
-    m_worker.stop(0);
-    m_worker = patch::WorkerHandle();
+    // Children that point into the outcome go before it.
+    delete m_pages;
+    m_pages = nullptr;
 }
 
 QString Quillmere::name() const
@@ -53,31 +93,24 @@ QString Quillmere::name() const
 
 QSize Quillmere::contentSize() const
 {
-    const double s = contextScale();
+    const UiScale s = UiScale{contextScale()};
     const QVariantHash props = contextProperties();
     const QVariant target = props.value(QStringLiteral("size_target_viewer"));
     if (usableSize(target))
         return target.toSize();
-    QSize size(scaled(960, s), scaled(680, s));
-    size = size.expandedTo(QSize(scaled(480, s), scaled(360, s)));
+    QSize size(s.px(960), s.px(680));
+    size = size.expandedTo(QSize(s.px(480), s.px(360)));
     const QVariant max = props.value(QStringLiteral("size_max_viewer"));
     if (usableSize(max))
         size = size.boundedTo(max.toSize());
     return size;
 }
 
-void Quillmere::requestInfo()
-{
-    if (!m_outcome)
-        return;
-}
-
-void Quillmere::copy() {}
-
 void Quillmere::setScale(double scale)
 {
-    m_scale = scale > 0 ? scale : 1.0;
+    m_scale = UiScale{scale > 0 ? scale : 1.0};
     applyTheme();
+    adaptLayout();
 }
 
 void Quillmere::setTheme(int theme)
@@ -86,23 +119,23 @@ void Quillmere::setTheme(int theme)
     applyTheme();
 }
 
+void Quillmere::copy()
+{
+    if (m_filterEdit && QApplication::focusWidget() == m_filterEdit) {
+        m_filterEdit->copy();
+        return;
+    }
+    copyCommand();
+}
+
 void Quillmere::load(QBoxLayout* content, QBoxLayout* controls)
 {
-    m_scale = contextScale() > 0 ? contextScale() : 1.0;
+    m_scale = UiScale{contextScale() > 0 ? contextScale() : 1.0};
     m_dark = contextTheme() == 1;
-    m_pages = new QStackedWidget(this);
-    m_mainPage = new QWidget;
-    m_readingPage = new QWidget;
-    auto* readingLayout = new QVBoxLayout(m_readingPage);
-    m_readingLabel = new QLabel(QStringLiteral("Reading patch..."));
-    m_readingLabel->setAlignment(Qt::AlignCenter);
-    readingLayout->addStretch(1);
-    readingLayout->addWidget(m_readingLabel, 0);
-    readingLayout->addStretch(2);
-    m_pages->addWidget(m_mainPage);
-    m_pages->addWidget(m_readingPage);
-    if (content)
-        content->addWidget(m_pages, 0);
+    buildWidgets(content);
+    connectWidgets();
+    createShortcuts();
+    setSplit(Settings::instance().viewMode() == QLatin1String("split"), false);
     if (controls) {
         controls->addStretch(1);
         m_controls = controls;
@@ -110,49 +143,192 @@ void Quillmere::load(QBoxLayout* content, QBoxLayout* controls)
         auto* button = new QPushButton(QStringLiteral("Text"), this);
         button->setFlat(true);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setToolTip(QStringLiteral("View as text (Alt+T)"));
-        connect(button, &QPushButton::clicked, this,
-                [this] { emit sigCommand(SwitchViewer, QStringLiteral("Text")); });
+        button->setToolTip(QStringLiteral("View as text") + shortcutHint("TextView", "Alt+T"));
+        connect(button, &QPushButton::clicked, this, &Quillmere::requestTextView);
         controls->addWidget(button, 0);
         m_textButton = button;
     }
     applyTheme();
+    adaptLayout();
     startScan();
 }
 
-void Quillmere::startScan()
+void Quillmere::buildWidgets(QBoxLayout* content)
 {
-    const QString path = contextPath();
-    if (path.isEmpty()) {
-        emit sigCommand(LoadState, int(LoadFailed));
-        return;
-    }
-    m_worker.stop(0);
-    m_worker = patch::WorkerHandle::forReceiver(this);
-    patch::WorkerHandle job = m_worker;
-    if (!m_worker.start([job, path] { job.post(patch::runScan(path, job.cancelFlag())); })) {
-        m_worker = patch::WorkerHandle();
-        emit sigCommand(LoadState, int(LoadFailed));
+    m_pages = new QStackedWidget(this);
+
+    m_mainPage = new QWidget;
+    auto* mainLayout = new QVBoxLayout(m_mainPage);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->setSpacing(0);
+
+    m_statsBar = new StatsBar;
+    m_statsBar->setShortcutHint(shortcutText("ToggleMode", "Alt+V"));
+    mainLayout->addWidget(m_statsBar, 0);
+
+    m_commitCard = new CommitCard;
+    m_commitCard->hide();
+    mainLayout->addWidget(m_commitCard, 0);
+
+    m_filterBox = new FileFilterBox;
+    m_filterEdit = m_filterBox->edit();
+    m_filterCount = m_filterBox->countLabel();
+
+    m_splitter = new QSplitter(Qt::Horizontal);
+    m_splitter->setChildrenCollapsible(false);
+    mainLayout->addWidget(m_splitter, 1);
+
+    m_fileTree = new FileTree;
+    m_treeView = m_fileTree->findChild<QTreeView*>();
+    if (auto* strip = m_fileTree->headerStrip(); strip && strip->layout())
+        strip->layout()->addWidget(m_filterBox);
+
+    m_diffPane = new QFrame;
+    m_diffPane->setFrameShape(QFrame::StyledPanel);
+    auto* paneLayout = new QVBoxLayout(m_diffPane);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    paneLayout->setSpacing(0);
+
+    m_fileHeader = new QLabel;
+    m_fileHeader->setTextFormat(Qt::PlainText);
+    m_fileHeader->setWordWrap(false);
+    m_fileHeader->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    paneLayout->addWidget(m_fileHeader, 0);
+
+    m_fileCombo = new QComboBox;
+    m_fileComboModel = new FileComboModel(m_fileCombo);
+    m_fileCombo->setModel(m_fileComboModel);
+    // Sizing to the longest of tens of thousands of paths would measure them all.
+    m_fileCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_fileCombo->setMinimumContentsLength(20);
+    m_fileCombo->hide();
+    paneLayout->addWidget(m_fileCombo, 0);
+
+    m_model = new DiffRowModel(this);
+    m_delegate = new DiffRowDelegate(this);
+    m_delegate->setModel(m_model);
+    m_diffList = new DiffListView;
+    m_diffList->setModel(m_model);
+    m_diffList->setItemDelegate(m_delegate);
+    m_diffList->setUniformItemSizes(false);
+    m_diffList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_diffList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_diffList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_diffList->setWordWrap(false);
+    m_diffList->setFrameShape(QFrame::NoFrame);
+    m_diffList->setSpacing(0);
+    m_diffList->setMouseTracking(true);
+    m_diffList->viewport()->setMouseTracking(true);
+    m_diffList->setContextMenuPolicy(Qt::CustomContextMenu);
+    paneLayout->addWidget(m_diffList, 1);
+
+    m_statusLabel = new QLabel;
+    m_statusLabel->setTextFormat(Qt::PlainText);
+    m_statusLabel->setWordWrap(true);
+    m_statusLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    m_statusLabel->hide();
+    paneLayout->addWidget(m_statusLabel, 0);
+
+    m_hScrollBar = new QScrollBar(Qt::Horizontal);
+    m_hScrollBar->setRange(0, 0);
+    m_hScrollBar->hide();
+    paneLayout->addWidget(m_hScrollBar, 0);
+
+    m_splitter->addWidget(m_fileTree);
+    m_splitter->addWidget(m_diffPane);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({Settings::instance().treeWidth(), 600});
+    m_splitter->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    m_readingPage = new QWidget;
+    auto* readingLayout = new QVBoxLayout(m_readingPage);
+    m_readingLabel = new QLabel(QStringLiteral("Reading patch..."));
+    m_readingLabel->setTextFormat(Qt::PlainText);
+    m_readingLabel->setAlignment(Qt::AlignCenter);
+    readingLayout->addStretch(1);
+    readingLayout->addWidget(m_readingLabel, 0);
+    readingLayout->addStretch(2);
+
+    m_pages->addWidget(m_mainPage);
+    m_pages->addWidget(m_readingPage);
+    if (content)
+        content->addWidget(m_pages, 0);
+
+    // Keys typed with the viewer focused go to the diff list.
+    setFocusProxy(m_diffList);
+
+    for (QObject* o : {static_cast<QObject*>(m_diffList), static_cast<QObject*>(m_diffList->viewport()),
+                       static_cast<QObject*>(m_fileTree), static_cast<QObject*>(m_treeView),
+                       static_cast<QObject*>(m_filterEdit)}) {
+        if (o)
+            o->installEventFilter(this);
     }
 }
 
-void Quillmere::onScanResult(std::shared_ptr<patch::ScanOutcome> result)
+void Quillmere::connectWidgets()
 {
-    if (!result || result->cancelled)
-        return;
-    if (result->failed) {
-        emit sigCommand(LoadState, int(LoadFailed));
-        return;
-    }
-    m_outcome = std::move(result);
-    emit sigCommand(LoadState, int(Loaded));
+    connect(m_statsBar, &StatsBar::modeChanged, this, [this](bool split) { setSplit(split, true); });
+    connect(m_statsBar, &StatsBar::trimContextToggled, this, [this](bool on) {
+        Settings::instance().setTrimContext(on);
+        refresh();
+    });
+    connect(m_statsBar, &StatsBar::wrapToggled, this, &Quillmere::onWrapToggled);
+    connect(m_filterEdit, &QLineEdit::textChanged, this, [this] { m_filterTimer.start(); });
+    connect(&m_filterTimer, &QTimer::timeout, this, [this] { applyFilter(m_filterEdit->text()); });
+    connect(m_fileTree, &FileTree::clearFilterRequested, this, [this] {
+        m_filterEdit->clear();
+        m_filterEdit->setFocus(Qt::OtherFocusReason);
+    });
+    connect(m_fileTree, &FileTree::focusDiffRequested, this, [this] {
+        m_diffList->setFocus(Qt::OtherFocusReason);
+        if (!m_diffList->currentIndex().isValid() && m_model->rowCount() > 0)
+            m_diffList->setCurrentIndex(m_model->index(0, 0));
+    });
+    connect(m_fileTree, &FileTree::fileSelected, this, [this](int i) {
+        // The tree reports the selection that selectFile itself moves.
+        if (!m_selectingFile)
+            selectFile(i);
+    });
+    connect(m_fileTree, &FileTree::copyPathRequested, this, &Quillmere::copyPath);
+    connect(m_fileTree, &FileTree::copySectionRequested, this, &Quillmere::copySection);
+    connect(m_hScrollBar, &QScrollBar::valueChanged, this, [this](int value) {
+        m_delegate->setHorizontalOffset(value);
+        m_diffList->viewport()->update();
+    });
+    connect(m_diffList, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            expandFoldRow(index.row());
+    });
+    connect(m_diffList, &QWidget::customContextMenuRequested, this, &Quillmere::showDiffMenu);
+    connect(m_fileCombo, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+        bool ok = false;
+        const int file = m_fileCombo->itemData(i, Qt::UserRole).toInt(&ok);
+        if (ok && file >= 0)
+            selectFile(file);
+    });
+    connect(m_diffList->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateHorizontalScroll(); });
+    connect(m_diffList->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!m_restoringAnchor)
+            m_anchorValid = false;
+    });
+    connect(&m_treeWidthTimer, &QTimer::timeout, this, &Quillmere::flushTreeWidth);
+    connect(m_splitter, &QSplitter::splitterMoved, this, &Quillmere::onSplitterMoved);
 }
-
-void Quillmere::onMaterialized(int, int, std::shared_ptr<patch::DiffFile>) {}
 
 void Quillmere::showMessage(const QString& text)
 {
     emit sigCommand(Message, text);
 }
 
-void Quillmere::applyTheme() {}
+void Quillmere::requestTextView()
+{
+    emit sigCommand(SwitchViewer, QStringLiteral("Text"));
+}
+
+void Quillmere::resizeEvent(QResizeEvent* event)
+{
+    ViewerBase::resizeEvent(event);
+    adaptLayout();
+}

@@ -1,20 +1,50 @@
 #pragma once
-// The viewer widget the plugin hands to the host.
+// The viewer widget the plugin hands to the host: it scans the patch on a
+// worker, lists the files, builds the selected file's rows on another worker
+// and shows them. Split by concern over several source files: load flow,
+// commands, navigation, copying, menus, status and adaptive layout.
 
+#include "diffview/diffrowmodel.h"
+#include "filetree/pathtree.h"
 #include "plugin/viewerbase.h"
 #include "scan/records.h"
+#include "theme/theme.h"
 #include "worker/jobreceiver.h"
 #include "worker/workerhandle.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+#include <functional>
 
 #include <memory>
 
-class QPushButton;
-class QStackedWidget;
-class QLabel;
 class QBoxLayout;
+class QComboBox;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QScrollBar;
 class QSpacerItem;
+class QSplitter;
+class QStackedWidget;
+class QTreeView;
+class QWheelEvent;
+
+namespace patch::ui {
+class CommitCard;
+class DiffListView;
+class DiffRowDelegate;
+class FileComboModel;
+class FileFilterBox;
+class FileTree;
+class StatsBar;
+}  // namespace patch::ui
 
 class Quillmere : public ViewerBase, public patch::JobReceiver {
     Q_OBJECT
@@ -34,23 +64,134 @@ public:
     void onScanResult(std::shared_ptr<patch::ScanOutcome> result) override;
     void onMaterialized(int fileIndex, int generation, std::shared_ptr<patch::DiffFile> file) override;
 
+    // Read access for tests and the host's checks.
     bool isDark() const { return m_dark; }
-    double scaleFactor() const { return m_scale; }
+    double scaleFactor() const { return m_scale.factor; }
+    bool isSplit() const { return m_split; }
+    bool isCompact() const { return m_compact; }
+    bool isWrapping() const { return m_wrap; }
+    int currentFile() const { return m_currentFile; }
+    const patch::ScanOutcome* outcome() const { return m_outcome.get(); }
+    const QList<int>& recentFiles() const { return m_recentFiles; }
+    bool hasWorker() const { return !m_worker.isEmpty(); }
+    int generation() const { return m_generation; }
+
+    void selectFile(int index);
+    // Tests: the advance of "M" in the monospace font used by the compact
+    // test (0: measure the font).
+    void setMonoAdvanceForTesting(double advance) { m_monoAdvanceOverride = advance; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Load flow
+    void buildWidgets(QBoxLayout* content);
+    void connectWidgets();
     void startScan();
+    void populate();
+    void requestMaterialize(int index);
+    void evictCached();
+    void refresh();
+    void applyFilter(const QString& text);
+    patch::DiffFile* currentFileRecord() const;
     void showMessage(const QString& text);
+    int changedFileCount() const;
+
+    // Theme
     void applyTheme();
+
+    // Commands
+    void createShortcuts();
+    bool handleDiffKey(QKeyEvent* event);
+    bool handleNavigationKey(QKeyEvent* event);
+    void trackHover(QObject* watched, QEvent* event);
+    bool scrollHorizontally(QWheelEvent* event);
+    void focusFilter();
+    void clearFilterOrFocusDiff();
+    void expandCurrentFold();
+    void expandFoldRow(int row);
+    void requestTextView();
+
+    // Navigation
+    void stepRow(int dir);
+    void stepHunk(int dir);
+    void stepFile(int dir);
+    void updateFileHeader();
+    void rebuildFileCombo();
+    QString chosenPath(const patch::DiffFile& file) const;
+
+    // Copying
+    QByteArray selectedRowsText(bool withPrefixes) const;
+    QString formatRow(int index, bool withPrefix) const;
+    void copyCommand();
+    void copyWithPrefixes();
+    void copyHunk();
+    void copyPath(int fileIndex);
+    void copySection(int fileIndex);
+    QByteArray readSection(const patch::DiffFile& file, QString* error, bool* truncated) const;
+    void setClipboardText(const QString& text);
+
+    // Menus
+    void showDiffMenu(const QPoint& pos);
+    void runFoldAction(const std::function<void()>& operation, const QString& notice);
+
+    // Adaptive layout
+    void adaptLayout();
+    void setSplit(bool split, bool persist);
+    void updateWrapState();
+    void onWrapToggled(bool on);
+    void updateHorizontalScroll();
+    void onSplitterMoved();
+    void flushTreeWidth();
+    bool wrapAllowedFor(bool wanted) const;
 
     std::shared_ptr<patch::ScanOutcome> m_outcome;
     patch::WorkerHandle m_worker;
+    patch::PathTree m_pathTree;
+    int m_generation = 0;
+    int m_currentFile = -1;
+    QList<int> m_recentFiles;
+    QHash<int, QSet<std::uint64_t>> m_expandedByFile;
+    patch::ui::RowAnchor m_savedAnchor;
+    int m_savedAnchorTop = 0;
+    bool m_anchorValid = false;
+    bool m_restoringAnchor = false;
     bool m_dark = false;
-    double m_scale = 1.0;
+    bool m_split = false;
+    bool m_compact = false;
+    bool m_wrap = false;
+    patch::ui::UiScale m_scale;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_mainPage = nullptr;
     QWidget* m_readingPage = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QFrame* m_diffPane = nullptr;
+    patch::ui::StatsBar* m_statsBar = nullptr;
+    patch::ui::FileTree* m_fileTree = nullptr;
+    QTreeView* m_treeView = nullptr;
+    patch::ui::CommitCard* m_commitCard = nullptr;
+    patch::ui::DiffRowModel* m_model = nullptr;
+    patch::ui::DiffRowDelegate* m_delegate = nullptr;
+    patch::ui::DiffListView* m_diffList = nullptr;
+    QScrollBar* m_hScrollBar = nullptr;
+    QLabel* m_fileHeader = nullptr;
+    QComboBox* m_fileCombo = nullptr;
+    patch::ui::FileComboModel* m_fileComboModel = nullptr;
     QLabel* m_readingLabel = nullptr;
+    QLabel* m_statusLabel = nullptr;
     QPointer<QPushButton> m_textButton;
-    QPointer<QBoxLayout> m_controls;       // the host's control bar
+    QPointer<QBoxLayout> m_controls;           // the host's control bar
     QSpacerItem* m_controlsStretch = nullptr;  // the stretch added to it
+    patch::ui::FileFilterBox* m_filterBox = nullptr;
+    QLineEdit* m_filterEdit = nullptr;
+    QLabel* m_filterCount = nullptr;
+    QTimer m_filterTimer;
+    QTimer m_treeWidthTimer;
+    int m_pendingTreeWidth = -1;
+    int m_hoverRow = -1;
+    int m_wheelRemainder = 0;  // horizontal wheel delta not yet turned into steps
+    bool m_selectingFile = false;
+    double m_monoAdvanceOverride = 0;
 };

@@ -49,6 +49,7 @@ private slots:
     void rows();
     void foldRowsCarryHunkAndLabel();
     void wholeFileFold();
+    void viewerOptions();
     void foldKeys();
     void labels();
     void nullFile();
@@ -162,6 +163,29 @@ void TestDisplayRows::wholeFileFold()
 
     const QList<DisplayRow> open = buildDisplayRows(&file, options, {foldKey(-1, 0)});
     QCOMPARE(describe(open), QStringLiteral("H0 S0|- S1|- S2|- S3|- H1 S4|- S5|-"));
+}
+
+void TestDisplayRows::viewerOptions()
+{
+    DiffFile file = fileFromSigns({QStringLiteral("        -+        ")});
+    ViewOptions plain = viewOptionsFor(file, true, true);
+    QVERIFY(plain.split);
+    QVERIFY(plain.trimContext);
+    QCOMPARE(plain.contextLines, 3);
+    QVERIFY(!plain.collapseWholeFile);
+    QCOMPARE(describe(buildDisplayRows(&file, plain, allFoldKeys(&file))).count(u'F'), 0);
+    QCOMPARE(allFoldKeys(&file), (QSet<std::uint64_t>{foldKey(-1, 0), foldKey(0, 0), foldKey(0, 10)}));
+    QCOMPARE(allFoldKeys(nullptr), QSet<std::uint64_t>{foldKey(-1, 0)});
+
+    file.whitespaceOnly = true;
+    ViewOptions ws = viewOptionsFor(file, false, false);
+    QVERIFY(ws.collapseWholeFile);
+    QCOMPARE(ws.collapseLabel, QString::fromUtf8("Whitespace-only changes \u00B7 click to expand"));
+    file.whitespaceOnly = false;
+    file.lineEndingOnly = true;
+    ViewOptions le = viewOptionsFor(file, false, false);
+    QVERIFY(le.collapseWholeFile);
+    QCOMPARE(le.collapseLabel, QString::fromUtf8("Line-ending only \u00B7 click to expand"));
 }
 
 void TestDisplayRows::foldKeys()

@@ -88,6 +88,8 @@ void TestFileHeader::otherOpeningLines_data()
     QTest::newRow("diff with option value") << QByteArray("diff -u -U 5 a/x b/x") << true << "x" << "x";
     QTest::newRow("options only") << QByteArray("diff -ru --strip-trailing-cr") << false << "" << "";
     QTest::newRow("one operand") << QByteArray("diff -u single") << true << "single" << "single";
+    QTest::newRow("gb18030 path") << QByteArray("diff -u a/\xC4\xE3\xBA\xC3 b/\xC4\xE3\xBA\xC3") << true
+                                  << QStringLiteral("\u4F60\u597D") << QStringLiteral("\u4F60\u597D");
     QTest::newRow("latin-1 path") << QByteArray("diff -u a/\xE9t\xE9 b/caf\xE9") << true
                                   << QStringLiteral("\u00E9t\u00E9") << QStringLiteral("caf\u00E9");
 }

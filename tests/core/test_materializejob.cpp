@@ -10,22 +10,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/fixtures.h"
+
 #include <atomic>
 #include <future>
 
 using namespace patch;
+using patch::test::writeFile;
 
 namespace {
 
 const QByteArray kPreamble = "From 1234 Mon Sep 17 00:00:00 2001\nSubject: x\n\n";
 const QByteArray kSection = "diff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1,2 +1,2 @@\n-one\n+One\n two\n";
 const QByteArray kTrailer = "-- \n2.39.2\n";
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 // A job as the viewer would fill it after scanning `path`, whose file
 // section is kSection after kPreamble.

@@ -4,6 +4,7 @@
 
 #include "options.h"
 #include "report.h"
+#include "rowsmode.h"
 
 #include "scan/scanjob.h"
 
@@ -37,6 +38,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
+    if (patch::tool::wantsRows(arguments))
+        return patch::tool::runRowsMode(arguments);
 
     patch::tool::Options options;
     QString error;
@@ -46,6 +49,11 @@ int main(int argc, char** argv)
     }
 
     const std::shared_ptr<patch::ScanOutcome> outcome = patch::runScan(options.patchPath, nullptr);
+    // The outcome of a large patch is hundreds of thousands of small blocks;
+    // the process ends right after printing, so they are left to the system
+    // instead of being freed one by one.
+    static const auto* const kept = new std::shared_ptr<patch::ScanOutcome>(outcome);
+    Q_UNUSED(kept);
     const bool cannotOpen = outcome->failed && outcome->message == QLatin1String(patch::kCannotOpenMessage);
 
     switch (options.mode) {
@@ -54,7 +62,7 @@ int main(int argc, char** argv)
         break;
     case patch::tool::OutputMode::Text:
         if (!cannotOpen)
-            write(stdout, patch::tool::textReport(*outcome));
+            patch::tool::writeTextReport(stdout, *outcome);
         break;
     }
     std::fflush(stdout);

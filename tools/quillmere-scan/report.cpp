@@ -66,29 +66,30 @@ QJsonObject commitObject(const CommitInfo& c)
 
 }  // namespace
 
-QByteArray textReport(const ScanOutcome& outcome)
+void writeTextReport(std::FILE* stream, const ScanOutcome& outcome)
 {
-    QByteArray out;
     qint64 added = 0;
     qint64 removed = 0;
+    QByteArray line;
     for (const DiffFile& f : outcome.files) {
-        out += statusLetter(f.status).toUtf8();
-        out += '\t';
-        out += QByteArray::number(f.added);
-        out += '\t';
-        out += QByteArray::number(f.removed);
-        out += '\t';
-        out += f.displayPath.toUtf8();
-        out += '\t';
-        out += fileDetailText(f).toUtf8();
-        out += '\n';
+        line.clear();
+        line += statusLetter(f.status).toUtf8();
+        line += '\t';
+        line += QByteArray::number(f.added);
+        line += '\t';
+        line += QByteArray::number(f.removed);
+        line += '\t';
+        line += f.displayPath.toUtf8();
+        line += '\t';
+        line += fileDetailText(f).toUtf8();
+        line += '\n';
+        std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stream);
         added += f.added;
         removed += f.removed;
     }
-    out += "total\t" + QByteArray::number(added) + '\t' + QByteArray::number(removed) + '\t'
-        + QByteArray::number(outcome.files.size()) + " files\t" + QByteArray::number(outcome.commits.size())
-        + " commits\n";
-    return out;
+    std::fprintf(stream, "total\t%lld\t%lld\t%lld files\t%lld commits\n", static_cast<long long>(added),
+                 static_cast<long long>(removed), static_cast<long long>(outcome.files.size()),
+                 static_cast<long long>(outcome.commits.size()));
 }
 
 QByteArray jsonReport(const ScanOutcome& outcome)

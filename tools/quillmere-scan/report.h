@@ -5,9 +5,12 @@
 
 #include <QByteArray>
 
+#include <cstdio>
+
 namespace patch::tool {
 
-QByteArray textReport(const ScanOutcome& outcome);
+// Writes the text form line by line, so a large patch needs no big buffer.
+void writeTextReport(std::FILE* stream, const ScanOutcome& outcome);
 QByteArray jsonReport(const ScanOutcome& outcome);
 
 }  // namespace patch::tool

@@ -1,0 +1,153 @@
+// Showing and scrolling a long file in the diff list: the time to hand a
+// file of many rows to the list and paint it, to scroll through it, to
+// resize the window, and the first content-width measurement.
+//
+// ui_difflist [--rows N] [--cjk] [--wrap] [--batched N] [--split]
+// Prints one line per measure: name, milliseconds.
+
+#include "diffview/difflistview.h"
+#include "diffview/diffrowdelegate.h"
+#include "diffview/diffrowmodel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+
+#include <cstdio>
+
+using namespace patch;
+using namespace patch::ui;
+
+namespace {
+
+// Hunks of 24 rows: context, removals, additions, context.
+DiffFile makeFile(int rows, bool cjk)
+{
+    DiffFile file;
+    const QString wide = QString::fromUtf8("数据处理模块的说明文字");
+    int oldLine = 1;
+    int newLine = 1;
+    while (file.rows.size() < rows) {
+        DiffHunk hunk;
+        hunk.firstRow = static_cast<int>(file.rows.size());
+        hunk.headerText = QStringLiteral("@@ -%1,20 +%2,20 @@ static int compute(int value)").arg(oldLine).arg(newLine);
+        for (int i = 0; i < 24 && file.rows.size() < rows; ++i) {
+            DiffRow row;
+            row.kind = i < 8 || i >= 16 ? DiffRowKind::Context : i < 12 ? DiffRowKind::Removed : DiffRowKind::Added;
+            row.oldLine = row.kind == DiffRowKind::Added ? 0 : oldLine++;
+            row.newLine = row.kind == DiffRowKind::Removed ? 0 : newLine++;
+            row.text = QStringLiteral("\tint value_%1 = compute(other_%1, %2); // ").arg(file.rows.size()).arg(i)
+                + (cjk ? wide : QStringLiteral("explanation of the step"));
+            if (row.kind != DiffRowKind::Context)
+                row.inlineSpans = {{5, 12}};
+            file.rows.append(row);
+        }
+        hunk.endRow = static_cast<int>(file.rows.size());
+        file.hunks.append(hunk);
+    }
+    return file;
+}
+
+double ms(const QElapsedTimer& t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
+
+void report(const char* name, double value)
+{
+    std::printf("%-28s %10.2f\n", name, value);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    int rows = 100000;
+    bool cjk = false;
+    bool wrap = false;
+    bool split = false;
+    int batch = 0;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == "--rows" && i + 1 < args.size())
+            rows = args[++i].toInt();
+        else if (args[i] == "--cjk")
+            cjk = true;
+        else if (args[i] == "--wrap")
+            wrap = true;
+        else if (args[i] == "--split")
+            split = true;
+        else if (args[i] == "--batched" && i + 1 < args.size())
+            batch = args[++i].toInt();
+    }
+
+    const DiffFile file = makeFile(rows, cjk);
+    DiffRowModel model;
+    DiffRowDelegate delegate;
+    delegate.setModel(&model);
+    delegate.setSplit(split);
+    DiffListView list;
+    if (batch > 0) {
+        list.setLayoutMode(QListView::Batched);
+        list.setBatchSize(batch);
+    }
+    list.setItemDelegate(&delegate);
+    list.setModel(&model);
+    list.resize(1000, 800);
+    list.show();
+    QCoreApplication::processEvents();
+
+    ViewOptions options;
+    options.split = split;
+    QElapsedTimer t;
+    t.start();
+    model.setContent(&file, options, {});
+    delegate.setFile(&file);
+    delegate.setWrap(wrap);
+    list.setWordWrap(wrap);
+    QCoreApplication::processEvents();
+    list.viewport()->repaint();
+    report("show file", ms(t));
+    std::printf("%-28s %10d\n", "display rows", model.rowCount());
+
+    t.restart();
+    const int width = delegate.contentWidth();
+    report("content width (first)", ms(t));
+    t.restart();
+    delegate.contentWidth();
+    report("content width (cached)", ms(t));
+    std::printf("%-28s %10d\n", "content width px", width);
+
+    QScrollBar* bar = list.verticalScrollBar();
+    const int steps = 200;
+    t.restart();
+    for (int i = 0; i < steps; ++i) {
+        bar->setValue(bar->value() + bar->pageStep() / 3);
+        list.viewport()->repaint();
+    }
+    report("scroll step (mean)", ms(t) / steps);
+
+    t.restart();
+    for (int i = 0; i < 20; ++i) {
+        bar->setValue(i % 2 ? 0 : bar->maximum());
+        list.viewport()->repaint();
+    }
+    report("jump top/bottom (mean)", ms(t) / 20);
+
+    t.restart();
+    for (int i = 0; i < 20; ++i) {
+        list.resize(1000 - 10 * (i + 1), 800);
+        QCoreApplication::processEvents();
+        list.viewport()->repaint();
+    }
+    report("resize step (mean)", ms(t) / 20);
+
+    t.restart();
+    model.setContent(&file, options, {});
+    QCoreApplication::processEvents();
+    list.viewport()->repaint();
+    report("refresh same file", ms(t));
+    return 0;
+}

@@ -1,0 +1,408 @@
+#include "diffview/diffrowdelegate.h"
+
+#include "diffview/diffrowmodel.h"
+#include "diffview/rowcolors.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+
+#include <algorithm>
+#include <cmath>
+
+namespace patch::ui {
+
+namespace {
+
+constexpr double kTintStrength = 0.12;
+constexpr double kEmptyColumnStrength = 0.3;
+constexpr double kSelectedHighlightStrength = 0.62;
+
+const QString& noNewlineText()
+{
+    static const QString text = QStringLiteral("\\ No newline");
+    return text;
+}
+
+// A line is placed so that its text sits in the middle of `height`.
+double baselineIn(const QRect& rect, int height, const QFontMetricsF& m)
+{
+    return rect.top() + (height + m.ascent() - m.descent()) / 2;
+}
+
+bool isChange(const DiffRow* row)
+{
+    return row && row->kind != DiffRowKind::Context;
+}
+
+}  // namespace
+
+DiffRowDelegate::DiffRowDelegate(QObject* parent) : QStyledItemDelegate(parent)
+{
+    setScale(UiScale{});
+}
+
+DiffRowDelegate::~DiffRowDelegate() = default;
+
+void DiffRowDelegate::setModel(const DiffRowModel* model)
+{
+    m_model = model;
+}
+
+void DiffRowDelegate::setScale(UiScale scale)
+{
+    m_scale = UiScale::fromHost(scale.factor);
+    m_measure = TextMeasure(monoFont(m_scale));
+    m_smallFont = smallUiFont(m_scale);
+    m_geometry = RowGeometry::at(m_scale, m_measure.charWidth());
+    forgetWidths();
+}
+
+void DiffRowDelegate::setDark(bool dark)
+{
+    m_dark = dark;
+}
+
+void DiffRowDelegate::setSplit(bool split)
+{
+    m_split = split;
+}
+
+void DiffRowDelegate::setWrap(bool wrap)
+{
+    m_wrap = wrap;
+}
+
+void DiffRowDelegate::setHoverRow(int row)
+{
+    m_hoverRow = row;
+}
+
+void DiffRowDelegate::setFile(const DiffFile* file)
+{
+    const std::int32_t revision = file ? file->revision : 0;
+    if (file == m_file && revision == m_revision)
+        return;
+    m_file = file;
+    m_revision = revision;
+    forgetWidths();
+}
+
+void DiffRowDelegate::clearFile()
+{
+    m_file = nullptr;
+    m_revision = 0;
+    forgetWidths();
+}
+
+void DiffRowDelegate::setHorizontalOffset(int value)
+{
+    m_horizontalOffset = std::max(0, value);
+}
+
+void DiffRowDelegate::forgetWidths()
+{
+    m_cachedContentWidth = -1;
+    m_measuredWidths.clear();
+}
+
+bool DiffRowDelegate::wrapAllowed(bool wanted, int rowCount, int longestLine)
+{
+    return wanted && rowCount > 0 && rowCount <= kWrapMaxRows && longestLine <= kWrapMaxLineLength;
+}
+
+int DiffRowDelegate::textAreaWidth(int viewportWidth) const
+{
+    return ui::textAreaWidth(viewportWidth, m_split, m_geometry);
+}
+
+const DiffRow* DiffRowDelegate::diffRow(std::int32_t index) const
+{
+    if (!m_file || index < 0 || index >= m_file->rows.size())
+        return nullptr;
+    return &m_file->rows.at(index);
+}
+
+QList<TextSegment> DiffRowDelegate::measuredSegments(std::int32_t index) const
+{
+    const DiffRow* row = diffRow(index);
+    if (!row)
+        return {};
+    QList<TextSegment> segments = cutSegments(row->text, row->inlineSpans);
+    if (!needsShaping(row->text)) {
+        measureSegments(segments, m_measure);
+        return segments;
+    }
+    auto it = m_measuredWidths.constFind(index);
+    if (it != m_measuredWidths.constEnd() && it->size() == segments.size()) {
+        for (qsizetype i = 0; i < segments.size(); ++i)
+            segments[i].width = it->at(i);
+        return segments;
+    }
+    measureSegments(segments, m_measure);
+    QList<double> widths;
+    widths.reserve(segments.size());
+    for (const TextSegment& s : segments)
+        widths.append(s.width);
+    m_measuredWidths.insert(index, widths);
+    return segments;
+}
+
+int DiffRowDelegate::contentWidth() const
+{
+    if (m_cachedContentWidth >= 0)
+        return m_cachedContentWidth;
+    if (!m_file)
+        return 0;
+    double widest = 0;
+    const QList<DiffRow>& rows = m_file->rows;
+    for (std::int32_t i = 0; i < rows.size(); ++i) {
+        double width = unshapedWidth(rows.at(i).text, m_measure);
+        if (width < 0) {
+            width = 0;
+            for (const TextSegment& s : measuredSegments(i))
+                width += s.width;
+        }
+        widest = std::max(widest, width);
+    }
+    m_cachedContentWidth = static_cast<int>(std::lround(widest));
+    return m_cachedContentWidth;
+}
+
+int DiffRowDelegate::lineCount(std::int32_t index, int width) const
+{
+    const DiffRow* row = diffRow(index);
+    if (!row || row->text.isEmpty())
+        return 1;
+    // Where a line breaks depends only on the widths of its characters, so
+    // a line of plain ASCII is walked as it stands.
+    QList<TextSegment> segments;
+    if (isPlainAscii(row->text))
+        segments.append(TextSegment{row->text, 0, false, false, true});
+    else
+        segments = cutSegments(row->text, row->inlineSpans);
+    return layoutText(segments, m_measure, 0, width, 0, true).extraLines + 1;
+}
+
+QSize DiffRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const int width = option.rect.width();
+    const RowGeometry& g = m_geometry;
+    if (!m_model || !index.isValid() || index.row() >= m_model->displayRows().size())
+        return QSize(width, g.lineHeight);
+    const DisplayRow& row = m_model->displayRows().at(index.row());
+    switch (row.kind) {
+    case DisplayRowKind::HunkHeader:
+        return QSize(width, g.headerHeight);
+    case DisplayRowKind::Fold:
+        return QSize(width, g.foldHeight);
+    case DisplayRowKind::Single:
+    case DisplayRowKind::Pair:
+        break;
+    }
+    if (!m_wrap || !m_file)
+        return QSize(width, g.lineHeight);
+    const int area = textAreaWidth(width);
+    int lines = 0;
+    if (m_split)
+        lines = std::max(lineCount(row.leftRow, area), lineCount(row.rightRow, area));
+    else
+        lines = lineCount(row.leftRow >= 0 ? row.leftRow : row.rightRow, area);
+    // The painter steps one whole line height per line.
+    return QSize(width, std::max(g.lineHeight, lines * g.lineHeight));
+}
+
+void DiffRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    painter->save();
+    painter->setClipRect(option.rect, Qt::IntersectClip);
+    if (!m_model || !m_file || !index.isValid() || index.row() >= m_model->displayRows().size()) {
+        painter->restore();
+        return;
+    }
+    const DisplayRow& row = m_model->displayRows().at(index.row());
+    const bool selected = option.state & QStyle::State_Selected;
+    const bool hovered = index.row() == m_hoverRow;
+
+    QStyleOptionViewItem panel(option);
+    panel.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, widget);
+
+    const QRect& rect = option.rect;
+    if (selected)
+        painter->fillRect(rect, selection(m_dark));
+    switch (row.kind) {
+    case DisplayRowKind::HunkHeader:
+        paintHeader(painter, rect, row, selected, hovered);
+        break;
+    case DisplayRowKind::Fold:
+        paintFold(painter, rect, row, selected, hovered);
+        break;
+    case DisplayRowKind::Single:
+    case DisplayRowKind::Pair:
+        if (m_split)
+            paintSplit(painter, rect, row, selected, hovered);
+        else
+            paintUnified(painter, rect, row, selected, hovered);
+        break;
+    }
+    painter->restore();
+}
+
+void DiffRowDelegate::paintHeader(QPainter* p, const QRect& rect, const DisplayRow& row, bool selected,
+                                  bool hovered) const
+{
+    if (!selected)
+        p->fillRect(rect, mix(window(m_dark), blue(m_dark), hovered ? 0.20 : 0.10));
+    const int inset = m_geometry.gap;
+    const QRect area = rect.adjusted(inset, 0, -inset, 0);
+    // The header carries the patch's own text after "@@": it is laid out
+    // like line text, left to right with its hidden characters shown.
+    QList<TextSegment> segments = cutSegments(row.label, {});
+    measureSegments(segments, m_measure);
+    TextPen pen;
+    pen.painter = p;
+    pen.normal = pen.highlight = selected ? selectionText(m_dark) : blue(m_dark);
+    pen.mark = selected ? selectionText(m_dark) : mutedText(m_dark);
+    pen.baseline = baselineIn(rect, rect.height(), m_measure.metrics());
+    pen.lineHeight = rect.height();
+    p->save();
+    p->setClipRect(area, Qt::IntersectClip);
+    layoutText(segments, m_measure, area.left(), area.width(), 0, false, &pen);
+    p->restore();
+}
+
+void DiffRowDelegate::paintFold(QPainter* p, const QRect& rect, const DisplayRow& row, bool selected,
+                                bool hovered) const
+{
+    if (!selected)
+        p->fillRect(rect, mix(window(m_dark), blue(m_dark), hovered ? 0.18 : 0.06));
+    p->setFont(m_smallFont);
+    p->setPen(selected ? selectionText(m_dark) : blue(m_dark));
+    p->drawText(rect.adjusted(m_geometry.gap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                row.label);
+}
+
+void DiffRowDelegate::paintMarkerBar(QPainter* p, const QRect& rect, const DiffRow* row) const
+{
+    if (!isChange(row))
+        return;
+    p->fillRect(QRect(rect.left(), rect.top(), m_geometry.markerWidth, rect.height()),
+                kindColor(row->kind, m_dark));
+}
+
+void DiffRowDelegate::paintSplit(QPainter* p, const QRect& rect, const DisplayRow& row, bool selected,
+                                 bool hovered) const
+{
+    const RowCells cells = splitCells(rect, m_geometry);
+    const DiffRow* left = diffRow(row.leftRow);
+    const DiffRow* right = diffRow(row.rightRow);
+    p->fillRect(cells.divider, border(m_dark));
+    const QColor empty = mix(pane(m_dark), border(m_dark), kEmptyColumnStrength);
+    for (const auto& [side, cell] : {std::pair{left, &cells.left}, std::pair{right, &cells.right}}) {
+        if (!side)
+            p->fillRect(cell->column, empty);
+        else if (isChange(side))
+            p->fillRect(cell->column, mix(window(m_dark), kindColor(side->kind, m_dark), kTintStrength));
+    }
+    if (hovered && !selected)
+        p->fillRect(rect, hover(m_dark));
+    if (selected) {
+        p->fillRect(rect, selection(m_dark));
+        paintMarkerBar(p, rect, left ? left : right);
+    }
+    if (left)
+        paintSide(p, cells.left, row.leftRow, selected, true);
+    if (right)
+        paintSide(p, cells.right, row.rightRow, selected, false);
+}
+
+void DiffRowDelegate::paintUnified(QPainter* p, const QRect& rect, const DisplayRow& row, bool selected,
+                                   bool hovered) const
+{
+    const std::int32_t index = row.leftRow >= 0 ? row.leftRow : row.rightRow;
+    const DiffRow* line = diffRow(index);
+    if (!line)
+        return;
+    if (isChange(line))
+        p->fillRect(rect, mix(window(m_dark), kindColor(line->kind, m_dark), kTintStrength));
+    if (hovered && !selected)
+        p->fillRect(rect, hover(m_dark));
+    if (selected) {
+        p->fillRect(rect, selection(m_dark));
+        paintMarkerBar(p, rect, line);
+    }
+    paintSide(p, unifiedCells(rect, m_geometry).left, index, selected, true);
+}
+
+void DiffRowDelegate::paintSide(QPainter* p, const SideCells& cells, std::int32_t index, bool selected,
+                                bool leftColumn) const
+{
+    const DiffRow* row = diffRow(index);
+    if (!row)
+        return;
+    const QColor onSelection = selectionText(m_dark);
+    p->setFont(m_measure.font());
+
+    p->setPen(selected ? onSelection : mutedText(m_dark));
+    const int numberFlags = Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine;
+    auto drawNumber = [&](const QRect& field, std::int32_t number) {
+        if (number > 0)
+            p->drawText(field, numberFlags, QString::number(number));
+    };
+    if (m_split) {
+        drawNumber(cells.number, leftColumn ? row->oldLine : row->newLine);
+    } else {
+        drawNumber(cells.number, row->oldLine);
+        drawNumber(cells.newNumber, row->newLine);
+        QColor signColor = ui::text(m_dark);
+        QString sign = QStringLiteral(" ");
+        if (row->kind == DiffRowKind::Added) {
+            signColor = green(m_dark);
+            sign = QStringLiteral("+");
+        } else if (row->kind == DiffRowKind::Removed) {
+            signColor = red(m_dark);
+            sign = QStringLiteral("-");
+        }
+        p->setPen(selected ? onSelection : signColor);
+        p->drawText(cells.sign, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, sign);
+    }
+    p->fillRect(cells.rule, border(m_dark));
+
+    const QRect& area = cells.text;
+    const int lineHeight = m_geometry.lineHeight;
+    const int firstLineHeight = m_wrap ? lineHeight : cells.column.height();
+    // Wrapped rows were measured unscrolled; the viewer keeps the offset at
+    // 0 then, and so does the painter.
+    const int offset = m_wrap ? 0 : m_horizontalOffset;
+    const QColor kind = kindColor(row->kind, m_dark);
+    TextPen pen;
+    pen.painter = p;
+    pen.normal = selected ? onSelection : ui::text(m_dark);
+    pen.highlight = selected ? mix(onSelection, kind, kSelectedHighlightStrength) : kind;
+    pen.mark = selected ? onSelection : mutedText(m_dark);
+    pen.baseline = baselineIn(cells.column, firstLineHeight, m_measure.metrics());
+    pen.lineHeight = lineHeight;
+
+    p->save();
+    p->setClipRect(area, Qt::IntersectClip);
+    const TextExtent extent = layoutText(m_wrap ? cutSegments(row->text, row->inlineSpans) : measuredSegments(index),
+                                         m_measure, area.left(), area.width(), offset, m_wrap, &pen);
+    p->restore();
+
+    if (!row->noNewlineAtEnd)
+        return;
+    const int markerLeft =
+        static_cast<int>(std::lround(area.left() + (extent.end - offset) + m_measure.cell()));
+    const int markerWidth = m_geometry.noNewlineWidth;
+    if (markerLeft < area.left() || markerLeft + markerWidth > area.left() + area.width())
+        return;
+    p->setFont(m_smallFont);
+    p->setPen(selected ? onSelection : mutedText(m_dark));
+    const QRect box(markerLeft, cells.column.top() + extent.extraLines * lineHeight, markerWidth, firstLineHeight);
+    p->drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, noNewlineText());
+}
+
+}  // namespace patch::ui

@@ -1,0 +1,101 @@
+#pragma once
+// Paints the rows of the diff list and tells the list how tall they are:
+// hunk headers and folds as tinted bands, diff lines with line-number
+// gutters, the sign column, tints, inline highlights, the "\ No newline"
+// marker, soft wrapping and the sideways offset of the viewer's own scroll
+// bar. Also the width measures behind that scroll bar and the rule that
+// decides whether a file may wrap.
+
+#include "diffview/celllayout.h"
+#include "diffview/textlayout.h"
+#include "materialize/displayrows.h"
+#include "scan/records.h"
+#include "theme/theme.h"
+
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QStyledItemDelegate>
+
+#include <cstdint>
+
+namespace patch::ui {
+
+class DiffRowModel;
+
+class DiffRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    // Wrapping lays out every line of every row, so it is offered only up
+    // to these sizes.
+    static constexpr int kWrapMaxRows = 5000;
+    static constexpr int kWrapMaxLineLength = 10000;
+
+    explicit DiffRowDelegate(QObject* parent = nullptr);
+    ~DiffRowDelegate() override;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // Neither the model nor the file is owned; both must outlive their use here.
+    void setModel(const DiffRowModel* model);
+    void setScale(UiScale scale);
+    void setDark(bool dark);
+    void setSplit(bool split);
+    void setWrap(bool wrap);
+    void setHoverRow(int row);
+    // Does nothing for the file and revision already set; anything else
+    // forgets the measured widths.
+    void setFile(const DiffFile* file);
+    void clearFile();
+    void setHorizontalOffset(int value);
+
+    double charWidth() const { return m_measure.charWidth(); }
+    // The widest line of the file in pixels; 0 without a file.
+    int contentWidth() const;
+    // What line text gets at that viewport width.
+    int textAreaWidth(int viewportWidth) const;
+    static bool wrapAllowed(bool wanted, int rowCount, int longestLine);
+
+    UiScale scale() const { return m_scale; }
+    bool dark() const { return m_dark; }
+    bool split() const { return m_split; }
+    bool wrap() const { return m_wrap; }
+    int horizontalOffset() const { return m_horizontalOffset; }
+    int hoverRow() const { return m_hoverRow; }
+    const DiffFile* file() const { return m_file; }
+    const RowGeometry& geometry() const { return m_geometry; }
+
+private:
+    const DiffRow* diffRow(std::int32_t index) const;
+    // The pieces of a line with their widths; those the font measures are
+    // measured once per file and revision.
+    QList<TextSegment> measuredSegments(std::int32_t index) const;
+    int lineCount(std::int32_t index, int width) const;
+    void forgetWidths();
+
+    void paintHeader(QPainter* p, const QRect& rect, const DisplayRow& row, bool selected, bool hovered) const;
+    void paintFold(QPainter* p, const QRect& rect, const DisplayRow& row, bool selected, bool hovered) const;
+    void paintSplit(QPainter* p, const QRect& rect, const DisplayRow& row, bool selected, bool hovered) const;
+    void paintUnified(QPainter* p, const QRect& rect, const DisplayRow& row, bool selected, bool hovered) const;
+    void paintMarkerBar(QPainter* p, const QRect& rect, const DiffRow* row) const;
+    void paintSide(QPainter* p, const SideCells& cells, std::int32_t index, bool selected, bool leftColumn) const;
+
+    const DiffRowModel* m_model = nullptr;
+    const DiffFile* m_file = nullptr;
+    std::int32_t m_revision = 0;
+    UiScale m_scale;
+    bool m_dark = false;
+    bool m_split = false;
+    bool m_wrap = false;
+    int m_horizontalOffset = 0;
+    int m_hoverRow = -1;
+    TextMeasure m_measure;  // the monospace font, its metrics and character width
+    QFont m_smallFont;
+    RowGeometry m_geometry;
+    mutable int m_cachedContentWidth = -1;
+    // Widths of the pieces of lines that hold other than ASCII, by DiffRow.
+    mutable QHash<std::int32_t, QList<double>> m_measuredWidths;
+};
+
+}  // namespace patch::ui

@@ -1,0 +1,341 @@
+#include "diffview/textlayout.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace patch::ui {
+
+namespace {
+
+constexpr int kTabStop = 4;
+constexpr double kBandAlpha = 0.28;
+// Left-to-right override around a piece: its characters keep the order
+// they have in the line, whatever their direction.
+constexpr char16_t kLeftToRightOverride = 0x202D;
+constexpr char16_t kPopDirectionalFormatting = 0x202C;
+
+bool startsPair(const QString& text, int i)
+{
+    return QChar::isHighSurrogate(text.at(i).unicode()) && i + 1 < text.size()
+        && QChar::isLowSurrogate(text.at(i + 1).unicode());
+}
+
+// Which units of a line lie inside a highlight; empty when none does.
+std::vector<bool> highlightedUnits(int length, const InlineSpans& spans)
+{
+    std::vector<bool> marks;
+    for (const auto& [start, end] : spans) {
+        const int from = std::clamp(start, 0, length);
+        const int to = std::clamp(end, 0, length);
+        if (from >= to)
+            continue;
+        if (marks.empty())
+            marks.assign(static_cast<std::size_t>(length), false);
+        std::fill(marks.begin() + from, marks.begin() + to, true);
+    }
+    return marks;
+}
+
+// Characters that are never joined, reordered, kerned or combined with
+// their neighbours in a monospace line: a run of them is as wide as the sum
+// of their advances, so it need not be shaped to be measured. Combining
+// marks and the scripts that join or reorder are left to the font.
+bool addsUp(char32_t c)
+{
+    static constexpr std::pair<char32_t, char32_t> ranges[] = {
+        {0x0020, 0x007E}, {0x00A0, 0x02FF}, {0x0370, 0x03FF}, {0x0400, 0x0482}, {0x048A, 0x052F},
+        {0x2010, 0x2027}, {0x2030, 0x205E}, {0x2070, 0x209F}, {0x20A0, 0x20BF}, {0x2100, 0x23FF},
+        {0x2500, 0x27BF}, {0x3000, 0x3029}, {0x3030, 0x303F}, {0x3041, 0x3096}, {0x309B, 0x30FF},
+        {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xAC00, 0xD7A3}, {0xFF01, 0xFF60}, {0xFFE0, 0xFFE6},
+    };
+    for (const auto& [first, last] : ranges) {
+        if (c < first)
+            return false;
+        if (c <= last)
+            return true;
+    }
+    return false;
+}
+
+class PieceWriter {
+public:
+    PieceWriter(const TextMeasure& measure, const TextPen& pen, double left, double width)
+        : m_measure(measure), m_pen(pen), m_left(left), m_right(left + width),
+          m_ascent(measure.metrics().ascent())
+    {
+        m_pen.painter->setFont(measure.font());
+    }
+
+    // Draws units [from, to) of `segment` with its left edge at `x`; `band`
+    // is how much of the piece's width the highlight band may cover.
+    void draw(const TextSegment& segment, int from, int to, double x, double width, double band,
+              int line) const
+    {
+        QPainter* p = m_pen.painter;
+        const double baseline = m_pen.baseline + line * m_pen.lineHeight;
+        if (segment.highlighted && band > 0) {
+            QColor fill = m_pen.highlight;
+            fill.setAlphaF(kBandAlpha);
+            p->fillRect(QRectF(x, baseline - m_ascent, band, m_pen.lineHeight), fill);
+        }
+        if (x >= m_right || x + width <= m_left)
+            return;
+        if (segment.mark) {
+            drawMark(segment.text, x, width, baseline);
+            return;
+        }
+        p->setPen(segment.highlighted ? m_pen.highlight : m_pen.normal);
+        if (segment.ascii) {
+            // Only the units that can show: a long line scrolled sideways
+            // is not shaped in full for every paint.
+            const double cell = m_measure.cell();
+            const int skip = std::max(0, static_cast<int>((m_left - x) / cell));
+            const int last = std::min(to, from + static_cast<int>(std::ceil((m_right - x) / cell)));
+            if (from + skip < last)
+                p->drawText(QPointF(x + skip * cell, baseline), segment.text.mid(from + skip, last - from - skip));
+            return;
+        }
+        QString piece;
+        piece.reserve(to - from + 2);
+        piece += QChar(kLeftToRightOverride);
+        piece += QStringView(segment.text).mid(from, to - from);
+        piece += QChar(kPopDirectionalFormatting);
+        p->drawText(QPointF(x, baseline), piece);
+    }
+
+private:
+    void drawMark(const QString& name, double x, double width, double baseline) const
+    {
+        QPainter* p = m_pen.painter;
+        const double cell = m_measure.cell();
+        const double top = baseline - m_ascent;
+        const double height = m_ascent + m_measure.metrics().descent();
+        p->setPen(QPen(m_pen.mark, 1));
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(QRectF(x + 1.5, top + 0.5, std::max(0.0, width - 3), std::max(0.0, height - 1)));
+        p->drawText(QPointF(x + cell, baseline), name);
+    }
+
+    const TextMeasure& m_measure;
+    const TextPen& m_pen;
+    double m_left;
+    double m_right;
+    double m_ascent;
+};
+
+}  // namespace
+
+bool isShownAsMark(char16_t u)
+{
+    if (u < 0x80)
+        return (u < 0x20 && u != u'\t') || u == 0x7F;
+    return (u >= 0x200B && u <= 0x200F) || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069)
+        || u == 0xFEFF;
+}
+
+QString markName(char16_t unit)
+{
+    return QStringLiteral("U+%1").arg(unsigned(unit), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+TextMeasure::TextMeasure() : TextMeasure(QFont()) {}
+
+TextMeasure::TextMeasure(const QFont& font) : m_font(font), m_metrics(font)
+{
+    const double zero = m_metrics.horizontalAdvance(QLatin1Char('0'));
+    m_charWidth = zero > 0 ? zero : 8;
+}
+
+double TextMeasure::advance(const QString& text) const
+{
+    // Shaping a whole line is slow (a second for 100,000 lines of CJK);
+    // adding cached advances gives the same width where nothing joins.
+    if (needsShaping(text))
+        return m_metrics.horizontalAdvance(text);
+    double sum = 0;
+    for (int i = 0; i < text.size(); ++i)
+        sum += characterAdvance(text, i);
+    return sum;
+}
+
+double TextMeasure::characterAdvance(const QString& text, int i) const
+{
+    const bool pair = startsPair(text, i);
+    const char32_t code = pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+    if (code < 0x80)
+        return cell();
+    auto it = m_characters.constFind(code);
+    if (it != m_characters.constEnd())
+        return *it;
+    const double w = m_metrics.horizontalAdvance(text.mid(i, pair ? 2 : 1));
+    m_characters.insert(code, w);
+    return w;
+}
+
+bool isPlainAscii(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+}
+
+bool needsShaping(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= 0x80 && !isShownAsMark(u) && (c.isSurrogate() || !addsUp(u));
+    });
+}
+
+double unshapedWidth(const QString& text, const TextMeasure& measure)
+{
+    int column = 0;    // for tab stops, in expanded units
+    int cells = 0;     // what ASCII, tabs and marks take
+    double other = 0;  // advances of the rest
+    const int n = static_cast<int>(text.size());
+    for (int i = 0; i < n; ++i) {
+        const char16_t u = text.at(i).unicode();
+        int width = 1;
+        if (u == u'\t') {
+            width = kTabStop - column % kTabStop;
+        } else if (u >= 0x20 && u < 0x7F) {
+            // one cell
+        } else if (isShownAsMark(u)) {
+            width = kMarkColumns;
+        } else {
+            if (QChar::isSurrogate(u) || !addsUp(u))
+                return -1;
+            other += measure.characterAdvance(text, i);
+            ++column;
+            continue;
+        }
+        column += width;
+        cells += width;
+    }
+    return cells * measure.cell() + other;
+}
+
+QList<TextSegment> cutSegments(const QString& text, const InlineSpans& spans)
+{
+    QList<TextSegment> segments;
+    const int n = static_cast<int>(text.size());
+    if (n == 0)
+        return segments;
+    const std::vector<bool> highlighted = highlightedUnits(n, spans);
+    int column = 0;
+    TextSegment current;
+    auto flush = [&] {
+        if (!current.text.isEmpty())
+            segments.append(std::move(current));
+        current = TextSegment();
+    };
+    for (int i = 0; i < n;) {
+        const char16_t u = text.at(i).unicode();
+        const bool lit = !highlighted.empty() && highlighted[static_cast<std::size_t>(i)];
+        if (isShownAsMark(u)) {
+            flush();
+            TextSegment mark;
+            mark.text = markName(u);
+            mark.highlighted = lit;
+            mark.mark = true;
+            mark.ascii = false;
+            segments.append(std::move(mark));
+            column += kMarkColumns;
+            ++i;
+            continue;
+        }
+        if (lit != current.highlighted && !current.text.isEmpty())
+            flush();
+        current.highlighted = lit;
+        if (u == u'\t') {
+            const int spaces = kTabStop - column % kTabStop;
+            current.text.append(QString(spaces, QLatin1Char(' ')));
+            column += spaces;
+            ++i;
+            continue;
+        }
+        // A surrogate pair stays whole, highlighted as its first unit is.
+        const int units = startsPair(text, i) ? 2 : 1;
+        current.text.append(QStringView(text).mid(i, units));
+        if (u >= 0x80)
+            current.ascii = false;
+        column += units;
+        i += units;
+    }
+    flush();
+    return segments;
+}
+
+void measureSegments(QList<TextSegment>& segments, const TextMeasure& measure)
+{
+    for (TextSegment& s : segments) {
+        if (s.mark)
+            s.width = kMarkColumns * measure.cell();
+        else if (s.ascii)
+            s.width = s.text.size() * measure.cell();
+        else
+            s.width = measure.advance(s.text);
+    }
+}
+
+TextExtent layoutText(const QList<TextSegment>& segments, const TextMeasure& measure, double left,
+                      double width, double offset, bool wrap, const TextPen* pen)
+{
+    TextExtent extent;
+    if (segments.isEmpty())
+        return extent;
+    const double cell = measure.cell();
+    const double maxWidth = std::max(cell, width);
+    const double origin = left - offset;
+    std::optional<PieceWriter> writer;
+    if (pen && pen->painter)
+        writer.emplace(measure, *pen, left, width);
+    double& x = extent.end;
+    int& line = extent.extraLines;
+
+    auto emitPiece = [&](const TextSegment& s, int from, int to, double w) {
+        if (wrap && x > 0 && x + w > maxWidth) {
+            ++line;
+            x = 0;
+        }
+        if (writer)
+            writer->draw(s, from, to, origin + x, w, std::min(w, std::max(0.0, maxWidth - x)), line);
+        x += w;
+        if (wrap && x >= maxWidth) {
+            ++line;
+            x = 0;
+        }
+    };
+
+    for (const TextSegment& s : segments) {
+        const int n = static_cast<int>(s.text.size());
+        if (!wrap) {
+            emitPiece(s, 0, n, s.width);
+            continue;
+        }
+        if (s.mark) {
+            emitPiece(s, 0, n, kMarkColumns * cell);
+            continue;
+        }
+        int chunkStart = 0;
+        double chunkWidth = 0;
+        for (int i = 0; i < n;) {
+            const int units = startsPair(s.text, i) ? 2 : 1;
+            const double w = s.text.at(i).unicode() < 0x80 ? cell : measure.characterAdvance(s.text, i);
+            if (i > chunkStart && x + chunkWidth + w > maxWidth) {
+                emitPiece(s, chunkStart, i, chunkWidth);
+                chunkStart = i;
+                chunkWidth = 0;
+            }
+            chunkWidth += w;
+            i += units;
+        }
+        if (chunkStart < n)
+            emitPiece(s, chunkStart, n, chunkWidth);
+    }
+    return extent;
+}
+
+}  // namespace patch::ui

@@ -1,0 +1,109 @@
+#pragma once
+// Laying out the text of one diff line: tabs expanded to stops every four
+// columns, pieces cut where inline highlights begin and end, soft wrapping
+// between any two characters, and the same walk used for painting and for
+// measuring without a painter.
+//
+// What is drawn is what the bytes say. Every piece is drawn left to right
+// whatever it holds, and characters that are invisible or change the
+// direction of the text around them are drawn as boxed marks naming their
+// code point, so reordered text cannot make a change look like another.
+// Control characters other than the tab (a carriage return inside a line,
+// a form feed, an escape) are marks too: the font draws some of them as
+// nothing, which would hide them and shift the text after them.
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <utility>
+
+class QPainter;
+
+namespace patch::ui {
+
+// Columns a mark takes: its code point ("U+202E") and a column either side.
+inline constexpr int kMarkColumns = 8;
+
+// U+200B–U+200F, U+202A–U+202E, U+2066–U+2069, U+FEFF, and the C0
+// controls and DEL except the tab.
+bool isShownAsMark(char16_t unit);
+QString markName(char16_t unit);
+
+// Widths in the monospace font. Text below U+0080 is one `cell` per unit;
+// anything else is measured by the font.
+class TextMeasure {
+public:
+    TextMeasure();
+    explicit TextMeasure(const QFont& font);
+
+    const QFont& font() const { return m_font; }
+    const QFontMetricsF& metrics() const { return m_metrics; }
+    // The advance of "0", or 8 when the font reports none.
+    double charWidth() const { return m_charWidth; }
+    // What one ASCII unit advances the pen: never below one pixel.
+    double cell() const { return m_charWidth < 1 ? 1.0 : m_charWidth; }
+
+    double advance(const QString& text) const;
+    // One character at `text[i]`, a surrogate pair being one character.
+    // Each distinct character is measured once.
+    double characterAdvance(const QString& text, int i) const;
+
+private:
+    QFont m_font;
+    QFontMetricsF m_metrics;
+    double m_charWidth = 8;
+    mutable QHash<char32_t, double> m_characters;
+};
+
+struct TextSegment {
+    QString text;          // tabs expanded; for a mark, the name of its character
+    double width = 0;      // the advance of the whole piece (set by measureSegments)
+    bool highlighted = false;
+    bool mark = false;
+    bool ascii = true;     // every unit below U+0080
+};
+
+using InlineSpans = QList<std::pair<std::int32_t, std::int32_t>>;
+
+// Cuts `text` at every change of highlight (an index inside some [start, end)
+// of `spans`) and around every hidden format character.
+QList<TextSegment> cutSegments(const QString& text, const InlineSpans& spans);
+void measureSegments(QList<TextSegment>& segments, const TextMeasure& measure);
+
+// True when the text is drawn one cell per unit as it stands.
+bool isPlainAscii(const QString& text);
+// True when some part of the text joins, combines or reorders and only the
+// font can say how wide it is.
+bool needsShaping(const QString& text);
+// The unwrapped width of a line that needs no shaping, whatever its
+// highlights; -1 for one that does.
+double unshapedWidth(const QString& text, const TextMeasure& measure);
+
+// What painting needs; measuring passes none.
+struct TextPen {
+    QPainter* painter = nullptr;
+    QColor normal;
+    QColor highlight;   // text of highlighted pieces; its band is this at alpha 0.28
+    QColor mark;
+    double baseline = 0;  // of the first line
+    int lineHeight = 18;
+};
+
+struct TextExtent {
+    int extraLines = 0;  // lines beyond the first
+    double end = 0;      // where the last line ends, from the text's left edge
+};
+
+// Lays out `segments` in a text area starting at `left` and `width` wide,
+// scrolled by `offset` pixels. Without wrapping the segments must carry
+// their widths (measureSegments). A line that ends exactly at the right edge
+// opens a new, empty line.
+TextExtent layoutText(const QList<TextSegment>& segments, const TextMeasure& measure, double left,
+                      double width, double offset, bool wrap, const TextPen* pen = nullptr);
+
+}  // namespace patch::ui

@@ -1,0 +1,254 @@
+#include "header/commitcard.h"
+
+#include "header/plaintext.h"
+#include "scan/commitmeta.h"
+
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStringList>
+#include <QVBoxLayout>
+
+namespace patch::ui {
+
+namespace {
+
+// The subject line: flat, left-aligned, elided at the right, with a hover
+// wash drawn over the text. The text is stored with every "&" doubled so
+// the button grabs no mnemonic, and painted with them single again.
+class LeftFlatButton : public QPushButton {
+public:
+    explicit LeftFlatButton(QWidget* parent) : QPushButton(parent)
+    {
+        setAttribute(Qt::WA_Hover);
+    }
+
+    void setDark(bool dark) { m_dark = dark; update(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setPen(palette().color(QPalette::ButtonText));
+        p.setFont(font());
+        const QRect r = rect().adjusted(2, 0, -2, 0);
+        QString shown = text();
+        shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        shown = QFontMetrics(font()).elidedText(shown, Qt::ElideRight, r.width());
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        if (underMouse()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(hover(m_dark));
+            p.drawRoundedRect(rect(), 4, 4);
+        }
+    }
+
+private:
+    bool m_dark = false;
+};
+
+QLabel* detailLabel(QWidget* parent, bool selectable)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    if (selectable)
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+bool isDigits(const QString& s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+// "jan" as "Jan": names are case-insensitive in mail dates, not in the parser.
+QString capitalized(const QString& name)
+{
+    return name.left(1).toUpper() + name.mid(1).toLower();
+}
+
+// The named zones mail dates may carry, as offsets the parser accepts.
+QString numericZone(const QString& zone)
+{
+    static const struct {
+        const char* name;
+        const char* offset;
+    } zones[] = {{"UT", "+0000"},  {"UTC", "+0000"}, {"GMT", "+0000"}, {"Z", "+0000"},
+                 {"EST", "-0500"}, {"EDT", "-0400"}, {"CST", "-0600"}, {"CDT", "-0500"},
+                 {"MST", "-0700"}, {"MDT", "-0600"}, {"PST", "-0800"}, {"PDT", "-0700"}};
+    for (const auto& z : zones) {
+        if (zone.compare(QLatin1String(z.name), Qt::CaseInsensitive) == 0)
+            return QLatin1String(z.offset);
+    }
+    return zone;
+}
+
+// Mail dates in forms the toolkit's RFC 2822 parser refuses or misreads: a
+// trailing "(CEST)" comment, a named zone, a two- or three-digit year
+// (which it would read as year 0024), lower-case names, no blank after the
+// comma.
+QString parserForm(const QString& raw)
+{
+    QString s = raw.trimmed();
+    while (s.endsWith(QLatin1Char(')'))) {
+        const qsizetype open = s.lastIndexOf(QLatin1Char('('));
+        if (open < 0)
+            break;
+        s = s.left(open).trimmed();
+    }
+    s.replace(QLatin1Char(','), QLatin1String(", "));
+    QStringList parts = s.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    qsizetype i = 0;
+    if (!parts.isEmpty() && parts[0].endsWith(QLatin1Char(','))) {
+        parts[0] = capitalized(parts[0]);
+        i = 1;
+    }
+    if (parts.size() < i + 4)
+        return s;
+    parts[i + 1] = capitalized(parts[i + 1]);
+    QString& year = parts[i + 2];
+    if (isDigits(year) && year.size() <= 3) {
+        const int y = year.toInt();
+        year = QString::number(year.size() == 2 && y < 50 ? 2000 + y : 1900 + y);
+    }
+    if (parts.size() > i + 4)
+        parts.last() = numericZone(parts.last());
+    return parts.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+QString formatCommitDate(const QString& raw)
+{
+    if (raw.isEmpty())
+        return QString();
+    const QDateTime parsed = QDateTime::fromString(parserForm(raw), Qt::RFC2822Date);
+    if (!parsed.isValid())
+        return raw;
+    return parsed.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+QString cleanAuthor(const QString& author)
+{
+    // cleanSubject decodes and collapses exactly as a mail header needs; the
+    // leading word keeps its "[PATCH ...]" rule from touching a name.
+    return cleanSubject(QStringLiteral("x ") + author).mid(2);
+}
+
+CommitCard::CommitCard(QWidget* parent) : QWidget(parent)
+{
+    auto* button = new LeftFlatButton(this);
+    button->setFlat(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    // Long subjects are elided, so the button must be allowed to shrink
+    // below the width of its text.
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_subjectButton = button;
+
+    m_detailsRow = new QWidget(this);
+    m_authorLabel = detailLabel(m_detailsRow, true);
+    m_dateLabel = detailLabel(m_detailsRow, true);
+    m_shaLabel = detailLabel(m_detailsRow, true);
+    m_countsLabel = detailLabel(m_detailsRow, false);
+    m_detailsLayout = new QHBoxLayout(m_detailsRow);
+    m_detailsLayout->setContentsMargins(0, 0, 0, 0);
+    m_detailsLayout->setSpacing(m_scale.px(10));
+    for (QLabel* label : {m_authorLabel, m_dateLabel, m_shaLabel, m_countsLabel})
+        m_detailsLayout->addWidget(label, 0);
+    m_detailsLayout->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_subjectButton, 0);
+    layout->addWidget(m_detailsRow, 0);
+
+    connect(m_subjectButton, &QPushButton::clicked, this, &CommitCard::toggle);
+    hide();
+    setDark(false);
+}
+
+void CommitCard::setScale(UiScale scale)
+{
+    m_scale = scale;
+    m_subjectButton->setFont(uiFont(scale));
+    const QFont small = smallUiFont(scale);
+    for (QLabel* label : {m_authorLabel, m_dateLabel, m_shaLabel, m_countsLabel})
+        label->setFont(small);
+    m_detailsLayout->setSpacing(scale.px(10));
+    applyLook();
+}
+
+void CommitCard::setDark(bool dark)
+{
+    m_dark = dark;
+    applyLook();
+}
+
+void CommitCard::setCommit(const CommitInfo* commit)
+{
+    m_commit = commit;
+    refresh();
+}
+
+void CommitCard::clearCommit()
+{
+    m_commit = nullptr;
+    hide();
+}
+
+void CommitCard::toggle()
+{
+    m_collapsed = !m_collapsed;
+    refresh();
+}
+
+void CommitCard::refresh()
+{
+    if (!m_commit) {
+        hide();
+        return;
+    }
+    const CommitInfo& c = *m_commit;
+    const QString subject = cleanSubject(c.subject);
+    const QString marker = m_collapsed ? QStringLiteral("\u25B8  ") : QStringLiteral("\u25BE  ");
+    m_subjectButton->setText(buttonLabel(marker + subject));
+    m_subjectButton->setToolTip(plainToolTip(subject));
+
+    const QString author = cleanAuthor(c.author);
+    m_authorLabel->setText(author.isEmpty() ? QString() : QStringLiteral("Author  ") + author);
+    const QString date = formatCommitDate(c.date);
+    m_dateLabel->setText(date.isEmpty() ? QString() : QStringLiteral("Date  ") + date);
+    m_dateLabel->setToolTip(plainToolTip(c.date));
+    m_shaLabel->setText(c.sha.isEmpty() ? QString() : QStringLiteral("SHA  ") + c.sha.left(8));
+    m_shaLabel->setToolTip(plainToolTip(c.sha));
+    m_countsLabel->setText(
+        QStringLiteral("+%1 \u2212%2").arg(QString::number(c.added), QString::number(c.removed)));
+
+    m_detailsRow->setVisible(!m_collapsed);
+    show();
+}
+
+void CommitCard::applyLook()
+{
+    setPaletteColor(this, QPalette::Window, ui::window(m_dark));
+    setPaletteColor(this, QPalette::WindowText, ui::text(m_dark));
+    static_cast<LeftFlatButton*>(m_subjectButton)->setDark(m_dark);
+    setPaletteColor(m_subjectButton, QPalette::ButtonText, ui::text(m_dark));
+    setPaletteColor(m_authorLabel, QPalette::WindowText, ui::text(m_dark));
+    for (QLabel* label : {m_dateLabel, m_shaLabel, m_countsLabel})
+        setPaletteColor(label, QPalette::WindowText, mutedText(m_dark));
+}
+
+}  // namespace patch::ui

@@ -1,0 +1,55 @@
+#pragma once
+// The mailed commit of the selected file: a subject line that folds and
+// unfolds a row with author, date, short SHA and line counts.
+
+#include "scan/records.h"
+#include "theme/theme.h"
+
+#include <QString>
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+
+namespace patch::ui {
+
+// A mail "Date:" value as the card shows it: "yyyy-MM-dd HH:mm" in local
+// time, the raw value when it is not an RFC 2822 date, empty for empty.
+QString formatCommitDate(const QString& raw);
+
+// A mail "From:" value for display: encoded words decoded, white space collapsed.
+QString cleanAuthor(const QString& author);
+
+class CommitCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit CommitCard(QWidget* parent = nullptr);
+
+    void setScale(UiScale scale);
+    void setDark(bool dark);
+    // Shows `commit` (not owned: clear it before the record goes away).
+    void setCommit(const CommitInfo* commit);
+    void clearCommit();
+    // The details row is folded away; kept across commits.
+    bool collapsed() const { return m_collapsed; }
+
+private:
+    void toggle();
+    void refresh();
+    void applyLook();
+
+    UiScale m_scale;
+    bool m_dark = false;
+    bool m_collapsed = false;
+    const CommitInfo* m_commit = nullptr;
+    QPushButton* m_subjectButton = nullptr;
+    QLabel* m_authorLabel = nullptr;
+    QLabel* m_dateLabel = nullptr;
+    QLabel* m_shaLabel = nullptr;
+    QLabel* m_countsLabel = nullptr;
+    QWidget* m_detailsRow = nullptr;
+    QHBoxLayout* m_detailsLayout = nullptr;
+};
+
+}  // namespace patch::ui

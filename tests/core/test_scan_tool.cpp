@@ -1,0 +1,144 @@
+// The quillmere-scan command: its output forms and exit codes.
+
+#include "support/fixtures.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace patch::test;
+
+namespace {
+
+QString tool() { return QStringLiteral(QUILLMERE_BIN_DIR "/quillmere-scan"); }
+
+ProcessResult runTool(const QStringList& arguments) { return runProcess(tool(), arguments); }
+
+}  // namespace
+
+class TestScanTool : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void usageErrors_data();
+    void usageErrors();
+    void textOutput();
+    void jsonOutput();
+    void failedScan();
+
+private:
+    GitRepo m_repo;
+    QString m_series;
+};
+
+void TestScanTool::initTestCase()
+{
+    QVERIFY(m_repo.isValid());
+    QVERIFY(m_repo.write("a.txt", "one\ntwo\n"));
+    QVERIFY(m_repo.commitAll("base"));
+    QVERIFY(m_repo.write("a.txt", "one\n2\nthree\n"));
+    QVERIFY(m_repo.write("dir with space/b.txt", "b\n"));
+    QVERIFY(m_repo.commitAll(QStringLiteral("Caf\u00E9 change")));
+    bool ok = false;
+    const QByteArray mail = m_repo.git({"format-patch", "--stdout", "-1", "HEAD"}, &ok);
+    QVERIFY(ok);
+    m_series = m_repo.scratch("one.patch");
+    QVERIFY(writeFile(m_series, mail));
+}
+
+void TestScanTool::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("nothing") << QStringList();
+    QTest::newRow("unknown option") << QStringList{"--frobnicate", "x.patch"};
+    QTest::newRow("two patches") << QStringList{"a.patch", "b.patch"};
+    QTest::newRow("missing file") << QStringList{"/nonexistent/x.patch"};
+    QTest::newRow("missing file, json") << QStringList{"--json", "/nonexistent/x.patch"};
+    QTest::newRow("a folder") << QStringList{"/"};
+}
+
+void TestScanTool::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    const ProcessResult r = runTool(arguments);
+    QVERIFY(r.started);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(!r.err.isEmpty());
+}
+
+void TestScanTool::textOutput()
+{
+    const ProcessResult r = runTool({m_series});
+    QCOMPARE(r.exitCode, 0);
+    const QList<QByteArray> lines = r.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], QByteArray("M\t2\t1\ta.txt\tModified"));
+    QCOMPARE(lines[1], QByteArray("A\t1\t0\tdir with space/b.txt\t1 lines"));
+    QCOMPARE(lines[2], QByteArray("total\t3\t1\t2 files\t1 commits"));
+}
+
+void TestScanTool::jsonOutput()
+{
+    const ProcessResult r = runTool({"--json", m_series});
+    QCOMPARE(r.exitCode, 0);
+    QJsonParseError error;
+    const QJsonObject root = QJsonDocument::fromJson(r.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(root.value("failed").toBool(true), false);
+    QCOMPARE(root.value("cancelled").toBool(true), false);
+    QCOMPARE(root.value("patchSize").toInteger(), readFile(m_series).size());
+    QVERIFY(root.value("modifiedMs").toInteger() > 0);
+    const QJsonArray files = root.value("files").toArray();
+    QCOMPARE(files.size(), 2);
+    const QJsonObject a = files[0].toObject();
+    QCOMPARE(a.value("displayPath").toString(), QStringLiteral("a.txt"));
+    QCOMPARE(a.value("status").toString(), QStringLiteral("Modified"));
+    QCOMPARE(a.value("letter").toString(), QStringLiteral("M"));
+    QCOMPARE(a.value("detail").toString(), QStringLiteral("Modified"));
+    QCOMPARE(a.value("hunks").toInt(), 1);
+    QCOMPARE(a.value("added").toInt(), 2);
+    QCOMPARE(a.value("commitIndex").toInt(), 0);
+    QCOMPARE(a.value("similarity").toInt(), -1);
+    for (const char* key : {"oldPath", "newPath", "binary", "lineEndingOnly", "whitespaceOnly", "truncated",
+                            "parseFailed", "noTextChanges", "encoding", "oldMode", "newMode", "oldSubmoduleCommit",
+                            "newSubmoduleCommit", "symlink", "sectionStart", "sectionEnd", "patchSize", "note",
+                            "longestLine", "widestLine", "revision", "removed"})
+        QVERIFY2(a.contains(QLatin1String(key)), key);
+    QVERIFY(!a.contains("rows"));
+    QVERIFY(!a.contains("hunkDigests"));
+    const QJsonObject b = files[1].toObject();
+    QCOMPARE(b.value("newMode").toString(), QStringLiteral("100644"));
+    QCOMPARE(b.value("sectionStart").toInteger(), a.value("sectionEnd").toInteger());
+
+    const QJsonArray commits = root.value("commits").toArray();
+    QCOMPARE(commits.size(), 1);
+    const QJsonObject c = commits[0].toObject();
+    QCOMPARE(c.value("cleanSubject").toString(), QStringLiteral("Caf\u00E9 change"));
+    QVERIFY(c.value("subject").toString().startsWith(QLatin1String("[PATCH] ")));
+    QCOMPARE(c.value("sha").toString().size(), 40);
+    QCOMPARE(c.value("author").toString(), QStringLiteral("A U Thor <author@example.com>"));
+    QVERIFY(!c.value("date").toString().isEmpty());
+    QCOMPARE(c.value("fileIndices").toArray(), (QJsonArray{0, 1}));
+    QCOMPARE(c.value("added").toInt(), 3);
+    QCOMPARE(c.value("removed").toInt(), 1);
+}
+
+void TestScanTool::failedScan()
+{
+    const QString prose = m_repo.scratch("prose.txt");
+    QVERIFY(writeFile(prose, "no patch here\n"));
+    ProcessResult r = runTool({"--json", prose});
+    QCOMPARE(r.exitCode, 1);
+    const QJsonObject root = QJsonDocument::fromJson(r.out).object();
+    QCOMPARE(root.value("failed").toBool(), true);
+    QCOMPARE(root.value("message").toString(), QStringLiteral("This file does not contain a unified diff"));
+    QCOMPARE(r.err, QByteArray("This file does not contain a unified diff\n"));
+
+    r = runTool({prose});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, QByteArray("This file does not contain a unified diff\n"));
+}
+
+QTEST_GUILESS_MAIN(TestScanTool)
+#include "test_scan_tool.moc"

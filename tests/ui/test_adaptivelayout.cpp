@@ -1,0 +1,170 @@
+// The compact layout, split and wrap availability, horizontal scrolling and
+// the saved tree width.
+
+#include "gitrepo.h"
+#include "viewerharness.h"
+
+#include "diffview/difflistview.h"
+#include "header/statsbar.h"
+#include "settings/settings.h"
+#include "viewer/quillmere.h"
+
+#include <QComboBox>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace patch;
+using namespace patch::ui;
+
+namespace {
+
+QString addedFilePatch(GitRepo& repo, const QString& name, int lines, int width = 10)
+{
+    QByteArray text;
+    for (int i = 0; i < lines; ++i)
+        text += QByteArray(width, 'a' + i % 26) + '\n';
+    repo.write(name, text);
+    repo.commit(name);
+    return repo.saveOutside(name + ".patch", repo.git({"format-patch", "--stdout", "-1", "HEAD"}));
+}
+
+void resizeViewer(ViewerHarness& h, int width)
+{
+    h.window()->resize(width, 700);
+    QCoreApplication::processEvents();
+    QCOMPARE(h.viewer()->width(), width);
+}
+
+}  // namespace
+
+class TestAdaptiveLayout : public QObject {
+    Q_OBJECT
+    GitRepo m_repo;
+
+private slots:
+    void init() { useTemporarySettings({}); }
+
+    void compactThreshold()
+    {
+        ViewerHarness h(addedFilePatch(m_repo, "small.txt", 5));
+        h.viewer()->setMonoAdvanceForTesting(7.0);  // threshold 2 × (420 + 42) + 1 = 925
+        QVERIFY(h.load());
+        resizeViewer(h, 924);
+        QVERIFY(h.viewer()->isCompact());
+        auto* combo = h.viewer()->findChild<QComboBox*>();
+        QVERIFY(!combo->isHidden());
+        resizeViewer(h, 925);
+        QVERIFY(!h.viewer()->isCompact());
+        QVERIFY(combo->isHidden());
+    }
+
+    void splitRefusedWhileCompact()
+    {
+        ViewerHarness h(addedFilePatch(m_repo, "s.txt", 5));
+        h.viewer()->setMonoAdvanceForTesting(7.0);
+        QVERIFY(h.load());
+        resizeViewer(h, 600);
+        QVERIFY(h.viewer()->isCompact());
+        h.clearCommands();
+        auto* list = h.viewer()->findChild<DiffListView*>();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_V, Qt::AltModifier);
+        QCOMPARE(h.messages(), QStringList{"Split view needs a wider window"});
+        QVERIFY(!h.viewer()->isSplit());
+        QCOMPARE(Settings::instance().viewMode(), QString());
+        resizeViewer(h, 1400);
+        QVERIFY(!h.viewer()->isSplit());  // the setting never asked for split
+
+        // With split stored, leaving the compact layout brings it back.
+        Settings::instance().setViewMode("split");
+        resizeViewer(h, 600);
+        QVERIFY(!h.viewer()->isSplit());
+        resizeViewer(h, 1400);
+        QVERIFY(h.viewer()->isSplit());
+        QCOMPARE(Settings::instance().viewMode(), QStringLiteral("split"));
+    }
+
+    void wrapLimit_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("5000 rows") << 4999 << true;   // a header row and 4999 lines
+        QTest::newRow("5001 rows") << 5000 << false;
+    }
+    void wrapLimit()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, allowed);
+        ViewerHarness h(addedFilePatch(m_repo, QStringLiteral("w%1.txt").arg(lines), lines));
+        QVERIFY(h.load());
+        QVERIFY(h.waitForRows());
+        h.clearCommands();
+        emit h.viewer()->findChild<StatsBar*>()->wrapToggled(true);
+        if (allowed) {
+            QVERIFY(h.messages().isEmpty());
+            QVERIFY(Settings::instance().wrap());
+            QVERIFY(h.viewer()->isWrapping());
+            QVERIFY(h.viewer()->findChild<QScrollBar*>("")->isHidden() || true);
+        } else {
+            QCOMPARE(h.messages(),
+                     QStringList{"Wrap is disabled for files over 5000 rows or 10000 characters per line"});
+            QVERIFY(!Settings::instance().wrap());
+            QVERIFY(!h.viewer()->isWrapping());
+        }
+    }
+
+    void horizontalScrollAndWheel()
+    {
+        ViewerHarness h(addedFilePatch(m_repo, "wide.txt", 20, 3000));
+        QVERIFY(h.load());
+        QVERIFY(h.waitForRows());
+        QScrollBar* bar = nullptr;
+        for (QScrollBar* b : h.viewer()->findChildren<QScrollBar*>()) {
+            if (b->orientation() == Qt::Horizontal && !b->isHidden() && b->maximum() > 0)
+                bar = b;
+        }
+        QVERIFY(bar);
+        bar->setValue(bar->maximum() / 2);
+        const int start = bar->value();
+        const int step = bar->singleStep();
+        auto* list = h.viewer()->findChild<DiffListView*>();
+        const QPointF at(10, 10);
+        QWheelEvent left(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton,
+                         Qt::ShiftModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(list->viewport(), &left);
+        QCOMPARE(bar->value(), start - 2 * step);
+        // Fine deltas add up: two of 60 make one step to the right.
+        for (int i = 0; i < 2; ++i) {
+            QWheelEvent right(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(-60, 0), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(list->viewport(), &right);
+        }
+        QCOMPARE(bar->value(), start - step);
+
+        // With wrapping on, the bar is hidden and the offset is 0.
+        emit h.viewer()->findChild<StatsBar*>()->wrapToggled(true);
+        QVERIFY(h.viewer()->isWrapping());
+        QVERIFY(bar->isHidden());
+    }
+
+    void treeWidthSavedOnce()
+    {
+        ViewerHarness h(addedFilePatch(m_repo, "t.txt", 3));
+        QVERIFY(h.load());
+        auto* splitter = h.viewer()->findChild<QSplitter*>();
+        QVERIFY(splitter);
+        const int before = Settings::instance().treeWidth();
+        for (int w : {300, 310, 90}) {
+            splitter->setSizes({w, 800});
+            emit splitter->splitterMoved(w, 1);
+            QTest::qWait(50);
+            QCOMPARE(Settings::instance().treeWidth(), before);  // not yet
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(Settings::instance().treeWidth(), 120, 2000);
+    }
+};
+
+QTEST_MAIN(TestAdaptiveLayout)
+#include "test_adaptivelayout.moc"

@@ -1,0 +1,683 @@
+// Painting and measuring diff rows, checked by reading the pixels of rows
+// painted into images.
+#include "diffview/diffrowdelegate.h"
+#include "diffview/diffrowmodel.h"
+#include "theme/theme.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include <cmath>
+
+#include "support/signfile.h"
+
+using namespace patch;
+using namespace patch::ui;
+using patch::test::fileFromSigns;
+
+namespace {
+
+// The colour arithmetic the rows are specified with, written out here so
+// that the painter is checked against it rather than against itself.
+QColor blend(const QColor& a, const QColor& b, double t)
+{
+    auto c = [t](int x, int y) { return static_cast<int>(std::lround(x * (1 - t) + y * t)); };
+    return QColor(c(a.red(), b.red()), c(a.green(), b.green()), c(a.blue(), b.blue()));
+}
+
+QColor over(const QColor& base, const QColor& top)
+{
+    return blend(base, top, top.alpha() / 255.0);
+}
+
+QColor withAlpha(QColor c, double alpha)
+{
+    c.setAlphaF(alpha);
+    return c;
+}
+
+bool near(QRgb actual, const QColor& expected, int tolerance = 1)
+{
+    return std::abs(qRed(actual) - expected.red()) <= tolerance
+        && std::abs(qGreen(actual) - expected.green()) <= tolerance
+        && std::abs(qBlue(actual) - expected.blue()) <= tolerance;
+}
+
+#define QCOMPARE_COLOR(actual, expected)                                                                      \
+    QVERIFY2(near((actual), (expected)), qPrintable(QStringLiteral("%1 is not %2")                             \
+                                                        .arg(QColor(actual).name(), (expected).name())))
+
+// Glyphs are antialiased: only their fully covered pixels carry the pen's
+// colour exactly ("E" and "H" have many at this size). Where two text
+// colours must be told apart, count those; where one colour is alone on a
+// background, any pixel of about its colour will do.
+constexpr int kSolid = 2;
+constexpr int kAbout = 40;
+
+int countColor(const QImage& image, const QRect& area, const QColor& color, int tolerance)
+{
+    int n = 0;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += near(image.pixel(x, y), color, tolerance);
+    return n;
+}
+
+const DiffRowKind kAdded = DiffRowKind::Added;
+const DiffRowKind kRemoved = DiffRowKind::Removed;
+
+// One file shown through the model and the delegate, rows painted one at a
+// time into images filled with the list's background.
+class Scene {
+public:
+    explicit Scene(const QStringList& hunks, bool split = false, bool dark = false)
+        : file(fileFromSigns(hunks)), m_split(split), m_dark(dark)
+    {
+        delegate.setModel(&model);
+        delegate.setDark(dark);
+        delegate.setSplit(split);
+        show();
+    }
+
+    void show(bool trim = false)
+    {
+        ViewOptions options;
+        options.split = m_split;
+        options.trimContext = trim;
+        model.setContent(&file, options, {});
+        delegate.setFile(&file);
+    }
+
+    // The first display row that shows DiffRow `index` on either side.
+    int rowShowing(int index) const
+    {
+        const QList<DisplayRow>& rows = model.displayRows();
+        for (int i = 0; i < rows.size(); ++i) {
+            if ((rows[i].kind == DisplayRowKind::Single || rows[i].kind == DisplayRowKind::Pair)
+                && (rows[i].leftRow == index || rows[i].rightRow == index))
+                return i;
+        }
+        return -1;
+    }
+
+    int rowOfKind(DisplayRowKind kind) const
+    {
+        const QList<DisplayRow>& rows = model.displayRows();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].kind == kind)
+                return i;
+        return -1;
+    }
+
+    QStyleOptionViewItem option(int row, int width, bool selected = false) const
+    {
+        QStyleOptionViewItem o;
+        o.rect = QRect(0, 0, width, 18);
+        o.rect.setHeight(delegate.sizeHint(o, model.index(row)).height());
+        o.state = QStyle::State_Enabled | (selected ? QStyle::State_Selected : QStyle::State_None);
+        return o;
+    }
+
+    QImage paint(int row, int width = 800, bool selected = false) const
+    {
+        const QStyleOptionViewItem o = option(row, width, selected);
+        QImage image(o.rect.size(), QImage::Format_RGB32);
+        image.fill(pane(m_dark));
+        QPainter p(&image);
+        delegate.paint(&p, o, model.index(row));
+        return image;
+    }
+
+    // The unified text area's left edge and a point on the row's middle
+    // line well to the right of any text.
+    int textLeft(int width = 800) const { return width - delegate.textAreaWidth(width); }
+
+    DiffFile file;
+    DiffRowModel model;
+    DiffRowDelegate delegate;
+
+private:
+    bool m_split;
+    bool m_dark;
+};
+
+}  // namespace
+
+class TestDiffRowDelegate : public QObject {
+    Q_OBJECT
+private slots:
+    void tints_data();
+    void tints();
+    void selectedRows_data();
+    void selectedRows();
+    void hoveredRows();
+    void splitColumns_data();
+    void splitColumns();
+    void highlightBand_data();
+    void highlightBand();
+    void bands_data();
+    void bands();
+    void hunkHeaderShowsHiddenCharacters();
+    void noNewlineMarker_data();
+    void noNewlineMarker();
+    void horizontalOffsetMovesOnlyText();
+    void wrappedRowPaintsItsLines();
+    void rowsOutsideTheFile();
+    void sizeHints();
+    void wrappedHeights_data();
+    void wrappedHeights();
+    void textAreaWidths();
+    void contentWidthIsCachedByRevision();
+    void contentWidthMeasuresWhatIsDrawn_data();
+    void contentWidthMeasuresWhatIsDrawn();
+    void wrapAllowed_data();
+    void wrapAllowed();
+};
+
+void TestDiffRowDelegate::tints_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("signs");
+    for (bool dark : {false, true}) {
+        const char* theme = dark ? "dark" : "light";
+        QTest::addRow("%s added", theme) << dark << "+";
+        QTest::addRow("%s removed", theme) << dark << "-";
+        QTest::addRow("%s context", theme) << dark << " ";
+    }
+}
+
+void TestDiffRowDelegate::tints()
+{
+    QFETCH(bool, dark);
+    QFETCH(QString, signs);
+    Scene scene({signs}, false, dark);
+    const QImage image = scene.paint(scene.rowShowing(0));
+    const DiffRowKind kind = scene.file.rows[0].kind;
+    const QColor expected = kind == DiffRowKind::Context
+        ? pane(dark)
+        : blend(window(dark), kind == kAdded ? green(dark) : red(dark), 0.12);
+    QCOMPARE_COLOR(image.pixel(780, 9), expected);
+    // The rule before the text area, in the border colour, over the full height.
+    const int rule = scene.textLeft() - 1;
+    QCOMPARE_COLOR(image.pixel(rule, 0), border(dark));
+    QCOMPARE_COLOR(image.pixel(rule, 17), border(dark));
+    // The line number in the muted colour, the sign in the kind's colour.
+    QVERIFY(countColor(image, QRect(0, 0, 84, 18), mutedText(dark), kAbout) > 0);
+    const QColor signColor = kind == kAdded ? green(dark) : kind == kRemoved ? red(dark) : text(dark);
+    if (kind != DiffRowKind::Context)
+        QVERIFY(countColor(image, QRect(96, 0, 13, 18), signColor, kAbout) > 0);
+}
+
+void TestDiffRowDelegate::selectedRows_data()
+{
+    QTest::addColumn<bool>("split");
+    QTest::addColumn<QString>("signs");
+    QTest::addColumn<int>("diffRow");
+    QTest::addColumn<QString>("bar");  // "green", "red" or empty
+
+    QTest::newRow("unified added") << false << "+" << 0 << "green";
+    QTest::newRow("unified removed") << false << "-" << 0 << "red";
+    QTest::newRow("unified context") << false << " " << 0 << "";
+    QTest::newRow("split pair takes the left side's colour") << true << "-+" << 0 << "red";
+    QTest::newRow("split added only") << true << "+" << 0 << "green";
+    QTest::newRow("split context") << true << " " << 0 << "";
+}
+
+void TestDiffRowDelegate::selectedRows()
+{
+    QFETCH(bool, split);
+    QFETCH(QString, signs);
+    QFETCH(int, diffRow);
+    QFETCH(QString, bar);
+    for (bool dark : {false, true}) {
+        Scene scene({signs}, split, dark);
+        for (DiffRow& row : scene.file.rows)
+            row.text = QStringLiteral("EEEE HHHH");
+        const QImage image = scene.paint(scene.rowShowing(diffRow), 800, true);
+        const int marker = scene.delegate.geometry().markerWidth;
+        QCOMPARE(marker, 3);
+        const QColor barColor = bar.isEmpty() ? selection(dark) : bar == "green" ? green(dark) : red(dark);
+        QCOMPARE_COLOR(image.pixel(0, 9), barColor);
+        QCOMPARE_COLOR(image.pixel(marker - 1, 9), barColor);
+        QCOMPARE_COLOR(image.pixel(marker, 9), selection(dark));
+        // Flat selection over the tints, the empty column and the divider.
+        QCOMPARE_COLOR(image.pixel(390, 9), selection(dark));
+        QCOMPARE_COLOR(image.pixel(780, 9), selection(dark));
+        // Text, numbers and signs turn to the selection's text colour.
+        QVERIFY(countColor(image, QRect(0, 0, 800, 18), selectionText(dark), kSolid) > 0);
+        QCOMPARE(countColor(image, QRect(0, 0, 800, 18), mutedText(dark), kSolid), 0);
+        QCOMPARE(countColor(image, QRect(0, 0, 800, 18), text(dark), kSolid), 0);
+    }
+}
+
+void TestDiffRowDelegate::hoveredRows()
+{
+    Scene scene({QStringLiteral(" +")});
+    const int context = scene.rowShowing(0);
+    const int added = scene.rowShowing(1);
+    scene.delegate.setHoverRow(context);
+    QCOMPARE_COLOR(scene.paint(context).pixel(780, 9), over(pane(false), hover(false)));
+    scene.delegate.setHoverRow(added);
+    const QColor tint = blend(window(false), green(false), 0.12);
+    QCOMPARE_COLOR(scene.paint(added).pixel(780, 9), over(tint, hover(false)));
+    // Selection covers the hover.
+    QCOMPARE_COLOR(scene.paint(added, 800, true).pixel(780, 9), selection(false));
+    scene.delegate.setHoverRow(-1);
+    QCOMPARE_COLOR(scene.paint(added).pixel(780, 9), tint);
+}
+
+void TestDiffRowDelegate::splitColumns_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("signs");
+    QTest::addColumn<QString>("left");   // "empty", "tint" or "none"
+    QTest::addColumn<QString>("right");
+    for (bool dark : {false, true}) {
+        const char* theme = dark ? "dark" : "light";
+        QTest::addRow("%s added only", theme) << dark << "+" << "empty" << "green";
+        QTest::addRow("%s removed only", theme) << dark << "-" << "red" << "empty";
+        QTest::addRow("%s pair", theme) << dark << "-+" << "red" << "green";
+        QTest::addRow("%s context", theme) << dark << " " << "none" << "none";
+    }
+}
+
+void TestDiffRowDelegate::splitColumns()
+{
+    QFETCH(bool, dark);
+    QFETCH(QString, signs);
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    Scene scene({signs}, true, dark);
+    const QImage image = scene.paint(0 + 1, 801);  // row 0 is the hunk header
+    auto expected = [&](const QString& what) {
+        if (what == "empty")
+            return blend(pane(dark), border(dark), 0.3);
+        if (what == "green")
+            return blend(window(dark), green(dark), 0.12);
+        if (what == "red")
+            return blend(window(dark), red(dark), 0.12);
+        return pane(dark);
+    };
+    // Columns of 400 pixels either side of a one-pixel divider at 400.
+    QCOMPARE_COLOR(image.pixel(395, 9), expected(left));
+    QCOMPARE_COLOR(image.pixel(795, 9), expected(right));
+    QCOMPARE_COLOR(image.pixel(400, 9), border(dark));
+    // Each present side has its own rule before its text.
+    if (left != "empty")
+        QCOMPARE_COLOR(image.pixel(47, 9), border(dark));
+    if (right != "empty")
+        QCOMPARE_COLOR(image.pixel(401 + 47, 9), border(dark));
+}
+
+void TestDiffRowDelegate::highlightBand_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QString>("signs");
+    for (bool dark : {false, true}) {
+        for (bool selected : {false, true}) {
+            QTest::addRow("%s%s removed", dark ? "dark" : "light", selected ? " selected" : "")
+                << dark << selected << "-";
+            QTest::addRow("%s%s added", dark ? "dark" : "light", selected ? " selected" : "")
+                << dark << selected << "+";
+        }
+    }
+}
+
+void TestDiffRowDelegate::highlightBand()
+{
+    QFETCH(bool, dark);
+    QFETCH(bool, selected);
+    QFETCH(QString, signs);
+    Scene scene({signs}, false, dark);
+    // A word, four highlighted spaces, a highlighted word, a word.
+    DiffRow& row = scene.file.rows[0];
+    row.text = QStringLiteral("EEEE    HHHH EEEE");
+    row.inlineSpans = {{4, 12}};
+    scene.file.revision++;
+    scene.show();
+    const QImage image = scene.paint(scene.rowShowing(0), 800, selected);
+
+    const QColor kind = row.kind == kAdded ? green(dark) : red(dark);
+    const QColor base = selected ? selection(dark) : blend(window(dark), kind, 0.12);
+    const QColor ink = selected ? blend(selectionText(dark), kind, 0.62) : kind;
+    const QColor plain = selected ? selectionText(dark) : text(dark);
+    const double cell = scene.delegate.charWidth();
+    const int left = scene.textLeft();
+    auto cells = [&](int from, int to) {
+        return QRect(static_cast<int>(std::ceil(left + from * cell)), 0,
+                     static_cast<int>(std::floor((to - from) * cell)) - 1, 18);
+    };
+    // Over the highlighted spaces: the band, the kind's colour at alpha 0.28.
+    const QRect spaces = cells(5, 7);
+    QCOMPARE_COLOR(image.pixel(spaces.center().x(), 9), over(base, withAlpha(ink, 0.28)));
+    // Outside the highlight, the row's own background.
+    QCOMPARE_COLOR(image.pixel(cells(18, 20).center().x(), 9), base);
+    // The highlighted word is drawn in the highlight colour, the rest in
+    // the text colour.
+    QVERIFY(countColor(image, cells(8, 12), ink, kSolid) > 10);
+    QCOMPARE(countColor(image, cells(8, 12), plain, kSolid), 0);
+    QVERIFY(countColor(image, cells(0, 4), plain, kSolid) > 10);
+    QCOMPARE(countColor(image, cells(0, 4), ink, kSolid), 0);
+}
+
+void TestDiffRowDelegate::bands_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("fold");
+    QTest::addColumn<bool>("hovered");
+    QTest::addColumn<double>("strength");
+    for (bool dark : {false, true}) {
+        const char* theme = dark ? "dark" : "light";
+        QTest::addRow("%s hunk header", theme) << dark << false << false << 0.10;
+        QTest::addRow("%s hovered hunk header", theme) << dark << false << true << 0.20;
+        QTest::addRow("%s fold", theme) << dark << true << false << 0.06;
+        QTest::addRow("%s hovered fold", theme) << dark << true << true << 0.18;
+    }
+}
+
+void TestDiffRowDelegate::bands()
+{
+    QFETCH(bool, dark);
+    QFETCH(bool, fold);
+    QFETCH(bool, hovered);
+    QFETCH(double, strength);
+    // Ten context lines before the change fold into one row when trimmed.
+    Scene scene({QStringLiteral("          +")}, false, dark);
+    scene.show(true);
+    const int row = scene.rowOfKind(fold ? DisplayRowKind::Fold : DisplayRowKind::HunkHeader);
+    QVERIFY(row >= 0);
+    scene.delegate.setHoverRow(hovered ? row : -1);
+    const QImage image = scene.paint(row);
+    QCOMPARE(image.height(), fold ? 18 : 20);
+    QCOMPARE_COLOR(image.pixel(790, image.height() / 2), blend(window(dark), blue(dark), strength));
+    // The label, in blue, starts after the inset.
+    QVERIFY(countColor(image, QRect(6, 0, 200, image.height()), blue(dark), kAbout) > 10);
+    QCOMPARE(countColor(image, QRect(0, 0, 6, image.height()), blue(dark), kAbout), 0);
+
+    const QImage selected = scene.paint(row, 800, true);
+    QCOMPARE_COLOR(selected.pixel(790, selected.height() / 2), selection(dark));
+    QVERIFY(countColor(selected, QRect(6, 0, 200, image.height()), selectionText(dark), kAbout) > 10);
+}
+
+void TestDiffRowDelegate::hunkHeaderShowsHiddenCharacters()
+{
+    Scene scene({QStringLiteral("+")});
+    scene.file.hunks[0].headerText = QString::fromUtf8("@@ -0,0 +1 @@ f\u202Eg");
+    scene.show();
+    const QImage image = scene.paint(0);
+    // The mark is drawn in the muted colour, the rest of the label in blue.
+    QVERIFY(countColor(image, image.rect(), mutedText(false), kAbout) > 10);
+    QVERIFY(countColor(image, image.rect(), blue(false), kAbout) > 10);
+}
+
+void TestDiffRowDelegate::noNewlineMarker_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<bool>("drawn");
+
+    // The text area is 691 pixels wide from x = 109; the box is 101 wide
+    // and starts one character after the text.
+    QTest::newRow("short line") << 10 << 0 << false << true;
+    QTest::newRow("room for the box") << 80 << 0 << false << true;
+    QTest::newRow("box would cross the edge") << 81 << 0 << false << false;
+    QTest::newRow("scrolled to the text's end") << 10 << 79 << false << true;
+    QTest::newRow("scrolled past the text's end") << 10 << 80 << false << false;
+    QTest::newRow("wrapped onto a second line") << 120 << 0 << true << true;
+}
+
+void TestDiffRowDelegate::noNewlineMarker()
+{
+    QFETCH(int, length);
+    QFETCH(int, offset);
+    QFETCH(bool, wrap);
+    QFETCH(bool, drawn);
+    Scene scene({QStringLiteral("-")});
+    scene.file.rows[0].text = QString(length, QLatin1Char('x'));
+    scene.file.rows[0].noNewlineAtEnd = true;
+    scene.delegate.setWrap(wrap);
+    scene.delegate.setHorizontalOffset(offset);
+    QCOMPARE(scene.textLeft(), 109);
+    const QImage image = scene.paint(scene.rowShowing(0));
+    const double cell = scene.delegate.charWidth();
+    const int lines = wrap ? 2 : 1;
+    QCOMPARE(image.height(), lines * 18);
+    const double end = wrap ? (length - 95) * cell : length * cell - offset;  // 95 units fill a line
+    const int markerLeft = static_cast<int>(std::lround(109 + end + cell));
+    const QRect box(markerLeft, (lines - 1) * 18, 101, 18);
+    const int muted = countColor(image, box.intersected(QRect(109, 0, 691, image.height())), mutedText(false), kAbout);
+    if (drawn)
+        QVERIFY2(muted > 10, qPrintable(QString::number(muted)));
+    else
+        QCOMPARE(muted, 0);
+}
+
+void TestDiffRowDelegate::horizontalOffsetMovesOnlyText()
+{
+    Scene scene({QStringLiteral("+")});
+    scene.file.rows[0].text = QStringLiteral("scrolling sideways moves the text, never the gutter");
+    scene.file.rows[0].newLine = 42;
+    const QImage still = scene.paint(scene.rowShowing(0));
+    scene.delegate.setHorizontalOffset(-5);
+    QCOMPARE(scene.delegate.horizontalOffset(), 0);
+    scene.delegate.setHorizontalOffset(30);
+    const QImage moved = scene.paint(scene.rowShowing(0));
+    const int left = scene.textLeft();
+    QCOMPARE(moved.copy(0, 0, left, 18), still.copy(0, 0, left, 18));
+    QCOMPARE(moved.copy(left, 0, 300, 18), still.copy(left + 30, 0, 300, 18));
+    QVERIFY(moved.copy(left, 0, 300, 18) != still.copy(left, 0, 300, 18));
+}
+
+void TestDiffRowDelegate::wrappedRowPaintsItsLines()
+{
+    Scene scene({QStringLiteral("+")});
+    scene.file.rows[0].text = QString(150, QLatin1Char('w'));  // 95 units fill a line
+    scene.delegate.setWrap(true);
+    const QImage image = scene.paint(scene.rowShowing(0));
+    QCOMPARE(image.height(), 36);
+    const int left = scene.textLeft();
+    QVERIFY(countColor(image, QRect(left, 0, 691, 18), text(false), kAbout) > 50);
+    // The second line holds 55 units, then nothing.
+    QVERIFY(countColor(image, QRect(left, 18, 50 * 7, 18), text(false), kAbout) > 50);
+    QCOMPARE(countColor(image, QRect(left + 56 * 8, 18, 200, 18), text(false), kAbout), 0);
+    // The tint and the rule cover both lines; the number stays in the gutter.
+    QCOMPARE_COLOR(image.pixel(790, 30), blend(window(false), green(false), 0.12));
+    QCOMPARE_COLOR(image.pixel(left - 1, 30), border(false));
+}
+
+void TestDiffRowDelegate::rowsOutsideTheFile()
+{
+    // A model built from a larger file than the one the painter was given
+    // (as between two refreshes) must paint what it can and nothing else.
+    Scene scene({QStringLiteral("-+-+  -+")}, true);
+    DiffFile small = fileFromSigns({QStringLiteral("-")});
+    scene.delegate.setFile(&small);
+    scene.delegate.setWrap(true);
+    for (int row = 0; row < scene.model.rowCount(); ++row) {
+        const QImage image = scene.paint(row);
+        QVERIFY(!image.isNull());
+    }
+    QStyleOptionViewItem o;
+    o.rect = QRect(0, 0, 800, 18);
+    QCOMPARE(scene.delegate.sizeHint(o, scene.model.index(scene.model.rowCount() - 1)).height(), 18);
+    scene.delegate.clearFile();
+    QCOMPARE(scene.delegate.contentWidth(), 0);
+}
+
+void TestDiffRowDelegate::sizeHints()
+{
+    Scene scene({QStringLiteral("          +")});
+    scene.show(true);
+    scene.file.rows[10].text = QString(500, QLatin1Char('x'));
+    QStyleOptionViewItem o;
+    o.rect = QRect(0, 0, 300, 0);
+    auto height = [&](int row) {
+        const QSize size = scene.delegate.sizeHint(o, scene.model.index(row));
+        return size.width() == 300 ? size.height() : -1;
+    };
+    QCOMPARE(height(scene.rowOfKind(DisplayRowKind::HunkHeader)), 20);
+    QCOMPARE(height(scene.rowOfKind(DisplayRowKind::Fold)), 18);
+    QCOMPARE(height(scene.rowShowing(10)), 18);  // not wrapping
+    QCOMPARE(height(scene.model.rowCount()), 18);  // outside the rows
+    scene.delegate.setWrap(true);
+    QVERIFY(height(scene.rowShowing(10)) > 18);
+    QCOMPARE(height(scene.rowOfKind(DisplayRowKind::HunkHeader)), 20);
+    scene.delegate.clearFile();
+    QCOMPARE(height(scene.rowShowing(10)), 18);  // no file: one line
+
+    scene.delegate.setScale(UiScale{1.5});
+    QCOMPARE(height(scene.rowOfKind(DisplayRowKind::HunkHeader)), 30);
+    QCOMPARE(height(scene.rowOfKind(DisplayRowKind::Fold)), 27);
+}
+
+void TestDiffRowDelegate::wrappedHeights_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<bool>("split");
+    QTest::addColumn<int>("units");  // per 64 characters' width of text area
+    QTest::addColumn<int>("lines");
+
+    for (double scale : {1.0, 1.25}) {
+        for (bool split : {false, true}) {
+            const QByteArray name = QByteArray::number(scale) + (split ? " split" : " unified");
+            QTest::newRow(name + " half a width") << scale << split << 32 << 1;
+            QTest::newRow(name + " two and a half widths") << scale << split << 160 << 3;
+            QTest::newRow(name + " exactly three widths") << scale << split << 192 << 4;
+        }
+    }
+}
+
+void TestDiffRowDelegate::wrappedHeights()
+{
+    QFETCH(double, scale);
+    QFETCH(bool, split);
+    QFETCH(int, units);
+    QFETCH(int, lines);
+    // In the split layout the longer side decides.
+    Scene scene({QStringLiteral("-+")}, split);
+    scene.delegate.setScale(UiScale{scale});
+    scene.delegate.setWrap(true);
+    scene.file.rows[split ? 1 : 0].text = QString(units, QLatin1Char('x'));
+    const double cell = scene.delegate.charWidth();
+    // A text area exactly 64 characters wide: advances are whole 64ths.
+    const int area = static_cast<int>(64 * cell);
+    QCOMPARE(double(area), 64 * cell);
+    int width = area;
+    while (scene.delegate.textAreaWidth(width) < area)
+        ++width;
+    QCOMPARE(scene.delegate.textAreaWidth(width), area);
+
+    QStyleOptionViewItem o;
+    o.rect = QRect(0, 0, width, 0);
+    const int lineHeight = UiScale{scale}.px(18);
+    // Each line steps the painter's whole line height: at 1.25 three lines
+    // are 3 × 23 = 69 pixels, not 67.5 rounded.
+    QCOMPARE(scene.delegate.sizeHint(o, scene.model.index(scene.rowShowing(split ? 1 : 0))).height(),
+             lines * lineHeight);
+}
+
+void TestDiffRowDelegate::textAreaWidths()
+{
+    DiffRowDelegate delegate;
+    QCOMPARE(delegate.textAreaWidth(800), 800 - 2 * 42 - 3 * 6 - 7);
+    QCOMPARE(delegate.textAreaWidth(50), 0);
+    delegate.setSplit(true);
+    QCOMPARE(delegate.textAreaWidth(800), 399 - 42 - 6);
+    QCOMPARE(delegate.textAreaWidth(801), 400 - 42 - 6);
+    delegate.setScale(UiScale{1.25});
+    const int rounded = static_cast<int>(std::lround(delegate.charWidth()));
+    delegate.setSplit(false);
+    QCOMPARE(delegate.textAreaWidth(800), 800 - 2 * 53 - 3 * 8 - rounded);
+}
+
+void TestDiffRowDelegate::contentWidthIsCachedByRevision()
+{
+    Scene scene({QStringLiteral(" -")});
+    scene.file.rows[0].text = QStringLiteral("abc");
+    scene.file.rows[1].text = QStringLiteral("abcd\tx");  // nine columns
+    const double cell = scene.delegate.charWidth();
+    QCOMPARE(scene.delegate.contentWidth(), int(std::lround(9 * cell)));
+
+    // The same file and revision keep the measured width.
+    scene.file.rows[0].text = QString(20, QLatin1Char('y'));
+    scene.delegate.setFile(&scene.file);
+    QCOMPARE(scene.delegate.contentWidth(), int(std::lround(9 * cell)));
+    // A merge raises the revision.
+    scene.file.revision++;
+    scene.delegate.setFile(&scene.file);
+    QCOMPARE(scene.delegate.contentWidth(), int(std::lround(20 * cell)));
+
+    // A new scale measures again.
+    scene.delegate.setScale(UiScale{1.5});
+    const double wide = scene.delegate.charWidth();
+    QVERIFY(wide > cell);
+    QCOMPARE(scene.delegate.contentWidth(), int(std::lround(20 * wide)));
+
+    scene.delegate.clearFile();
+    QCOMPARE(scene.delegate.contentWidth(), 0);
+    scene.delegate.setFile(&scene.file);
+    QCOMPARE(scene.delegate.contentWidth(), int(std::lround(20 * wide)));
+}
+
+void TestDiffRowDelegate::contentWidthMeasuresWhatIsDrawn_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<InlineSpans>("spans");
+    QTest::newRow("mark") << QString::fromUtf8("a\u202Eb") << InlineSpans{};
+    QTest::newRow("cjk") << QString::fromUtf8("中文 text 字") << InlineSpans{};
+    QTest::newRow("cjk with a highlight") << QString::fromUtf8("中文 text 字") << InlineSpans{{3, 7}};
+    QTest::newRow("hebrew and a tab") << QString::fromUtf8("\tאבג") << InlineSpans{};
+}
+
+void TestDiffRowDelegate::contentWidthMeasuresWhatIsDrawn()
+{
+    // The widest row ends where the painter ends it: the "\ No newline"
+    // marker of the widest row starts one character after contentWidth.
+    QFETCH(QString, text);
+    QFETCH(InlineSpans, spans);
+    Scene scene({QStringLiteral("-")});
+    scene.file.rows[0].text = text;
+    scene.file.rows[0].inlineSpans = spans;
+    QList<TextSegment> segments = cutSegments(text, spans);
+    measureSegments(segments, TextMeasure(monoFont(UiScale{})));
+    double expected = 0;
+    for (const TextSegment& s : segments)
+        expected += s.width;
+    QCOMPARE(scene.delegate.contentWidth(), int(std::lround(expected)));
+    // Asking again, painting, and asking again agree.
+    scene.paint(scene.rowShowing(0));
+    QCOMPARE(scene.delegate.contentWidth(), int(std::lround(expected)));
+}
+
+void TestDiffRowDelegate::wrapAllowed_data()
+{
+    QTest::addColumn<bool>("wanted");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("longest");
+    QTest::addColumn<bool>("allowed");
+
+    QTest::newRow("no rows") << true << 0 << 0 << false;
+    QTest::newRow("one row") << true << 1 << 0 << true;
+    QTest::newRow("5000 rows") << true << 5000 << 80 << true;
+    QTest::newRow("5001 rows") << true << 5001 << 80 << false;
+    QTest::newRow("longest 10000") << true << 10 << 10000 << true;
+    QTest::newRow("longest 10001") << true << 10 << 10001 << false;
+    QTest::newRow("not wanted") << false << 10 << 10 << false;
+}
+
+void TestDiffRowDelegate::wrapAllowed()
+{
+    QFETCH(bool, wanted);
+    QFETCH(int, rows);
+    QFETCH(int, longest);
+    QFETCH(bool, allowed);
+    QCOMPARE(DiffRowDelegate::wrapAllowed(wanted, rows, longest), allowed);
+}
+
+QTEST_MAIN(TestDiffRowDelegate)
+#include "test_diffrowdelegate.moc"

@@ -1,0 +1,118 @@
+// The host driven from outside with keys, on a series made by git: what a
+// user pressing these keys would see and get on the clipboard.
+
+#include "gitrepo.h"
+#include "hostprocess.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+
+QString makeSeries(GitRepo& repo)
+{
+    QByteArray base;
+    for (int i = 1; i <= 30; ++i)
+        base += "line " + QByteArray::number(i) + "\n";
+    repo.write("src/main.c", base);
+    repo.write("README", "readme\n");
+    repo.commit("Initial");
+    QByteArray changed = base;
+    changed.replace("line 3\n", "line three\n");
+    changed.replace("line 25\n", "line twenty-five\n");
+    repo.write("src/main.c", changed);
+    repo.write("README", "readme, longer\n");
+    repo.commit("Two hunks in main.c");
+    return repo.saveOutside("series.patch", repo.git({"format-patch", "--stdout", "HEAD~1"}));
+}
+
+}  // namespace
+
+class TestHostKeys : public QObject {
+    Q_OBJECT
+    GitRepo m_repo;
+    QString m_patch;
+
+    ProcessResult drive(const QString& keys)
+    {
+        return runProgram(QStringLiteral("vantor-preview"),
+                          {"--log", "--keys", keys, "--print-clipboard", "--exit", m_patch}, 60000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_repo.ok());
+        m_patch = makeSeries(m_repo);
+    }
+
+    void copyWithoutSelectionCopiesPath()
+    {
+        const ProcessResult r = drive("Ctrl+C");
+        QCOMPARE(r.exitCode, 0);
+        const QStringList out = r.outLines();
+        QVERIFY2(out.contains("Message Copied path"), r.out.constData());
+        QCOMPARE(out.last(), QStringLiteral("README"));
+    }
+
+    void firstFileNotice()
+    {
+        const ProcessResult r = drive("[");
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.outLines().contains("Message First file"), r.out.constData());
+    }
+
+    void textViewOnce()
+    {
+        const ProcessResult r = drive("Alt+T");
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.outLines().filter("SwitchViewer").size(), 1);
+        QVERIFY(r.outLines().contains("SwitchViewer Text"));
+    }
+
+    void hunkSteps()
+    {
+        const ProcessResult r = drive("] P N");
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.outLines().contains("Message No more hunks in this file"), r.out.constData());
+    }
+
+    void infoAgreesWithTheScan()
+    {
+        // Both commits of the repository, as two mails.
+        const QString series = m_repo.saveOutside("both.patch", m_repo.git({"format-patch", "--stdout", "--root", "HEAD"}));
+        const ProcessResult info = runProgram(QStringLiteral("vantor-preview"), {"--info", series});
+        QCOMPARE(info.exitCode, 0);
+        const ProcessResult scan = runProgram(QStringLiteral("quillmere-scan"), {"--json", series});
+        QCOMPARE(scan.exitCode, 0);
+        const QJsonObject o = QJsonDocument::fromJson(scan.out).object();
+        int files = 0, added = 0, removed = 0;
+        for (const QJsonValue& f : o.value("files").toArray()) {
+            files += f.toObject().value("status").toString() != QLatin1String("Unknown");
+            added += f.toObject().value("added").toInt();
+            removed += f.toObject().value("removed").toInt();
+        }
+        const QJsonArray commits = o.value("commits").toArray();
+        QStringList expected{"InfoList", QStringLiteral("  Files changed: %1").arg(files),
+                             QStringLiteral("  Diff stats: +%1 / -%2").arg(added).arg(removed),
+                             QStringLiteral("  Commit: ") + commits.first().toObject().value("cleanSubject").toString(),
+                             QStringLiteral("  Commits: %1").arg(commits.size()),
+                             QStringLiteral("  Encoding: UTF-8")};
+        QCOMPARE(commits.size(), 2);
+        QCOMPARE(info.outLines(), expected);
+    }
+
+    void copyFirstHunkHeader()
+    {
+        const ProcessResult r = drive("] J Ctrl+C");
+        QCOMPARE(r.exitCode, 0);
+        const QStringList out = r.outLines();
+        QVERIFY2(out.contains("Message Copied selection"), r.out.constData());
+        QVERIFY2(out.last().startsWith("@@ -1,6 +1,6 @@"), qPrintable(out.last()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostKeys)
+#include "test_hostkeys.moc"

@@ -1,0 +1,241 @@
+// The viewer's load flow on real patches: the first file shown, switching
+// files, the rows kept in memory, stale results, and destruction while a
+// worker runs.
+
+#include "gitrepo.h"
+#include "viewerharness.h"
+
+#include "diffview/difflistview.h"
+#include "viewer/quillmere.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QTest>
+
+using namespace patch;
+
+namespace {
+
+QByteArray lines(int n, const QByteArray& prefix)
+{
+    QByteArray out;
+    for (int i = 1; i <= n; ++i)
+        out += prefix + QByteArray::number(i) + '\n';
+    return out;
+}
+
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// A mailed series of three commits touching five files.
+QString makeSeries(GitRepo& repo)
+{
+    repo.write("README", "hello\n");
+    repo.commit("Initial");
+    repo.write("src/a.c", lines(40, "a line "));
+    repo.write("src/b.c", lines(40, "b line "));
+    repo.commit("Add a and b");
+    QByteArray a = lines(40, "a line ");
+    a.replace("a line 20\n", "a line twenty\n");
+    repo.write("src/a.c", a);
+    repo.write("docs/c.txt", lines(10, "c "));
+    repo.commit("Change a, add c");
+    repo.write("src/b.c", lines(41, "b line "));
+    repo.write("d.txt", "d\n");
+    repo.commit("Grow b, add d");
+    const QByteArray series = repo.git({"format-patch", "--stdout", "HEAD~3"});
+    return repo.saveOutside("series.patch", series);
+}
+
+}  // namespace
+
+class TestLoadFlow : public QObject {
+    Q_OBJECT
+private slots:
+    void firstRealFileAndRows()
+    {
+        GitRepo repo;
+        QVERIFY(repo.ok());
+        ViewerHarness h(makeSeries(repo));
+        QVERIFY(h.load());
+        QCOMPARE(h.loadState(), int(Loaded));
+        Quillmere* v = h.viewer();
+        QVERIFY(v->outcome());
+        QCOMPARE(v->outcome()->commits.size(), 3);
+        QCOMPARE(v->currentFile(), 0);
+        QVERIFY(h.waitForRows());
+        const DiffFile& f = v->outcome()->files.at(0);
+        QVERIFY(!f.rows.isEmpty());
+        auto* list = v->findChild<ui::DiffListView*>();
+        QVERIFY(list);
+        QVERIFY(!list->isHidden());
+        QVERIFY(list->model()->rowCount() > 0);
+    }
+
+    void onlyInEntriesAreSkipped()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("old");
+        QDir(dir.path()).mkpath("new");
+        const auto put = [&](const QString& rel, const QByteArray& bytes) {
+            QFile f(dir.filePath(rel));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        put("old/aaa-only.txt", "x\n");
+        put("old/m.txt", "1\n2\n");
+        put("new/m.txt", "1\n3\n");
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start("diff", {"-ru", "old", "new"});
+        QVERIFY(p.waitForFinished(10000));
+        const QByteArray patch = p.readAllStandardOutput();
+        QVERIFY(patch.startsWith("Only in old: aaa-only.txt"));
+        put("only.diff", patch);
+        ViewerHarness h(dir.filePath("only.diff"));
+        QVERIFY(h.load());
+        QCOMPARE(h.loadState(), int(Loaded));
+        QCOMPARE(h.viewer()->outcome()->files.at(0).status, FileStatus::Unknown);
+        QCOMPARE(h.viewer()->currentFile(), 1);
+
+        // Only "Only in" entries: file 0 is shown, with its sentence.
+        put("onlyonly.diff", "Only in old: a.txt\nOnly in new: b.txt\n");
+        ViewerHarness h2(dir.filePath("onlyonly.diff"));
+        QVERIFY(h2.load());
+        QCOMPARE(h2.loadState(), int(Loaded));
+        QCOMPARE(h2.viewer()->currentFile(), 0);
+        h2.settle();
+        const auto status = h2.viewer()->findChildren<QLabel*>();
+        bool shown = false;
+        for (QLabel* l : status)
+            shown = shown || (!l->isHidden() && l->text() == QStringLiteral("Only in old: a.txt"));
+        QVERIFY(shown);
+    }
+
+    void reselectWhileWorkingStartsNothing()
+    {
+        GitRepo repo;
+        ViewerHarness h(makeSeries(repo));
+        QVERIFY(h.load());
+        Quillmere* v = h.viewer();
+        // The first file is being materialized: selecting it again is harmless.
+        const int gen = v->generation();
+        if (v->hasWorker()) {
+            v->selectFile(v->currentFile());
+            QCOMPARE(v->generation(), gen);
+        }
+        QVERIFY(h.waitForRows());
+        v->selectFile(v->currentFile());
+        QCOMPARE(v->generation(), gen);  // rows are there: nothing to do
+    }
+
+    void keepsRowsOfThreeFiles()
+    {
+        GitRepo repo;
+        ViewerHarness h(makeSeries(repo));
+        QVERIFY(h.load());
+        Quillmere* v = h.viewer();
+        QVERIFY(v->outcome()->files.size() >= 4);
+        for (int i : {0, 1, 2, 3}) {
+            v->selectFile(i);
+            QVERIFY(h.waitForRows());
+            QVERIFY2(!v->outcome()->files.at(i).rows.isEmpty(), qPrintable(QString::number(i)));
+        }
+        QCOMPARE(v->recentFiles(), (QList<int>{1, 2, 3}));
+        QVERIFY(v->outcome()->files.at(0).rows.isEmpty());
+        QVERIFY(!v->outcome()->files.at(1).rows.isEmpty());
+        QVERIFY(!v->outcome()->files.at(3).rows.isEmpty());
+        v->selectFile(0);
+        QVERIFY(h.waitForRows());
+        QVERIFY(!v->outcome()->files.at(0).rows.isEmpty());
+        QVERIFY(v->outcome()->files.at(1).rows.isEmpty());
+    }
+
+    void staleResultsDropped()
+    {
+        GitRepo repo;
+        ViewerHarness h(makeSeries(repo));
+        QVERIFY(h.load());
+        Quillmere* v = h.viewer();
+        QVERIFY(h.waitForRows());
+        v->selectFile(1);
+        QVERIFY(h.waitForRows());
+        const int revision = v->outcome()->files.at(1).revision;
+        auto fake = std::make_shared<DiffFile>();
+        fake->note = QStringLiteral("stale");
+        fake->parseFailed = true;
+        v->onMaterialized(1, v->generation() - 1, fake);  // an older request
+        v->onMaterialized(0, v->generation(), fake);      // another file
+        v->onMaterialized(1, v->generation(), nullptr);   // no file
+        QCOMPARE(v->outcome()->files.at(1).revision, revision);
+        QVERIFY(v->outcome()->files.at(1).note.isEmpty());
+    }
+
+    void destroyedWhileMaterializing()
+    {
+        GitRepo repo;
+        // A big file so the worker is still busy when the viewer goes.
+        repo.write("big.txt", lines(200000, "line "));
+        repo.commit("big");
+        QByteArray big = lines(200000, "line ");
+        big.replace("line 7\n", "line seven\n");
+        repo.write("big.txt", big);
+        repo.commit("change");
+        const QString path = repo.saveOutside("big.patch", repo.git({"format-patch", "--stdout", "HEAD~1"}));
+        const int before = threadCount();
+        ViewerHarness h(path);
+        QVERIFY(h.load());
+        h.clearCommands();
+        h.destroyViewer();
+        ViewerHarness::settle(50);
+        QVERIFY(h.commands.isEmpty());
+        QVERIFY(waitUntil([&] { return threadCount() <= before; }, 20000));
+    }
+
+    void destroyedWhileScanning()
+    {
+        GitRepo repo;
+        repo.write("big.txt", lines(300000, "line "));
+        repo.commit("big");
+        const QString path = repo.saveOutside("big.patch", repo.git({"format-patch", "--stdout", "--root", "HEAD"}));
+        const int before = threadCount();
+        for (int i = 0; i < 5; ++i) {
+            ViewerHarness h(path);
+            h.window()->show();
+            QMetaObject::invokeMethod(&h, [] {}, Qt::QueuedConnection);
+            h.viewer()->load(nullptr, nullptr);
+            h.destroyViewer();
+            ViewerHarness::settle(5);
+            for (const SentCommand& c : h.commands)
+                QVERIFY(c.type != LoadState || c.data.toInt() != Loaded);
+        }
+        QVERIFY(waitUntil([&] { return threadCount() <= before; }, 20000));
+    }
+
+    void failedScanReportsOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("empty.patch");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        ViewerHarness h(path);
+        QVERIFY(h.load());
+        ViewerHarness::settle(50);
+        int states = 0;
+        for (const SentCommand& c : h.commands)
+            states += c.type == LoadState;
+        QCOMPARE(states, 1);
+        QCOMPARE(h.loadState(), int(LoadFailed));
+        h.viewer()->requestInfo();
+        ViewerHarness::settle();
+        for (const SentCommand& c : h.commands)
+            QVERIFY(c.type != InfoList);
+    }
+};
+
+QTEST_MAIN(TestLoadFlow)
+#include "test_loadflow.moc"

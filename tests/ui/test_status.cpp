@@ -1,0 +1,125 @@
+// What the diff pane shows for each state of the selected file.
+
+#include "gitrepo.h"
+#include "viewerharness.h"
+
+#include "diffview/difflistview.h"
+#include "platform/thread.h"
+#include "viewer/quillmere.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+
+using namespace patch;
+using namespace patch::ui;
+
+namespace {
+
+QLabel* visibleStatus(Quillmere* v)
+{
+    for (QLabel* l : v->findChildren<QLabel*>()) {
+        if (!l->isHidden() && l->wordWrap() && l->alignment() == (Qt::AlignLeft | Qt::AlignTop))
+            return l;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class TestStatus : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { useTemporarySettings({}); }
+
+    void binaryFile()
+    {
+        GitRepo repo;
+        repo.write("x.bin", QByteArray("\0\1\2", 3));
+        repo.commit("bin");
+        ViewerHarness h(repo.saveOutside("b.patch", repo.git({"format-patch", "--stdout", "--root", "HEAD"})));
+        QVERIFY(h.load());
+        QVERIFY(h.waitForRows());
+        QLabel* status = visibleStatus(h.viewer());
+        QVERIFY(status);
+        QVERIFY2(status->text().startsWith("Binary"), qPrintable(status->text()));
+        QVERIFY(h.viewer()->findChild<DiffListView*>()->isHidden());
+    }
+
+    void changedBeforeMaterializing()
+    {
+        GitRepo repo;
+        repo.write("a.txt", "1\n");
+        repo.write("b.txt", "1\n");
+        repo.commit("one");
+        repo.write("a.txt", "2\n");
+        repo.write("b.txt", "2\n");
+        repo.commit("two");
+        const QString path = repo.saveOutside("c.patch", repo.git({"format-patch", "--stdout", "HEAD~1"}));
+        ViewerHarness h(path);
+        QVERIFY(h.load());
+        QVERIFY(h.waitForRows());
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write("trailing text\n");
+        }
+        h.viewer()->selectFile(1);
+        QVERIFY(h.waitForRows());
+        QLabel* status = visibleStatus(h.viewer());
+        QVERIFY(status);
+        QCOMPARE(status->text(),
+                 QStringLiteral("Parse error · This file changed after it was scanned. Reopen the preview to reload it."));
+    }
+
+    void workerFailsToStart()
+    {
+        GitRepo repo;
+        repo.write("a.txt", "1\n");
+        repo.write("b.txt", "1\n");
+        repo.commit("one");
+        repo.write("a.txt", "2\n");
+        repo.write("b.txt", "2\n");
+        repo.commit("two");
+        ViewerHarness h(repo.saveOutside("w.patch", repo.git({"format-patch", "--stdout", "HEAD~1"})));
+        QVERIFY(h.load());
+        QVERIFY(h.waitForRows());
+        platform::setThreadCreationFailsForTesting(true);
+        h.viewer()->selectFile(1);
+        platform::setThreadCreationFailsForTesting(false);
+        QLabel* status = visibleStatus(h.viewer());
+        QVERIFY(status);
+        QCOMPARE(status->text(), QStringLiteral("Unable to start the parse worker"));
+        QVERIFY(h.viewer()->findChild<DiffListView*>()->isHidden());
+    }
+
+    void rapidSwitchingEndsOnLastFile()
+    {
+        GitRepo repo;
+        QByteArray big;
+        for (int i = 0; i < 20000; ++i)
+            big += "row " + QByteArray::number(i) + '\n';
+        repo.write("one.txt", big);
+        repo.write("two.txt", big);
+        repo.commit("one");
+        repo.write("one.txt", big + "x\n");
+        repo.write("two.txt", "y\n" + big);
+        repo.commit("two");
+        ViewerHarness h(repo.saveOutside("r.patch", repo.git({"format-patch", "--stdout", "HEAD~1"})));
+        QVERIFY(h.load());
+        for (int i = 0; i < 25; ++i)
+            h.viewer()->selectFile(i % 2);
+        h.viewer()->selectFile(1);
+        QVERIFY(h.waitForRows());
+        ViewerHarness::settle(50);
+        auto* list = h.viewer()->findChild<DiffListView*>();
+        QVERIFY(!list->isHidden());
+        QCOMPARE(h.viewer()->currentFile(), 1);
+        const auto* model = static_cast<DiffRowModel*>(list->model());
+        QCOMPARE(model->file(), &h.viewer()->outcome()->files.at(1));
+        QCOMPARE(visibleStatus(h.viewer()), nullptr);
+    }
+};
+
+QTEST_MAIN(TestStatus)
+#include "test_status.moc"

@@ -1,0 +1,386 @@
+// Laying out line text: tab stops, highlight pieces, visible format
+// characters, widths, soft wrapping and left-to-right drawing.
+#include "diffview/textlayout.h"
+#include "theme/theme.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+using namespace patch::ui;
+
+namespace {
+
+QString joined(const QList<TextSegment>& segments)
+{
+    QStringList parts;
+    for (const TextSegment& s : segments)
+        parts << (s.mark ? QStringLiteral("[%1]").arg(s.text) : s.highlighted ? QStringLiteral("{%1}").arg(s.text) : s.text);
+    return parts.join(QLatin1Char('|'));
+}
+
+QList<TextSegment> measured(const QString& text, const TextMeasure& m, const InlineSpans& spans = {})
+{
+    QList<TextSegment> segments = cutSegments(text, spans);
+    measureSegments(segments, m);
+    return segments;
+}
+
+QImage blank(int width = 400, int height = 24)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+// Draws `segments` without antialiasing, so glyph pixels carry the pen colour.
+QImage drawn(const QList<TextSegment>& segments, const TextMeasure& m, const QColor& markColor = Qt::gray)
+{
+    QImage image = blank();
+    QPainter p(&image);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    TextPen pen;
+    pen.painter = &p;
+    pen.normal = Qt::black;
+    pen.highlight = Qt::red;
+    pen.mark = markColor;
+    pen.baseline = 17;
+    layoutText(segments, m, 10, 380, 0, false, &pen);
+    return image;
+}
+
+int countColor(const QImage& image, const QRect& area, QRgb color)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += image.pixel(x, y) == color;
+    return n;
+}
+
+}  // namespace
+
+class TestTextLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void monospaceFont();
+    void segments_data();
+    void segments();
+    void formatCharacters_data();
+    void formatCharacters();
+    void unwrappedWidths_data();
+    void unwrappedWidths();
+    void unshapedWidths_data();
+    void unshapedWidths();
+    void wrappedLines_data();
+    void wrappedLines();
+    void wrapBreaksAnywhereAndKeepsPairs();
+    void drawsInByteOrder_data();
+    void drawsInByteOrder();
+    void marksAreDrawnInTheirColour_data();
+    void marksAreDrawnInTheirColour();
+    void scrolledAsciiDrawsTheVisiblePart();
+};
+
+void TestTextLayout::monospaceFont()
+{
+    const TextMeasure m(monoFont(UiScale{}));
+    QCOMPARE(m.font().pixelSize(), 12);
+    QVERIFY(m.charWidth() > 6 && m.charWidth() < 8);
+    QCOMPARE(m.characterAdvance(QStringLiteral("M"), 0), m.charWidth());
+}
+
+void TestTextLayout::segments_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<InlineSpans>("spans");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("empty") << QString() << InlineSpans{} << QString();
+    QTest::newRow("plain") << "abc" << InlineSpans{} << "abc";
+    QTest::newRow("tab after three characters") << "abc\tx" << InlineSpans{} << "abc x";
+    QTest::newRow("tab after four characters") << "abcd\tx" << InlineSpans{} << "abcd    x";
+    QTest::newRow("leading tab") << "\tx" << InlineSpans{} << "    x";
+    QTest::newRow("tabs count expanded columns") << "a\tbc\t\td" << InlineSpans{} << "a   bc      d";
+    QTest::newRow("tab inside a highlight") << "ab\tc" << InlineSpans{{2, 3}} << "ab|{  }|c";
+    QTest::newRow("one word") << "hello world" << InlineSpans{{6, 11}} << "hello |{world}";
+    QTest::newRow("two spans") << "a bb c" << InlineSpans{{0, 1}, {2, 4}} << "{a}| |{bb}| c";
+    QTest::newRow("adjacent spans merge") << "abcd" << InlineSpans{{0, 2}, {2, 4}} << "{abcd}";
+    QTest::newRow("overlapping spans") << "abcdef" << InlineSpans{{1, 4}, {2, 5}} << "a|{bcde}|f";
+    QTest::newRow("spans beyond the text are clamped") << "abc" << InlineSpans{{-4, 1}, {2, 99}} << "{a}|b|{c}";
+    QTest::newRow("empty and reversed spans") << "abc" << InlineSpans{{1, 1}, {3, 2}} << "abc";
+    QTest::newRow("surrogate pair stays whole") << QString::fromUtf8("a\U0001F600b") << InlineSpans{{2, 3}}
+                                                << QString::fromUtf8("a\U0001F600b");
+    QTest::newRow("surrogate pair counts two columns") << QString::fromUtf8("\U0001F600\tx") << InlineSpans{}
+                                                       << QString::fromUtf8("\U0001F600  x");
+    QTest::newRow("mark takes eight columns") << QString::fromUtf8("a\u202E\tb") << InlineSpans{}
+                                              << "a|[U+202E]|   b";
+    QTest::newRow("highlighted mark") << QString::fromUtf8("a\u200Bb") << InlineSpans{{1, 2}} << "a|[U+200B]|b";
+}
+
+void TestTextLayout::segments()
+{
+    QFETCH(QString, text);
+    QFETCH(InlineSpans, spans);
+    QFETCH(QString, expected);
+    QCOMPARE(joined(cutSegments(text, spans)), expected);
+}
+
+void TestTextLayout::formatCharacters_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("hidden");
+
+    for (int c : {0x200B, 0x200C, 0x200D, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067,
+                  0x2068, 0x2069, 0xFEFF})
+        QTest::addRow("U+%04X", c) << c << true;
+    for (int c : {0x0000, 0x0008, 0x000A, 0x000C, 0x000D, 0x001B, 0x001F, 0x007F})
+        QTest::addRow("U+%04X", c) << c << true;
+    for (int c : {0x200A, 0x2010, 0x2029, 0x202F, 0x2065, 0x206A, 0xFEFE, 0x00A0, 0x0009, 0x0020, 0x007E, 0x0080})
+        QTest::addRow("U+%04X", c) << c << false;
+}
+
+void TestTextLayout::formatCharacters()
+{
+    QFETCH(int, code);
+    QFETCH(bool, hidden);
+    QCOMPARE(isShownAsMark(char16_t(code)), hidden);
+    const QString text = QStringLiteral("x") + QChar(code) + QStringLiteral("y");
+    const QList<TextSegment> segments = cutSegments(text, {});
+    const bool marked = std::any_of(segments.cbegin(), segments.cend(), [](const TextSegment& s) { return s.mark; });
+    QCOMPARE(marked, hidden);
+    if (hidden)
+        QCOMPARE(segments.at(1).text, QStringLiteral("U+%1").arg(code, 4, 16, QLatin1Char('0')).toUpper());
+}
+
+void TestTextLayout::unwrappedWidths_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("cells");  // negative: measured by the font
+
+    QTest::newRow("ascii") << "hello" << 5.0;
+    QTest::newRow("tabs") << "ab\tc" << 5.0;
+    QTest::newRow("mark") << QString::fromUtf8("a\u202Eb") << 10.0;
+    QTest::newRow("two marks and a tab") << QString::fromUtf8("\u2066\u2069\tx") << 21.0;
+    QTest::newRow("carriage return inside") << QStringLiteral("ab\rcd") << 12.0;
+    QTest::newRow("form feed and escape") << QStringLiteral("\f\x1b[0m") << 19.0;
+    QTest::newRow("cjk") << QString::fromUtf8("中文字") << -1.0;
+}
+
+void TestTextLayout::unwrappedWidths()
+{
+    QFETCH(QString, text);
+    QFETCH(double, cells);
+    const TextMeasure m(monoFont(UiScale{}));
+    const TextExtent e = layoutText(measured(text, m), m, 0, 50, 0, false);
+    QCOMPARE(e.extraLines, 0);
+    const double expected = cells >= 0 ? cells * m.charWidth() : m.metrics().horizontalAdvance(text);
+    QCOMPARE(e.end, expected);
+}
+
+void TestTextLayout::unshapedWidths_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shaped");
+
+    QTest::newRow("ascii with tabs") << "a\tbc\t d" << false;
+    QTest::newRow("marks") << QString::fromUtf8("x\u202E\ty\u2066") << false;
+    QTest::newRow("controls") << QStringLiteral("a\rb\x7f\tc") << false;
+    QTest::newRow("latin") << QString::fromUtf8("café naïve Ærø ß") << false;
+    QTest::newRow("greek and cyrillic") << QString::fromUtf8("λόγος и слово") << false;
+    QTest::newRow("punctuation and symbols") << QString::fromUtf8("“quoted” — 5 € → ≤ ∑ │└─") << false;
+    QTest::newRow("cjk and kana") << QString::fromUtf8("数据\t処理カタカナ、ひらがな。한국어") << false;
+    QTest::newRow("fullwidth") << QString::fromUtf8("ＡＢＣ１２３") << false;
+    QTest::newRow("combining accent") << QString::fromUtf8("e\u0301") << true;
+    QTest::newRow("combining kana mark") << QString::fromUtf8("か\u3099") << true;
+    QTest::newRow("hebrew") << QString::fromUtf8("שלום") << true;
+    QTest::newRow("arabic") << QString::fromUtf8("سلام") << true;
+    QTest::newRow("devanagari") << QString::fromUtf8("नमस्ते") << true;
+    QTest::newRow("astral") << QString::fromUtf8("a\U0001F600") << true;
+}
+
+void TestTextLayout::unshapedWidths()
+{
+    // Lines that need no shaping are measured by adding advances; that must
+    // give what the font gives for the whole line, and what the layout
+    // gives for the line cut into highlighted pieces.
+    QFETCH(QString, text);
+    QFETCH(bool, shaped);
+    const TextMeasure m(monoFont(UiScale{}));
+    QCOMPARE(needsShaping(text), shaped);
+    const double width = unshapedWidth(text, m);
+    if (shaped) {
+        QCOMPARE(width, -1.0);
+        return;
+    }
+    const InlineSpans spans{{1, 3}, {5, 6}};
+    QCOMPARE(width, layoutText(measured(text, m, spans), m, 0, 100, 0, false).end);
+    if (!text.contains(QLatin1Char('\t')) && std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+            return isShownAsMark(c.unicode());
+        }))
+        QVERIFY(std::abs(m.advance(text) - m.metrics().horizontalAdvance(text)) < 0.01);
+}
+
+void TestTextLayout::wrappedLines_data()
+{
+    QTest::addColumn<int>("units");
+    QTest::addColumn<double>("widths");  // text length in text-area widths
+    QTest::addColumn<int>("lines");
+
+    QTest::newRow("half a width") << 32 << 0.5 << 1;
+    QTest::newRow("one width opens an empty line") << 64 << 1.0 << 2;
+    QTest::newRow("two and a half widths") << 160 << 2.5 << 3;
+    QTest::newRow("exactly three widths") << 192 << 3.0 << 4;
+    QTest::newRow("one unit more than a width") << 65 << 65.0 / 64 << 2;
+}
+
+void TestTextLayout::wrappedLines()
+{
+    QFETCH(int, units);
+    QFETCH(double, widths);
+    QFETCH(int, lines);
+    const TextMeasure m(monoFont(UiScale{}));
+    // Advances are whole 64ths of a pixel, so 64 cells make a whole width.
+    const double area = 64 * m.charWidth();
+    QCOMPARE(area, std::floor(area));
+    QCOMPARE(units * m.charWidth(), widths * area);
+    const QString text(units, QLatin1Char('x'));
+    const TextExtent e = layoutText(cutSegments(text, {}), m, 0, area, 0, true);
+    QCOMPARE(e.extraLines + 1, lines);
+    // Highlight boundaries do not move line breaks.
+    const TextExtent lit = layoutText(cutSegments(text, {{3, 40}, {61, 70}}), m, 0, area, 0, true);
+    QCOMPARE(lit.extraLines, e.extraLines);
+    QCOMPARE(lit.end, e.end);
+}
+
+void TestTextLayout::wrapBreaksAnywhereAndKeepsPairs()
+{
+    const TextMeasure m(monoFont(UiScale{}));
+    const QString cjk = QString::fromUtf8("中文字中文字中文字中");  // ten wide characters, no spaces
+    const double wide = m.characterAdvance(cjk, 0);
+    QCOMPARE(wide, m.metrics().horizontalAdvance(cjk.left(1)));
+    // Three characters and a bit per line: ten characters take four lines.
+    TextExtent e = layoutText(cutSegments(cjk, {}), m, 0, 3.5 * wide, 0, true);
+    QCOMPARE(e.extraLines, 3);
+    QCOMPARE(e.end, wide);
+
+    // A width narrower than one character still places one per line.
+    e = layoutText(cutSegments(QStringLiteral("abc"), {}), m, 0, 1, 0, true);
+    QCOMPARE(e.extraLines, 3);  // the third ends at the edge and opens a fourth
+    QCOMPARE(e.end, 0.0);
+
+    // An astral character is one unit of wrapping, never split in halves.
+    const QString astral = QString::fromUtf8("\U0001F600\U0001F600\U0001F600");
+    const double w = m.characterAdvance(astral, 0);
+    QVERIFY(w > 0);
+    e = layoutText(cutSegments(astral, {}), m, 0, 2.5 * w, 0, true);
+    QCOMPARE(e.extraLines, 1);
+    QCOMPARE(e.end, w);
+
+    // A mark is one unit too.
+    e = layoutText(cutSegments(QString::fromUtf8("ab\u202E"), {}), m, 0, 5 * m.charWidth(), 0, true);
+    // "ab", then the mark alone on the next line, wider than the area, and
+    // the empty line after it.
+    QCOMPARE(e.extraLines, 2);
+    QCOMPARE(e.end, 0.0);
+}
+
+void TestTextLayout::drawsInByteOrder_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("hebrew") << QString::fromUtf8("אבג");
+    QTest::newRow("hebrew inside latin") << QString::fromUtf8("ab אב cd");
+    QTest::newRow("arabic digits and latin") << QString::fromUtf8("x = ١٢٣ + y");
+}
+
+void TestTextLayout::drawsInByteOrder()
+{
+    // Every character must land where the text before it ends: no
+    // reordering by direction.
+    QFETCH(QString, text);
+    const TextMeasure m(monoFont(UiScale{}));
+    const QImage laidOut = drawn(measured(text, m), m);
+
+    QImage reference = blank();
+    {
+        QPainter p(&reference);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        p.setFont(m.font());
+        p.setPen(Qt::black);
+        for (int i = 0; i < text.size(); ++i) {
+            // Each character alone, at its place in the line.
+            const double x = 10 + m.metrics().horizontalAdvance(text.left(i));
+            p.drawText(QPointF(x, 17), QString(QChar(0x202D)) + text.at(i) + QChar(0x202C));
+        }
+    }
+    QCOMPARE(laidOut, reference);
+}
+
+void TestTextLayout::marksAreDrawnInTheirColour_data()
+{
+    QTest::addColumn<int>("code");
+    // One would turn "cd" around, the other the font draws as nothing.
+    QTest::newRow("right-to-left override") << 0x202E;
+    QTest::newRow("carriage return") << 0x000D;
+}
+
+void TestTextLayout::marksAreDrawnInTheirColour()
+{
+    QFETCH(int, code);
+    const TextMeasure m(monoFont(UiScale{}));
+    const QColor markColor(0x66, 0x66, 0x66);
+    const QString text = QStringLiteral("ab") + QChar(code) + QStringLiteral("cd");
+    const QImage image = drawn(measured(text, m), m, markColor);
+    const double cell = m.charWidth();
+    const QRect markArea(static_cast<int>(10 + 2 * cell) + 1, 0, static_cast<int>(8 * cell) - 2, 24);
+    QVERIFY(countColor(image, markArea, markColor.rgb()) > 20);
+    QCOMPARE(countColor(image, markArea, QColor(Qt::black).rgb()), 0);
+
+    // "cd" is drawn after the mark, in its own order.
+    QImage reference = blank();
+    {
+        QPainter p(&reference);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        p.setFont(m.font());
+        p.setPen(Qt::black);
+        p.drawText(QPointF(10 + 10 * cell, 17), QStringLiteral("cd"));
+    }
+    const QRect after(static_cast<int>(10 + 10 * cell), 0, static_cast<int>(3 * cell), 24);
+    QCOMPARE(image.copy(after), reference.copy(after));
+}
+
+void TestTextLayout::scrolledAsciiDrawsTheVisiblePart()
+{
+    const TextMeasure m(monoFont(UiScale{}));
+    QString text;
+    for (int i = 0; i < 2000; ++i)
+        text += QChar(u'a' + i % 26);
+    const QList<TextSegment> segments = measured(text, m);
+    const double cell = m.charWidth();
+    const double offset = 1000 * cell;  // "m" of the 1001st unit is at the left edge
+    QImage scrolled = blank();
+    {
+        QPainter p(&scrolled);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        p.setClipRect(QRect(10, 0, 200, 24));
+        TextPen pen;
+        pen.painter = &p;
+        pen.normal = Qt::black;
+        pen.baseline = 17;
+        const TextExtent e = layoutText(segments, m, 10, 200, offset, false, &pen);
+        QCOMPARE(e.end, 2000 * cell);
+    }
+    QImage reference = blank();
+    {
+        QPainter p(&reference);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        p.setClipRect(QRect(10, 0, 200, 24));
+        p.setFont(m.font());
+        p.setPen(Qt::black);
+        p.drawText(QPointF(10, 17), text.mid(1000, 40));
+    }
+    QCOMPARE(scrolled, reference);
+}
+
+QTEST_MAIN(TestTextLayout)
+#include "test_textlayout.moc"

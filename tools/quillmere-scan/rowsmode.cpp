@@ -1,0 +1,173 @@
+#include "rowsmode.h"
+
+#include "rowsreport.h"
+
+#include "materialize/displayrows.h"
+#include "materialize/materializejob.h"
+#include "scan/scanjob.h"
+
+#include <cstdio>
+
+namespace patch::tool {
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+struct RowsOptions {
+    int index = -1;
+    bool json = false;
+    bool display = false;
+    bool split = false;
+    bool trim = true;
+    bool expandAll = false;
+    QString patchPath;
+};
+
+const char kUsage[] =
+    "usage: quillmere-scan --rows N [--json] [--display unified|split] [--expand-all] [--no-trim] PATCH\n"
+    "  Materializes file N (counted from 0) of PATCH and prints its rows: line numbers,\n"
+    "  sign and text, with changed spans marked [-like this-] and {+like this+}.\n"
+    "  --json          prints the file's rows and hunks as one JSON object\n"
+    "  --display MODE  prints the visible rows of the unified or split layout instead,\n"
+    "                  with context trimmed to 3 lines around each change\n"
+    "  --expand-all    opens every fold (with --display)\n"
+    "  --no-trim       shows every context line (with --display)\n";
+
+void write(std::FILE* stream, const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+}
+
+int usageError(const QString& message)
+{
+    write(stderr, "quillmere-scan: " + message.toUtf8() + '\n' + kUsage);
+    return kExitUsage;
+}
+
+// Decimal digits only, within int.
+bool parseIndex(const QString& text, int& value)
+{
+    if (text.isEmpty() || text.size() > 9)
+        return false;
+    int v = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+        v = v * 10 + (c.unicode() - u'0');
+    }
+    value = v;
+    return true;
+}
+
+bool parse(const QStringList& arguments, RowsOptions& options, QString& error)
+{
+    bool endOfOptions = false;
+    bool haveIndex = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        const bool option = !endOfOptions && arg.startsWith(QLatin1Char('-')) && arg.size() > 1;
+        if (!option) {
+            if (!options.patchPath.isEmpty()) {
+                error = QStringLiteral("only one patch can be read");
+                return false;
+            }
+            options.patchPath = arg;
+        } else if (arg == QLatin1String("--")) {
+            endOfOptions = true;
+        } else if (arg == QLatin1String("--json")) {
+            options.json = true;
+        } else if (arg == QLatin1String("--expand-all")) {
+            options.expandAll = true;
+        } else if (arg == QLatin1String("--no-trim")) {
+            options.trim = false;
+        } else if (arg == QLatin1String("--rows") || arg == QLatin1String("--display")) {
+            if (i + 1 >= arguments.size()) {
+                error = QStringLiteral("%1 needs a value").arg(arg);
+                return false;
+            }
+            const QString value = arguments[++i];
+            if (arg == QLatin1String("--rows")) {
+                if (!parseIndex(value, options.index)) {
+                    error = QStringLiteral("--rows needs a file index, not \"%1\"").arg(value);
+                    return false;
+                }
+                haveIndex = true;
+            } else if (value == QLatin1String("unified") || value == QLatin1String("split")) {
+                options.display = true;
+                options.split = value == QLatin1String("split");
+            } else {
+                error = QStringLiteral("--display is unified or split, not \"%1\"").arg(value);
+                return false;
+            }
+        } else {
+            error = QStringLiteral("unknown option %1").arg(arg);
+            return false;
+        }
+    }
+    if (!haveIndex) {
+        error = QStringLiteral("no file index given");
+        return false;
+    }
+    if (options.patchPath.isEmpty()) {
+        error = QStringLiteral("no patch given");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool wantsRows(const QStringList& arguments)
+{
+    for (const QString& arg : arguments) {
+        if (arg == QLatin1String("--"))
+            return false;
+        if (arg == QLatin1String("--rows"))
+            return true;
+    }
+    return false;
+}
+
+int runRowsMode(const QStringList& arguments)
+{
+    RowsOptions options;
+    QString error;
+    if (!parse(arguments, options, error))
+        return usageError(error);
+
+    const std::shared_ptr<ScanOutcome> outcome = runScan(options.patchPath, nullptr);
+    if (outcome->failed) {
+        write(stderr, outcome->message.toUtf8() + '\n');
+        return outcome->message == QLatin1String(kCannotOpenMessage) ? kExitUsage : kExitFailed;
+    }
+    if (options.index >= outcome->files.size())
+        return usageError(QStringLiteral("the patch has %1 files; there is no file %2")
+                              .arg(QString::number(outcome->files.size()), QString::number(options.index)));
+
+    // What the viewer shows: the scanned record with the job's rows merged in.
+    DiffFile file = outcome->files.at(options.index);
+    if (file.needsMaterializing()) {
+        const MaterializeJob job =
+            makeMaterializeJob(WorkerHandle(), options.patchPath, *outcome, options.index, 0);
+        file.mergeMaterialized(*runMaterialize(job, nullptr));
+    }
+
+    QByteArray report;
+    if (options.display) {
+        const QSet<std::uint64_t> expanded = options.expandAll ? allFoldKeys(&file) : QSet<std::uint64_t>();
+        const QList<DisplayRow> rows =
+            buildDisplayRows(&file, viewOptionsFor(file, options.split, options.trim), expanded);
+        report = options.json ? displayJson(file, options.index, options.split, rows)
+                              : displayText(file, options.index, options.split, rows);
+    } else {
+        report = options.json ? rowsJson(file, options.index) : rowsText(file, options.index);
+    }
+    write(stdout, report);
+    std::fflush(stdout);
+    return file.parseFailed ? kExitFailed : kExitOk;
+}
+
+}  // namespace patch::tool

@@ -1,0 +1,214 @@
+#include "rowsreport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace patch::tool {
+
+namespace {
+
+QString sign(DiffRowKind kind)
+{
+    switch (kind) {
+    case DiffRowKind::Added:
+        return QStringLiteral("+");
+    case DiffRowKind::Removed:
+        return QStringLiteral("-");
+    case DiffRowKind::Context:
+        break;
+    }
+    return QStringLiteral(" ");
+}
+
+QString kindName(DisplayRowKind kind)
+{
+    switch (kind) {
+    case DisplayRowKind::HunkHeader:
+        return QStringLiteral("header");
+    case DisplayRowKind::Pair:
+        return QStringLiteral("pair");
+    case DisplayRowKind::Fold:
+        return QStringLiteral("fold");
+    case DisplayRowKind::Single:
+        break;
+    }
+    return QStringLiteral("single");
+}
+
+QJsonObject fileHead(const DiffFile& file, int index)
+{
+    QJsonObject o;
+    o.insert(QLatin1String("index"), index);
+    o.insert(QLatin1String("path"), file.displayPath);
+    o.insert(QLatin1String("encoding"), file.encoding);
+    o.insert(QLatin1String("note"), file.note);
+    o.insert(QLatin1String("parseFailed"), file.parseFailed);
+    o.insert(QLatin1String("truncated"), file.truncated);
+    o.insert(QLatin1String("noTextChanges"), file.noTextChanges);
+    o.insert(QLatin1String("lineEndingOnly"), file.lineEndingOnly);
+    o.insert(QLatin1String("whitespaceOnly"), file.whitespaceOnly);
+    o.insert(QLatin1String("longestLine"), file.longestLine);
+    o.insert(QLatin1String("widestLine"), file.widestLine);
+    return o;
+}
+
+QByteArray toJson(const QJsonObject& o)
+{
+    // A row may begin with U+FEFF. Written raw, the toolkit's own JSON reader
+    // drops it from the start of a string, so it is written escaped; those
+    // bytes stand for nothing else in UTF-8.
+    return QJsonDocument(o).toJson(QJsonDocument::Indented).replace("\xEF\xBB\xBF", "\\ufeff");
+}
+
+// The text with its changed spans marked as a word diff does.
+QString marked(const DiffRow& row)
+{
+    if (row.inlineSpans.isEmpty())
+        return row.text;
+    const bool removed = row.kind == DiffRowKind::Removed;
+    const QString open = removed ? QStringLiteral("[-") : QStringLiteral("{+");
+    const QString close = removed ? QStringLiteral("-]") : QStringLiteral("+}");
+    QString out;
+    qsizetype at = 0;
+    for (const auto& [start, end] : row.inlineSpans) {
+        out += row.text.mid(at, start - at) + open + row.text.mid(start, end - start) + close;
+        at = end;
+    }
+    return out + row.text.mid(at);
+}
+
+QString number(std::int32_t n)
+{
+    return n > 0 ? QString::number(n).rightJustified(6) : QString(6, u' ');
+}
+
+// "   old    new s text", and the marker line after a row that has one.
+QString rowLine(const DiffRow& row)
+{
+    QString line = number(row.oldLine) + u' ' + number(row.newLine) + u' ' + sign(row.kind) + u' ' + marked(row)
+        + u'\n';
+    if (row.noNewlineAtEnd)
+        line += QStringLiteral("\\ No newline at end of file\n");
+    return line;
+}
+
+QString headLines(const DiffFile& file, int index)
+{
+    QString out = QStringLiteral("file %1: %2 (%3)\n")
+                      .arg(QString::number(index), file.displayPath,
+                           file.encoding.isEmpty() ? QStringLiteral("no encoding") : file.encoding);
+    if (!file.note.isEmpty())
+        out += (file.parseFailed ? QStringLiteral("parse error: ") : QStringLiteral("note: ")) + file.note + u'\n';
+    return out;
+}
+
+const DiffRow* rowAt(const DiffFile& file, std::int32_t index)
+{
+    return index >= 0 && index < file.rows.size() ? &file.rows[index] : nullptr;
+}
+
+}  // namespace
+
+QByteArray rowsJson(const DiffFile& file, int index)
+{
+    QJsonObject o = fileHead(file, index);
+    QJsonArray hunks;
+    for (const DiffHunk& h : file.hunks) {
+        QJsonObject j;
+        j.insert(QLatin1String("oldStart"), h.oldStart);
+        j.insert(QLatin1String("oldCount"), h.oldCount);
+        j.insert(QLatin1String("newStart"), h.newStart);
+        j.insert(QLatin1String("newCount"), h.newCount);
+        j.insert(QLatin1String("headerText"), h.headerText);
+        j.insert(QLatin1String("sectionHeading"), h.sectionHeading);
+        j.insert(QLatin1String("firstRow"), h.firstRow);
+        j.insert(QLatin1String("endRow"), h.endRow);
+        hunks.append(j);
+    }
+    QJsonArray rows;
+    for (const DiffRow& r : file.rows) {
+        QJsonArray spans;
+        for (const auto& [start, end] : r.inlineSpans)
+            spans.append(QJsonArray{start, end});
+        QJsonObject j;
+        j.insert(QLatin1String("kind"), sign(r.kind));
+        j.insert(QLatin1String("old"), r.oldLine);
+        j.insert(QLatin1String("new"), r.newLine);
+        j.insert(QLatin1String("text"), r.text);
+        j.insert(QLatin1String("spans"), spans);
+        j.insert(QLatin1String("noNewline"), r.noNewlineAtEnd);
+        rows.append(j);
+    }
+    o.insert(QLatin1String("hunks"), hunks);
+    o.insert(QLatin1String("rows"), rows);
+    return toJson(o);
+}
+
+QByteArray rowsText(const DiffFile& file, int index)
+{
+    QString out = headLines(file, index);
+    for (const DiffHunk& h : file.hunks) {
+        out += h.headerText + u'\n';
+        for (std::int32_t r = h.firstRow; r < h.endRow; ++r)
+            if (const DiffRow* row = rowAt(file, r))
+                out += rowLine(*row);
+    }
+    return out.toUtf8();
+}
+
+QByteArray displayJson(const DiffFile& file, int index, bool split, const QList<DisplayRow>& rows)
+{
+    QJsonObject o = fileHead(file, index);
+    o.insert(QLatin1String("layout"), split ? QStringLiteral("split") : QStringLiteral("unified"));
+    QJsonArray list;
+    for (const DisplayRow& r : rows) {
+        QJsonObject j;
+        j.insert(QLatin1String("kind"), kindName(r.kind));
+        j.insert(QLatin1String("hunk"), r.hunkIndex);
+        j.insert(QLatin1String("left"), r.leftRow);
+        j.insert(QLatin1String("right"), r.rightRow);
+        j.insert(QLatin1String("label"), r.label);
+        if (r.kind == DisplayRowKind::Fold) {
+            j.insert(QLatin1String("hiddenStart"), r.hiddenStart);
+            j.insert(QLatin1String("hiddenCount"), r.hiddenCount);
+            j.insert(QLatin1String("runStart"), r.runStart);
+        }
+        list.append(j);
+    }
+    o.insert(QLatin1String("rows"), list);
+    return toJson(o);
+}
+
+QByteArray displayText(const DiffFile& file, int index, bool split, const QList<DisplayRow>& rows)
+{
+    QString out = headLines(file, index);
+    for (const DisplayRow& r : rows) {
+        switch (r.kind) {
+        case DisplayRowKind::HunkHeader:
+            out += r.label + u'\n';
+            continue;
+        case DisplayRowKind::Fold:
+            out += QString(15, u' ') + r.label + u'\n';
+            continue;
+        case DisplayRowKind::Single:
+        case DisplayRowKind::Pair:
+            break;
+        }
+        const DiffRow* left = rowAt(file, r.leftRow);
+        const DiffRow* right = rowAt(file, r.rightRow);
+        if (!split) {
+            if (left)
+                out += rowLine(*left);
+            continue;
+        }
+        // "  old s text" on the left, "  new s text" on the right.
+        const QString leftCell = left ? number(left->oldLine) + u' ' + sign(left->kind) + u' ' + marked(*left) : QString();
+        const QString rightCell =
+            right ? number(right->newLine) + u' ' + sign(right->kind) + u' ' + marked(*right) : QString();
+        out += leftCell.leftJustified(60) + QStringLiteral(" | ") + rightCell + u'\n';
+    }
+    return out.toUtf8();
+}
+
+}  // namespace patch::tool

@@ -1,0 +1,188 @@
+// Copying selections, hunks, paths and file sections to the clipboard.
+#include "viewer/quillmere.h"
+
+#include "diffview/difflistview.h"
+#include "platform/patchfile.h"
+#include "scan/encoding.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+
+#include <algorithm>
+
+using namespace patch;
+using namespace patch::ui;
+
+namespace {
+constexpr qint64 kSectionCopyLimit = 4 * 1024 * 1024;
+}
+
+QString Quillmere::formatRow(int i, bool withPrefix) const
+{
+    const DiffFile* file = currentFileRecord();
+    if (!file || i < 0 || i >= file->rows.size())
+        return {};
+    const DiffRow& row = file->rows.at(i);
+    if (!withPrefix)
+        return row.text;
+    const QChar sign = row.kind == DiffRowKind::Added ? QLatin1Char('+')
+                     : row.kind == DiffRowKind::Removed ? QLatin1Char('-')
+                                                        : QLatin1Char(' ');
+    return sign + row.text;
+}
+
+QByteArray Quillmere::selectedRowsText(bool withPrefixes) const
+{
+    if (!currentFileRecord() || !m_model || !m_diffList->selectionModel())
+        return {};
+    QList<int> rows;
+    for (const QModelIndex& idx : m_diffList->selectionModel()->selectedIndexes())
+        rows.append(idx.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QStringList parts;
+    const QList<DisplayRow>& display = m_model->displayRows();
+    for (int r : rows) {
+        if (r < 0 || r >= display.size())
+            continue;
+        const DisplayRow& d = display.at(r);
+        if (d.kind == DisplayRowKind::HunkHeader || d.kind == DisplayRowKind::Fold) {
+            parts.append(d.label);
+        } else if (m_split) {
+            if (d.leftRow < 0 && d.rightRow < 0)
+                parts.append(QString());
+            else if (d.leftRow < 0)
+                parts.append(formatRow(d.rightRow, withPrefixes));
+            else if (d.rightRow < 0)
+                parts.append(formatRow(d.leftRow, withPrefixes));
+            else
+                parts.append(formatRow(d.leftRow, withPrefixes) + QLatin1Char('\t') + formatRow(d.rightRow, withPrefixes));
+        } else {
+            const int i = d.leftRow >= 0 ? d.leftRow : d.rightRow;
+            parts.append(i >= 0 ? formatRow(i, withPrefixes) : QString());
+        }
+    }
+    return parts.join(QLatin1Char('\n')).toUtf8();
+}
+
+void Quillmere::setClipboardText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+void Quillmere::copyCommand()
+{
+    if (m_diffList && m_diffList->selectionModel() && m_diffList->selectionModel()->hasSelection()) {
+        setClipboardText(QString::fromUtf8(selectedRowsText(false)));
+        showMessage(QStringLiteral("Copied selection"));
+        return;
+    }
+    const DiffFile* file = currentFileRecord();
+    if (file && !chosenPath(*file).isEmpty()) {
+        setClipboardText(chosenPath(*file));
+        showMessage(QStringLiteral("Copied path"));
+    }
+}
+
+void Quillmere::copyWithPrefixes()
+{
+    const QByteArray text = selectedRowsText(true);
+    if (text.isEmpty())
+        return;
+    setClipboardText(QString::fromUtf8(text));
+    showMessage(QStringLiteral("Copied with diff prefixes"));
+}
+
+void Quillmere::copyHunk()
+{
+    const DiffFile* file = currentFileRecord();
+    if (!file || !m_diffList || !m_model)
+        return;
+    const QModelIndex cur = m_diffList->currentIndex();
+    if (!cur.isValid() || cur.row() >= m_model->displayRows().size())
+        return;
+    const int h = m_model->displayRows().at(cur.row()).hunkIndex;
+    if (h < 0 || h >= file->hunks.size())
+        return;
+    const DiffHunk& hunk = file->hunks.at(h);
+    QStringList lines{hunk.headerText};
+    for (int i = hunk.firstRow; i < hunk.endRow && i < file->rows.size(); ++i) {
+        QString line = formatRow(i, true);
+        if (file->rows.at(i).noNewlineAtEnd)
+            line += QStringLiteral("\n\\ No newline at end of file");
+        lines.append(line);
+    }
+    setClipboardText(lines.join(QLatin1Char('\n')));
+    showMessage(QStringLiteral("Copied hunk"));
+}
+
+void Quillmere::copyPath(int i)
+{
+    if (!m_outcome || i < 0 || i >= m_outcome->files.size())
+        return;
+    const QString path = chosenPath(m_outcome->files.at(i));
+    if (path.isEmpty())
+        return;
+    setClipboardText(path);
+    showMessage(QStringLiteral("Copied path"));
+}
+
+QByteArray Quillmere::readSection(const DiffFile& file, QString* error, bool* truncated) const
+{
+    *truncated = false;
+    const QString path = contextPath();
+    if (path.isEmpty())
+        return {};
+    QFile f;
+    const platform::OpenedFile opened = platform::openRegularFile(path, f);
+    if (!opened.ok) {
+        *error = QStringLiteral("The file could not be read");
+        return {};
+    }
+    if (!m_outcome || !patchUnchanged(file, *m_outcome, opened.size, opened.modifiedMs)) {
+        *error = QString::fromLatin1(kFileChangedMessage);
+        return {};
+    }
+    if (!f.seek(file.sectionStart)) {
+        *error = QStringLiteral("The file could not be read");
+        return {};
+    }
+    const qint64 length = std::max<qint64>(0, file.sectionEnd - file.sectionStart);
+    const qint64 n = std::min(length, kSectionCopyLimit);
+    *truncated = n < length;
+    QByteArray bytes(n, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < n) {
+        const qint64 r = f.read(bytes.data() + got, n - got);
+        if (r <= 0)
+            break;
+        got += r;
+    }
+    // A short read is a failure, never a partial copy reported as complete.
+    if (got != n) {
+        *error = QStringLiteral("The file could not be read");
+        return {};
+    }
+    return bytes;
+}
+
+void Quillmere::copySection(int i)
+{
+    if (!m_outcome || i < 0 || i >= m_outcome->files.size())
+        return;
+    const DiffFile& file = m_outcome->files.at(i);
+    QString error;
+    bool truncated = false;
+    const QByteArray bytes = readSection(file, &error, &truncated);
+    if (!error.isEmpty()) {
+        showMessage(error);
+        return;
+    }
+    if (bytes.isEmpty())
+        return;
+    const QString encoding = !file.encoding.isEmpty() ? file.encoding : detectEncoding(bytes);
+    setClipboardText(decodeText(bytes, encoding));
+    showMessage(truncated ? QStringLiteral("Copied the first 4 MB of the file section")
+                          : QStringLiteral("Copied file section"));
+}
