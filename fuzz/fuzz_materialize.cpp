@@ -1,6 +1,7 @@
-// Fuzz target: scan, then materialize every file found, then build its
-// visible rows in both layouts with fold keys derived from the input, and
-// walk the row model's anchors. One arbitrary byte range of the input is
+// Fuzz target: scan, then materialize every file found (reading it once
+// whole and once in short pieces, which must agree), then build its visible
+// rows in both layouts with fold keys derived from the input, and walk the
+// row model's anchors. One arbitrary byte range of the input is
 // materialized as well, to reach the materializer with what the scanner
 // would never hand it.
 
@@ -21,17 +22,32 @@ namespace {
 
 constexpr int kMaxFilesPerInput = 16;
 
-std::unique_ptr<QIODevice> openDevice(const QByteArray& bytes, Rng& rng)
+std::unique_ptr<QIODevice> plainDevice(const QByteArray& bytes)
 {
-    if (rng.chance(50)) {
-        auto buffer = std::make_unique<QBuffer>();
-        buffer->setData(bytes);
-        buffer->open(QIODevice::ReadOnly);
-        return buffer;
-    }
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
+
+std::unique_ptr<QIODevice> chunkyDevice(const QByteArray& bytes, Rng& rng)
+{
     auto chunky = std::make_unique<ChunkyDevice>(bytes, rng.next(), 1 + qint64(rng.below(300)));
     chunky->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     return chunky;
+}
+
+// Materializes [start, start + length) of `bytes` into a fresh record with
+// the given verdicts, from `device`.
+MaterializeResult materializeRange(QIODevice* device, std::int64_t start, std::int64_t length,
+                                   const DiffFile& verdicts, DiffFile& out)
+{
+    out = DiffFile();
+    out.noTextChanges = verdicts.noTextChanges;
+    out.lineEndingOnly = verdicts.lineEndingOnly;
+    out.whitespaceOnly = verdicts.whitespaceOnly;
+    FUZZ_CHECK(device->seek(start));
+    return materializeFile(device, length, &out, nullptr);
 }
 
 void showRows(const DiffFile& file, Rng& rng)
@@ -64,16 +80,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (qsizetype i = 0; i < outcome.files.size() && i < kMaxFilesPerInput; ++i) {
         const DiffFile& scanned = outcome.files[i];
-        // As the materialize job does: a fresh record with the scan's verdicts.
+        const std::int64_t length = scanned.sectionEnd - scanned.sectionStart;
+        // As the materialize job does: a fresh record with the scan's
+        // verdicts. Read once whole and once in short pieces.
         DiffFile fresh;
-        fresh.noTextChanges = scanned.noTextChanges;
-        fresh.lineEndingOnly = scanned.lineEndingOnly;
-        fresh.whitespaceOnly = scanned.whitespaceOnly;
-        const std::unique_ptr<QIODevice> device = openDevice(bytes, rng);
-        FUZZ_CHECK(device->seek(scanned.sectionStart));
         const MaterializeResult result =
-            materializeFile(device.get(), scanned.sectionEnd - scanned.sectionStart, &fresh, nullptr);
+            materializeRange(plainDevice(bytes).get(), scanned.sectionStart, length, scanned, fresh);
         checkMaterialized(scanned, fresh, result);
+        DiffFile pieces;
+        const MaterializeResult piecesResult =
+            materializeRange(chunkyDevice(bytes, rng).get(), scanned.sectionStart, length, scanned, pieces);
+        checkSameMaterialized(fresh, result, pieces, piecesResult);
 
         DiffFile merged = scanned;
         merged.mergeMaterialized(fresh);
@@ -95,12 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         claimed.lineEndingOnly = rng.chance(30);
         claimed.whitespaceOnly = rng.chance(30);
         DiffFile fresh;
-        fresh.noTextChanges = claimed.noTextChanges;
-        fresh.lineEndingOnly = claimed.lineEndingOnly;
-        fresh.whitespaceOnly = claimed.whitespaceOnly;
-        const std::unique_ptr<QIODevice> device = openDevice(bytes, rng);
-        FUZZ_CHECK(device->seek(start));
-        const MaterializeResult result = materializeFile(device.get(), length, &fresh, nullptr);
+        const MaterializeResult result =
+            materializeRange(chunkyDevice(bytes, rng).get(), start, length, claimed, fresh);
         checkMaterialized(claimed, fresh, result);
         if (!fresh.rows.isEmpty())
             showRows(fresh, rng);

@@ -145,6 +145,31 @@ void checkMaterialized(const DiffFile& scanned, const DiffFile& m, const Materia
                && m.whitespaceOnly == scanned.whitespaceOnly);
 }
 
+void checkSameMaterialized(const DiffFile& a, const MaterializeResult& ra, const DiffFile& b,
+                           const MaterializeResult& rb)
+{
+    FUZZ_CHECK(ra.ok == rb.ok && ra.cancelled == rb.cancelled && ra.message == rb.message);
+    FUZZ_CHECK(a.note == b.note && a.encoding == b.encoding && a.truncated == b.truncated
+               && a.parseFailed == b.parseFailed);
+    FUZZ_CHECK(a.noTextChanges == b.noTextChanges && a.lineEndingOnly == b.lineEndingOnly
+               && a.whitespaceOnly == b.whitespaceOnly);
+    FUZZ_CHECK(a.longestLine == b.longestLine && a.widestLine == b.widestLine);
+    FUZZ_CHECK(a.rows.size() == b.rows.size() && a.hunks.size() == b.hunks.size());
+    for (qsizetype i = 0; i < a.rows.size(); ++i) {
+        const DiffRow& x = a.rows[i];
+        const DiffRow& y = b.rows[i];
+        FUZZ_CHECK(x.kind == y.kind && x.oldLine == y.oldLine && x.newLine == y.newLine && x.text == y.text
+                   && x.noNewlineAtEnd == y.noNewlineAtEnd && x.inlineSpans == y.inlineSpans);
+    }
+    for (qsizetype i = 0; i < a.hunks.size(); ++i) {
+        const DiffHunk& x = a.hunks[i];
+        const DiffHunk& y = b.hunks[i];
+        FUZZ_CHECK(x.oldStart == y.oldStart && x.oldCount == y.oldCount && x.newStart == y.newStart
+                   && x.newCount == y.newCount && x.headerText == y.headerText
+                   && x.sectionHeading == y.sectionHeading && x.firstRow == y.firstRow && x.endRow == y.endRow);
+    }
+}
+
 void checkDisplayRows(const DiffFile& f, const ViewOptions& o, const QSet<std::uint64_t>& expanded,
                       const QList<DisplayRow>& rows)
 {

@@ -18,6 +18,10 @@ class Rng;
 // their hunks, counts and verdicts must agree.
 void checkMaterialized(const DiffFile& scanned, const DiffFile& m, const MaterializeResult& result);
 
+// Two materializations of the same section (read in different pieces) agree.
+void checkSameMaterialized(const DiffFile& a, const MaterializeResult& ra, const DiffFile& b,
+                           const MaterializeResult& rb);
+
 // The visible rows built for `file`: every row of every hunk appears exactly
 // once, shown or inside a fold, in order, with folds only over context.
 void checkDisplayRows(const DiffFile& file, const ViewOptions& options, const QSet<std::uint64_t>& expanded,
