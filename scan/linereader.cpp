@@ -2,6 +2,14 @@
 
 #include <QIODevice>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define QUILLMERE_SSE2 1
+#endif
+#if defined(_MSC_VER)
+#include <intrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -9,6 +17,19 @@
 namespace patch {
 
 namespace {
+
+#ifdef QUILLMERE_SSE2
+int lowestSetBit(std::uint32_t bits)
+{
+#if defined(_MSC_VER)
+    unsigned long index = 0;
+    _BitScanForward(&index, bits);
+    return static_cast<int>(index);
+#else
+    return __builtin_ctz(bits);
+#endif
+}
+#endif
 
 // Replaces `out` with `size` bytes, reusing its storage when it owns it alone.
 void assignBytes(QByteArray& out, const char* data, std::size_t size)
@@ -72,34 +93,36 @@ const PatchLine* PatchLineReader::peekLine()
     return &m_pendingLine;
 }
 
-const PatchLineView* PatchLineReader::nextView()
+const char* PatchLineReader::findLineFeed(const char* data, std::size_t size)
 {
-    if (m_hasPending) {
-        m_hasPending = false;
-        m_pendingCopied = false;
-        m_current = m_pending;
-        return &m_current;
-    }
-    return readLine(m_current) ? &m_current : nullptr;
-}
-
-const PatchLineView* PatchLineReader::peekView()
-{
-    if (!m_hasPending) {
-        if (!readLine(m_pending))
-            return nullptr;
-        m_hasPending = true;
-        m_pendingCopied = false;
-    }
-    return &m_pending;
+#ifdef QUILLMERE_SSE2
+    // Most lines are short: look at the first 32 bytes in two loads before
+    // calling out to the library's search.
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16));
+    std::uint32_t bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, lf)))
+        | (static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, lf))) << 16);
+    if (size < 32)
+        bits &= (1u << size) - 1;
+    if (bits)
+        return data + lowestSetBit(bits);
+    if (size <= 32)
+        return nullptr;
+    return static_cast<const char*>(std::memchr(data + 32, '\n', size - 32));
+#else
+    return static_cast<const char*>(std::memchr(data, '\n', size));
+#endif
 }
 
 void PatchLineReader::reserve(Buffer& b, std::size_t size, std::size_t keep)
 {
     if (b.capacity >= size)
         return;
-    // Not value-initialised: only the bytes read into it are ever touched.
-    std::unique_ptr<char[]> grown(new char[size]);
+    // Not value-initialised: only the bytes read into it are ever touched,
+    // and the slack after them, which is cleared once.
+    std::unique_ptr<char[]> grown(new char[size + kSlack]);
+    std::memset(grown.get() + size, 0, kSlack);
     if (keep)
         std::memcpy(grown.get(), b.data.get(), keep);
     b.data = std::move(grown);
@@ -129,6 +152,7 @@ bool PatchLineReader::fill(bool firstForLine)
         reserve(m_buffers[m_active], m_end + std::min(std::max(m_end, kChunk), remaining), m_end);
     }
     Buffer& b = m_buffers[m_active];
+    m_data = b.data.get();
     const std::size_t want = std::min(b.capacity - m_end, remaining);
     const qint64 got = m_device->read(b.data.get() + m_end, static_cast<qint64>(want));
     if (got <= 0) {
@@ -142,7 +166,7 @@ bool PatchLineReader::fill(bool firstForLine)
     return true;
 }
 
-bool PatchLineReader::readLine(PatchLineView& out)
+bool PatchLineReader::readLineRefilling(PatchLineView& out)
 {
     if (!m_device || m_position >= m_limit)
         return false;
@@ -151,7 +175,7 @@ bool PatchLineReader::readLine(PatchLineView& out)
     for (bool first = true;; first = false) {
         const std::size_t unread = m_end - m_begin;
         if (unread > searched) {
-            const char* from = m_buffers[m_active].data.get() + m_begin + searched;
+            const char* from = m_data + m_begin + searched;
             lf = static_cast<const char*>(std::memchr(from, '\n', unread - searched));
             if (lf)
                 break;
@@ -160,17 +184,11 @@ bool PatchLineReader::readLine(PatchLineView& out)
         if (!fill(first))
             break;
     }
-    const char* start = m_buffers[m_active].data.get() + m_begin;
+    const char* start = m_data + m_begin;
     const std::size_t length = lf ? static_cast<std::size_t>(lf - start) : m_end - m_begin;
-    const std::size_t taken = lf ? length + 1 : length;
-    if (taken == 0)
+    if (!lf && length == 0)
         return false;
-    m_begin += taken;
-    out.offset = static_cast<std::int32_t>(m_position);
-    out.length = static_cast<std::int32_t>(length);
-    out.missingNewline = lf == nullptr;
-    out.data = start;
-    m_position += static_cast<std::int64_t>(taken);
+    take(out, start, length, lf != nullptr);
     return true;
 }
 

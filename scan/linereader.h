@@ -49,8 +49,26 @@ public:
     // nextView() stay valid until the next call of next() or nextView(),
     // whatever peekView() reads meanwhile; the bytes of the pending line stay
     // valid until the call after the one that takes it. Null at the end.
-    const PatchLineView* nextView();
-    const PatchLineView* peekView();
+    const PatchLineView* nextView()
+    {
+        if (m_hasPending) {
+            m_hasPending = false;
+            m_pendingCopied = false;
+            m_current = m_pending;
+            return &m_current;
+        }
+        return readLine(m_current) ? &m_current : nullptr;
+    }
+    const PatchLineView* peekView()
+    {
+        if (!m_hasPending) {
+            if (!readLine(m_pending))
+                return nullptr;
+            m_hasPending = true;
+            m_pendingCopied = false;
+        }
+        return &m_pending;
+    }
 
     bool failed() const { return m_failed; }
     // Offset of the first byte not yet handed out as part of a line.
@@ -59,6 +77,8 @@ public:
 
     // Bytes read from the device at a time; a longer line grows the buffer.
     static constexpr std::size_t kChunk = 256 * 1024;
+    // Bytes every buffer has after its capacity, for wide loads.
+    static constexpr std::size_t kSlack = 32;
 
 private:
     struct Buffer {
@@ -66,7 +86,33 @@ private:
         std::size_t capacity = 0;
     };
 
-    bool readLine(PatchLineView& out);
+    // Most lines lie whole in the buffer: those are taken here, inline;
+    // the rest, and the end, take the refilling path.
+    bool readLine(PatchLineView& out)
+    {
+        if (m_position < m_limit && m_begin < m_end) {
+            const char* start = m_data + m_begin;
+            if (const char* lf = findLineFeed(start, m_end - m_begin)) {
+                take(out, start, static_cast<std::size_t>(lf - start), true);
+                return true;
+            }
+        }
+        return readLineRefilling(out);
+    }
+    bool readLineRefilling(PatchLineView& out);
+    void take(PatchLineView& out, const char* start, std::size_t length, bool newline)
+    {
+        const std::size_t taken = newline ? length + 1 : length;
+        m_begin += taken;
+        out.offset = static_cast<std::int32_t>(m_position);
+        out.length = static_cast<std::int32_t>(length);
+        out.missingNewline = !newline;
+        out.data = start;
+        m_position += static_cast<std::int64_t>(taken);
+    }
+    // The first line feed of [data, data + size); may read up to
+    // kSlack bytes past the end, which a buffer always has.
+    static const char* findLineFeed(const char* data, std::size_t size);
     bool fill(bool firstForLine);
     void reserve(Buffer& b, std::size_t size, std::size_t keep);
 
@@ -86,6 +132,7 @@ private:
     // where it is while its successor is read.
     Buffer m_buffers[2];
     int m_active = 0;
+    const char* m_data = nullptr;  // the active buffer's bytes
     std::size_t m_begin = 0;       // unread bytes of the active buffer are [m_begin, m_end)
     std::size_t m_end = 0;
 };
