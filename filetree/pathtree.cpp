@@ -24,18 +24,36 @@ QString afterLastSlash(const QString& text)
     return slash < 0 ? text : text.mid(slash + 1);
 }
 
-// The cumulative directory prefixes of a file path: src/ui/w.c gives src and
-// src/ui.
-QStringList directoryPrefixes(const QString& path)
+// The positions of the "/" that end each directory of a file path, outermost
+// first: src/ui/w.c gives 3 and 6, so its directories are src and src/ui.
+// A path without a directory part gives none.
+void directoryEnds(const QString& path, std::vector<qsizetype>& ends)
 {
-    QStringList dirs;
-    const qsizetype end = path.lastIndexOf(kSlash);
-    if (end <= 0)
-        return dirs;
-    for (qsizetype i = path.indexOf(kSlash); i < end; i = path.indexOf(kSlash, i + 1))
-        dirs.append(path.left(i));
-    dirs.append(path.left(end));
-    return dirs;
+    ends.clear();
+    const qsizetype last = path.lastIndexOf(kSlash);
+    if (last <= 0)
+        return;
+    for (qsizetype i = path.indexOf(kSlash); i < last; i = path.indexOf(kSlash, i + 1))
+        ends.push_back(i);
+    ends.push_back(last);
+}
+
+// The number of leading directories two paths share: the same "/" positions
+// and the same text before each.
+qsizetype sharedDirectories(const QString& path, const std::vector<qsizetype>& ends, const QString& prevPath,
+                            const std::vector<qsizetype>& prevEnds)
+{
+    qsizetype shared = 0;
+    qsizetype compared = 0;
+    while (shared < qsizetype(ends.size()) && shared < qsizetype(prevEnds.size())) {
+        const qsizetype end = ends[shared];
+        if (end != prevEnds[shared]
+            || QStringView(path).sliced(compared, end - compared) != QStringView(prevPath).sliced(compared, end - compared))
+            break;
+        compared = end;
+        ++shared;
+    }
+    return shared;
 }
 
 }  // namespace
@@ -70,12 +88,15 @@ void PathTree::build(const ScanOutcome* outcome)
         const QList<DiffFile>& files = outcome->files;
         m_fileCount = static_cast<int>(files.size());
         m_fileToNode.assign(files.size(), -1);
+        const QList<CommitInfo>& commits = outcome->commits;
         std::int64_t churn = 0;
         for (const DiffFile& f : files)
             churn = std::max<std::int64_t>(churn, std::int64_t(f.added) + f.removed);
         m_maxChurn = static_cast<int>(std::min<std::int64_t>(churn, INT32_MAX));
+        // A node per file and per commit at least, and usually a directory or
+        // two per file: reserved at once rather than grown a node at a time.
+        m_nodes.reserve(2 * files.size() + commits.size());
 
-        const QList<CommitInfo>& commits = outcome->commits;
         if (commits.size() >= 2) {
             std::vector<std::pair<int, int>> commitNodes;  // commit index, node index
             for (qsizetype k = 0; k < commits.size(); ++k) {
@@ -107,7 +128,7 @@ void PathTree::build(const ScanOutcome* outcome)
         }
         mergeChains();
     }
-    setFilter(QString());
+    applyFilter();
 }
 
 int PathTree::appendNode(PathTreeNode&& node)
@@ -115,7 +136,6 @@ int PathTree::appendNode(PathTreeNode&& node)
     const int index = static_cast<int>(m_nodes.size());
     if (node.parent >= 0)
         m_nodes[node.parent].children.append(index);
-    m_lowerPaths.push_back(node.kind == PathNodeKind::FileNode ? node.path.toLower() : QString());
     m_nodes.append(std::move(node));
     return index;
 }
@@ -123,32 +143,38 @@ int PathTree::appendNode(PathTreeNode&& node)
 void PathTree::insertFiles(const QList<int>& fileIndices, int parent)
 {
     const QList<DiffFile>& files = m_outcome->files;
-    QStringList prevDirs;
-    QList<int> prevNodes;
+    // The previous file's path, the ends of its directories and their nodes:
+    // a directory is shared only with the file inserted just before.
+    QString prevPath;
+    std::vector<qsizetype> prevEnds;
+    std::vector<int> prevNodes;
+    std::vector<qsizetype> ends;
     for (const int b : fileIndices) {
         if (b < 0 || b >= m_fileCount)
             continue;
         const DiffFile& file = files.at(b);
-        const QString path = file.displayPath.isEmpty() ? file.newPath : file.displayPath;
+        const QString& path = file.displayPath.isEmpty() ? file.newPath : file.displayPath;
         const bool onlyIn = isOnlyInEntry(file);
-        const QStringList dirs = onlyIn ? QStringList() : directoryPrefixes(path);
+        if (onlyIn)
+            ends.clear();
+        else
+            directoryEnds(path, ends);
 
-        qsizetype shared = 0;
-        while (shared < dirs.size() && shared < prevDirs.size() && dirs.at(shared) == prevDirs.at(shared))
-            ++shared;
-        int d = shared == 0 ? parent : prevNodes.at(shared - 1);
-        QList<int> newNodes = prevNodes.mid(0, shared);
-        for (qsizetype j = shared; j < dirs.size(); ++j) {
+        const qsizetype shared = sharedDirectories(path, ends, prevPath, prevEnds);
+        prevNodes.resize(shared);
+        int d = shared == 0 ? parent : prevNodes.back();
+        for (qsizetype j = shared; j < qsizetype(ends.size()); ++j) {
+            const qsizetype nameStart = j == 0 ? 0 : ends[j - 1] + 1;
             PathTreeNode dir;
             dir.kind = PathNodeKind::DirectoryNode;
-            dir.path = dirs.at(j);
-            dir.name = afterLastSlash(dir.path);
+            dir.path = path.left(ends[j]);
+            dir.name = path.mid(nameStart, ends[j] - nameStart);
             dir.parent = d;
             d = appendNode(std::move(dir));
-            newNodes.append(d);
+            prevNodes.push_back(d);
         }
-        prevDirs = dirs;
-        prevNodes = newNodes;
+        prevPath = path;
+        std::swap(prevEnds, ends);
 
         PathTreeNode node;
         node.kind = PathNodeKind::FileNode;
@@ -175,41 +201,68 @@ void PathTree::mergeChains()
         PathTreeNode& node = m_nodes[n];
         if (node.kind != PathNodeKind::DirectoryNode)
             continue;
+        // Each directory's path is its parent's path, "/" and its name, so the
+        // merged name is the tail of the deepest path, made once per chain.
+        const qsizetype nameStart = node.path.size() - node.name.size();
+        bool merged = false;
         while (node.children.size() == 1
-               && m_nodes.at(node.children.front()).kind == PathNodeKind::DirectoryNode) {
-            PathTreeNode& child = m_nodes[node.children.front()];
-            node.name += kSlash + child.name;
+               && m_nodes.at(node.children.constFirst()).kind == PathNodeKind::DirectoryNode) {
+            PathTreeNode& child = m_nodes[node.children.constFirst()];
             node.path = child.path;
             node.children = std::move(child.children);
             child.children.clear();
             for (const int c : node.children)
                 m_nodes[c].parent = n;
+            merged = true;
         }
+        if (merged)
+            node.name = node.path.mid(nameStart);
     }
 }
 
 void PathTree::setFilter(const QString& text)
 {
     m_filterText = text;
-    m_filterKey = text.toLower().trimmed();
+    QString key = text.toLower().trimmed();
+    // The rows depend on the key alone: a blank typed at either end, or a
+    // text typed and taken back, changes nothing.
+    if (key == m_filterKey)
+        return;
+    m_filterKey = std::move(key);
+    applyFilter();
+}
+
+void PathTree::applyFilter()
+{
+    ++m_revision;
     m_matchCount = 0;
+    if (!m_filterKey.isEmpty() && m_lowerPaths.empty()) {
+        // Made at the first filter, not at build: most trees are never
+        // filtered, and each keystroke then compares without converting.
+        m_lowerPaths.resize(m_fileCount);
+        for (const PathTreeNode& node : std::as_const(m_nodes)) {
+            if (node.kind == PathNodeKind::FileNode)
+                m_lowerPaths[node.fileIndex] = node.path.toLower();
+        }
+    }
+    // Children come after their parent, so one backward pass settles every
+    // directory and commit: each is visible when a child is, and every
+    // listed child names it as its parent.
     m_visible.assign(m_nodes.size(), false);
     for (int n = nodeCount() - 1; n >= 0; --n) {
         const PathTreeNode& node = m_nodes.at(n);
-        if (node.kind != PathNodeKind::FileNode) {
-            m_visible[n] = std::any_of(node.children.cbegin(), node.children.cend(), [this](int c) {
-                return c >= 0 && c < static_cast<int>(m_visible.size()) && m_visible[c];
-            });
-        } else if (fileMatches(n)) {
+        if (node.kind == PathNodeKind::FileNode && fileMatches(n)) {
             m_visible[n] = true;
             ++m_matchCount;
         }
+        if (m_visible[n] && node.parent >= 0)
+            m_visible[node.parent] = true;
     }
 }
 
 bool PathTree::fileMatches(int node) const
 {
-    return m_filterKey.isEmpty() || m_lowerPaths[node].contains(m_filterKey);
+    return m_filterKey.isEmpty() || m_lowerPaths[m_nodes.at(node).fileIndex].contains(m_filterKey);
 }
 
 int PathTree::nodeForFile(int fileIndex) const

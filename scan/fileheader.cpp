@@ -1,5 +1,6 @@
 #include "scan/fileheader.h"
 
+#include "scan/bytes.h"
 #include "scan/encoding.h"
 
 #include <QList>
@@ -50,6 +51,22 @@ int percent(QByteArrayView text)
 }
 
 QString trimmedUtf8(QByteArrayView rest) { return utf8(rest.trimmed()); }
+
+// A file mode, trimmed. The usual ones come from static text instead of
+// one small allocation per file.
+QString modeText(QByteArrayView rest)
+{
+    const QByteArrayView mode = rest.trimmed();
+    if (mode == QByteArrayView("100644"))
+        return QStringLiteral("100644");
+    if (mode == QByteArrayView("100755"))
+        return QStringLiteral("100755");
+    if (mode == QByteArrayView("120000"))
+        return QStringLiteral("120000");
+    if (mode == QByteArrayView("160000"))
+        return QStringLiteral("160000");
+    return utf8(mode);
+}
 
 // Subversion's " (revision 12)" or " (working copy)" after a path.
 qsizetype subversionSuffixStart(QByteArrayView path)
@@ -300,49 +317,89 @@ void pathsFromPair(FileBuilder& b, QByteArrayView minusLine, QByteArrayView plus
 
 bool applyExtendedHeader(FileBuilder& b, QByteArrayView line)
 {
+    // Each line of the table needs its own first byte, so the switch keeps
+    // the table's order among the lines that could both match.
     DiffFile& f = b.file;
-    if (line.startsWith("rename from ")) {
-        f.oldPath = pathAfterTwoWords(line);
-        f.displayPath = f.oldPath;
+    switch (line.isEmpty() ? '\0' : line.front()) {
+    case 'r':
+        if (startsWithText(line, "rename from ")) {
+            f.oldPath = pathAfterTwoWords(line);
+            f.displayPath = f.oldPath;
+        } else if (startsWithText(line, "rename to ")) {
+            f.newPath = pathAfterTwoWords(line);
+            f.displayPath = f.newPath;
+        } else {
+            return false;
+        }
         f.status = FileStatus::Renamed;
         b.pathsKnown = true;
-    } else if (line.startsWith("rename to ")) {
-        f.newPath = pathAfterTwoWords(line);
-        f.displayPath = f.newPath;
-        f.status = FileStatus::Renamed;
-        b.pathsKnown = true;
-    } else if (line.startsWith("similarity index ")) {
+        return true;
+    case 's':
+        if (!startsWithText(line, "similarity index "))
+            return false;
         f.similarity = percent(line.sliced(17));
-    } else if (line.startsWith("dissimilarity index ")) {
-        const int d = percent(line.sliced(20));
-        if (d > 0 && f.similarity < 0)
-            f.similarity = 100 - d;
-    } else if (line.startsWith("new file mode ")) {
-        f.newMode = trimmedUtf8(line.sliced(14));
-        f.status = FileStatus::Added;
-    } else if (line.startsWith("deleted file mode ")) {
-        f.oldMode = trimmedUtf8(line.sliced(18));
-        f.status = FileStatus::Deleted;
-    } else if (line.startsWith("old mode ")) {
-        f.oldMode = trimmedUtf8(line.sliced(9));
-    } else if (line.startsWith("new mode ")) {
-        f.newMode = trimmedUtf8(line.sliced(9));
-    } else if (line.startsWith("index ") && line.contains(" 120000")) {
-        f.symlink = true;
-    } else if (line.startsWith("copy from ") || line.startsWith("copy to ") || line.startsWith("Unmerged ")
-               || line.startsWith("Type change")) {
+        return true;
+    case 'd':
+        if (startsWithText(line, "dissimilarity index ")) {
+            const int d = percent(line.sliced(20));
+            if (d > 0 && f.similarity < 0)
+                f.similarity = 100 - d;
+        } else if (startsWithText(line, "deleted file mode ")) {
+            f.oldMode = modeText(line.sliced(18));
+            f.status = FileStatus::Deleted;
+        } else {
+            return false;
+        }
+        return true;
+    case 'n':
+        if (startsWithText(line, "new file mode ")) {
+            f.newMode = modeText(line.sliced(14));
+            f.status = FileStatus::Added;
+        } else if (startsWithText(line, "new mode ")) {
+            f.newMode = modeText(line.sliced(9));
+        } else {
+            return false;
+        }
+        return true;
+    case 'o':
+        if (!startsWithText(line, "old mode "))
+            return false;
+        f.oldMode = modeText(line.sliced(9));
+        return true;
+    case 'i':
+        if (!startsWithText(line, "index "))
+            return false;
+        // Any other blob line has nothing to take.
+        if (line.contains(" 120000"))
+            f.symlink = true;
+        return true;
+    case 'c':
+        if (!startsWithText(line, "copy from ") && !startsWithText(line, "copy to "))
+            return false;
         f.status = FileStatus::Unsupported;
-    } else if (line.startsWith("Binary files ") || line == QByteArrayView("GIT binary patch")) {
+        return true;
+    case 'U':
+    case 'T':
+        if (!startsWithText(line, "Unmerged ") && !startsWithText(line, "Type change"))
+            return false;
+        f.status = FileStatus::Unsupported;
+        return true;
+    case 'B':
+    case 'G':
+        if (!startsWithText(line, "Binary files ") && line != QByteArrayView("GIT binary patch"))
+            return false;
         f.binary = true;
-    } else if (line.startsWith("Subproject commit ")) {
-        QString& target = f.newSubmoduleCommit.isEmpty() ? f.newSubmoduleCommit : f.oldSubmoduleCommit;
-        target = trimmedUtf8(line.sliced(18));
-    } else if (line.startsWith("index ")) {
-        // an ordinary blob line: nothing to take
-    } else {
+        return true;
+    case 'S':
+        if (startsWithText(line, "Subproject commit ")) {
+            QString& target = f.newSubmoduleCommit.isEmpty() ? f.newSubmoduleCommit : f.oldSubmoduleCommit;
+            target = trimmedUtf8(line.sliced(18));
+            return true;
+        }
+        return false;
+    default:
         return false;
     }
-    return true;
 }
 
 void applyKindRules(DiffFile& f)

@@ -115,6 +115,7 @@ private slots:
     void noMatchMessage();
     void messageFollowsTheView();
     void messageLinkClearsFilter();
+    void sameKeyKeepsTheRows();
 
     void everythingExpanded();
     void keys_data();
@@ -275,6 +276,28 @@ void TestFileTree::messageLinkClearsFilter()
     pane.widget.setFilter(QStringLiteral("zzz"));
     emit pane.label->linkActivated(QStringLiteral("clear"));
     QCOMPARE(clear.count(), 1);
+}
+
+void TestFileTree::sameKeyKeepsTheRows()
+{
+    Pane pane;
+    QSignalSpy resets(pane.view->model(), &QAbstractItemModel::modelReset);
+    pane.widget.setFilter(QStringLiteral("zzz"));
+    QCOMPARE(resets.count(), 1);
+    // Only the text changes: the message quotes it, the rows stay.
+    pane.widget.setFilter(QStringLiteral(" ZZZ "));
+    QCOMPARE(resets.count(), 1);
+    QVERIFY(!pane.label->isHidden());
+    QCOMPARE(shownText(pane.label->text()), QStringLiteral("No files match \" ZZZ \"\nClear filter"));
+
+    // The tree filtered behind the pane's back is shown by the next call
+    // even with the same text.
+    pane.tree.setFilter(QStringLiteral("readme"));
+    pane.widget.setFilter(QStringLiteral("readme"));
+    QCOMPARE(resets.count(), 2);
+    QVERIFY(pane.label->isHidden());
+    QVERIFY(pane.fileIndex(2).isValid());
+    QVERIFY(!pane.fileIndex(0).isValid());
 }
 
 void TestFileTree::everythingExpanded()
