@@ -10,10 +10,17 @@ namespace patch {
 
 namespace {
 
-// Tokens are short: comparing them inline beats the library's call.
+// Tokens are short: a plain loop beats a call into the library.
 bool sameText(QStringView x, QStringView y)
 {
-    return x.size() == y.size() && std::equal(x.utf16(), x.utf16() + x.size(), y.utf16());
+    if (x.size() != y.size())
+        return false;
+    const char16_t* p = x.utf16();
+    const char16_t* q = y.utf16();
+    for (qsizetype k = 0; k < x.size(); ++k)
+        if (p[k] != q[k])
+            return false;
+    return true;
 }
 
 // Gives equal tokens equal numbers, so the table compares integers. Tokens
