@@ -85,9 +85,10 @@ void PathTree::build(const ScanOutcome* outcome)
         for (const DiffFile& f : files)
             churn = std::max<std::int64_t>(churn, std::int64_t(f.added) + f.removed);
         m_maxChurn = static_cast<int>(std::min<std::int64_t>(churn, INT32_MAX));
-        // A node per file and per commit at least, and usually a directory or
-        // two per file: reserved at once rather than grown a node at a time.
-        m_nodes.reserve(2 * files.size() + commits.size());
+        // A node per commit and per file, and room for two directory levels
+        // per file: reserved at once, so the list is seldom moved while it
+        // grows. (Counting the levels exactly would read every path twice.)
+        m_nodes.reserve(commits.size() + 3 * files.size());
         StringPool pool;
 
         if (commits.size() >= 2) {
