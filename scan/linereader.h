@@ -78,7 +78,7 @@ public:
     // Bytes read from the device at a time; a longer line grows the buffer.
     static constexpr std::size_t kChunk = 256 * 1024;
     // Bytes every buffer has after its capacity, for wide loads.
-    static constexpr std::size_t kSlack = 32;
+    static constexpr std::size_t kSlack = 64;
 
 private:
     struct Buffer {

@@ -25,7 +25,21 @@ void appendUtf8(std::string& out, const QString& text)
 {
     const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+    while (i < n) {
+        // Runs of ASCII, the usual case, are copied straight.
+        qsizetype ascii = i;
+        while (ascii < n && s[ascii] < 0x80)
+            ++ascii;
+        if (ascii > i) {
+            const std::size_t at = out.size();
+            out.resize(at + static_cast<std::size_t>(ascii - i));
+            char* to = &out[at];
+            for (qsizetype k = i; k < ascii; ++k)
+                *to++ = static_cast<char>(s[k]);
+            i = ascii;
+            continue;
+        }
         const char16_t u = s[i];
         if (!QChar::isSurrogate(u)) {
             appendUtf8(out, static_cast<char32_t>(u));
@@ -36,6 +50,7 @@ void appendUtf8(std::string& out, const QString& text)
             // A lone half of a pair: whatever the toolkit writes for it.
             out += QString(QChar(u)).toUtf8().toStdString();
         }
+        ++i;
     }
 }
 
