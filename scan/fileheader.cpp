@@ -16,8 +16,6 @@ bool isOctal(char c) { return c >= '0' && c <= '7'; }
 
 QString utf8(QByteArrayView bytes) { return QString::fromUtf8(bytes); }
 
-QString detected(QByteArrayView bytes) { return decodeDetected(bytes.toByteArray()); }
-
 bool isAscii(QByteArrayView bytes)
 {
     for (const char c : bytes) {
@@ -25,6 +23,12 @@ bool isAscii(QByteArrayView bytes)
             return false;
     }
     return true;
+}
+
+// ASCII is UTF-8 whatever else it might be, and decodes byte for byte.
+QString detected(QByteArrayView bytes)
+{
+    return isAscii(bytes) ? QString::fromLatin1(bytes) : decodeDetected(bytes.toByteArray());
 }
 
 // `token` is `prefix` followed by `path`, all of it ASCII (so decoding it

@@ -588,8 +588,12 @@ void Scanner::beginCommit(QByteArrayView l)
 
 void Scanner::flushCommit()
 {
-    if (m_haveCommit)
-        m_out.commits.append(m_commit);
+    if (m_haveCommit) {
+        // Folded subjects and file lists grew piece by piece.
+        m_commit.subject.squeeze();
+        m_commit.fileIndices.squeeze();
+        m_out.commits.append(std::move(m_commit));
+    }
     m_haveCommit = false;
     m_continuation = false;
     m_commit = CommitInfo();
