@@ -180,9 +180,11 @@ ScanOutcome Scanner::run()
     std::int32_t linesSeen = 0;
     std::int64_t bytesSinceCheck = 0;
     while (const PatchLineView* taken = reader.nextView()) {
-        // A copy: a rule may consume the no-newline marker after this line,
-        // which moves the reader's own view on; only the length is used then.
-        const PatchLineView line = *taken;
+        const PatchLineView& line = *taken;
+        // A rule may consume the no-newline marker after this line, which
+        // moves the reader's view on to the marker; this line's length is
+        // all that is used after the rules.
+        const std::int32_t length = line.length;
         if (m_cancelFlag && (linesSeen % kCheckEveryLines == 0 || bytesSinceCheck >= kCheckEveryBytes)) {
             if (m_cancelFlag->load(std::memory_order_seq_cst)) {
                 m_out.cancelled = true;
@@ -197,7 +199,7 @@ ScanOutcome Scanner::run()
         } while (next == Next::Reexamine);
         if (next == Next::Stop)
             return m_out;
-        bytesSinceCheck += line.length;
+        bytesSinceCheck += length;
         ++linesSeen;
     }
     endOfPatch();
