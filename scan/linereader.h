@@ -76,7 +76,7 @@ public:
     std::int64_t limit() const { return m_limit; }
 
     // Bytes read from the device at a time; a longer line grows the buffer.
-    static constexpr std::size_t kChunk = 256 * 1024;
+    static constexpr std::size_t kChunk = 128 * 1024;
     // Bytes every buffer has after its capacity, for wide loads.
     static constexpr std::size_t kSlack = 64;
 
