@@ -38,8 +38,7 @@ QByteArrayView withoutCr(QByteArrayView v)
     return !v.isEmpty() && v.back() == '\r' ? v.first(v.size() - 1) : v;
 }
 
-// The first byte, or 0 for an empty line: every rule below needs a
-// particular first byte, so the states switch on it before comparing more.
+// The first byte, or 0 for an empty line.
 char firstByte(QByteArrayView l) { return l.isEmpty() ? '\0' : l.front(); }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
