@@ -1,5 +1,6 @@
 #include "filetree/pathtree.h"
 
+#include "filetree/stringpool.h"
 #include "scan/commitmeta.h"
 
 #include <algorithm>
@@ -18,24 +19,15 @@ bool isOnlyInEntry(const DiffFile& file)
         && file.note.startsWith(QLatin1String("Only in "));
 }
 
-QString afterLastSlash(const QString& text)
+// The position of every "/" in a path, in one forward pass.
+void slashesOf(const QString& path, std::vector<qsizetype>& slashes)
 {
-    const qsizetype slash = text.lastIndexOf(kSlash);
-    return slash < 0 ? text : text.mid(slash + 1);
-}
-
-// The positions of the "/" that end each directory of a file path, outermost
-// first: src/ui/w.c gives 3 and 6, so its directories are src and src/ui.
-// A path without a directory part gives none.
-void directoryEnds(const QString& path, std::vector<qsizetype>& ends)
-{
-    ends.clear();
-    const qsizetype last = path.lastIndexOf(kSlash);
-    if (last <= 0)
-        return;
-    for (qsizetype i = path.indexOf(kSlash); i < last; i = path.indexOf(kSlash, i + 1))
-        ends.push_back(i);
-    ends.push_back(last);
+    slashes.clear();
+    const QChar* chars = path.constData();
+    for (qsizetype i = 0, n = path.size(); i < n; ++i) {
+        if (chars[i] == kSlash)
+            slashes.push_back(i);
+    }
 }
 
 // The number of leading directories two paths share: the same "/" positions
@@ -93,9 +85,11 @@ void PathTree::build(const ScanOutcome* outcome)
         for (const DiffFile& f : files)
             churn = std::max<std::int64_t>(churn, std::int64_t(f.added) + f.removed);
         m_maxChurn = static_cast<int>(std::min<std::int64_t>(churn, INT32_MAX));
-        // A node per file and per commit at least, and usually a directory or
-        // two per file: reserved at once rather than grown a node at a time.
-        m_nodes.reserve(2 * files.size() + commits.size());
+        // A node per commit and per file, and room for two directory levels
+        // per file: reserved at once, so the list is seldom moved while it
+        // grows. (Counting the levels exactly would read every path twice.)
+        m_nodes.reserve(commits.size() + 3 * files.size());
+        StringPool pool;
 
         if (commits.size() >= 2) {
             std::vector<std::pair<int, int>> commitNodes;  // commit index, node index
@@ -110,7 +104,7 @@ void PathTree::build(const ScanOutcome* outcome)
                 commitNodes.emplace_back(static_cast<int>(k), appendNode(std::move(node)));
             }
             for (const auto& [commit, nodeIndex] : commitNodes)
-                insertFiles(commits.at(commit).fileIndices, nodeIndex);
+                insertFiles(commits.at(commit).fileIndices, nodeIndex, pool);
             // Files outside every mail (a preamble diff, a trailing section)
             // stay reachable at the top level, after the commits.
             QList<int> loose;
@@ -118,15 +112,15 @@ void PathTree::build(const ScanOutcome* outcome)
                 if (m_fileToNode[i] < 0)
                     loose.append(i);
             }
-            insertFiles(loose, -1);
+            insertFiles(loose, -1, pool);
         } else {
             QList<int> all;
             all.reserve(m_fileCount);
             for (int i = 0; i < m_fileCount; ++i)
                 all.append(i);
-            insertFiles(all, -1);
+            insertFiles(all, -1, pool);
         }
-        mergeChains();
+        mergeChains(pool);
     }
     applyFilter();
 }
@@ -140,7 +134,8 @@ int PathTree::appendNode(PathTreeNode&& node)
     return index;
 }
 
-void PathTree::insertFiles(const QList<int>& fileIndices, int parent)
+
+void PathTree::insertFiles(const QList<int>& fileIndices, int parent, StringPool& pool)
 {
     const QList<DiffFile>& files = m_outcome->files;
     // The previous file's path, the ends of its directories and their nodes:
@@ -155,20 +150,21 @@ void PathTree::insertFiles(const QList<int>& fileIndices, int parent)
         const DiffFile& file = files.at(b);
         const QString& path = file.displayPath.isEmpty() ? file.newPath : file.displayPath;
         const bool onlyIn = isOnlyInEntry(file);
-        if (onlyIn)
+        // Every "/" but a leading one ends a directory: src/ui/w.c has the
+        // directories src and src/ui. A path whose only "/" leads has none.
+        slashesOf(path, ends);
+        const qsizetype nameStart = onlyIn || ends.empty() ? 0 : ends.back() + 1;
+        if (onlyIn || (!ends.empty() && ends.back() == 0))
             ends.clear();
-        else
-            directoryEnds(path, ends);
 
         const qsizetype shared = sharedDirectories(path, ends, prevPath, prevEnds);
         prevNodes.resize(shared);
         int d = shared == 0 ? parent : prevNodes.back();
         for (qsizetype j = shared; j < qsizetype(ends.size()); ++j) {
-            const qsizetype nameStart = j == 0 ? 0 : ends[j - 1] + 1;
+            // The name is set when chains are merged.
             PathTreeNode dir;
             dir.kind = PathNodeKind::DirectoryNode;
-            dir.path = path.left(ends[j]);
-            dir.name = path.mid(nameStart, ends[j] - nameStart);
+            dir.path = pool.get(QStringView(path).left(ends[j]));
             dir.parent = d;
             d = appendNode(std::move(dir));
             prevNodes.push_back(d);
@@ -179,7 +175,7 @@ void PathTree::insertFiles(const QList<int>& fileIndices, int parent)
         PathTreeNode node;
         node.kind = PathNodeKind::FileNode;
         node.path = path;
-        node.name = onlyIn ? path : afterLastSlash(path);
+        node.name = nameStart == 0 ? path : path.mid(nameStart);
         node.parent = d;
         node.fileIndex = b;
         node.status = file.status;
@@ -195,28 +191,27 @@ void PathTree::insertFiles(const QList<int>& fileIndices, int parent)
     }
 }
 
-void PathTree::mergeChains()
+void PathTree::mergeChains(StringPool& pool)
 {
     for (int n = 0; n < nodeCount(); ++n) {
         PathTreeNode& node = m_nodes[n];
         if (node.kind != PathNodeKind::DirectoryNode)
             continue;
-        // Each directory's path is its parent's path, "/" and its name, so the
-        // merged name is the tail of the deepest path, made once per chain.
-        const qsizetype nameStart = node.path.size() - node.name.size();
-        bool merged = false;
+        // A directory's path is its parent's path, "/" and its name, so the
+        // name of a merged chain is the tail of its deepest path. Each name
+        // is made once, here, from the path as it ends up.
+        const qsizetype nameStart = node.path.lastIndexOf(kSlash) + 1;
         while (node.children.size() == 1
                && m_nodes.at(node.children.constFirst()).kind == PathNodeKind::DirectoryNode) {
             PathTreeNode& child = m_nodes[node.children.constFirst()];
             node.path = child.path;
-            node.children = std::move(child.children);
+            // Swapped and emptied rather than replaced: no list is freed.
+            node.children.swap(child.children);
             child.children.clear();
-            for (const int c : node.children)
+            for (const int c : std::as_const(node.children))
                 m_nodes[c].parent = n;
-            merged = true;
         }
-        if (merged)
-            node.name = node.path.mid(nameStart);
+        node.name = pool.get(QStringView(node.path).mid(nameStart));
     }
 }
 

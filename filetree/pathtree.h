@@ -14,6 +14,8 @@
 
 namespace patch {
 
+class StringPool;
+
 enum class PathNodeKind : std::uint8_t {
     DirectoryNode = 0,
     CommitNode = 1,
@@ -73,9 +75,10 @@ public:
                                        std::int64_t maxChurn);
 
 private:
-    void insertFiles(const QList<int>& fileIndices, int parent);
+    // Directory paths and names come from `pool`, shared across the tree.
+    void insertFiles(const QList<int>& fileIndices, int parent, StringPool& pool);
     int appendNode(PathTreeNode&& node);
-    void mergeChains();
+    void mergeChains(StringPool& pool);
     // Recomputes `m_visible` and `m_matchCount` for `m_filterKey`.
     void applyFilter();
     bool fileMatches(int node) const;

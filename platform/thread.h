@@ -29,6 +29,8 @@ void closeThread(ThreadHandle thread);
 
 // Module references taken through acquireModuleFromAddress and not yet released.
 int outstandingModuleReferences();
+// Handles returned by createThread and not yet closed.
+int openThreadHandles();
 
 // Test hook: while set, createThread fails.
 void setThreadCreationFailsForTesting(bool fails);

@@ -16,7 +16,28 @@ bool isOctal(char c) { return c >= '0' && c <= '7'; }
 
 QString utf8(QByteArrayView bytes) { return QString::fromUtf8(bytes); }
 
-QString detected(QByteArrayView bytes) { return decodeDetected(bytes.toByteArray()); }
+bool isAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// ASCII is UTF-8 whatever else it might be, and decodes byte for byte.
+QString detected(QByteArrayView bytes)
+{
+    return isAscii(bytes) ? QString::fromLatin1(bytes) : decodeDetected(bytes.toByteArray());
+}
+
+// `token` is `prefix` followed by `path`, all of it ASCII (so decoding it
+// would give exactly that text).
+bool namesPath(QByteArrayView token, const char (&prefix)[3], const QString& path)
+{
+    return !path.isEmpty() && token.size() == path.size() + 2 && startsWithText(token, prefix)
+        && isAscii(token) && QLatin1StringView(token.sliced(2)) == path;
+}
 
 // Index of the quote closing the one at index 0, stepping over escaped bytes;
 // -1 when there is none.
@@ -217,18 +238,21 @@ QString pathToken(QByteArrayView bytes)
     return utf8(unquoteC(quoted));
 }
 
-QString pathFromPairLine(QByteArrayView line)
+// The path part of a "--- " or "+++ " line: before a tab, or before a
+// Subversion suffix.
+QByteArrayView pairLineToken(QByteArrayView line)
 {
     QByteArrayView r = line.sliced(4);
     const qsizetype tab = r.indexOf('\t');
-    if (tab >= 0) {
-        r = r.first(tab);
-    } else {
-        const qsizetype suffix = subversionSuffixStart(r);
-        if (suffix >= 0)
-            r = r.first(suffix);
-    }
-    return pathToken(r);
+    if (tab >= 0)
+        return r.first(tab);
+    const qsizetype suffix = subversionSuffixStart(r);
+    return suffix >= 0 ? r.first(suffix) : r;
+}
+
+QString pathFromPairLine(QByteArrayView line)
+{
+    return pathToken(pairLineToken(line));
 }
 
 QString pathAfterTwoWords(QByteArrayView line)
@@ -312,7 +336,20 @@ void setPaths(FileBuilder& b, QString oldPath, QString newPath, bool removePrefi
 
 void pathsFromPair(FileBuilder& b, QByteArrayView minusLine, QByteArrayView plusLine)
 {
-    setPaths(b, pathFromPairLine(minusLine), pathFromPairLine(plusLine));
+    const QByteArrayView oldToken = pairLineToken(minusLine);
+    const QByteArrayView newToken = pairLineToken(plusLine);
+    DiffFile& f = b.file;
+    // Git's pair names the paths of its "diff --git" line again. When it
+    // does, byte for byte and in ASCII, assigning them would change nothing
+    // but the display path and an unknown status, so they are not decoded
+    // a second time.
+    if (b.pathsKnown && namesPath(oldToken, "a/", f.oldPath) && namesPath(newToken, "b/", f.newPath)) {
+        f.displayPath = f.newPath;
+        if (f.status == FileStatus::Unknown)
+            f.status = FileStatus::Modified;
+        return;
+    }
+    setPaths(b, pathToken(oldToken), pathToken(newToken));
 }
 
 bool applyExtendedHeader(FileBuilder& b, QByteArrayView line)

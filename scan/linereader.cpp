@@ -19,14 +19,14 @@ namespace patch {
 namespace {
 
 #ifdef QUILLMERE_SSE2
-int lowestSetBit(std::uint32_t bits)
+int lowestSetBit(std::uint64_t bits)
 {
 #if defined(_MSC_VER)
     unsigned long index = 0;
-    _BitScanForward(&index, bits);
+    _BitScanForward64(&index, bits);
     return static_cast<int>(index);
 #else
-    return __builtin_ctz(bits);
+    return __builtin_ctzll(bits);
 #endif
 }
 #endif
@@ -96,20 +96,22 @@ const PatchLine* PatchLineReader::peekLine()
 const char* PatchLineReader::findLineFeed(const char* data, std::size_t size)
 {
 #ifdef QUILLMERE_SSE2
-    // Most lines are short: look at the first 32 bytes in two loads before
+    // Most lines are short: look at the first 64 bytes in four loads before
     // calling out to the library's search.
     const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16));
-    std::uint32_t bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, lf)))
-        | (static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, lf))) << 16);
-    if (size < 32)
-        bits &= (1u << size) - 1;
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i));
+        bits |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))))
+            << (16 * i);
+    }
+    if (size < 64)
+        bits &= (std::uint64_t(1) << size) - 1;
     if (bits)
         return data + lowestSetBit(bits);
-    if (size <= 32)
+    if (size <= 64)
         return nullptr;
-    return static_cast<const char*>(std::memchr(data + 32, '\n', size - 32));
+    return static_cast<const char*>(std::memchr(data + 64, '\n', size - 64));
 #else
     return static_cast<const char*>(std::memchr(data, '\n', size));
 #endif

@@ -76,9 +76,9 @@ public:
     std::int64_t limit() const { return m_limit; }
 
     // Bytes read from the device at a time; a longer line grows the buffer.
-    static constexpr std::size_t kChunk = 256 * 1024;
+    static constexpr std::size_t kChunk = 128 * 1024;
     // Bytes every buffer has after its capacity, for wide loads.
-    static constexpr std::size_t kSlack = 32;
+    static constexpr std::size_t kSlack = 64;
 
 private:
     struct Buffer {
@@ -104,10 +104,13 @@ private:
     {
         const std::size_t taken = newline ? length + 1 : length;
         m_begin += taken;
-        out.offset = static_cast<std::int32_t>(m_position);
-        out.length = static_cast<std::int32_t>(length);
-        out.missingNewline = !newline;
-        out.data = start;
+        // Stored whole, so reading the view back whole forwards from the store.
+        PatchLineView view;
+        view.offset = static_cast<std::int32_t>(m_position);
+        view.length = static_cast<std::int32_t>(length);
+        view.missingNewline = !newline;
+        view.data = start;
+        out = view;
         m_position += static_cast<std::int64_t>(taken);
     }
     // The first line feed of [data, data + size); may read up to

@@ -38,8 +38,7 @@ QByteArrayView withoutCr(QByteArrayView v)
     return !v.isEmpty() && v.back() == '\r' ? v.first(v.size() - 1) : v;
 }
 
-// The first byte, or 0 for an empty line: every rule below needs a
-// particular first byte, so the states switch on it before comparing more.
+// The first byte, or 0 for an empty line.
 char firstByte(QByteArrayView l) { return l.isEmpty() ? '\0' : l.front(); }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -181,9 +180,11 @@ ScanOutcome Scanner::run()
     std::int32_t linesSeen = 0;
     std::int64_t bytesSinceCheck = 0;
     while (const PatchLineView* taken = reader.nextView()) {
-        // A copy: a rule may consume the no-newline marker after this line,
-        // which moves the reader's own view on; only the length is used then.
-        const PatchLineView line = *taken;
+        const PatchLineView& line = *taken;
+        // A rule may consume the no-newline marker after this line, which
+        // moves the reader's view on to the marker; this line's length is
+        // all that is used after the rules.
+        const std::int32_t length = line.length;
         if (m_cancelFlag && (linesSeen % kCheckEveryLines == 0 || bytesSinceCheck >= kCheckEveryBytes)) {
             if (m_cancelFlag->load(std::memory_order_seq_cst)) {
                 m_out.cancelled = true;
@@ -198,7 +199,7 @@ ScanOutcome Scanner::run()
         } while (next == Next::Reexamine);
         if (next == Next::Stop)
             return m_out;
-        bytesSinceCheck += line.length;
+        bytesSinceCheck += length;
         ++linesSeen;
     }
     endOfPatch();
@@ -590,8 +591,12 @@ void Scanner::beginCommit(QByteArrayView l)
 
 void Scanner::flushCommit()
 {
-    if (m_haveCommit)
-        m_out.commits.append(m_commit);
+    if (m_haveCommit) {
+        // Folded subjects and file lists grew piece by piece.
+        m_commit.subject.squeeze();
+        m_commit.fileIndices.squeeze();
+        m_out.commits.append(std::move(m_commit));
+    }
     m_haveCommit = false;
     m_continuation = false;
     m_commit = CommitInfo();

@@ -49,6 +49,15 @@ Quillmere::Quillmere(QWidget* parent) : ViewerBase(parent)
 
 Quillmere::~Quillmere()
 {
+    // Children being torn down still send events (focus out, hide); the
+    // filter would look at widgets that are already half destroyed.
+    if (m_diffList)
+        m_diffList->viewport()->removeEventFilter(this);
+    for (QObject* o : {static_cast<QObject*>(m_diffList), static_cast<QObject*>(m_fileTree),
+                       static_cast<QObject*>(m_treeView), static_cast<QObject*>(m_filterEdit)}) {
+        if (o)
+            o->removeEventFilter(this);
+    }
     if (m_hScrollBar)
         m_hScrollBar->disconnect(this);
     if (m_diffList) {

@@ -18,6 +18,7 @@ namespace patch::platform {
 namespace {
 
 std::atomic<int> g_moduleRefs{0};
+std::atomic<int> g_openHandles{0};
 std::atomic<bool> g_failThreadCreation{false};
 
 // Shared between the creator's handle and the running thread; freed by
@@ -99,6 +100,7 @@ ThreadHandle createThread(ThreadRoutine routine, void* parameter)
         delete record;
         return nullptr;
     }
+    g_openHandles.fetch_add(1);
     return record;
 }
 
@@ -114,8 +116,10 @@ bool waitThread(ThreadHandle thread, int ms)
 
 void closeThread(ThreadHandle thread)
 {
-    if (thread)
-        unref(static_cast<ThreadRecord*>(thread));
+    if (!thread)
+        return;
+    g_openHandles.fetch_sub(1);
+    unref(static_cast<ThreadRecord*>(thread));
 }
 
 void releaseModuleAndExitThread(ModuleHandle module)
@@ -139,6 +143,11 @@ void releaseModuleAndExitThread(ModuleHandle module)
 int outstandingModuleReferences()
 {
     return g_moduleRefs.load();
+}
+
+int openThreadHandles()
+{
+    return g_openHandles.load();
 }
 
 void setThreadCreationFailsForTesting(bool fails)

@@ -206,6 +206,23 @@ private slots:
         QVERIFY(waitFor([&] { return done.load(); }));
     }
 
+    // The viewer drops a worker whose result has arrived without stopping it;
+    // the thread's handle must go with the last reference to the task.
+    void droppedWorkerClosesItsThread()
+    {
+        Receiver r;
+        const int before = platform::openThreadHandles();
+        {
+            WorkerHandle h = WorkerHandle::forReceiver(&r);
+            WorkerHandle job = h;
+            QVERIFY(h.start([job] { job.post(std::make_shared<ScanOutcome>()); }));
+            QCOMPARE(platform::openThreadHandles(), before + 1);
+            QVERIFY(waitFor([&] { return r.scans == 1; }));
+        }
+        // The thread lets go of the task as it ends.
+        QVERIFY(waitFor([&] { return platform::openThreadHandles() == before; }));
+    }
+
     // A reference taken on a shared library by an address inside it is counted
     // by the loader and released again; an address in the executable takes none.
     void moduleReferences()

@@ -1,5 +1,7 @@
 #include "jsonstream.h"
 
+#include "utf8out.h"
+
 #include <charconv>
 
 namespace patch::tool {
@@ -17,21 +19,6 @@ void appendUnicodeEscape(std::string& out, char16_t u)
     out += hexDigit((u >> 8) & 0xF);
     out += hexDigit((u >> 4) & 0xF);
     out += hexDigit(u & 0xF);
-}
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    }
-    out += static_cast<char>(0x80 | (c & 0x3F));
 }
 
 }  // namespace

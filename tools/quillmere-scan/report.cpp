@@ -4,6 +4,9 @@
 #include "scan/labels.h"
 
 #include "jsonstream.h"
+#include "utf8out.h"
+
+#include <string>
 
 namespace patch::tool {
 
@@ -67,25 +70,30 @@ void writeCommit(JsonStream& json, const CommitInfo& c)
 
 void writeTextReport(std::FILE* stream, const ScanOutcome& outcome)
 {
+    constexpr std::size_t kFlushAt = 64 * 1024;
     qint64 added = 0;
     qint64 removed = 0;
-    QByteArray line;
+    std::string out;
+    out.reserve(kFlushAt + 4096);
     for (const DiffFile& f : outcome.files) {
-        line.clear();
-        line += statusLetter(f.status).toUtf8();
-        line += '\t';
-        line += QByteArray::number(f.added);
-        line += '\t';
-        line += QByteArray::number(f.removed);
-        line += '\t';
-        line += f.displayPath.toUtf8();
-        line += '\t';
-        line += fileDetailText(f).toUtf8();
-        line += '\n';
-        std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stream);
+        appendUtf8(out, statusLetter(f.status));
+        out += '\t';
+        out += std::to_string(f.added);
+        out += '\t';
+        out += std::to_string(f.removed);
+        out += '\t';
+        appendUtf8(out, f.displayPath);
+        out += '\t';
+        appendUtf8(out, fileDetailText(f));
+        out += '\n';
+        if (out.size() >= kFlushAt) {
+            std::fwrite(out.data(), 1, out.size(), stream);
+            out.clear();
+        }
         added += f.added;
         removed += f.removed;
     }
+    std::fwrite(out.data(), 1, out.size(), stream);
     std::fprintf(stream, "total\t%lld\t%lld\t%lld files\t%lld commits\n", static_cast<long long>(added),
                  static_cast<long long>(removed), static_cast<long long>(outcome.files.size()),
                  static_cast<long long>(outcome.commits.size()));
