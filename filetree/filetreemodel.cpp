@@ -48,11 +48,11 @@ void FileTreeModel::rebuildIds()
         return;
     const int count = m_tree->nodeCount();
     // Every child names its parent, comes after it, and each child list is
-    // in index order; so a counting sort of the visible nodes by parent id,
-    // taken in index order, yields every list without reading one.
-    // m_childStart[id + 2] first counts id's children; summed up, entry
-    // id + 1 is where id's list starts and serves as its fill position,
-    // which leaves entry id + 1 at the start of the next list once filled.
+    // in index order; so sorting the visible nodes by parent id, a counting
+    // sort taken in index order, yields every list without reading one.
+    // Entry id + 2 first counts the children of id; after the running sum,
+    // entry id + 1 holds where the list of id starts and is advanced as the
+    // list fills, ending where the next list starts. The last entry goes.
     m_childStart.assign(count + 3, 0);
     for (int n = 0; n < count; ++n) {
         if (m_tree->isVisible(n))

@@ -48,14 +48,14 @@ public:
 
 private:
     void rebuildIds();
+    // The number of visible children of a model id; 0 for an unknown id.
+    int childCount(int id) const;
     int idOf(const QModelIndex& index) const;
     QVariant displayText(int node) const;
     QVariant toolTip(int node) const;
 
     const ScanOutcome* m_outcome = nullptr;
     const PathTree* m_tree = nullptr;
-    int childCount(int id) const;
-
     // Indexed by model id (node + 1; 0 is the invisible root). The ids of the
     // visible children of id are m_childIds from m_childStart[id] up to
     // m_childStart[id + 1]: flat arrays, so that a rebuild over a hundred

@@ -38,9 +38,11 @@ qsizetype sharedDirectories(const QString& path, const std::vector<qsizetype>& e
     qsizetype shared = 0;
     qsizetype compared = 0;
     while (shared < qsizetype(ends.size()) && shared < qsizetype(prevEnds.size())) {
+        // Earlier directories matched, so only the text since them is compared.
         const qsizetype end = ends[shared];
+        const qsizetype length = end - compared;
         if (end != prevEnds[shared]
-            || QStringView(path).sliced(compared, end - compared) != QStringView(prevPath).sliced(compared, end - compared))
+            || QStringView(path).sliced(compared, length) != QStringView(prevPath).sliced(compared, length))
             break;
         compared = end;
         ++shared;
@@ -133,7 +135,6 @@ int PathTree::appendNode(PathTreeNode&& node)
     m_nodes.append(std::move(node));
     return index;
 }
-
 
 void PathTree::insertFiles(const QList<int>& fileIndices, int parent, StringPool& pool)
 {

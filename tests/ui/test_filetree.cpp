@@ -118,6 +118,7 @@ private slots:
     void sameKeyKeepsTheRows();
 
     void everythingExpanded();
+    void rowsFollowTheScale();
     void keys_data();
     void keys();
     void keysWinOverWindowShortcuts();
@@ -319,6 +320,25 @@ void TestFileTree::everythingExpanded()
     pane.view->collapseAll();
     pane.widget.setFilter(QStringLiteral("c"));
     check({});
+}
+
+void TestFileTree::rowsFollowTheScale()
+{
+    Pane pane;
+    pane.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane.widget));
+    const QModelIndex dir = pane.view->model()->index(0, 0);
+    QCOMPARE(pane.view->visualRect(pane.fileIndex(1)).height(), 22);
+    pane.view->collapse(dir);
+    for (const double factor : {2.0, 0.5}) {
+        pane.widget.setScale(UiScale{factor});
+        const int height = UiScale{factor}.px(22);
+        QVERIFY(pane.view->isExpanded(dir));
+        QCOMPARE(pane.view->visualRect(dir).height(), height);
+        QCOMPARE(pane.view->visualRect(pane.fileIndex(1)).height(), height);
+        // Rows: src/ui, a.c, b.c, docs, readme.md, top.txt.
+        QCOMPARE(pane.view->visualRect(pane.fileIndex(3)).top(), 5 * height);
+    }
 }
 
 void TestFileTree::keys_data()
