@@ -45,6 +45,20 @@ long peakMiB()
     return -1;
 }
 
+// Sanitizer runtimes keep shadow memory for every byte; the memory bound
+// below is for ordinary builds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 bool resetPeak()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
@@ -252,7 +266,7 @@ void TestBadInput::extremeSections()
             patchSize = patch.size();
         }
     }
-    const bool measured = resetPeak();
+    const bool measured = !kSanitized && resetPeak();
     const long before = peakMiB();
     const Pipeline result = runPipeline(p);
     const long peak = peakMiB();
