@@ -3,8 +3,15 @@
 // message, a diffstat and git file sections (modifications, new and deleted
 // files, renames, mode changes, binary files). Deterministic for a given size.
 //
+// Sizes follow a kernel-style series: a few files per commit, a few hundred
+// lines per file section on average, with a long tail (most modifications
+// touch a few places, some touch dozens; most new files are short, some run
+// to thousands of lines) and hunks of three context lines around change runs
+// that are mostly short and sometimes long.
+//
 // usage: gen-mail-series OUTPUT [MEGABYTES]   (default 120)
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -75,13 +82,21 @@ struct Section {
     bool binary = false;
 };
 
-// One hunk of context around a run of changes, starting at old line `start`.
-void hunk(Random& r, Section& s, int start, int& shift)
+// A length that is usually between lo and hi and once in `oneIn` times
+// between hi and longest.
+int longTail(Random& r, int lo, int hi, int oneIn, int longest)
+{
+    return r.below(oneIn) == 0 ? r.between(hi, longest) : r.between(lo, hi);
+}
+
+// One hunk of context around a run of changes, starting at old line `start`;
+// returns the number of old lines it spans.
+int hunk(Random& r, Section& s, int start, int& shift)
 {
     const int before = 3;
     const int after = 3;
-    const int removed = r.between(0, 6);
-    const int added = r.between(removed == 0 ? 1 : 0, 7);
+    const int removed = longTail(r, 0, 8, 10, 80);
+    const int added = std::max(removed == 0 ? 1 : 0, longTail(r, 0, 10, 10, 100));
     std::string body;
     for (int i = 0; i < before; ++i)
         body += " " + codeLine(r) + "\n";
@@ -98,6 +113,7 @@ void hunk(Random& r, Section& s, int start, int& shift)
     shift += added - removed;
     s.added += added;
     s.removed += removed;
+    return oldCount;
 }
 
 // The single hunk of a new ('+') or deleted ('-') file of `n` lines.
@@ -118,32 +134,30 @@ Section fileSection(Random& r, int id)
     const std::string b = "b/" + s.path;
     const int kind = r.below(100);
     s.text = "diff --git " + a + " " + b + "\n";
-    if (kind < 4) {  // new file
+    if (kind < 8) {  // new file
         s.text += "new file mode 100644\nindex 0000000.." + hex(r, 7) + "\n--- /dev/null\n+++ " + b + "\n";
-        s.added = wholeFile(r, s, '+', r.between(5, 60));
-    } else if (kind < 6) {  // deleted file
+        s.added = wholeFile(r, s, '+', longTail(r, 10, 400, 5, 3000));
+    } else if (kind < 11) {  // deleted file
         s.text += "deleted file mode 100644\nindex " + hex(r, 7) + "..0000000\n--- " + a + "\n+++ /dev/null\n";
-        s.removed = wholeFile(r, s, '-', r.between(5, 40));
-    } else if (kind < 8) {  // pure rename
+        s.removed = wholeFile(r, s, '-', longTail(r, 10, 300, 5, 2000));
+    } else if (kind < 13) {  // pure rename
         const std::string to = pathFor(r, id + 1000000);
         s.text = "diff --git " + a + " b/" + to + "\nsimilarity index 100%\nrename from " + s.path + "\nrename to "
             + to + "\n";
         s.path = s.path + " => " + to;  // diffstat form; numstat names the new path
-    } else if (kind < 9) {  // binary
+    } else if (kind < 14) {  // binary
         s.text += "index " + hex(r, 7) + ".." + hex(r, 7) + " 100644\nBinary files " + a + " and " + b + " differ\n";
         s.binary = true;
     } else {
-        if (kind < 11)
+        if (kind < 16)
             s.text += "old mode 100644\nnew mode 100755\n";
-        s.text += "index " + hex(r, 7) + ".." + hex(r, 7) + (kind < 11 ? "" : " 100644") + "\n--- " + a + "\n+++ "
+        s.text += "index " + hex(r, 7) + ".." + hex(r, 7) + (kind < 16 ? "" : " 100644") + "\n--- " + a + "\n+++ "
             + b + "\n";
         int start = r.between(1, 40);
         int shift = 0;
-        const int hunks = r.between(1, 6);
-        for (int h = 0; h < hunks; ++h) {
-            hunk(r, s, start, shift);
-            start += r.between(20, 120);
-        }
+        const int hunks = longTail(r, 1, 6, 4, 30);
+        for (int h = 0; h < hunks; ++h)
+            start += hunk(r, s, start, shift) + r.between(5, 120);
     }
     return s;
 }
@@ -168,7 +182,7 @@ int main(int argc, char** argv)
     const int estimatedCommits = static_cast<int>(target / 30000) + 1;
     for (int commit = 1; written < target; ++commit) {
         std::vector<Section> sections;
-        const int files = r.between(1, 10);
+        const int files = longTail(r, 1, 4, 8, 20);
         for (int i = 0; i < files; ++i)
             sections.push_back(fileSection(r, ++fileId));
         std::string mail = "From " + hex(r, 40) + " Mon Sep 17 00:00:00 2001\n";

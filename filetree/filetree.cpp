@@ -123,6 +123,7 @@ void FileTree::setSource(const ScanOutcome* outcome, PathTree* tree)
     m_currentFile = -1;
     ++m_sourceGeneration;
     m_model->setSource(outcome, tree);
+    m_shownRevision = tree ? tree->revision() : 0;
     expandAndReselect();
 }
 
@@ -131,7 +132,14 @@ void FileTree::setFilter(const QString& text)
     if (!m_tree)
         return;
     m_tree->setFilter(text);
+    // Resetting the model costs a persistent index per expanded row in the
+    // view; with the same rows there is nothing to reset.
+    if (m_tree->revision() == m_shownRevision) {
+        updateMessage();
+        return;
+    }
     m_model->refresh();
+    m_shownRevision = m_tree->revision();
     expandAndReselect();
 }
 
@@ -152,9 +160,12 @@ int FileTree::matchCount() const
 
 void FileTree::expandAndReselect()
 {
-    // One pass over the whole tree: expanding rows one by one is an order of
-    // magnitude slower on large patches.
-    m_view->expandAll();
+    // Right after a model reset the view only records each expanded row and
+    // lays everything out once, later. Only rows with children are recorded:
+    // the view keeps a persistent index per expanded row, and expandAll()
+    // would also keep one per file row.
+    for (const QModelIndex& index : m_model->parentRows())
+        m_view->expand(index);
     if (m_currentFile >= 0)
         selectFile(m_currentFile);
     updateMessage();

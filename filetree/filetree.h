@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <cstdint>
+
 class QLabel;
 class QTreeView;
 class QModelIndex;
@@ -68,6 +70,8 @@ private:
     QLabel* m_emptyLabel = nullptr;
     DiffstatDelegate* m_delegate = nullptr;
     int m_currentFile = -1;
+    // The tree's revision that the model shows.
+    std::uint64_t m_shownRevision = 0;
     // Counts source changes, so that a menu left open across one does not
     // act on a file index of another patch.
     quint64 m_sourceGeneration = 0;

@@ -41,26 +41,54 @@ void FileTreeModel::refresh()
 
 void FileTreeModel::rebuildIds()
 {
-    m_childrenById.clear();
+    m_childStart.clear();
+    m_childIds.clear();
     m_rowById.clear();
     if (!m_tree)
         return;
     const int count = m_tree->nodeCount();
-    m_childrenById.resize(count + 1);
-    m_rowById.assign(count + 1, -1);
+    // Every child names its parent, comes after it, and each child list is
+    // in index order; so sorting the visible nodes by parent id, a counting
+    // sort taken in index order, yields every list without reading one.
+    // Entry id + 2 first counts the children of id; after the running sum,
+    // entry id + 1 holds where the list of id starts and is advanced as the
+    // list fills, ending where the next list starts. The last entry goes.
+    m_childStart.assign(count + 3, 0);
+    for (int n = 0; n < count; ++n) {
+        if (m_tree->isVisible(n))
+            ++m_childStart[m_tree->node(n).parent + 3];
+    }
+    for (int i = 1; i < count + 3; ++i)
+        m_childStart[i] += m_childStart[i - 1];
+    m_childIds.resize(m_childStart.back());
+    for (int n = 0; n < count; ++n) {
+        if (m_tree->isVisible(n))
+            m_childIds[m_childStart[m_tree->node(n).parent + 2]++] = n + 1;
+    }
+    m_childStart.pop_back();
 
-    const auto collect = [this](int id, auto&& nodes) {
-        std::vector<int>& ids = m_childrenById[id];
-        for (const int n : nodes) {
-            if (!m_tree->isVisible(n))
-                continue;
-            m_rowById[n + 1] = static_cast<int>(ids.size());
-            ids.push_back(n + 1);
-        }
-    };
-    collect(0, m_tree->topLevelNodes());
-    for (int i = 0; i < count; ++i)
-        collect(i + 1, m_tree->node(i).children);
+    m_rowById.assign(count + 1, -1);
+    for (int id = 0; id <= count; ++id) {
+        for (int row = 0; row < childCount(id); ++row)
+            m_rowById[m_childIds[m_childStart[id] + row]] = row;
+    }
+}
+
+int FileTreeModel::childCount(int id) const
+{
+    if (id < 0 || id + 1 >= static_cast<int>(m_childStart.size()))
+        return 0;
+    return m_childStart[id + 1] - m_childStart[id];
+}
+
+QModelIndexList FileTreeModel::parentRows() const
+{
+    QModelIndexList out;
+    for (int id = 1; id < static_cast<int>(m_rowById.size()); ++id) {
+        if (m_rowById[id] >= 0 && childCount(id) > 0)
+            out.append(createIndex(m_rowById[id], 0, quintptr(id)));
+    }
+    return out;
 }
 
 QModelIndex FileTreeModel::indexForFile(int fileIndex) const
@@ -86,12 +114,9 @@ QModelIndex FileTreeModel::index(int row, int column, const QModelIndex& parent)
     if (!hasIndex(row, column, parent))
         return {};
     const int pid = idOf(parent);
-    if (pid >= static_cast<int>(m_childrenById.size()))
+    if (row >= childCount(pid))
         return {};
-    const std::vector<int>& ids = m_childrenById[pid];
-    if (row >= static_cast<int>(ids.size()))
-        return {};
-    return createIndex(row, column, quintptr(ids[row]));
+    return createIndex(row, column, quintptr(m_childIds[m_childStart[pid] + row]));
 }
 
 QModelIndex FileTreeModel::parent(const QModelIndex& child) const
@@ -109,10 +134,7 @@ int FileTreeModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.column() > 0)
         return 0;
-    const int id = idOf(parent);
-    if (id >= static_cast<int>(m_childrenById.size()))
-        return 0;
-    return static_cast<int>(m_childrenById[id].size());
+    return childCount(idOf(parent));
 }
 
 int FileTreeModel::columnCount(const QModelIndex&) const

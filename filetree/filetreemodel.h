@@ -35,6 +35,8 @@ public:
     // Call after the tree's filter changed.
     void refresh();
     QModelIndex indexForFile(int fileIndex) const;
+    // Every row that has visible children, each after its parent.
+    QModelIndexList parentRows() const;
     void setDark(bool dark) { m_dark = dark; }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
@@ -46,15 +48,21 @@ public:
 
 private:
     void rebuildIds();
+    // The number of visible children of a model id; 0 for an unknown id.
+    int childCount(int id) const;
     int idOf(const QModelIndex& index) const;
     QVariant displayText(int node) const;
     QVariant toolTip(int node) const;
 
     const ScanOutcome* m_outcome = nullptr;
     const PathTree* m_tree = nullptr;
-    // Indexed by model id (node + 1; 0 is the invisible root): the ids of the
-    // visible children, and each id's row under its parent (-1 when hidden).
-    std::vector<std::vector<int>> m_childrenById;
+    // Indexed by model id (node + 1; 0 is the invisible root). The ids of the
+    // visible children of id are m_childIds from m_childStart[id] up to
+    // m_childStart[id + 1]: flat arrays, so that a rebuild over a hundred
+    // thousand nodes allocates nothing per node.
+    std::vector<int> m_childStart;
+    std::vector<int> m_childIds;
+    // Each id's row under its parent, -1 when hidden.
     std::vector<int> m_rowById;
     bool m_dark = true;
 };

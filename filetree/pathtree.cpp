@@ -1,5 +1,6 @@
 #include "filetree/pathtree.h"
 
+#include "filetree/stringpool.h"
 #include "scan/commitmeta.h"
 
 #include <algorithm>
@@ -18,24 +19,35 @@ bool isOnlyInEntry(const DiffFile& file)
         && file.note.startsWith(QLatin1String("Only in "));
 }
 
-QString afterLastSlash(const QString& text)
+// The position of every "/" in a path, in one forward pass.
+void slashesOf(const QString& path, std::vector<qsizetype>& slashes)
 {
-    const qsizetype slash = text.lastIndexOf(kSlash);
-    return slash < 0 ? text : text.mid(slash + 1);
+    slashes.clear();
+    const QChar* chars = path.constData();
+    for (qsizetype i = 0, n = path.size(); i < n; ++i) {
+        if (chars[i] == kSlash)
+            slashes.push_back(i);
+    }
 }
 
-// The cumulative directory prefixes of a file path: src/ui/w.c gives src and
-// src/ui.
-QStringList directoryPrefixes(const QString& path)
+// The number of leading directories two paths share: the same "/" positions
+// and the same text before each.
+qsizetype sharedDirectories(const QString& path, const std::vector<qsizetype>& ends, const QString& prevPath,
+                            const std::vector<qsizetype>& prevEnds)
 {
-    QStringList dirs;
-    const qsizetype end = path.lastIndexOf(kSlash);
-    if (end <= 0)
-        return dirs;
-    for (qsizetype i = path.indexOf(kSlash); i < end; i = path.indexOf(kSlash, i + 1))
-        dirs.append(path.left(i));
-    dirs.append(path.left(end));
-    return dirs;
+    qsizetype shared = 0;
+    qsizetype compared = 0;
+    while (shared < qsizetype(ends.size()) && shared < qsizetype(prevEnds.size())) {
+        // Earlier directories matched, so only the text since them is compared.
+        const qsizetype end = ends[shared];
+        const qsizetype length = end - compared;
+        if (end != prevEnds[shared]
+            || QStringView(path).sliced(compared, length) != QStringView(prevPath).sliced(compared, length))
+            break;
+        compared = end;
+        ++shared;
+    }
+    return shared;
 }
 
 }  // namespace
@@ -70,12 +82,17 @@ void PathTree::build(const ScanOutcome* outcome)
         const QList<DiffFile>& files = outcome->files;
         m_fileCount = static_cast<int>(files.size());
         m_fileToNode.assign(files.size(), -1);
+        const QList<CommitInfo>& commits = outcome->commits;
         std::int64_t churn = 0;
         for (const DiffFile& f : files)
             churn = std::max<std::int64_t>(churn, std::int64_t(f.added) + f.removed);
         m_maxChurn = static_cast<int>(std::min<std::int64_t>(churn, INT32_MAX));
+        // A node per commit and per file, and room for two directory levels
+        // per file: reserved at once, so the list is seldom moved while it
+        // grows. (Counting the levels exactly would read every path twice.)
+        m_nodes.reserve(commits.size() + 3 * files.size());
+        StringPool pool;
 
-        const QList<CommitInfo>& commits = outcome->commits;
         if (commits.size() >= 2) {
             std::vector<std::pair<int, int>> commitNodes;  // commit index, node index
             for (qsizetype k = 0; k < commits.size(); ++k) {
@@ -89,7 +106,7 @@ void PathTree::build(const ScanOutcome* outcome)
                 commitNodes.emplace_back(static_cast<int>(k), appendNode(std::move(node)));
             }
             for (const auto& [commit, nodeIndex] : commitNodes)
-                insertFiles(commits.at(commit).fileIndices, nodeIndex);
+                insertFiles(commits.at(commit).fileIndices, nodeIndex, pool);
             // Files outside every mail (a preamble diff, a trailing section)
             // stay reachable at the top level, after the commits.
             QList<int> loose;
@@ -97,17 +114,17 @@ void PathTree::build(const ScanOutcome* outcome)
                 if (m_fileToNode[i] < 0)
                     loose.append(i);
             }
-            insertFiles(loose, -1);
+            insertFiles(loose, -1, pool);
         } else {
             QList<int> all;
             all.reserve(m_fileCount);
             for (int i = 0; i < m_fileCount; ++i)
                 all.append(i);
-            insertFiles(all, -1);
+            insertFiles(all, -1, pool);
         }
-        mergeChains();
+        mergeChains(pool);
     }
-    setFilter(QString());
+    applyFilter();
 }
 
 int PathTree::appendNode(PathTreeNode&& node)
@@ -115,45 +132,51 @@ int PathTree::appendNode(PathTreeNode&& node)
     const int index = static_cast<int>(m_nodes.size());
     if (node.parent >= 0)
         m_nodes[node.parent].children.append(index);
-    m_lowerPaths.push_back(node.kind == PathNodeKind::FileNode ? node.path.toLower() : QString());
     m_nodes.append(std::move(node));
     return index;
 }
 
-void PathTree::insertFiles(const QList<int>& fileIndices, int parent)
+void PathTree::insertFiles(const QList<int>& fileIndices, int parent, StringPool& pool)
 {
     const QList<DiffFile>& files = m_outcome->files;
-    QStringList prevDirs;
-    QList<int> prevNodes;
+    // The previous file's path, the ends of its directories and their nodes:
+    // a directory is shared only with the file inserted just before.
+    QString prevPath;
+    std::vector<qsizetype> prevEnds;
+    std::vector<int> prevNodes;
+    std::vector<qsizetype> ends;
     for (const int b : fileIndices) {
         if (b < 0 || b >= m_fileCount)
             continue;
         const DiffFile& file = files.at(b);
-        const QString path = file.displayPath.isEmpty() ? file.newPath : file.displayPath;
+        const QString& path = file.displayPath.isEmpty() ? file.newPath : file.displayPath;
         const bool onlyIn = isOnlyInEntry(file);
-        const QStringList dirs = onlyIn ? QStringList() : directoryPrefixes(path);
+        // Every "/" but a leading one ends a directory: src/ui/w.c has the
+        // directories src and src/ui. A path whose only "/" leads has none.
+        slashesOf(path, ends);
+        const qsizetype nameStart = onlyIn || ends.empty() ? 0 : ends.back() + 1;
+        if (onlyIn || (!ends.empty() && ends.back() == 0))
+            ends.clear();
 
-        qsizetype shared = 0;
-        while (shared < dirs.size() && shared < prevDirs.size() && dirs.at(shared) == prevDirs.at(shared))
-            ++shared;
-        int d = shared == 0 ? parent : prevNodes.at(shared - 1);
-        QList<int> newNodes = prevNodes.mid(0, shared);
-        for (qsizetype j = shared; j < dirs.size(); ++j) {
+        const qsizetype shared = sharedDirectories(path, ends, prevPath, prevEnds);
+        prevNodes.resize(shared);
+        int d = shared == 0 ? parent : prevNodes.back();
+        for (qsizetype j = shared; j < qsizetype(ends.size()); ++j) {
+            // The name is set when chains are merged.
             PathTreeNode dir;
             dir.kind = PathNodeKind::DirectoryNode;
-            dir.path = dirs.at(j);
-            dir.name = afterLastSlash(dir.path);
+            dir.path = pool.get(QStringView(path).left(ends[j]));
             dir.parent = d;
             d = appendNode(std::move(dir));
-            newNodes.append(d);
+            prevNodes.push_back(d);
         }
-        prevDirs = dirs;
-        prevNodes = newNodes;
+        prevPath = path;
+        std::swap(prevEnds, ends);
 
         PathTreeNode node;
         node.kind = PathNodeKind::FileNode;
         node.path = path;
-        node.name = onlyIn ? path : afterLastSlash(path);
+        node.name = nameStart == 0 ? path : path.mid(nameStart);
         node.parent = d;
         node.fileIndex = b;
         node.status = file.status;
@@ -169,47 +192,73 @@ void PathTree::insertFiles(const QList<int>& fileIndices, int parent)
     }
 }
 
-void PathTree::mergeChains()
+void PathTree::mergeChains(StringPool& pool)
 {
     for (int n = 0; n < nodeCount(); ++n) {
         PathTreeNode& node = m_nodes[n];
         if (node.kind != PathNodeKind::DirectoryNode)
             continue;
+        // A directory's path is its parent's path, "/" and its name, so the
+        // name of a merged chain is the tail of its deepest path. Each name
+        // is made once, here, from the path as it ends up.
+        const qsizetype nameStart = node.path.lastIndexOf(kSlash) + 1;
         while (node.children.size() == 1
-               && m_nodes.at(node.children.front()).kind == PathNodeKind::DirectoryNode) {
-            PathTreeNode& child = m_nodes[node.children.front()];
-            node.name += kSlash + child.name;
+               && m_nodes.at(node.children.constFirst()).kind == PathNodeKind::DirectoryNode) {
+            PathTreeNode& child = m_nodes[node.children.constFirst()];
             node.path = child.path;
-            node.children = std::move(child.children);
+            // Swapped and emptied rather than replaced: no list is freed.
+            node.children.swap(child.children);
             child.children.clear();
-            for (const int c : node.children)
+            for (const int c : std::as_const(node.children))
                 m_nodes[c].parent = n;
         }
+        node.name = pool.get(QStringView(node.path).mid(nameStart));
     }
 }
 
 void PathTree::setFilter(const QString& text)
 {
     m_filterText = text;
-    m_filterKey = text.toLower().trimmed();
+    QString key = text.toLower().trimmed();
+    // The rows depend on the key alone: a blank typed at either end, or a
+    // text typed and taken back, changes nothing.
+    if (key == m_filterKey)
+        return;
+    m_filterKey = std::move(key);
+    applyFilter();
+}
+
+void PathTree::applyFilter()
+{
+    ++m_revision;
     m_matchCount = 0;
+    if (!m_filterKey.isEmpty() && m_lowerPaths.empty()) {
+        // Made at the first filter, not at build: most trees are never
+        // filtered, and each keystroke then compares without converting.
+        m_lowerPaths.resize(m_fileCount);
+        for (const PathTreeNode& node : std::as_const(m_nodes)) {
+            if (node.kind == PathNodeKind::FileNode)
+                m_lowerPaths[node.fileIndex] = node.path.toLower();
+        }
+    }
+    // Children come after their parent, so one backward pass settles every
+    // directory and commit: each is visible when a child is, and every
+    // listed child names it as its parent.
     m_visible.assign(m_nodes.size(), false);
     for (int n = nodeCount() - 1; n >= 0; --n) {
         const PathTreeNode& node = m_nodes.at(n);
-        if (node.kind != PathNodeKind::FileNode) {
-            m_visible[n] = std::any_of(node.children.cbegin(), node.children.cend(), [this](int c) {
-                return c >= 0 && c < static_cast<int>(m_visible.size()) && m_visible[c];
-            });
-        } else if (fileMatches(n)) {
+        if (node.kind == PathNodeKind::FileNode && fileMatches(n)) {
             m_visible[n] = true;
             ++m_matchCount;
         }
+        if (m_visible[n] && node.parent >= 0)
+            m_visible[node.parent] = true;
     }
 }
 
 bool PathTree::fileMatches(int node) const
 {
-    return m_filterKey.isEmpty() || m_lowerPaths[node].contains(m_filterKey);
+    return m_filterKey.isEmpty() || m_lowerPaths[m_nodes.at(node).fileIndex].contains(m_filterKey);
 }
 
 int PathTree::nodeForFile(int fileIndex) const

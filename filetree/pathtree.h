@@ -14,6 +14,8 @@
 
 namespace patch {
 
+class StringPool;
+
 enum class PathNodeKind : std::uint8_t {
     DirectoryNode = 0,
     CommitNode = 1,
@@ -52,6 +54,9 @@ public:
     int fileCount() const { return m_fileCount; }
     int maxChurn() const { return m_maxChurn; }
     const ScanOutcome* outcome() const { return m_outcome; }
+    // Changes whenever the nodes or the set of visible nodes change, so that
+    // a view of the tree can tell whether it is still current.
+    std::uint64_t revision() const { return m_revision; }
 
     // -1 when the file has no row (out of range, or absent from the tree).
     int nodeForFile(int fileIndex) const;
@@ -70,14 +75,17 @@ public:
                                        std::int64_t maxChurn);
 
 private:
-    void insertFiles(const QList<int>& fileIndices, int parent);
+    // Directory paths and names come from `pool`, shared across the tree.
+    void insertFiles(const QList<int>& fileIndices, int parent, StringPool& pool);
     int appendNode(PathTreeNode&& node);
-    void mergeChains();
+    void mergeChains(StringPool& pool);
+    // Recomputes `m_visible` and `m_matchCount` for `m_filterKey`.
+    void applyFilter();
     bool fileMatches(int node) const;
 
     QList<PathTreeNode> m_nodes;
-    // Lower-cased path of every file node (empty for others), made once at
-    // build so that filtering does not convert every path on each keystroke.
+    // The lower-cased path of every file, by file index; empty until the
+    // first filter with a key.
     std::vector<QString> m_lowerPaths;
     std::vector<std::int32_t> m_fileToNode;
     std::vector<bool> m_visible;
@@ -87,6 +95,7 @@ private:
     int m_matchCount = 0;
     int m_fileCount = 0;
     int m_maxChurn = 0;
+    std::uint64_t m_revision = 0;
 };
 
 }  // namespace patch

@@ -3,17 +3,18 @@
 // replaced it: the tokens outside their longest common subsequence.
 
 #include "materialize/limits.h"
+#include "materialize/tokenlcs.h"
 #include "scan/records.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace patch {
 
-// The comparison work one file may spend, and the table it reuses.
+// The comparison work one file may spend, counted in cells of the n x m
+// table, and the comparison storage it reuses from pair to pair.
 struct InlineBudget {
     std::uint64_t remainingCells = kInlineFileCells;
-    std::vector<std::uint16_t> table;
+    TokenLcs lcs;
 };
 
 // Fills the inlineSpans of both rows, or leaves both empty. A null budget

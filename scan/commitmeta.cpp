@@ -96,13 +96,18 @@ bool decodeEncodedWord(const QString& word, QString& decoded, QString& tail)
 
 QString decodeEncodedWords(const QString& text)
 {
+    // Most subjects hold no encoded word at all; a series of thousands of
+    // mails is cleaned on the GUI thread when the file tree is built.
+    if (!text.contains(QLatin1String("=?")))
+        return text;
+    const QStringView view(text);
     QString out;
     out.reserve(text.size());
     bool afterDecodedWord = false;
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n) {
-        if (text.mid(i, 2) == QLatin1String("=?")) {
+        if (view.mid(i, 2) == QLatin1String("=?")) {
             qsizetype end = i;
             while (end < n && !text.at(end).isSpace())
                 ++end;
@@ -126,7 +131,7 @@ QString decodeEncodedWords(const QString& text)
             qsizetype next = i;
             while (next < n && text.at(next).isSpace())
                 ++next;
-            if (text.mid(next, 2) == QLatin1String("=?")) {
+            if (view.mid(next, 2) == QLatin1String("=?")) {
                 i = next;  // white space between two encoded words is dropped
                 continue;
             }

@@ -1,5 +1,6 @@
 #include "scan/fileheader.h"
 
+#include "scan/bytes.h"
 #include "scan/encoding.h"
 
 #include <QList>
@@ -15,7 +16,28 @@ bool isOctal(char c) { return c >= '0' && c <= '7'; }
 
 QString utf8(QByteArrayView bytes) { return QString::fromUtf8(bytes); }
 
-QString detected(QByteArrayView bytes) { return decodeDetected(bytes.toByteArray()); }
+bool isAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// ASCII is UTF-8 whatever else it might be, and decodes byte for byte.
+QString detected(QByteArrayView bytes)
+{
+    return isAscii(bytes) ? QString::fromLatin1(bytes) : decodeDetected(bytes.toByteArray());
+}
+
+// `token` is `prefix` followed by `path`, all of it ASCII (so decoding it
+// would give exactly that text).
+bool namesPath(QByteArrayView token, const char (&prefix)[3], const QString& path)
+{
+    return !path.isEmpty() && token.size() == path.size() + 2 && startsWithText(token, prefix)
+        && isAscii(token) && QLatin1StringView(token.sliced(2)) == path;
+}
 
 // Index of the quote closing the one at index 0, stepping over escaped bytes;
 // -1 when there is none.
@@ -50,6 +72,22 @@ int percent(QByteArrayView text)
 }
 
 QString trimmedUtf8(QByteArrayView rest) { return utf8(rest.trimmed()); }
+
+// A file mode, trimmed. The usual ones come from static text instead of
+// one small allocation per file.
+QString modeText(QByteArrayView rest)
+{
+    const QByteArrayView mode = rest.trimmed();
+    if (mode == QByteArrayView("100644"))
+        return QStringLiteral("100644");
+    if (mode == QByteArrayView("100755"))
+        return QStringLiteral("100755");
+    if (mode == QByteArrayView("120000"))
+        return QStringLiteral("120000");
+    if (mode == QByteArrayView("160000"))
+        return QStringLiteral("160000");
+    return utf8(mode);
+}
 
 // Subversion's " (revision 12)" or " (working copy)" after a path.
 qsizetype subversionSuffixStart(QByteArrayView path)
@@ -200,18 +238,21 @@ QString pathToken(QByteArrayView bytes)
     return utf8(unquoteC(quoted));
 }
 
-QString pathFromPairLine(QByteArrayView line)
+// The path part of a "--- " or "+++ " line: before a tab, or before a
+// Subversion suffix.
+QByteArrayView pairLineToken(QByteArrayView line)
 {
     QByteArrayView r = line.sliced(4);
     const qsizetype tab = r.indexOf('\t');
-    if (tab >= 0) {
-        r = r.first(tab);
-    } else {
-        const qsizetype suffix = subversionSuffixStart(r);
-        if (suffix >= 0)
-            r = r.first(suffix);
-    }
-    return pathToken(r);
+    if (tab >= 0)
+        return r.first(tab);
+    const qsizetype suffix = subversionSuffixStart(r);
+    return suffix >= 0 ? r.first(suffix) : r;
+}
+
+QString pathFromPairLine(QByteArrayView line)
+{
+    return pathToken(pairLineToken(line));
 }
 
 QString pathAfterTwoWords(QByteArrayView line)
@@ -295,54 +336,107 @@ void setPaths(FileBuilder& b, QString oldPath, QString newPath, bool removePrefi
 
 void pathsFromPair(FileBuilder& b, QByteArrayView minusLine, QByteArrayView plusLine)
 {
-    setPaths(b, pathFromPairLine(minusLine), pathFromPairLine(plusLine));
+    const QByteArrayView oldToken = pairLineToken(minusLine);
+    const QByteArrayView newToken = pairLineToken(plusLine);
+    DiffFile& f = b.file;
+    // Git's pair names the paths of its "diff --git" line again. When it
+    // does, byte for byte and in ASCII, assigning them would change nothing
+    // but the display path and an unknown status, so they are not decoded
+    // a second time.
+    if (b.pathsKnown && namesPath(oldToken, "a/", f.oldPath) && namesPath(newToken, "b/", f.newPath)) {
+        f.displayPath = f.newPath;
+        if (f.status == FileStatus::Unknown)
+            f.status = FileStatus::Modified;
+        return;
+    }
+    setPaths(b, pathToken(oldToken), pathToken(newToken));
 }
 
 bool applyExtendedHeader(FileBuilder& b, QByteArrayView line)
 {
+    // Each line of the table needs its own first byte, so the switch keeps
+    // the table's order among the lines that could both match.
     DiffFile& f = b.file;
-    if (line.startsWith("rename from ")) {
-        f.oldPath = pathAfterTwoWords(line);
-        f.displayPath = f.oldPath;
+    switch (line.isEmpty() ? '\0' : line.front()) {
+    case 'r':
+        if (startsWithText(line, "rename from ")) {
+            f.oldPath = pathAfterTwoWords(line);
+            f.displayPath = f.oldPath;
+        } else if (startsWithText(line, "rename to ")) {
+            f.newPath = pathAfterTwoWords(line);
+            f.displayPath = f.newPath;
+        } else {
+            return false;
+        }
         f.status = FileStatus::Renamed;
         b.pathsKnown = true;
-    } else if (line.startsWith("rename to ")) {
-        f.newPath = pathAfterTwoWords(line);
-        f.displayPath = f.newPath;
-        f.status = FileStatus::Renamed;
-        b.pathsKnown = true;
-    } else if (line.startsWith("similarity index ")) {
+        return true;
+    case 's':
+        if (!startsWithText(line, "similarity index "))
+            return false;
         f.similarity = percent(line.sliced(17));
-    } else if (line.startsWith("dissimilarity index ")) {
-        const int d = percent(line.sliced(20));
-        if (d > 0 && f.similarity < 0)
-            f.similarity = 100 - d;
-    } else if (line.startsWith("new file mode ")) {
-        f.newMode = trimmedUtf8(line.sliced(14));
-        f.status = FileStatus::Added;
-    } else if (line.startsWith("deleted file mode ")) {
-        f.oldMode = trimmedUtf8(line.sliced(18));
-        f.status = FileStatus::Deleted;
-    } else if (line.startsWith("old mode ")) {
-        f.oldMode = trimmedUtf8(line.sliced(9));
-    } else if (line.startsWith("new mode ")) {
-        f.newMode = trimmedUtf8(line.sliced(9));
-    } else if (line.startsWith("index ") && line.contains(" 120000")) {
-        f.symlink = true;
-    } else if (line.startsWith("copy from ") || line.startsWith("copy to ") || line.startsWith("Unmerged ")
-               || line.startsWith("Type change")) {
+        return true;
+    case 'd':
+        if (startsWithText(line, "dissimilarity index ")) {
+            const int d = percent(line.sliced(20));
+            if (d > 0 && f.similarity < 0)
+                f.similarity = 100 - d;
+        } else if (startsWithText(line, "deleted file mode ")) {
+            f.oldMode = modeText(line.sliced(18));
+            f.status = FileStatus::Deleted;
+        } else {
+            return false;
+        }
+        return true;
+    case 'n':
+        if (startsWithText(line, "new file mode ")) {
+            f.newMode = modeText(line.sliced(14));
+            f.status = FileStatus::Added;
+        } else if (startsWithText(line, "new mode ")) {
+            f.newMode = modeText(line.sliced(9));
+        } else {
+            return false;
+        }
+        return true;
+    case 'o':
+        if (!startsWithText(line, "old mode "))
+            return false;
+        f.oldMode = modeText(line.sliced(9));
+        return true;
+    case 'i':
+        if (!startsWithText(line, "index "))
+            return false;
+        // Any other blob line has nothing to take.
+        if (line.contains(" 120000"))
+            f.symlink = true;
+        return true;
+    case 'c':
+        if (!startsWithText(line, "copy from ") && !startsWithText(line, "copy to "))
+            return false;
         f.status = FileStatus::Unsupported;
-    } else if (line.startsWith("Binary files ") || line == QByteArrayView("GIT binary patch")) {
+        return true;
+    case 'U':
+    case 'T':
+        if (!startsWithText(line, "Unmerged ") && !startsWithText(line, "Type change"))
+            return false;
+        f.status = FileStatus::Unsupported;
+        return true;
+    case 'B':
+    case 'G':
+        if (!startsWithText(line, "Binary files ") && line != QByteArrayView("GIT binary patch"))
+            return false;
         f.binary = true;
-    } else if (line.startsWith("Subproject commit ")) {
-        QString& target = f.newSubmoduleCommit.isEmpty() ? f.newSubmoduleCommit : f.oldSubmoduleCommit;
-        target = trimmedUtf8(line.sliced(18));
-    } else if (line.startsWith("index ")) {
-        // an ordinary blob line: nothing to take
-    } else {
+        return true;
+    case 'S':
+        if (startsWithText(line, "Subproject commit ")) {
+            QString& target = f.newSubmoduleCommit.isEmpty() ? f.newSubmoduleCommit : f.oldSubmoduleCommit;
+            target = trimmedUtf8(line.sliced(18));
+            return true;
+        }
+        return false;
+    default:
         return false;
     }
-    return true;
 }
 
 void applyKindRules(DiffFile& f)

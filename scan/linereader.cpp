@@ -2,6 +2,14 @@
 
 #include <QIODevice>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define QUILLMERE_SSE2 1
+#endif
+#if defined(_MSC_VER)
+#include <intrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -9,7 +17,19 @@
 namespace patch {
 
 namespace {
-constexpr std::size_t kChunk = 256 * 1024;
+
+#ifdef QUILLMERE_SSE2
+int lowestSetBit(std::uint64_t bits)
+{
+#if defined(_MSC_VER)
+    unsigned long index = 0;
+    _BitScanForward64(&index, bits);
+    return static_cast<int>(index);
+#else
+    return __builtin_ctzll(bits);
+#endif
+}
+#endif
 
 // Replaces `out` with `size` bytes, reusing its storage when it owns it alone.
 void assignBytes(QByteArray& out, const char* data, std::size_t size)
@@ -19,11 +39,14 @@ void assignBytes(QByteArray& out, const char* data, std::size_t size)
         std::memcpy(out.data(), data, size);
 }
 
-void appendBytes(QByteArray& out, const char* data, std::size_t size)
+void copyLine(const PatchLineView& view, PatchLine& out)
 {
-    if (size)
-        out.append(data, static_cast<qsizetype>(size));
+    out.offset = view.offset;
+    out.length = view.length;
+    out.missingNewline = view.missingNewline;
+    assignBytes(out.bytes, view.data, static_cast<std::size_t>(view.length));
 }
+
 }  // namespace
 
 PatchLineReader::PatchLineReader(QIODevice* device, std::int64_t length, std::int64_t start)
@@ -32,14 +55,21 @@ PatchLineReader::PatchLineReader(QIODevice* device, std::int64_t length, std::in
 {
 }
 
+PatchLineReader::~PatchLineReader() = default;
+
 bool PatchLineReader::next(PatchLine& out)
 {
-    if (m_hasPending) {
+    if (m_hasPending && m_pendingCopied) {
         m_hasPending = false;
-        std::swap(out, m_pending);
+        m_pendingCopied = false;
+        std::swap(out, m_pendingLine);
         return true;
     }
-    return readLine(out);
+    const PatchLineView* view = nextView();
+    if (!view)
+        return false;
+    copyLine(*view, out);
+    return true;
 }
 
 bool PatchLineReader::peek(PatchLine& out)
@@ -53,29 +83,80 @@ bool PatchLineReader::peek(PatchLine& out)
 
 const PatchLine* PatchLineReader::peekLine()
 {
-    if (!m_hasPending) {
-        if (!readLine(m_pending))
-            return nullptr;
-        m_hasPending = true;
+    const PatchLineView* view = peekView();
+    if (!view)
+        return nullptr;
+    if (!m_pendingCopied) {
+        copyLine(*view, m_pendingLine);
+        m_pendingCopied = true;
     }
-    return &m_pending;
+    return &m_pendingLine;
+}
+
+const char* PatchLineReader::findLineFeed(const char* data, std::size_t size)
+{
+#ifdef QUILLMERE_SSE2
+    // Most lines are short: look at the first 64 bytes in four loads before
+    // calling out to the library's search.
+    const __m128i lf = _mm_set1_epi8('\n');
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i));
+        bits |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))))
+            << (16 * i);
+    }
+    if (size < 64)
+        bits &= (std::uint64_t(1) << size) - 1;
+    if (bits)
+        return data + lowestSetBit(bits);
+    if (size <= 64)
+        return nullptr;
+    return static_cast<const char*>(std::memchr(data + 64, '\n', size - 64));
+#else
+    return static_cast<const char*>(std::memchr(data, '\n', size));
+#endif
+}
+
+void PatchLineReader::reserve(Buffer& b, std::size_t size, std::size_t keep)
+{
+    if (b.capacity >= size)
+        return;
+    // Not value-initialised: only the bytes read into it are ever touched,
+    // and the slack after them, which is cleared once.
+    std::unique_ptr<char[]> grown(new char[size + kSlack]);
+    std::memset(grown.get() + size, 0, kSlack);
+    if (keep)
+        std::memcpy(grown.get(), b.data.get(), keep);
+    b.data = std::move(grown);
+    b.capacity = size;
 }
 
 // Reads more bytes from the device, never past the limit. False when nothing
-// more can be had.
-bool PatchLineReader::fill()
+// more can be had. The first refill while reading a line moves the line's
+// start into the other buffer, so the line handed out before it stays valid;
+// later refills of the same line grow that buffer, which holds nothing else.
+bool PatchLineReader::fill(bool firstForLine)
 {
     if (m_atEnd || !m_device || m_readPos >= m_limit)
         return false;
-    if (m_begin > 0) {
-        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
-        m_end -= m_begin;
+    const std::size_t remaining = static_cast<std::size_t>(m_limit - m_readPos);
+    const std::size_t partial = m_end - m_begin;
+    if (firstForLine) {
+        Buffer& from = m_buffers[m_active];
+        Buffer& to = m_buffers[1 - m_active];
+        reserve(to, partial + std::min(kChunk, remaining), 0);
+        if (partial)
+            std::memcpy(to.data.get(), from.data.get() + m_begin, partial);
+        m_active = 1 - m_active;
         m_begin = 0;
+        m_end = partial;
+    } else if (m_end == m_buffers[m_active].capacity) {
+        reserve(m_buffers[m_active], m_end + std::min(std::max(m_end, kChunk), remaining), m_end);
     }
-    if (m_buffer.size() < m_end + kChunk)
-        m_buffer.resize(m_end + kChunk);
-    const std::int64_t want = std::min<std::int64_t>(static_cast<std::int64_t>(kChunk), m_limit - m_readPos);
-    const qint64 got = m_device->read(m_buffer.data() + m_end, want);
+    Buffer& b = m_buffers[m_active];
+    m_data = b.data.get();
+    const std::size_t want = std::min(b.capacity - m_end, remaining);
+    const qint64 got = m_device->read(b.data.get() + m_end, static_cast<qint64>(want));
     if (got <= 0) {
         m_atEnd = true;
         if (got < 0 || !m_device->atEnd())
@@ -87,46 +168,29 @@ bool PatchLineReader::fill()
     return true;
 }
 
-bool PatchLineReader::readLine(PatchLine& out)
+bool PatchLineReader::readLineRefilling(PatchLineView& out)
 {
     if (!m_device || m_position >= m_limit)
         return false;
-    if (m_begin == m_end && !fill())
-        return false;
-    // Fast path: the whole line is already buffered.
-    const char* start = m_buffer.data() + m_begin;
-    const void* lf = std::memchr(start, '\n', m_end - m_begin);
-    std::size_t taken = 0;
-    bool newline = false;
-    if (lf) {
-        const std::size_t n = static_cast<const char*>(lf) - start;
-        assignBytes(out.bytes, start, n);
-        taken = n + 1;
-        newline = true;
-        m_begin += taken;
-    } else {
-        // A line longer than the buffered bytes: collect it piecewise.
-        assignBytes(out.bytes, start, m_end - m_begin);
-        taken = m_end - m_begin;
-        m_begin = m_end;
-        while (!newline && fill()) {
-            const char* s = m_buffer.data() + m_begin;
-            const void* f = std::memchr(s, '\n', m_end - m_begin);
-            const std::size_t n = f ? static_cast<std::size_t>(static_cast<const char*>(f) - s) : m_end - m_begin;
-            appendBytes(out.bytes, s, n);
-            taken += n;
-            m_begin += n;
-            if (f) {
-                ++taken;
-                ++m_begin;
-                newline = true;
-            }
+    std::size_t searched = 0;  // bytes after m_begin known to hold no line feed
+    const char* lf = nullptr;
+    for (bool first = true;; first = false) {
+        const std::size_t unread = m_end - m_begin;
+        if (unread > searched) {
+            const char* from = m_data + m_begin + searched;
+            lf = static_cast<const char*>(std::memchr(from, '\n', unread - searched));
+            if (lf)
+                break;
+            searched = unread;
         }
+        if (!fill(first))
+            break;
     }
-    out.offset = static_cast<std::int32_t>(m_position);
-    out.length = static_cast<std::int32_t>(out.bytes.size());
-    out.missingNewline = !newline;
-    m_position += static_cast<std::int64_t>(taken);
+    const char* start = m_data + m_begin;
+    const std::size_t length = lf ? static_cast<std::size_t>(lf - start) : m_end - m_begin;
+    if (!lf && length == 0)
+        return false;
+    take(out, start, length, lf != nullptr);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "scan/scanner.h"
 
+#include "scan/bytes.h"
 #include "scan/commitmeta.h"
 #include "scan/fileheader.h"
 #include "scan/hunkfold.h"
@@ -15,6 +16,7 @@
 #include <QIODevice>
 
 #include <utility>
+#include <vector>
 
 namespace patch {
 
@@ -31,11 +33,13 @@ constexpr char kContext[] = "Context diffs (diff -c) are not supported";
 constexpr std::int32_t kCheckEveryLines = 4096;
 constexpr std::int64_t kCheckEveryBytes = 65536;
 
-QByteArrayView withoutCr(const QByteArray& bytes)
+QByteArrayView withoutCr(QByteArrayView v)
 {
-    QByteArrayView v(bytes);
-    return v.endsWith('\r') ? v.chopped(1) : v;
+    return !v.isEmpty() && v.back() == '\r' ? v.first(v.size() - 1) : v;
 }
+
+// The first byte, or 0 for an empty line.
+char firstByte(QByteArrayView l) { return l.isEmpty() ? '\0' : l.front(); }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -51,7 +55,7 @@ bool skipDigits(QByteArrayView s, qsizetype& pos)
 // "*** " digits [ "," digits ] " ****": a range line of a context diff.
 bool isContextRangeLine(QByteArrayView n)
 {
-    if (!n.startsWith("*** "))
+    if (!startsWithText(n, "*** "))
         return false;
     qsizetype pos = 4;
     if (!skipDigits(n, pos))
@@ -72,10 +76,10 @@ QByteArrayView firstDiffOption(QByteArrayView l)
     return space < 0 ? r : r.first(space);
 }
 
-bool isFilePairStart(QByteArrayView l) { return l.startsWith("--- "); }
-bool isDiffOrIndex(QByteArrayView l) { return l.startsWith("diff ") || l.startsWith("Index: "); }
-bool isOnlyIn(QByteArrayView l) { return l.startsWith("Only in "); }
-bool mayBeMailSeparator(QByteArrayView l) { return l.startsWith("From "); }
+bool isFilePairStart(QByteArrayView l) { return startsWithText(l, "--- "); }
+bool isDiffOrIndex(QByteArrayView l) { return startsWithText(l, "diff ") || startsWithText(l, "Index: "); }
+bool isOnlyIn(QByteArrayView l) { return startsWithText(l, "Only in "); }
+bool mayBeMailSeparator(QByteArrayView l) { return startsWithText(l, "From "); }
 
 // The zero-byte test for UTF-16 text without a byte-order mark.
 bool looksLikeUtf16(const QByteArray& head)
@@ -110,13 +114,13 @@ private:
     enum class Next { Read, Reexamine, Stop };
 
     bool startChecks(std::int64_t& start);
-    Next apply(const PatchLine& line, QByteArrayView l);
-    Next preamble(const PatchLine& line, QByteArrayView l);
-    Next mailHeader(const PatchLine& line, QByteArrayView l);
-    Next fileHeader(const PatchLine& line, QByteArrayView l);
-    Next betweenHunks(const PatchLine& line, QByteArrayView l);
-    Next hunkBody(const PatchLine& line, QByteArrayView l);
-    Next skipFile(const PatchLine& line, QByteArrayView l);
+    Next apply(const PatchLineView& line, QByteArrayView l);
+    Next preamble(const PatchLineView& line, QByteArrayView l);
+    Next mailHeader(const PatchLineView& line, QByteArrayView l);
+    Next fileHeader(const PatchLineView& line, QByteArrayView l);
+    Next betweenHunks(const PatchLineView& line, QByteArrayView l);
+    Next hunkBody(const PatchLineView& line, QByteArrayView l);
+    Next skipFile(const PatchLineView& line, QByteArrayView l);
 
     // The next line without its carriage return; empty at the end.
     QByteArrayView lookahead();
@@ -126,12 +130,13 @@ private:
     bool isMail(QByteArrayView l) const;
 
     // Shared transitions; each returns the rule's verdict.
-    void openFirstFile(const PatchLine& line, QByteArrayView l);
+    void openFirstFile(const PatchLineView& line, QByteArrayView l);
     Next refuse(const char* message);
-    Next newMail(const PatchLine& line, QByteArrayView l);
-    Next onlyIn(const PatchLine& line, QByteArrayView l, bool closeFile);
+    Next newMail(const PatchLineView& line, QByteArrayView l);
+    Next onlyIn(const PatchLineView& line, QByteArrayView l, bool closeFile);
     void hunkStart(QByteArrayView l);
-    void takeHunkLine(const PatchLine& line, QByteArrayView l, bool oldSide, bool newSide);
+    void takeHunkLine(const PatchLineView& line, QByteArrayView l, bool oldSide, bool newSide);
+    void completeHunk();
 
     void finishFile(std::int64_t end);
     void linkToCommit(DiffFile& file);
@@ -151,6 +156,9 @@ private:
     State m_state = State::Preamble;
     FileBuilder m_file;
     HunkDigest m_hunk;
+    // The complete hunks of the open file; they go into its record with
+    // exact capacity when the file is recorded.
+    std::vector<HunkDigest> m_digests;
 
     bool m_haveCommit = false;
     CommitInfo m_commit;
@@ -171,8 +179,12 @@ ScanOutcome Scanner::run()
     m_reader = &reader;
     std::int32_t linesSeen = 0;
     std::int64_t bytesSinceCheck = 0;
-    PatchLine line;
-    while (reader.next(line)) {
+    while (const PatchLineView* taken = reader.nextView()) {
+        const PatchLineView& line = *taken;
+        // A rule may consume the no-newline marker after this line, which
+        // moves the reader's view on to the marker; this line's length is
+        // all that is used after the rules.
+        const std::int32_t length = line.length;
         if (m_cancelFlag && (linesSeen % kCheckEveryLines == 0 || bytesSinceCheck >= kCheckEveryBytes)) {
             if (m_cancelFlag->load(std::memory_order_seq_cst)) {
                 m_out.cancelled = true;
@@ -180,14 +192,14 @@ ScanOutcome Scanner::run()
             }
             bytesSinceCheck = 0;
         }
-        const QByteArrayView l = withoutCr(line.bytes);
+        const QByteArrayView l = withoutCr(line.bytes());
         Next next;
         do {
             next = apply(line, l);
         } while (next == Next::Reexamine);
         if (next == Next::Stop)
             return m_out;
-        bytesSinceCheck += line.length;
+        bytesSinceCheck += length;
         ++linesSeen;
     }
     endOfPatch();
@@ -223,35 +235,38 @@ bool Scanner::startChecks(std::int64_t& start)
 
 QByteArrayView Scanner::lookahead()
 {
-    const PatchLine* next = m_reader->peekLine();
-    return next ? withoutCr(next->bytes) : QByteArrayView();
+    const PatchLineView* next = m_reader->peekView();
+    return next ? withoutCr(next->bytes()) : QByteArrayView();
 }
 
 const char* Scanner::refusal(QByteArrayView l)
 {
-    if (l.startsWith("@@@ "))
-        return kCombined;
-    if (l == QByteArrayView("***************") && isContextRangeLine(lookahead()))
-        return kContext;
-    return nullptr;
+    switch (firstByte(l)) {
+    case '@':
+        return startsWithText(l, "@@@ ") ? kCombined : nullptr;
+    case '*':
+        return l == QByteArrayView("***************") && isContextRangeLine(lookahead()) ? kContext : nullptr;
+    default:
+        return nullptr;
+    }
 }
 
 bool Scanner::isFilePair(QByteArrayView l)
 {
-    return isFilePairStart(l) && lookahead().startsWith("+++ ");
+    return isFilePairStart(l) && startsWithText(lookahead(), "+++ ");
 }
 
 bool Scanner::isFileStart(QByteArrayView l)
 {
-    if (l.startsWith("diff --git ") || l.startsWith("Index: "))
+    if (startsWithText(l, "diff --git ") || startsWithText(l, "Index: "))
         return true;
-    if (!l.startsWith("diff -"))
+    if (!startsWithText(l, "diff -"))
         return false;
     const QByteArrayView n = lookahead();
-    if (n.startsWith("--- ") || n.startsWith("Binary files ") || n.startsWith("Only in "))
+    if (startsWithText(n, "--- ") || startsWithText(n, "Binary files ") || startsWithText(n, "Only in "))
         return true;
     const QByteArrayView option = firstDiffOption(l);
-    if ((option.contains('c') || option.contains('C')) && n.startsWith("*** "))
+    if ((option.contains('c') || option.contains('C')) && startsWithText(n, "*** "))
         return true;
     return option == QByteArrayView("--cc") || option == QByteArrayView("--combined");
 }
@@ -261,7 +276,7 @@ bool Scanner::isMail(QByteArrayView l) const
     return mayBeMailSeparator(l) && isMailSeparator(l.toByteArray());
 }
 
-Scanner::Next Scanner::apply(const PatchLine& line, QByteArrayView l)
+Scanner::Next Scanner::apply(const PatchLineView& line, QByteArrayView l)
 {
     switch (m_state) {
     case State::Preamble: return preamble(line, l);
@@ -274,7 +289,7 @@ Scanner::Next Scanner::apply(const PatchLine& line, QByteArrayView l)
     return Next::Read;
 }
 
-Scanner::Next Scanner::preamble(const PatchLine& line, QByteArrayView l)
+Scanner::Next Scanner::preamble(const PatchLineView& line, QByteArrayView l)
 {
     if (const char* message = refusal(l))
         return refuse(message);
@@ -287,7 +302,7 @@ Scanner::Next Scanner::preamble(const PatchLine& line, QByteArrayView l)
 }
 
 // Outside any file: a "--- "/"+++ " pair or a file start line opens one.
-void Scanner::openFirstFile(const PatchLine& line, QByteArrayView l)
+void Scanner::openFirstFile(const PatchLineView& line, QByteArrayView l)
 {
     if (isFilePair(l)) {
         startFile(m_file, line.offset);
@@ -299,11 +314,11 @@ void Scanner::openFirstFile(const PatchLine& line, QByteArrayView l)
     }
 }
 
-Scanner::Next Scanner::mailHeader(const PatchLine& line, QByteArrayView l)
+Scanner::Next Scanner::mailHeader(const PatchLineView& line, QByteArrayView l)
 {
     if (const char* message = refusal(l))
         return refuse(message);
-    if (m_continuation && (l.startsWith(' ') || l.startsWith('\t'))) {
+    if (m_continuation && (firstByte(l) == ' ' || firstByte(l) == '\t')) {
         m_commit.subject += QLatin1Char(' ');
         m_commit.subject += QString::fromUtf8(l.trimmed());
         return Next::Read;
@@ -311,12 +326,12 @@ Scanner::Next Scanner::mailHeader(const PatchLine& line, QByteArrayView l)
     m_continuation = false;
     if (isMail(l))
         return newMail(line, l);
-    if (l.startsWith("Subject: ")) {
+    if (startsWithText(l, "Subject: ")) {
         m_commit.subject = QString::fromUtf8(l.sliced(9));
         m_continuation = true;
-    } else if (l.startsWith("From: ")) {
+    } else if (startsWithText(l, "From: ")) {
         m_commit.author = QString::fromUtf8(l.sliced(6));
-    } else if (l.startsWith("Date: ")) {
+    } else if (startsWithText(l, "Date: ")) {
         m_commit.date = QString::fromUtf8(l.sliced(6));
     } else {
         openFirstFile(line, l);
@@ -324,7 +339,7 @@ Scanner::Next Scanner::mailHeader(const PatchLine& line, QByteArrayView l)
     return Next::Read;
 }
 
-Scanner::Next Scanner::fileHeader(const PatchLine& line, QByteArrayView l)
+Scanner::Next Scanner::fileHeader(const PatchLineView& line, QByteArrayView l)
 {
     if (const char* message = refusal(l))
         return refuse(message);
@@ -347,7 +362,7 @@ Scanner::Next Scanner::fileHeader(const PatchLine& line, QByteArrayView l)
     return Next::Read;
 }
 
-Scanner::Next Scanner::betweenHunks(const PatchLine& line, QByteArrayView l)
+Scanner::Next Scanner::betweenHunks(const PatchLineView& line, QByteArrayView l)
 {
     if (const char* message = refusal(l))
         return refuse(message);
@@ -366,7 +381,7 @@ Scanner::Next Scanner::betweenHunks(const PatchLine& line, QByteArrayView l)
         return newMail(line, l);
     } else if (isOnlyIn(l)) {
         return onlyIn(line, l, true);
-    } else if (l.startsWith("Property changes on: ")) {
+    } else if (startsWithText(l, "Property changes on: ")) {
         m_file.inPropertySection = true;
     } else if (m_file.hunkCompleted && !m_file.inPropertySection && isStrayChangeLine(l.data(), l.size())) {
         m_file.file.truncated = true;
@@ -374,11 +389,11 @@ Scanner::Next Scanner::betweenHunks(const PatchLine& line, QByteArrayView l)
     return Next::Read;
 }
 
-Scanner::Next Scanner::hunkBody(const PatchLine& line, QByteArrayView l)
+Scanner::Next Scanner::hunkBody(const PatchLineView& line, QByteArrayView l)
 {
     if (isNoNewlineMarker(l.data(), l.size()))
         return Next::Read;
-    const char c = l.isEmpty() ? ' ' : l[0];
+    const char c = l.isEmpty() ? ' ' : l.front();
     const bool oldSide = c == ' ' || c == '-';
     const bool newSide = c == ' ' || c == '+';
     const bool fits = (oldSide || newSide) && (!oldSide || m_hunk.oldLeft >= 1) && (!newSide || m_hunk.newLeft >= 1);
@@ -392,7 +407,7 @@ Scanner::Next Scanner::hunkBody(const PatchLine& line, QByteArrayView l)
     return Next::Read;
 }
 
-Scanner::Next Scanner::skipFile(const PatchLine& line, QByteArrayView l)
+Scanner::Next Scanner::skipFile(const PatchLineView& line, QByteArrayView l)
 {
     if (isMail(l))
         return newMail(line, l);
@@ -409,7 +424,7 @@ Scanner::Next Scanner::skipFile(const PatchLine& line, QByteArrayView l)
 Scanner::Next Scanner::refuse(const char* message)
 {
     const QString text = QString::fromLatin1(message);
-    if (!m_file.file.hunkDigests.isEmpty()) {
+    if (!m_digests.empty()) {
         // The format changes after hunks of the same file were read.
         m_out.failed = true;
         m_out.message = text;
@@ -425,7 +440,7 @@ Scanner::Next Scanner::refuse(const char* message)
     return Next::Read;
 }
 
-Scanner::Next Scanner::newMail(const PatchLine& line, QByteArrayView l)
+Scanner::Next Scanner::newMail(const PatchLineView& line, QByteArrayView l)
 {
     finishFile(line.offset);
     flushCommit();
@@ -434,7 +449,7 @@ Scanner::Next Scanner::newMail(const PatchLine& line, QByteArrayView l)
     return Next::Read;
 }
 
-Scanner::Next Scanner::onlyIn(const PatchLine& line, QByteArrayView l, bool closeFile)
+Scanner::Next Scanner::onlyIn(const PatchLineView& line, QByteArrayView l, bool closeFile)
 {
     if (closeFile)
         finishFile(line.offset);
@@ -447,7 +462,7 @@ Scanner::Next Scanner::onlyIn(const PatchLine& line, QByteArrayView l, bool clos
     entry.sectionEnd = static_cast<std::int64_t>(line.offset) + line.length;
     entry.patchSize = m_size;
     linkToCommit(entry);
-    m_out.files.append(entry);
+    m_out.files.append(std::move(entry));
     ++m_acceptedFiles;
     m_state = State::Preamble;
     return Next::Read;
@@ -472,38 +487,40 @@ void Scanner::hunkStart(QByteArrayView l)
     m_state = State::HunkBody;
 }
 
-void Scanner::takeHunkLine(const PatchLine& line, QByteArrayView l, bool oldSide, bool newSide)
+void Scanner::takeHunkLine(const PatchLineView& line, QByteArrayView l, bool oldSide, bool newSide)
 {
     if (oldSide)
         --m_hunk.oldLeft;
     if (newSide)
         --m_hunk.newLeft;
     if (!l.isEmpty()) {
+        const char sign = l.front();
         const bool maybeSubproject = l.size() >= 19 && l[1] == 'S';
-        if (l[0] == '-') {
+        if (sign == '-') {
             ++m_hunk.removed;
-            if (maybeSubproject && l.startsWith("-Subproject commit "))
+            if (maybeSubproject && startsWithText(l, "-Subproject commit "))
                 m_file.file.oldSubmoduleCommit = QString::fromUtf8(l.sliced(19).trimmed());
-        } else if (l[0] == '+') {
+        } else if (sign == '+') {
             ++m_hunk.added;
-            if (maybeSubproject && l.startsWith("+Subproject commit "))
+            if (maybeSubproject && startsWithText(l, "+Subproject commit "))
                 m_file.file.newSubmoduleCommit = QString::fromUtf8(l.sliced(19).trimmed());
         }
         // The text after the sign, its carriage return kept.
-        foldHunkLine(m_hunk, line.bytes.constData() + 1, static_cast<std::size_t>(line.bytes.size() - 1), oldSide,
-                     newSide);
+        foldHunkLine(m_hunk, line.data + 1, static_cast<std::size_t>(line.length - 1), oldSide, newSide);
     } else {
-        foldHunkLine(m_hunk, "", 0, oldSide, newSide);
+        foldHunkLine(m_hunk, line.data, 0, oldSide, newSide);
     }
-    if (m_hunk.oldLeft != 0 || m_hunk.newLeft != 0)
-        return;
-    // Complete. A no-newline marker right after belongs to the last line.
-    const PatchLine* next = m_reader->peekLine();
-    if (next && isNoNewlineMarker(next->bytes.constData(), next->bytes.size())) {
-        PatchLine marker;
-        m_reader->next(marker);
-    }
-    m_file.file.hunkDigests.append(m_hunk);
+    if (m_hunk.oldLeft == 0 && m_hunk.newLeft == 0)
+        completeHunk();
+}
+
+void Scanner::completeHunk()
+{
+    // A no-newline marker right after belongs to the last line.
+    const PatchLineView* next = m_reader->peekView();
+    if (next && isNoNewlineMarker(next->data, static_cast<std::size_t>(next->length)))
+        m_reader->nextView();
+    m_digests.push_back(m_hunk);
     m_file.hunkCompleted = true;
     ++m_completedHunks;
     m_file.addedSum += m_hunk.added;
@@ -515,18 +532,18 @@ void Scanner::finishFile(std::int64_t end)
 {
     FileBuilder& b = m_file;
     DiffFile& f = b.file;
-    if (!b.pathsKnown && f.hunkDigests.isEmpty()) {
+    if (!b.pathsKnown && m_digests.empty()) {
         startFile(b, 0);
         return;
     }
     applyKindRules(f);
     // A truncated file may have lost real changes with its dropped hunk, so
     // it gets no verdict about the kind of its changes.
-    if (!f.binary && !f.truncated && !f.hunkDigests.isEmpty()) {
+    if (!f.binary && !f.truncated && !m_digests.empty()) {
         bool sameRaw = true;
         bool sameCr = true;
         bool sameSqueezed = true;
-        for (const HunkDigest& d : std::as_const(f.hunkDigests)) {
+        for (const HunkDigest& d : m_digests) {
             sameRaw = sameRaw && d.rawOld == d.rawNew;
             sameCr = sameCr && d.crOld == d.crNew;
             sameSqueezed = sameSqueezed && d.squeezedOld == d.squeezedNew;
@@ -538,14 +555,18 @@ void Scanner::finishFile(std::int64_t end)
         else if (sameSqueezed)
             f.whitespaceOnly = true;
     }
-    f.hunkDigests.squeeze();
+    // Exactly as many as there are: a large patch holds hundreds of
+    // thousands of them.
+    f.hunkDigests = QList<HunkDigest>(m_digests.cbegin(), m_digests.cend());
+    m_digests.clear();
     f.added = b.addedSum;
     f.removed = b.removedSum;
     f.sectionEnd = end;
     f.patchSize = m_size;
     linkToCommit(f);
-    m_out.files.append(f);
-    if (!b.refused)
+    const bool refused = b.refused;
+    m_out.files.append(std::move(f));
+    if (!refused)
         ++m_acceptedFiles;
     startFile(b, 0);
 }
@@ -570,8 +591,12 @@ void Scanner::beginCommit(QByteArrayView l)
 
 void Scanner::flushCommit()
 {
-    if (m_haveCommit)
-        m_out.commits.append(m_commit);
+    if (m_haveCommit) {
+        // Folded subjects and file lists grew piece by piece.
+        m_commit.subject.squeeze();
+        m_commit.fileIndices.squeeze();
+        m_out.commits.append(std::move(m_commit));
+    }
     m_haveCommit = false;
     m_continuation = false;
     m_commit = CommitInfo();

@@ -54,8 +54,18 @@ void Quillmere::startScan()
     m_worker.stop(0);
     m_worker = WorkerHandle::forReceiver(this);
     WorkerHandle job = m_worker;
-    if (!m_worker.start([job, path] { job.post(runScan(path, job.cancelFlag())); })) {
+    // The file tree's index depends only on the scan result: the worker
+    // builds it too, so the window does not wait for it on huge patches.
+    auto tree = std::make_shared<PathTree>();
+    m_prebuiltTree = tree;
+    if (!m_worker.start([job, path, tree] {
+            std::shared_ptr<ScanOutcome> result = runScan(path, job.cancelFlag());
+            if (!result->failed && !result->cancelled && !job.cancelFlag()->load())
+                tree->build(result.get());
+            job.post(std::move(result));
+        })) {
         m_worker = WorkerHandle();
+        m_prebuiltTree.reset();
         emit sigCommand(LoadState, int(LoadFailed));
     }
 }
@@ -88,7 +98,11 @@ void Quillmere::populate()
         removed += f.removed;
     }
     m_statsBar->setStats(changedFileCount(), int(added), int(removed));
-    m_pathTree.build(m_outcome.get());
+    if (m_prebuiltTree && m_prebuiltTree->outcome() == m_outcome.get())
+        m_pathTree = std::move(*m_prebuiltTree);
+    else
+        m_pathTree.build(m_outcome.get());
+    m_prebuiltTree.reset();
     m_fileTree->setSource(m_outcome.get(), &m_pathTree);
     m_currentFile = -1;
     applyFilter(m_filterEdit ? m_filterEdit->text() : QString());

@@ -54,7 +54,8 @@ Quillmere::~Quillmere()
     if (m_diffList)
         m_diffList->viewport()->removeEventFilter(this);
     for (QObject* o : {static_cast<QObject*>(m_diffList), static_cast<QObject*>(m_fileTree),
-                       static_cast<QObject*>(m_treeView), static_cast<QObject*>(m_filterEdit)}) {
+                       static_cast<QObject*>(m_treeView), static_cast<QObject*>(m_filterEdit),
+                       static_cast<QObject*>(m_diffPane)}) {
         if (o)
             o->removeEventFilter(this);
     }
@@ -268,9 +269,11 @@ void Quillmere::buildWidgets(QBoxLayout* content)
     // Keys typed with the viewer focused go to the diff list.
     setFocusProxy(m_diffList);
 
+    // The pane holds the focus while a file's rows load; the file, hunk and
+    // copy keys work there too.
     for (QObject* o : {static_cast<QObject*>(m_diffList), static_cast<QObject*>(m_diffList->viewport()),
                        static_cast<QObject*>(m_fileTree), static_cast<QObject*>(m_treeView),
-                       static_cast<QObject*>(m_filterEdit)}) {
+                       static_cast<QObject*>(m_filterEdit), static_cast<QObject*>(m_diffPane)}) {
         if (o)
             o->installEventFilter(this);
     }

@@ -150,6 +150,7 @@ private:
     std::shared_ptr<patch::ScanOutcome> m_outcome;
     patch::WorkerHandle m_worker;
     patch::PathTree m_pathTree;
+    std::shared_ptr<patch::PathTree> m_prebuiltTree;  // built by the scan's worker
     int m_generation = 0;
     int m_currentFile = -1;
     QList<int> m_recentFiles;

@@ -39,6 +39,8 @@ private slots:
     void extendedLines();
     void similarity_data();
     void similarity();
+    void pairAfterHeader_data();
+    void pairAfterHeader();
 };
 
 void TestFileHeader::gitLine_data()
@@ -254,6 +256,74 @@ void TestFileHeader::similarity()
     QFETCH(QList<QByteArray>, lines);
     QFETCH(int, similarity);
     QCOMPARE(header("diff --git a/x b/y", lines).file.similarity, similarity);
+}
+
+// A "--- "/"+++ " pair after the header lines ends with the paths, display
+// path and status that assigning the pair's decoded paths gives, whether or
+// not it names the paths of the "diff --git" line again.
+void TestFileHeader::pairAfterHeader_data()
+{
+    QTest::addColumn<QByteArray>("opening");
+    QTest::addColumn<QList<QByteArray>>("lines");
+    QTest::addColumn<QByteArray>("minus");
+    QTest::addColumn<QByteArray>("plus");
+    QTest::addColumn<QString>("displayPath");
+
+    using Lines = QList<QByteArray>;
+    QTest::newRow("same paths") << QByteArray("diff --git a/src/x.c b/src/x.c") << Lines{} << QByteArray("--- a/src/x.c")
+                                << QByteArray("+++ b/src/x.c") << "src/x.c";
+    QTest::newRow("timestamps after a tab")
+        << QByteArray("diff --git a/x b/x") << Lines{} << QByteArray("--- a/x\t2024-01-01 10:00:00")
+        << QByteArray("+++ b/x\t2024-01-02 10:00:00") << "x";
+    QTest::newRow("a/a/x") << QByteArray("diff --git a/a/x b/a/x") << Lines{} << QByteArray("--- a/a/x")
+                           << QByteArray("+++ b/a/x") << "a/x";
+    QTest::newRow("rename with changes")
+        << QByteArray("diff --git a/old.c b/new.c") << Lines{"similarity index 90%", "rename from old.c", "rename to new.c"}
+        << QByteArray("--- a/old.c") << QByteArray("+++ b/new.c") << "new.c";
+    QTest::newRow("rename from only")
+        << QByteArray("diff --git a/old.c b/new.c") << Lines{"rename from old.c"} << QByteArray("--- a/old.c")
+        << QByteArray("+++ b/new.c") << "new.c";
+    QTest::newRow("pair names other paths") << QByteArray("diff --git a/x b/x") << Lines{} << QByteArray("--- a/y")
+                                            << QByteArray("+++ b/y") << "y";
+    QTest::newRow("new file") << QByteArray("diff --git a/n.c b/n.c") << Lines{"new file mode 100644"}
+                              << QByteArray("--- /dev/null") << QByteArray("+++ b/n.c") << "n.c";
+    QTest::newRow("deleted file") << QByteArray("diff --git a/d.c b/d.c") << Lines{"deleted file mode 100644"}
+                                  << QByteArray("--- a/d.c") << QByteArray("+++ /dev/null") << "d.c";
+    QTest::newRow("copy keeps its status") << QByteArray("diff --git a/x b/y") << Lines{"copy from x", "copy to y"}
+                                           << QByteArray("--- a/x") << QByteArray("+++ b/y") << "y";
+    QTest::newRow("non-ASCII path") << QByteArray("diff --git a/caf\xC3\xA9 b/caf\xC3\xA9") << Lines{}
+                                    << QByteArray("--- a/caf\xC3\xA9") << QByteArray("+++ b/caf\xC3\xA9")
+                                    << QStringLiteral("caf\u00E9");
+    QTest::newRow("quoted paths") << QByteArray("diff --git \"a/t\\tx\" \"b/t\\tx\"") << Lines{}
+                                  << QByteArray("--- \"a/t\\tx\"") << QByteArray("+++ \"b/t\\tx\"") << "t\tx";
+    QTest::newRow("no prefixes") << QByteArray("diff --git x.c x.c") << Lines{} << QByteArray("--- x.c")
+                                 << QByteArray("+++ x.c") << "x.c";
+    QTest::newRow("paths unknown before") << QByteArray("diff -u") << Lines{} << QByteArray("--- a/x")
+                                          << QByteArray("+++ b/x") << "x";
+}
+
+void TestFileHeader::pairAfterHeader()
+{
+    QFETCH(QByteArray, opening);
+    QFETCH(QList<QByteArray>, lines);
+    QFETCH(QByteArray, minus);
+    QFETCH(QByteArray, plus);
+    QFETCH(QString, displayPath);
+    FileBuilder viaPair;
+    FileBuilder viaDecode;
+    for (FileBuilder* b : {&viaPair, &viaDecode}) {
+        openFileHeader(*b, opening, 0);
+        for (const QByteArray& l : lines)
+            applyExtendedHeader(*b, l);
+    }
+    pathsFromPair(viaPair, minus, plus);
+    setPaths(viaDecode, pathFromPairLine(minus), pathFromPairLine(plus));
+    QCOMPARE(viaPair.file.oldPath, viaDecode.file.oldPath);
+    QCOMPARE(viaPair.file.newPath, viaDecode.file.newPath);
+    QCOMPARE(viaPair.file.displayPath, viaDecode.file.displayPath);
+    QCOMPARE(viaPair.file.status, viaDecode.file.status);
+    QCOMPARE(viaPair.pathsKnown, viaDecode.pathsKnown);
+    QCOMPARE(viaPair.file.displayPath, displayPath);
 }
 
 QTEST_GUILESS_MAIN(TestFileHeader)

@@ -25,6 +25,7 @@ private slots:
     void usageErrors();
     void textOutput();
     void jsonOutput();
+    void jsonInToolkitForm();
     void failedScan();
 
 private:
@@ -122,6 +123,51 @@ void TestScanTool::jsonOutput()
     QCOMPARE(c.value("fileIndices").toArray(), (QJsonArray{0, 1}));
     QCOMPARE(c.value("added").toInt(), 3);
     QCOMPARE(c.value("removed").toInt(), 1);
+}
+
+// The report is written as it goes; it must still be exactly what the
+// toolkit's own writer makes of the same document: key order, indentation,
+// escapes of quotes, backslashes and control characters, and UTF-8 for text
+// beyond ASCII, including characters outside the basic plane.
+void TestScanTool::jsonInToolkitForm()
+{
+    GitRepo repo;
+    QVERIFY(repo.isValid());
+    const QStringList names{QStringLiteral("plain.txt"), QStringLiteral("quote\"and\\slash.txt"),
+                            QStringLiteral("tab\there.txt"), QStringLiteral("ctl\u0001x.txt"),
+                            QStringLiteral("caf\u00E9 \U0001F600.txt")};
+    for (const QString& name : names)
+        QVERIFY(repo.write(name, "one\n"));
+    QVERIFY(repo.commitAll("base"));
+    for (const QString& name : names)
+        QVERIFY(repo.write(name, "two\n"));
+    QVERIFY(repo.commitAll(QStringLiteral("Subject with \"quotes\" and \u00FC")));
+    bool ok = false;
+    const QByteArray mail = repo.git({"format-patch", "--stdout", "-1", "HEAD"}, &ok);
+    QVERIFY(ok);
+    const QString patchPath = repo.scratch("names.patch");
+    QVERIFY(writeFile(patchPath, mail));
+
+    const ProcessResult r = runTool({"--json", patchPath});
+    QCOMPARE(r.exitCode, 0);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.out, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(r.out, doc.toJson(QJsonDocument::Indented));
+    QStringList paths;
+    for (const QJsonValue& f : doc.object().value("files").toArray())
+        paths.append(f.toObject().value("displayPath").toString());
+    QStringList expected = names;
+    std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+        return a.toUtf8() < b.toUtf8();  // git orders paths by their bytes
+    });
+    QCOMPARE(paths, expected);
+
+    // An outcome without files or commits: empty arrays in the same form.
+    const QString prose = repo.scratch("prose.txt");
+    QVERIFY(writeFile(prose, "no patch here\n"));
+    const ProcessResult failed = runTool({"--json", prose});
+    QCOMPARE(failed.out, QJsonDocument::fromJson(failed.out).toJson(QJsonDocument::Indented));
 }
 
 void TestScanTool::failedScan()

@@ -1,30 +1,22 @@
 #pragma once
-// A throw-away git repository for making real patches at test time.
+// The shared throw-away git repository, with the few conveniences the
+// viewer's tests use.
 
-#include <QByteArray>
-#include <QString>
-#include <QStringList>
-#include <QTemporaryDir>
+#include "fixtures.h"
 
-class GitRepo {
+#include <QFile>
+
+class GitRepo : public patch::test::GitRepo {
 public:
-    GitRepo();
-    bool ok() const { return m_ok; }
-    QString path() const { return m_dir.path(); }
-    QString filePath(const QString& relative) const;
-
-    // Runs git with fixed identity and dates; returns its standard output.
-    QByteArray git(const QStringList& args, bool* ok = nullptr) const;
-    void write(const QString& relative, const QByteArray& bytes) const;
-    void remove(const QString& relative) const;
-    // Stages everything and commits with `message`.
-    void commit(const QString& message) const;
-    // Writes `bytes` to a file in the repository's folder (outside the tree).
-    QString saveOutside(const QString& name, const QByteArray& bytes) const;
-
-private:
-    QTemporaryDir m_dir;
-    QTemporaryDir m_home;
-    bool m_ok = false;
-    mutable int m_tick = 0;
+    bool ok() const { return isValid(); }
+    QString filePath(const QString& relative) const { return file(relative); }
+    void commit(const QString& message) const { commitAll(message); }
+    void remove(const QString& relative) const { QFile::remove(file(relative)); }
+    // Writes `bytes` to a file beside the repository and returns its path.
+    QString saveOutside(const QString& name, const QByteArray& bytes) const
+    {
+        const QString path = scratch(name);
+        patch::test::writeFile(path, bytes);
+        return path;
+    }
 };

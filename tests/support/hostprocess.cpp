@@ -1,7 +1,8 @@
 #include "hostprocess.h"
 
+#include "fixtures.h"
+
 #include <QDir>
-#include <QProcess>
 #include <QProcessEnvironment>
 
 QStringList ProcessResult::outLines() const
@@ -16,8 +17,6 @@ QString binPath(const QString& program)
 
 ProcessResult runProgram(const QString& program, const QStringList& args, int timeoutMs, const QStringList& extraEnv)
 {
-    ProcessResult r;
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     for (const QString& kv : extraEnv) {
@@ -25,20 +24,12 @@ ProcessResult runProgram(const QString& program, const QStringList& args, int ti
         if (eq > 0)
             env.insert(kv.left(eq), kv.mid(eq + 1));
     }
-    p.setProcessEnvironment(env);
     const QString path = program.contains(QLatin1Char('/')) ? program : binPath(program);
-    p.start(path, args);
-    r.started = p.waitForStarted(10000);
-    if (!r.started)
-        return r;
-    p.closeWriteChannel();
-    r.finished = p.waitForFinished(timeoutMs);
-    if (!r.finished) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
+    const patch::test::ProcessResult p = patch::test::runProcess(path, args, QString(), env, QByteArray(), timeoutMs);
+    ProcessResult r;
+    r.started = p.started;
+    r.exitCode = p.exitCode;
+    r.out = p.out;
+    r.err = p.err;
     return r;
 }

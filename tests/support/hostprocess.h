@@ -8,7 +8,6 @@
 
 struct ProcessResult {
     bool started = false;
-    bool finished = false;   // false: killed after the time limit
     int exitCode = -1;
     QByteArray out;
     QByteArray err;

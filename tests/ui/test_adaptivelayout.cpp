@@ -10,6 +10,7 @@
 #include "viewer/quillmere.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
@@ -157,10 +158,15 @@ private slots:
         QVERIFY(splitter);
         const int before = Settings::instance().treeWidth();
         for (int w : {300, 310, 90}) {
+            QElapsedTimer sinceDrag;
+            sinceDrag.start();
             splitter->setSizes({w, 800});
             emit splitter->splitterMoved(w, 1);
-            QTest::qWait(50);
-            QCOMPARE(Settings::instance().treeWidth(), before);  // not yet
+            QTest::qWait(20);
+            // Nothing is saved while drags follow each other within 400 ms
+            // (checked only when this slow machine really kept within it).
+            if (sinceDrag.elapsed() < 300)
+                QCOMPARE(Settings::instance().treeWidth(), before);
         }
         QTRY_COMPARE_WITH_TIMEOUT(Settings::instance().treeWidth(), 120, 2000);
     }

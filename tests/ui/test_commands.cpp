@@ -347,6 +347,21 @@ private slots:
         QVERIFY(!m_list->isHidden());
     }
 
+    void keysWhileLoading()
+    {
+        auto* edit = v()->findChild<QLineEdit*>();
+        m_list->setFocus();
+        v()->selectFile(1);  // its rows are loading: the list is hidden
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QVERIFY(focus != edit);  // never the filter box, where "]" would be typed
+        QTest::keyClick(focus, Qt::Key_BracketRight);
+        QCOMPARE(v()->currentFile(), 2);
+        QVERIFY(edit->text().isEmpty());
+        QVERIFY(m_h->waitForRows());
+        QVERIFY(m_list->hasFocus());
+    }
+
     void textViewShortcut()
     {
         QTest::keyClick(m_list, Qt::Key_T, Qt::AltModifier);

@@ -115,8 +115,10 @@ private slots:
     void noMatchMessage();
     void messageFollowsTheView();
     void messageLinkClearsFilter();
+    void sameKeyKeepsTheRows();
 
     void everythingExpanded();
+    void rowsFollowTheScale();
     void keys_data();
     void keys();
     void keysWinOverWindowShortcuts();
@@ -277,6 +279,28 @@ void TestFileTree::messageLinkClearsFilter()
     QCOMPARE(clear.count(), 1);
 }
 
+void TestFileTree::sameKeyKeepsTheRows()
+{
+    Pane pane;
+    QSignalSpy resets(pane.view->model(), &QAbstractItemModel::modelReset);
+    pane.widget.setFilter(QStringLiteral("zzz"));
+    QCOMPARE(resets.count(), 1);
+    // Only the text changes: the message quotes it, the rows stay.
+    pane.widget.setFilter(QStringLiteral(" ZZZ "));
+    QCOMPARE(resets.count(), 1);
+    QVERIFY(!pane.label->isHidden());
+    QCOMPARE(shownText(pane.label->text()), QStringLiteral("No files match \" ZZZ \"\nClear filter"));
+
+    // The tree filtered behind the pane's back is shown by the next call
+    // even with the same text.
+    pane.tree.setFilter(QStringLiteral("readme"));
+    pane.widget.setFilter(QStringLiteral("readme"));
+    QCOMPARE(resets.count(), 2);
+    QVERIFY(pane.label->isHidden());
+    QVERIFY(pane.fileIndex(2).isValid());
+    QVERIFY(!pane.fileIndex(0).isValid());
+}
+
 void TestFileTree::everythingExpanded()
 {
     ScanOutcome o = sampleOutcome();
@@ -296,6 +320,25 @@ void TestFileTree::everythingExpanded()
     pane.view->collapseAll();
     pane.widget.setFilter(QStringLiteral("c"));
     check({});
+}
+
+void TestFileTree::rowsFollowTheScale()
+{
+    Pane pane;
+    pane.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane.widget));
+    const QModelIndex dir = pane.view->model()->index(0, 0);
+    QCOMPARE(pane.view->visualRect(pane.fileIndex(1)).height(), 22);
+    pane.view->collapse(dir);
+    for (const double factor : {2.0, 0.5}) {
+        pane.widget.setScale(UiScale{factor});
+        const int height = UiScale{factor}.px(22);
+        QVERIFY(pane.view->isExpanded(dir));
+        QCOMPARE(pane.view->visualRect(dir).height(), height);
+        QCOMPARE(pane.view->visualRect(pane.fileIndex(1)).height(), height);
+        // Rows: src/ui, a.c, b.c, docs, readme.md, top.txt.
+        QCOMPARE(pane.view->visualRect(pane.fileIndex(3)).top(), 5 * height);
+    }
 }
 
 void TestFileTree::keys_data()

@@ -11,6 +11,8 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include <functional>
+
 using namespace patch;
 using patch::test::changedFile;
 using patch::test::commitOf;
@@ -45,6 +47,8 @@ class TestFileTreeModel : public QObject {
     Q_OBJECT
 private slots:
     void rowsFollowTheFilter();
+    void mirrorsVisibleChildren_data();
+    void mirrorsVisibleChildren();
     void displayText_data();
     void displayText();
     void toolTipsAreNeverMarkup_data();
@@ -80,6 +84,64 @@ void TestFileTreeModel::rowsFollowTheFilter()
     tree.setFilter(QString());
     model.refresh();
     QCOMPARE(rowsOf(model).size(), 10);
+}
+
+void TestFileTreeModel::mirrorsVisibleChildren_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("everything") << QString();
+    QTest::newRow("one directory") << QStringLiteral("lib/");
+    QTest::newRow("files in two commits") << QStringLiteral(".c");
+    QTest::newRow("the loose file") << QStringLiteral("loose");
+    QTest::newRow("nothing") << QStringLiteral("zzz");
+}
+
+// Every row under every parent, in order, is exactly the parent node's
+// visible children, and each row's parent is its node's parent.
+void TestFileTreeModel::mirrorsVisibleChildren()
+{
+    QFETCH(QString, filter);
+    ScanOutcome outcome = outcomeOf({"src/lib/deep/a.c", "src/lib/deep/b.h", "src/main.c", "docs/x.md",
+                                     "src/lib/c.c", "docs/y.md", "top.txt", "loose/z.txt"});
+    outcome.commits = {commitOf("one", {0, 1, 2}), commitOf("empty", {}), commitOf("two", {3, 4, 5, 6})};
+    PathTree tree;
+    tree.build(&outcome);
+    FileTreeModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setSource(&outcome, &tree);
+    tree.setFilter(filter);
+    model.refresh();
+
+    const std::function<void(const QModelIndex&, const QList<int>&)> check =
+        [&](const QModelIndex& parent, const QList<int>& nodes) {
+            QList<int> visible;
+            for (const int n : nodes) {
+                if (tree.isVisible(n))
+                    visible.append(n);
+            }
+            QCOMPARE(model.rowCount(parent), visible.size());
+            for (int row = 0; row < visible.size(); ++row) {
+                const QModelIndex index = model.index(row, 0, parent);
+                QCOMPARE(int(index.internalId()), visible.at(row) + 1);
+                QCOMPARE(model.parent(index), parent);
+                check(index, tree.node(visible.at(row)).children);
+            }
+        };
+    check({}, tree.topLevelNodes());
+    for (int file = 0; file < tree.fileCount(); ++file)
+        QCOMPARE(model.indexForFile(file).isValid(), tree.visibleFileIndices().contains(file));
+
+    int parents = 0;
+    for (int n = 0; n < tree.nodeCount(); ++n) {
+        if (tree.isVisible(n) && tree.node(n).kind != PathNodeKind::FileNode)
+            ++parents;
+    }
+    const QModelIndexList rows = model.parentRows();
+    QCOMPARE(rows.size(), parents);
+    for (const QModelIndex& index : rows) {
+        QVERIFY(model.rowCount(index) > 0);
+        QVERIFY(!model.parent(index).isValid() || rows.indexOf(model.parent(index)) < rows.indexOf(index));
+    }
 }
 
 void TestFileTreeModel::displayText_data()

@@ -55,6 +55,8 @@ private slots:
     void filter_data();
     void filter();
     void filterNothingThenClear();
+    void filterKeyUnchanged();
+    void filterAfterRebuild();
     void tooltips_data();
     void tooltips();
     void lookupsOutOfRange();
@@ -85,6 +87,23 @@ void TestPathTree::directories_data()
         << QStringList{"Src/a", "src/b"} << QStringList{"D Src", "  F a", "D src", "  F b"};
     QTest::newRow("leading slash gives no empty directory")
         << QStringList{"/etc"} << QStringList{"F etc"};
+    QTest::newRow("leading slash before a directory")
+        << QStringList{"/etc/hosts"} << QStringList{"D /etc", "  F hosts"};
+    QTest::newRow("doubled slash keeps the empty segment")
+        << QStringList{"a//b/x"} << QStringList{"D a//b", "  F x"};
+    QTest::newRow("directories of equal length differ")
+        << QStringList{"ab/x", "cd/y"} << QStringList{"D ab", "  F x", "D cd", "  F y"};
+    QTest::newRow("longer name is another directory")
+        << QStringList{"src/ui/a", "src/uix/b"}
+        << QStringList{"D src", "  D ui", "    F a", "  D uix", "    F b"};
+    QTest::newRow("inner directory differs, outer shared")
+        << QStringList{"a/bc/x", "a/de/y", "a/de/z"}
+        << QStringList{"D a", "  D bc", "    F x", "  D de", "    F y", "    F z"};
+    QTest::newRow("a file beside a deeper chain")
+        << QStringList{"a/b/c/d/x", "a/b/y"}
+        << QStringList{"D a/b", "  D c/d", "    F x", "  F y"};
+    QTest::newRow("file named like the next directory")
+        << QStringList{"a/b", "a/b/c"} << QStringList{"D a", "  F b", "  D b", "    F c"};
 }
 
 void TestPathTree::directories()
@@ -329,6 +348,45 @@ void TestPathTree::filterNothingThenClear()
     tree.build(&outcome);
     QCOMPARE(tree.filterText(), QString());
     QCOMPARE(tree.matchCount(), 2);
+}
+
+void TestPathTree::filterKeyUnchanged()
+{
+    const ScanOutcome outcome = outcomeOf({"src/a.txt", "docs/b.md"});
+    PathTree tree;
+    tree.build(&outcome);
+    tree.setFilter(QStringLiteral("src"));
+    const std::uint64_t revision = tree.revision();
+    // The same key from another text keeps the rows but not the text.
+    tree.setFilter(QStringLiteral(" SRC  "));
+    QCOMPARE(tree.filterText(), QStringLiteral(" SRC  "));
+    QCOMPARE(tree.filterKey(), QStringLiteral("src"));
+    QCOMPARE(tree.revision(), revision);
+    QCOMPARE(tree.visibleFileIndices(), QList<int>{0});
+    QCOMPARE(tree.matchCount(), 1);
+    tree.setFilter(QStringLiteral("b"));
+    QVERIFY(tree.revision() != revision);
+    QCOMPARE(tree.visibleFileIndices(), QList<int>{1});
+}
+
+void TestPathTree::filterAfterRebuild()
+{
+    // The lower-cased paths of one build must not serve the next.
+    const ScanOutcome first = outcomeOf({"Alpha/x.c", "beta/y.c"});
+    const ScanOutcome second = outcomeOf({"gamma/z.c", "ALPHA/w.c", "delta/v.c"});
+    PathTree tree;
+    tree.build(&first);
+    tree.setFilter(QStringLiteral("alpha"));
+    QCOMPARE(tree.visibleFileIndices(), QList<int>{0});
+    const std::uint64_t revision = tree.revision();
+    tree.build(&second);
+    QVERIFY(tree.revision() != revision);
+    QCOMPARE(tree.matchCount(), 3);
+    tree.setFilter(QStringLiteral("alpha"));
+    QCOMPARE(tree.visibleFileIndices(), QList<int>{1});
+    QCOMPARE(dumpVisible(tree), (QStringList{"D ALPHA", "  F w.c"}));
+    tree.setFilter(QStringLiteral("A/"));
+    QCOMPARE(tree.visibleFileIndices(), (QList<int>{0, 1, 2}));
 }
 
 void TestPathTree::tooltips_data()

@@ -58,7 +58,7 @@ int main(int argc, char** argv)
 
     switch (options.mode) {
     case patch::tool::OutputMode::Json:
-        write(stdout, patch::tool::jsonReport(*outcome));
+        patch::tool::writeJsonReport(stdout, *outcome);
         break;
     case patch::tool::OutputMode::Text:
         if (!cannotOpen)

@@ -9,8 +9,8 @@
 
 namespace patch::tool {
 
-// Writes the text form line by line, so a large patch needs no big buffer.
+// Both write as they go, so a large patch needs no big buffer.
 void writeTextReport(std::FILE* stream, const ScanOutcome& outcome);
-QByteArray jsonReport(const ScanOutcome& outcome);
+void writeJsonReport(std::FILE* stream, const ScanOutcome& outcome);
 
 }  // namespace patch::tool

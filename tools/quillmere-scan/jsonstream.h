@@ -1,0 +1,55 @@
+#pragma once
+// A JSON writer that streams to a file as it goes, in the toolkit's own
+// indented form (four spaces a level, the same escapes), so a report of a
+// large patch never exists as one document in memory. Keys are written in
+// the order given; callers give them sorted, as the toolkit's objects are.
+
+#include <QString>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace patch::tool {
+
+class JsonStream {
+public:
+    explicit JsonStream(std::FILE* out);
+    ~JsonStream();
+    JsonStream(const JsonStream&) = delete;
+    JsonStream& operator=(const JsonStream&) = delete;
+
+    void beginObject(const char* key = nullptr);
+    void endObject();
+    void beginArray(const char* key = nullptr);
+    void endArray();
+
+    void value(const char* key, const QString& text);
+    void value(const char* key, qint64 number);
+    void value(const char* key, int number) { value(key, static_cast<qint64>(number)); }
+    void value(const char* key, bool flag);
+    // An element of an array.
+    void element(qint64 number) { value(nullptr, number); }
+
+    void flush();
+
+private:
+    struct Level {
+        bool object = false;
+        bool empty = true;
+    };
+    void open(const char* key, char bracket, bool object);
+    void close(char bracket);
+    void beginValue(const char* key);
+    void indent(std::size_t depth);
+    void maybeFlush();
+
+    std::FILE* m_out;
+    std::string m_buffer;
+    std::vector<Level> m_levels;
+};
+
+// Appends `text` as the body of a JSON string, escaped as the toolkit does.
+void appendJsonEscaped(std::string& out, const QString& text);
+
+}  // namespace patch::tool
