@@ -25,6 +25,18 @@ QLabel* visibleStatus(Quillmere* v)
     return nullptr;
 }
 
+// A one-commit patch that changes two small files.
+QString twoFilePatch(GitRepo& repo, const QString& name)
+{
+    repo.write("a.txt", "1\n");
+    repo.write("b.txt", "1\n");
+    repo.commit("one");
+    repo.write("a.txt", "2\n");
+    repo.write("b.txt", "2\n");
+    repo.commit("two");
+    return repo.saveOutside(name, repo.git({"format-patch", "--stdout", "HEAD~1"}));
+}
+
 }  // namespace
 
 class TestStatus : public QObject {
@@ -49,13 +61,7 @@ private slots:
     void changedBeforeMaterializing()
     {
         GitRepo repo;
-        repo.write("a.txt", "1\n");
-        repo.write("b.txt", "1\n");
-        repo.commit("one");
-        repo.write("a.txt", "2\n");
-        repo.write("b.txt", "2\n");
-        repo.commit("two");
-        const QString path = repo.saveOutside("c.patch", repo.git({"format-patch", "--stdout", "HEAD~1"}));
+        const QString path = twoFilePatch(repo, "c.patch");
         ViewerHarness h(path);
         QVERIFY(h.load());
         QVERIFY(h.waitForRows());
@@ -75,13 +81,7 @@ private slots:
     void workerFailsToStart()
     {
         GitRepo repo;
-        repo.write("a.txt", "1\n");
-        repo.write("b.txt", "1\n");
-        repo.commit("one");
-        repo.write("a.txt", "2\n");
-        repo.write("b.txt", "2\n");
-        repo.commit("two");
-        ViewerHarness h(repo.saveOutside("w.patch", repo.git({"format-patch", "--stdout", "HEAD~1"})));
+        ViewerHarness h(twoFilePatch(repo, "w.patch"));
         QVERIFY(h.load());
         QVERIFY(h.waitForRows());
         platform::setThreadCreationFailsForTesting(true);
