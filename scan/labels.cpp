@@ -72,4 +72,13 @@ QString fileDetailText(const DiffFile& file)
     return parts.join(QStringLiteral("  \u00B7  "));
 }
 
+QString chosenPath(const DiffFile& file)
+{
+    if (!file.displayPath.isEmpty())
+        return file.displayPath;
+    if (!file.newPath.isEmpty())
+        return file.newPath;
+    return file.oldPath;
+}
+
 }  // namespace patch

@@ -11,5 +11,7 @@ namespace patch {
 QString statusLetter(FileStatus status);
 QString statusName(FileStatus status);
 QString fileDetailText(const DiffFile& file);
+// The path a file is named by: its display path, else its new path, else its old path.
+QString chosenPath(const DiffFile& file);
 
 }  // namespace patch

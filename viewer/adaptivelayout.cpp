@@ -21,8 +21,10 @@ using namespace patch;
 using namespace patch::ui;
 
 namespace {
-const QString kWrapReason = QStringLiteral("over %1 rows or 10000 characters per line").arg(5000);
-const QString kWrapMessage = QStringLiteral("Wrap is disabled for files over %1 rows or 10000 characters per line").arg(5000);
+const QString kWrapReason =
+    QStringLiteral("over %1 rows or 10000 characters per line").arg(DiffRowDelegate::kWrapMaxRows);
+const QString kWrapMessage =
+    QStringLiteral("Wrap is disabled for files over %1 rows or 10000 characters per line").arg(DiffRowDelegate::kWrapMaxRows);
 
 int roundHalfAway(double v)
 {

@@ -4,6 +4,7 @@
 #include "diffview/difflistview.h"
 #include "platform/patchfile.h"
 #include "scan/encoding.h"
+#include "scan/labels.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -79,8 +80,9 @@ void Quillmere::copyCommand()
         return;
     }
     const DiffFile* file = currentFileRecord();
-    if (file && !chosenPath(*file).isEmpty()) {
-        setClipboardText(chosenPath(*file));
+    const QString path = file ? chosenPath(*file) : QString();
+    if (!path.isEmpty()) {
+        setClipboardText(path);
         showMessage(QStringLiteral("Copied path"));
     }
 }

@@ -1,5 +1,6 @@
 #include "viewer/filecombomodel.h"
 
+#include "header/plaintext.h"
 #include "scan/labels.h"
 
 namespace patch::ui {
@@ -48,11 +49,8 @@ QVariant FileComboModel::data(const QModelIndex& index, int role) const
     if (!m_outcome || file < 0 || file >= m_outcome->files.size())
         return {};
     const DiffFile& f = m_outcome->files.at(file);
-    const QString& path = !f.displayPath.isEmpty() ? f.displayPath : !f.newPath.isEmpty() ? f.newPath : f.oldPath;
-    const QString text = statusLetter(f.status) + QStringLiteral("  ") + path;
-    if (role == Qt::ToolTipRole)
-        return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(text.toHtmlEscaped());
-    return text;
+    const QString text = statusLetter(f.status) + QStringLiteral("  ") + chosenPath(f);
+    return role == Qt::ToolTipRole ? plainToolTip(text) : text;
 }
 
 }  // namespace patch::ui

@@ -3,6 +3,7 @@
 
 #include "diffview/difflistview.h"
 #include "viewer/filecombomodel.h"
+#include "header/plaintext.h"
 #include "scan/labels.h"
 
 #include <QComboBox>
@@ -12,15 +13,6 @@
 
 using namespace patch;
 using namespace patch::ui;
-
-QString Quillmere::chosenPath(const DiffFile& file) const
-{
-    if (!file.displayPath.isEmpty())
-        return file.displayPath;
-    if (!file.newPath.isEmpty())
-        return file.newPath;
-    return file.oldPath;
-}
 
 void Quillmere::stepRow(int dir)
 {
@@ -97,7 +89,7 @@ void Quillmere::updateFileHeader()
     }
     m_fileHeader->setText(text);
     // Paths come from the patch: the tip shows them exactly as written.
-    m_fileHeader->setToolTip(QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(tip.toHtmlEscaped()));
+    m_fileHeader->setToolTip(plainToolTip(tip));
 }
 
 void Quillmere::rebuildFileCombo()

@@ -120,7 +120,6 @@ private:
     void stepFile(int dir);
     void updateFileHeader();
     void rebuildFileCombo();
-    QString chosenPath(const patch::DiffFile& file) const;
 
     // Copying
     QByteArray selectedRowsText(bool withPrefixes) const;

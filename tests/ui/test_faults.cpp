@@ -25,11 +25,6 @@ using namespace patch;
 
 namespace {
 
-int threadCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
 QByteArray numbered(int n)
 {
     QByteArray out;

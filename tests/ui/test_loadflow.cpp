@@ -25,11 +25,6 @@ QByteArray lines(int n, const QByteArray& prefix)
     return out;
 }
 
-int threadCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
 // A mailed series of three commits touching five files.
 QString makeSeries(GitRepo& repo)
 {

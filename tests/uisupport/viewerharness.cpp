@@ -15,6 +15,11 @@
 #include <QTest>
 #include <QThread>
 
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
 bool waitUntil(const std::function<bool()>& cond, int timeoutMs)
 {
     QElapsedTimer t;

@@ -59,5 +59,8 @@ private:
 // `iniContents` (tests never touch the settings beside the build's plugin).
 void useTemporarySettings(const QByteArray& iniContents);
 
+// Threads of this process (Linux), to see that workers end.
+int threadCount();
+
 // Waits, running the event loop, until `cond` holds.
 bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 20000);
