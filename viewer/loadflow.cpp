@@ -44,6 +44,18 @@ int Quillmere::changedFileCount() const
     return n;
 }
 
+std::pair<qint64, qint64> Quillmere::lineTotals() const
+{
+    qint64 added = 0, removed = 0;
+    if (m_outcome) {
+        for (const DiffFile& f : std::as_const(m_outcome->files)) {
+            added += f.added;
+            removed += f.removed;
+        }
+    }
+    return {added, removed};
+}
+
 void Quillmere::startScan()
 {
     const QString path = contextPath();
@@ -92,11 +104,7 @@ void Quillmere::populate()
     if (!m_outcome)
         return;
     m_pages->setCurrentWidget(m_mainPage);
-    qint64 added = 0, removed = 0;
-    for (const DiffFile& f : std::as_const(m_outcome->files)) {
-        added += f.added;
-        removed += f.removed;
-    }
+    const auto [added, removed] = lineTotals();
     m_statsBar->setStats(changedFileCount(), int(added), int(removed));
     if (m_prebuiltTree && m_prebuiltTree->outcome() == m_outcome.get())
         m_pathTree = std::move(*m_prebuiltTree);
@@ -243,11 +251,7 @@ void Quillmere::requestInfo()
 {
     if (!m_outcome)
         return;
-    qint64 added = 0, removed = 0;
-    for (const DiffFile& f : std::as_const(m_outcome->files)) {
-        added += f.added;
-        removed += f.removed;
-    }
+    const auto [added, removed] = lineTotals();
     ViewerInfoList info;
     info.append({QStringLiteral("Files changed"), QString::number(changedFileCount())});
     info.append({QStringLiteral("Diff stats"), QStringLiteral("+%1 / -%2").arg(added).arg(removed)});

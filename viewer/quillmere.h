@@ -98,6 +98,7 @@ private:
     patch::DiffFile* currentFileRecord() const;
     void showMessage(const QString& text);
     int changedFileCount() const;
+    std::pair<qint64, qint64> lineTotals() const;  // added and removed over all files
 
     // Theme
     void applyTheme();
