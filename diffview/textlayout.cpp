@@ -129,19 +129,6 @@ private:
 
 }  // namespace
 
-bool isShownAsMark(char16_t u)
-{
-    if (u < 0x80)
-        return (u < 0x20 && u != u'\t') || u == 0x7F;
-    return (u >= 0x200B && u <= 0x200F) || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069)
-        || u == 0xFEFF;
-}
-
-QString markName(char16_t unit)
-{
-    return QStringLiteral("U+%1").arg(unsigned(unit), 4, 16, QLatin1Char('0')).toUpper();
-}
-
 TextMeasure::TextMeasure() : TextMeasure(QFont()) {}
 
 TextMeasure::TextMeasure(const QFont& font) : m_font(font), m_metrics(font)

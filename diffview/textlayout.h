@@ -12,6 +12,8 @@
 // a form feed, an escape) are marks too: the font draws some of them as
 // nothing, which would hide them and shift the text after them.
 
+#include "scan/displaytext.h"
+
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
@@ -29,10 +31,10 @@ namespace patch::ui {
 // Columns a mark takes: its code point ("U+202E") and a column either side.
 inline constexpr int kMarkColumns = 8;
 
-// U+200B–U+200F, U+202A–U+202E, U+2066–U+2069, U+FEFF, and the C0
-// controls and DEL except the tab.
-bool isShownAsMark(char16_t unit);
-QString markName(char16_t unit);
+// Which characters are marks, and the name a mark shows, are the rule every
+// display of patch text shares.
+using patch::isShownAsMark;
+using patch::markName;
 
 // Widths in the monospace font. Text below U+0080 is one `cell` per unit;
 // anything else is measured by the font.

@@ -2,6 +2,7 @@
 
 #include "filetree/filetreemodel.h"
 #include "filetree/pathtree.h"
+#include "scan/displaytext.h"
 #include "scan/labels.h"
 
 #include <QApplication>
@@ -102,7 +103,7 @@ void DiffstatDelegate::paintFileRow(QPainter* painter, const QModelIndex& index,
 
     // Text that does not fit is cut at the edge rather than elided: the
     // counts and the bar stay where the eye expects them.
-    const QString name = index.data(FileTreeModel::NameRole).toString();
+    const QString name = markedText(index.data(FileTreeModel::NameRole).toString());
     const int nameWidth = std::min(QFontMetrics(m_uiFont).horizontalAdvance(name),
                                    std::max(0, textArea.right() - x));
     painter->setFont(m_uiFont);

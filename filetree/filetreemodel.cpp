@@ -2,6 +2,7 @@
 
 #include "filetree/pathtree.h"
 #include "scan/commitmeta.h"
+#include "scan/displaytext.h"
 #include "scan/labels.h"
 #include "theme/theme.h"
 
@@ -12,7 +13,8 @@ namespace patch::ui {
 namespace {
 
 // Paths and subjects come from the patch; the toolkit would render a tool-tip
-// that looks like markup as rich text, so it is escaped and shown verbatim.
+// that looks like markup as rich text, so it is escaped and shown verbatim,
+// with hidden and direction characters as marks.
 QString plainToolTip(const QString& text)
 {
     return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped()
@@ -193,9 +195,9 @@ QVariant FileTreeModel::displayText(int n) const
     const PathTreeNode& node = m_tree->node(n);
     if (node.kind != PathNodeKind::FileNode || !m_outcome || node.fileIndex < 0
         || node.fileIndex >= m_outcome->files.size())
-        return node.name;
+        return shownText(node.name);
     const DiffFile& file = m_outcome->files.at(node.fileIndex);
-    QString label = statusLetter(file.status) + QStringLiteral("  ") + node.name;
+    QString label = statusLetter(file.status) + QStringLiteral("  ") + markedText(node.name);
     if (file.added != 0 || file.removed != 0)
         label += QStringLiteral("  +%1 \u2212%2").arg(file.added).arg(file.removed);
     if (file.binary)
@@ -210,10 +212,10 @@ QVariant FileTreeModel::toolTip(int n) const
         && node.commitIndex < m_outcome->commits.size()) {
         const CommitInfo& commit = m_outcome->commits.at(node.commitIndex);
         return plainToolTip(
-            QStringLiteral("%1\n%2").arg(cleanSubject(commit.subject), commit.sha));
+            QStringLiteral("%1\n%2").arg(shownText(cleanSubject(commit.subject)), shownText(commit.sha)));
     }
     const QString& tip = node.tooltip.isEmpty() ? node.path : node.tooltip;
-    return tip.isEmpty() ? QVariant() : plainToolTip(tip);
+    return tip.isEmpty() ? QVariant() : plainToolTip(markedText(tip));
 }
 
 }  // namespace patch::ui

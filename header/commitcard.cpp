@@ -2,6 +2,7 @@
 
 #include "header/plaintext.h"
 #include "scan/commitmeta.h"
+#include "scan/displaytext.h"
 
 #include <QDateTime>
 #include <QFontMetrics>
@@ -221,18 +222,20 @@ void CommitCard::refresh()
         return;
     }
     const CommitInfo& c = *m_commit;
-    const QString subject = cleanSubject(c.subject);
+    // Every text of the card comes from the mail: cut to a sane length and
+    // with hidden and direction characters shown as marks.
+    const QString subject = shownText(cleanSubject(c.subject));
     const QString marker = m_collapsed ? QStringLiteral("\u25B8  ") : QStringLiteral("\u25BE  ");
     m_subjectButton->setText(buttonLabel(marker + subject));
     m_subjectButton->setToolTip(plainToolTip(subject));
 
-    const QString author = cleanAuthor(c.author);
+    const QString author = shownText(cleanAuthor(c.author));
     m_authorLabel->setText(author.isEmpty() ? QString() : QStringLiteral("Author  ") + author);
-    const QString date = formatCommitDate(c.date);
+    const QString date = shownText(formatCommitDate(c.date));
     m_dateLabel->setText(date.isEmpty() ? QString() : QStringLiteral("Date  ") + date);
-    m_dateLabel->setToolTip(plainToolTip(c.date));
-    m_shaLabel->setText(c.sha.isEmpty() ? QString() : QStringLiteral("SHA  ") + c.sha.left(8));
-    m_shaLabel->setToolTip(plainToolTip(c.sha));
+    m_dateLabel->setToolTip(plainToolTip(shownText(c.date)));
+    m_shaLabel->setText(c.sha.isEmpty() ? QString() : QStringLiteral("SHA  ") + markedText(c.sha.left(8)));
+    m_shaLabel->setToolTip(plainToolTip(shownText(c.sha)));
     m_countsLabel->setText(
         QStringLiteral("+%1 \u2212%2").arg(QString::number(c.added), QString::number(c.removed)));
 

@@ -11,6 +11,7 @@
 #include "plugin/viewerbase.h"
 #include "plugin/viewerplugininterface.h"
 #include "quillmere_version.h"
+#include "scan/displaytext.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,10 +34,12 @@ int fail(const QString& message)
     return 2;
 }
 
+// One line per entry: what the viewer sends quotes the patch, and a line
+// feed or an escape sequence in it must not reach the terminal as such.
 void printLines(const QStringList& lines)
 {
     for (const QString& line : lines)
-        std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+        std::fprintf(stdout, "%s\n", patch::escapedText(line).toUtf8().constData());
     std::fflush(stdout);
 }
 

@@ -3,6 +3,7 @@
 #include "materialize/inlinediff.h"
 #include "materialize/limits.h"
 #include "materialize/rowtext.h"
+#include "scan/displaytext.h"
 #include "scan/encoding.h"
 #include "scan/hunkheader.h"
 #include "scan/linereader.h"
@@ -164,6 +165,15 @@ MaterializeResult SectionWalk::run()
     return m_result;
 }
 
+// A header line is one row of the view however long it is: past a length no
+// real heading reaches only its start is decoded, and the text ends in "…".
+// Four bytes per character is the most any of the encodings takes.
+QString decodedHeading(const char* data, qsizetype size, const QString& encoding)
+{
+    const qsizetype prefix = std::min<qsizetype>(size, 4 * (kMaxLabelChars + 1));
+    return cutText(decodeText(QByteArray::fromRawData(data, prefix), encoding));
+}
+
 SectionWalk::HunkEnd SectionWalk::walkHunk(const char* data, qsizetype size)
 {
     const HunkHeader header = parseHunkHeader(data, static_cast<std::size_t>(size));
@@ -176,11 +186,12 @@ SectionWalk::HunkEnd SectionWalk::walkHunk(const char* data, qsizetype size)
     hunk.oldCount = header.oldCount;
     hunk.newStart = header.newStart;
     hunk.newCount = header.newCount;
-    hunk.headerText = decodeText(QByteArray(data, size), m_file.encoding);
+    hunk.headerText = decodedHeading(data, size, m_file.encoding);
     const qsizetype headingStart = header.end + 3;
-    if (headingStart <= size)
-        hunk.sectionHeading =
-            decodeText(QByteArray(data + headingStart, size - headingStart).trimmed(), m_file.encoding);
+    if (headingStart <= size) {
+        const QByteArray heading = QByteArray::fromRawData(data + headingStart, size - headingStart).trimmed();
+        hunk.sectionHeading = decodedHeading(heading.constData(), heading.size(), m_file.encoding);
+    }
     hunk.firstRow = static_cast<std::int32_t>(m_file.rows.size());
 
     std::int64_t oldRemaining = header.oldCount;

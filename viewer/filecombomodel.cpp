@@ -1,6 +1,7 @@
 #include "viewer/filecombomodel.h"
 
 #include "header/plaintext.h"
+#include "scan/displaytext.h"
 #include "scan/labels.h"
 
 namespace patch::ui {
@@ -49,7 +50,7 @@ QVariant FileComboModel::data(const QModelIndex& index, int role) const
     if (!m_outcome || file < 0 || file >= m_outcome->files.size())
         return {};
     const DiffFile& f = m_outcome->files.at(file);
-    const QString text = statusLetter(f.status) + QStringLiteral("  ") + chosenPath(f);
+    const QString text = statusLetter(f.status) + QStringLiteral("  ") + markedText(chosenPath(f));
     return role == Qt::ToolTipRole ? plainToolTip(text) : text;
 }
 

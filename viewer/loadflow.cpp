@@ -9,6 +9,7 @@
 #include "header/statsbar.h"
 #include "materialize/materializejob.h"
 #include "scan/commitmeta.h"
+#include "scan/displaytext.h"
 #include "scan/labels.h"
 #include "scan/scanjob.h"
 #include "settings/settings.h"
@@ -256,7 +257,8 @@ void Quillmere::requestInfo()
     info.append({QStringLiteral("Files changed"), QString::number(changedFileCount())});
     info.append({QStringLiteral("Diff stats"), QStringLiteral("+%1 / -%2").arg(added).arg(removed)});
     if (!m_outcome->commits.isEmpty()) {
-        const QString subject = cleanSubject(m_outcome->commits.first().subject);
+        // The host shows the value as it stands: cut and marked here.
+        const QString subject = shownText(cleanSubject(m_outcome->commits.first().subject));
         if (!subject.isEmpty())
             info.append({QStringLiteral("Commit"), subject});
         if (m_outcome->commits.size() > 1)
@@ -331,7 +333,7 @@ void Quillmere::refresh()
     // 7. Wrapping, and the status line when there is nothing to list.
     updateWrapState();
     if (rows == 0 && file) {
-        m_statusLabel->setText(fileDetailText(*file));
+        m_statusLabel->setText(shownText(fileDetailText(*file)));
         m_statusLabel->show();
     } else {
         m_statusLabel->hide();

@@ -4,6 +4,7 @@
 #include "diffview/difflistview.h"
 #include "viewer/filecombomodel.h"
 #include "header/plaintext.h"
+#include "scan/displaytext.h"
 #include "scan/labels.h"
 
 #include <QComboBox>
@@ -81,10 +82,10 @@ void Quillmere::updateFileHeader()
     QString text;
     QString tip;
     if (!file->oldPath.isEmpty() && !file->newPath.isEmpty() && file->oldPath != file->newPath) {
-        text = QStringLiteral("%1  %2 → %3").arg(letter, file->oldPath, file->newPath);
+        text = QStringLiteral("%1  %2 → %3").arg(letter, markedText(file->oldPath), markedText(file->newPath));
         tip = text;
     } else {
-        tip = chosenPath(*file);
+        tip = markedText(chosenPath(*file));
         text = letter + QStringLiteral("  ") + tip;
     }
     m_fileHeader->setText(text);

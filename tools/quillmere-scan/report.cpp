@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include "scan/commitmeta.h"
+#include "scan/displaytext.h"
 #include "scan/labels.h"
 
 #include "jsonstream.h"
@@ -82,9 +83,11 @@ void writeTextReport(std::FILE* stream, const ScanOutcome& outcome)
         out += '\t';
         out += std::to_string(f.removed);
         out += '\t';
-        appendUtf8(out, f.displayPath);
+        // Paths and details come from the patch: escaped, they can neither
+        // add a line to the listing nor reach the terminal as control bytes.
+        appendUtf8(out, escapedText(f.displayPath));
         out += '\t';
-        appendUtf8(out, fileDetailText(f));
+        appendUtf8(out, escapedText(fileDetailText(f)));
         out += '\n';
         if (out.size() >= kFlushAt) {
             std::fwrite(out.data(), 1, out.size(), stream);

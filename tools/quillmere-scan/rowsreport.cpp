@@ -1,5 +1,7 @@
 #include "rowsreport.h"
 
+#include "scan/displaytext.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -86,8 +88,8 @@ QString number(std::int32_t n)
 // "   old    new s text", and the marker line after a row that has one.
 QString rowLine(const DiffRow& row)
 {
-    QString line = number(row.oldLine) + u' ' + number(row.newLine) + u' ' + sign(row.kind) + u' ' + marked(row)
-        + u'\n';
+    QString line = number(row.oldLine) + u' ' + number(row.newLine) + u' ' + sign(row.kind) + u' '
+        + escapedText(marked(row)) + u'\n';
     if (row.noNewlineAtEnd)
         line += QStringLiteral("\\ No newline at end of file\n");
     return line;
@@ -96,10 +98,10 @@ QString rowLine(const DiffRow& row)
 QString headLines(const DiffFile& file, int index)
 {
     QString out = QStringLiteral("file %1: %2 (%3)\n")
-                      .arg(QString::number(index), file.displayPath,
+                      .arg(QString::number(index), escapedText(file.displayPath),
                            file.encoding.isEmpty() ? QStringLiteral("no encoding") : file.encoding);
     if (!file.note.isEmpty())
-        out += (file.parseFailed ? QStringLiteral("parse error: ") : QStringLiteral("note: ")) + file.note + u'\n';
+        out += (file.parseFailed ? QStringLiteral("parse error: ") : QStringLiteral("note: ")) + escapedText(file.note) + u'\n';
     return out;
 }
 
@@ -149,7 +151,7 @@ QByteArray rowsText(const DiffFile& file, int index)
 {
     QString out = headLines(file, index);
     for (const DiffHunk& h : file.hunks) {
-        out += h.headerText + u'\n';
+        out += escapedText(h.headerText) + u'\n';
         for (std::int32_t r = h.firstRow; r < h.endRow; ++r)
             if (const DiffRow* row = rowAt(file, r))
                 out += rowLine(*row);
@@ -186,10 +188,10 @@ QByteArray displayText(const DiffFile& file, int index, bool split, const QList<
     for (const DisplayRow& r : rows) {
         switch (r.kind) {
         case DisplayRowKind::HunkHeader:
-            out += r.label + u'\n';
+            out += escapedText(r.label) + u'\n';
             continue;
         case DisplayRowKind::Fold:
-            out += QString(15, u' ') + r.label + u'\n';
+            out += QString(15, u' ') + escapedText(r.label) + u'\n';
             continue;
         case DisplayRowKind::Single:
         case DisplayRowKind::Pair:
@@ -203,9 +205,10 @@ QByteArray displayText(const DiffFile& file, int index, bool split, const QList<
             continue;
         }
         // "  old s text" on the left, "  new s text" on the right.
-        const QString leftCell = left ? number(left->oldLine) + u' ' + sign(left->kind) + u' ' + marked(*left) : QString();
+        const QString leftCell =
+            left ? number(left->oldLine) + u' ' + sign(left->kind) + u' ' + escapedText(marked(*left)) : QString();
         const QString rightCell =
-            right ? number(right->newLine) + u' ' + sign(right->kind) + u' ' + marked(*right) : QString();
+            right ? number(right->newLine) + u' ' + sign(right->kind) + u' ' + escapedText(marked(*right)) : QString();
         out += leftCell.leftJustified(60) + QStringLiteral(" | ") + rightCell + u'\n';
     }
     return out.toUtf8();
