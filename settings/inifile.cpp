@@ -87,6 +87,21 @@ qsizetype trailingBackslashes(const QByteArray& content, qsizetype from, qsizety
     return n;
 }
 
+// Where the physical line from `pos` ends: the settings layer ends a line at
+// "\n", "\r\n" or a lone "\r". -1 for the last line without an ending.
+qsizetype lineEnding(const QByteArray& content, qsizetype pos)
+{
+    for (qsizetype i = pos; i < content.size(); ++i)
+        if (content[i] == '\n' || content[i] == '\r')
+            return i;
+    return -1;
+}
+
+qsizetype afterLineEnding(const QByteArray& content, qsizetype at)
+{
+    return content[at] == '\r' && at + 1 < content.size() && content[at + 1] == '\n' ? at + 2 : at + 1;
+}
+
 QList<IniLine> splitLines(const QByteArray& content)
 {
     QList<IniLine> lines;
@@ -95,21 +110,34 @@ QList<IniLine> splitLines(const QByteArray& content)
         IniLine line;
         line.start = pos;
         for (;;) {
-            const qsizetype nl = content.indexOf('\n', pos);
-            const qsizetype physicalEnd = nl < 0 ? content.size() : nl + 1;
-            qsizetype textEnd = nl < 0 ? content.size() : nl;
-            if (textEnd > pos && content[textEnd - 1] == '\r')
-                --textEnd;
-            line.textEnd = textEnd;
-            line.end = physicalEnd;
-            pos = physicalEnd;
-            const bool continues = trailingBackslashes(content, line.start, textEnd) % 2 == 1;
-            if (!continues || nl < 0)
+            const qsizetype at = lineEnding(content, pos);
+            line.textEnd = at < 0 ? content.size() : at;
+            line.end = at < 0 ? content.size() : afterLineEnding(content, at);
+            pos = line.end;
+            const bool continues = trailingBackslashes(content, line.start, line.textEnd) % 2 == 1;
+            if (!continues || at < 0)
                 break;
         }
         lines.append(line);
     }
     return lines;
+}
+
+// Where a value that starts at `from` ends: before the blanks ahead of a ";"
+// outside quotes, which opens a comment the line keeps; else at the end.
+qsizetype valueEnd(const QByteArray& text, qsizetype from)
+{
+    bool quoted = false;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (text[i] == '"') {
+            quoted = !quoted;
+        } else if (text[i] == ';' && !quoted) {
+            while (i > from && isBlank(text[i - 1]))
+                --i;
+            return i;
+        }
+    }
+    return text.size();
 }
 
 enum class LineKind { Blank, Comment, Section, Entry, Other };
@@ -155,8 +183,15 @@ QByteArray sectionHeaderFor(const QString& group)
 QByteArray withIniValue(const QByteArray& content, const QString& group, const QByteArray& key,
                         const QByteArray& value)
 {
-    const qsizetype firstNl = content.indexOf('\n');
-    const QByteArray eol = firstNl > 0 && content[firstNl - 1] == '\r' ? "\r\n" : "\n";
+    // A byte-order mark belongs to the file, not to its first line.
+    static const QByteArray kByteOrderMark("\xEF\xBB\xBF");
+    if (content.startsWith(kByteOrderMark))
+        return kByteOrderMark + withIniValue(content.mid(kByteOrderMark.size()), group, key, value);
+
+    const qsizetype firstEnding = lineEnding(content, 0);
+    const QByteArray eol = firstEnding < 0
+        ? QByteArray("\n")
+        : content.mid(firstEnding, afterLineEnding(content, firstEnding) - firstEnding);
     const QString keyName = QString::fromUtf8(key);
 
     QByteArray out;
@@ -189,6 +224,7 @@ QByteArray withIniValue(const QByteArray& content, const QString& group, const Q
                     ++valueStart;
                 out += text.left(valueStart);
                 out += value;
+                out += text.mid(valueEnd(text, valueStart));
                 out += content.mid(line.textEnd, line.end - line.textEnd);
                 replaced = true;
                 if (!firstSectionSeen) {

@@ -14,7 +14,9 @@ namespace patch {
 // that holds the key in that group has its value replaced; without one the
 // key is added at the end of the group's first section, and without such a
 // section the section is appended. `value` must need no quoting (a plain
-// word or number). Line endings follow the file's first line ending.
+// word or number). A comment after the old value stays; so does a leading
+// byte-order mark. Line endings ("\n", "\r\n" or "\r") follow the file's
+// first line ending.
 QByteArray withIniValue(const QByteArray& content, const QString& group, const QByteArray& key,
                         const QByteArray& value);
 

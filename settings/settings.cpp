@@ -24,9 +24,12 @@ constexpr int kDefaultTreeWidth = 220;
 constexpr int kMinTreeWidth = 120;
 constexpr int kMaxTreeWidth = 500;
 
-// The settings layer's status numbers, used in the warning.
+// A settings file is a few hundred bytes; one far beyond that is not ours
+// to load or to rewrite.
+constexpr qint64 kMaxFileBytes = 1024 * 1024;
+
+// The settings layer's status number for an access error, used in the warning.
 constexpr int kAccessError = 1;
-constexpr int kFormatError = 2;
 
 Settings::Probe g_folderProbe = nullptr;
 Settings::Probe g_fileProbe = nullptr;
@@ -60,15 +63,19 @@ bool writeAtomically(const QString& path, const QByteArray& bytes)
     return out.commit();
 }
 
+// Only a regular file is a settings file: a named pipe would block the
+// GUI thread on open, a link to a device would be read without end.
+bool isRegularFile(const QString& path)
+{
+    return platform::pathKind(path) == platform::PathKind::RegularFile;
+}
+
 bool copyFile(const QString& from, const QString& to)
 {
-    if (from.isEmpty() || to.isEmpty() || !QFileInfo::exists(from))
+    if (from.isEmpty() || to.isEmpty())
         return false;
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (platform::readRegularFile(from, kMaxFileBytes, &bytes) != platform::ReadResult::Read)
         return false;
     return writeAtomically(to, bytes);
 }
@@ -121,7 +128,9 @@ void Settings::locate(const Locations& where)
         moduleDir.isEmpty() ? QString() : QDir(moduleDir).filePath(QLatin1String(kFileName));
 
     if (!moduleDir.isEmpty() && folderTakesWrites(moduleDir)) {
-        if (!QFileInfo::exists(besideLibrary) || fileTakesWrites(besideLibrary)) {
+        const platform::PathKind kind = platform::pathKind(besideLibrary);
+        if (kind == platform::PathKind::Missing
+            || (kind == platform::PathKind::RegularFile && fileTakesWrites(besideLibrary))) {
             m_filePath = besideLibrary;
             return;
         }
@@ -144,12 +153,12 @@ void Settings::load()
     m_wrap = false;
     m_treeWidth = kDefaultTreeWidth;
     m_shortcuts.clear();
-    if (m_filePath.isEmpty())
+    // Anything but a small regular file leaves the defaults; loading
+    // reports nothing, even when the settings layer finds the file malformed.
+    if (m_filePath.isEmpty() || !isRegularFile(m_filePath) || QFileInfo(m_filePath).size() > kMaxFileBytes)
         return;
 
     QSettings ini(m_filePath, QSettings::IniFormat);
-    if (ini.status() == QSettings::FormatError)
-        warnCannotWrite(m_filePath, kFormatError);
 
     ini.beginGroup(QLatin1String(kGeneral));
     m_viewMode = ini.value(QStringLiteral("ViewMode")).toString();
@@ -181,19 +190,13 @@ void Settings::save(const char* key, const QString& value)
         return;
     // Read afresh: bindings and other edits made by hand while the host runs
     // stay as the user wrote them.
+    // Whatever is not a regular file (a pipe, a device, a folder) is never
+    // read nor replaced.
     QByteArray content;
-    QFile in(m_filePath);
-    if (in.exists()) {
-        if (!in.open(QIODevice::ReadOnly)) {
-            warnCannotWrite(m_filePath, kAccessError);
-            return;
-        }
-        content = in.readAll();
-        if (in.error() != QFileDevice::NoError) {
-            warnCannotWrite(m_filePath, kAccessError);
-            return;
-        }
-        in.close();
+    const platform::ReadResult read = platform::readRegularFile(m_filePath, kMaxFileBytes, &content);
+    if (read != platform::ReadResult::Read && read != platform::ReadResult::Missing) {
+        warnCannotWrite(m_filePath, kAccessError);
+        return;
     }
     const QByteArray updated =
         withIniValue(content, QLatin1String(kGeneral), QByteArray(key), value.toUtf8());

@@ -72,6 +72,28 @@ void TestIniFile::editsInPlace_data()
     QTest::newRow("empty value") << QByteArray("[%General]\nViewMode=split\n")
                                  << QByteArray("ViewMode") << QByteArray()
                                  << QByteArray("[%General]\nViewMode=\n");
+    QTest::newRow("comment after the value kept")
+        << QByteArray("[%General]\nViewMode=split ; I like split\nWrap=false\n") << QByteArray("ViewMode")
+        << QByteArray("unified") << QByteArray("[%General]\nViewMode=unified ; I like split\nWrap=false\n");
+    QTest::newRow("comment right after the value kept")
+        << QByteArray("[%General]\nTreeWidth=220;narrow\n") << QByteArray("TreeWidth") << QByteArray("300")
+        << QByteArray("[%General]\nTreeWidth=300;narrow\n");
+    QTest::newRow("semicolon in quotes is part of the value")
+        << QByteArray("[%General]\nViewMode=\"a;b\" ; note\n") << QByteArray("ViewMode") << QByteArray("split")
+        << QByteArray("[%General]\nViewMode=split ; note\n");
+    QTest::newRow("byte-order mark: the first section is edited")
+        << QByteArray("\xEF\xBB\xBF[%General]\nWrap=false\n") << QByteArray("Wrap") << QByteArray("true")
+        << QByteArray("\xEF\xBB\xBF[%General]\nWrap=true\n");
+    QTest::newRow("byte-order mark: key added to the first section")
+        << QByteArray("\xEF\xBB\xBF[%General]\nWrap=false\n\n[Shortcuts]\nFind=F3\n") << QByteArray("TreeWidth")
+        << QByteArray("300")
+        << QByteArray("\xEF\xBB\xBF[%General]\nWrap=false\nTreeWidth=300\n\n[Shortcuts]\nFind=F3\n");
+    QTest::newRow("CR-only file") << QByteArray("[%General]\rViewMode=split\rWrap=false\r[Shortcuts]\rFind=F3\r")
+                                  << QByteArray("Wrap") << QByteArray("true")
+                                  << QByteArray("[%General]\rViewMode=split\rWrap=true\r[Shortcuts]\rFind=F3\r");
+    QTest::newRow("CR-only file, key added")
+        << QByteArray("[%General]\rViewMode=split\r[Shortcuts]\rFind=F3\r") << QByteArray("Wrap")
+        << QByteArray("true") << QByteArray("[%General]\rViewMode=split\rWrap=true\r[Shortcuts]\rFind=F3\r");
     QTest::newRow("unparsable lines elsewhere kept")
         << QByteArray("[%General]\nWrap=false\n\n[Shortcuts]\nno equals sign\nOdd=\"open quote\n")
         << QByteArray("TreeWidth") << QByteArray("300")

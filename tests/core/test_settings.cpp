@@ -20,6 +20,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using patch::Settings;
 
 namespace {
@@ -72,6 +74,36 @@ void apply(Change change, const QString& text, int number)
 
 Q_DECLARE_METATYPE(Change)
 
+namespace {
+
+enum class Hostile { Fifo, DevZeroLink, Folder, Oversized };
+
+// Puts something that is not a settings file at `path`.
+bool makeHostile(Hostile kind, const QString& path)
+{
+    switch (kind) {
+    case Hostile::Fifo: return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    case Hostile::DevZeroLink: return QFile::link(QStringLiteral("/dev/zero"), path);
+    case Hostile::Folder: return QDir().mkpath(path);
+    case Hostile::Oversized: {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("[%General]\nWrap=true\n") > 0 && f.resize(2 * 1024 * 1024);
+    }
+    }
+    return false;
+}
+
+// What is at the path, to show it was left as it was.
+QString describe(const QString& path)
+{
+    const QFileInfo info(path);
+    return QStringLiteral("%1 %2 %3 %4").arg(info.symLinkTarget()).arg(info.isDir()).arg(info.isFile()).arg(info.size());
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Hostile)
+
 class TestSettings : public QObject {
     Q_OBJECT
 private slots:
@@ -94,7 +126,13 @@ private slots:
     void readOnlyFileUsesUserFolder();
     void noWritableLocationKeepsValuesInMemory();
     void failedWriteWarnsAndRetries();
-    void unparsableFileWarnsOnceAtLoad();
+    void unparsableFileLoadsQuietly();
+    void handEditedFileKeepsEveryByte_data();
+    void handEditedFileKeepsEveryByte();
+    void hostileFileBesideLibrary_data();
+    void hostileFileBesideLibrary();
+    void hostileFileInUserFolder_data();
+    void hostileFileInUserFolder();
     void realWriteProbesCreateNothing();
     void libraryFolderAndFallback();
 
@@ -410,18 +448,121 @@ void TestSettings::failedWriteWarnsAndRetries()
     QCOMPARE(readFile(moduleFile()), QByteArray("[%General]\nTreeWidth=300\n"));
 }
 
-void TestSettings::unparsableFileWarnsOnceAtLoad()
+void TestSettings::unparsableFileLoadsQuietly()
 {
+    // Loading reports nothing; only a save that fails warns.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("cannot write config")));
     writeFile(moduleFile(), "[%General]\nWrap=true\n\n[Broken\nx=1\n");
-    const QString warning = QStringLiteral("[Quillmere] cannot write config %1: 2").arg(moduleFile());
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
     Settings& s = reload();
     QCOMPARE(s.wrap(), true);
 
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("cannot write config")));
     s.setTreeWidth(300);
     QCOMPARE(readFile(moduleFile()),
              QByteArray("[%General]\nWrap=true\nTreeWidth=300\n\n[Broken\nx=1\n"));
+}
+
+void TestSettings::handEditedFileKeepsEveryByte_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("comment after the value")
+        << Change::ViewMode << "unified" << 0 << QByteArray("[%General]\nViewMode=split ; I like split\n")
+        << QByteArray("[%General]\nViewMode=unified ; I like split\n");
+    QTest::newRow("byte-order mark")
+        << Change::Wrap << QString() << 1 << QByteArray("\xEF\xBB\xBF[%General]\nViewMode=split\nWrap=false\n")
+        << QByteArray("\xEF\xBB\xBF[%General]\nViewMode=split\nWrap=true\n");
+    QTest::newRow("byte-order mark, key added")
+        << Change::TreeWidth << QString() << 300 << QByteArray("\xEF\xBB\xBF[%General]\nViewMode=split\n")
+        << QByteArray("\xEF\xBB\xBF[%General]\nViewMode=split\nTreeWidth=300\n");
+    QTest::newRow("CR-only line ends")
+        << Change::Wrap << QString() << 1 << QByteArray("[%General]\rViewMode=split\rWrap=false\r")
+        << QByteArray("[%General]\rViewMode=split\rWrap=true\r");
+}
+
+void TestSettings::handEditedFileKeepsEveryByte()
+{
+    QFETCH(Change, change);
+    QFETCH(QString, text);
+    QFETCH(int, number);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("cannot write config")));
+    writeFile(moduleFile(), before);
+    QCOMPARE(reload().viewMode(), QStringLiteral("split"));
+    apply(change, text, number);
+    QCOMPARE(readFile(moduleFile()), after);
+
+    const Settings& again = reload();
+    switch (change) {
+    case Change::ViewMode: QCOMPARE(again.viewMode(), text); break;
+    case Change::Wrap: QCOMPARE(again.wrap(), number != 0); break;
+    case Change::TreeWidth: QCOMPARE(again.treeWidth(), number); break;
+    case Change::TrimContext: QCOMPARE(again.trimContext(), number != 0); break;
+    }
+}
+
+void TestSettings::hostileFileBesideLibrary_data()
+{
+    QTest::addColumn<Hostile>("kind");
+    QTest::newRow("named pipe") << Hostile::Fifo;
+    QTest::newRow("link to /dev/zero") << Hostile::DevZeroLink;
+    QTest::newRow("folder") << Hostile::Folder;
+}
+
+void TestSettings::hostileFileBesideLibrary()
+{
+    // Not a file settings can live in: like a read-only one, it sends the
+    // settings to the per-user folder, unread and untouched.
+    QFETCH(Hostile, kind);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("cannot write config")));
+    QVERIFY(makeHostile(kind, moduleFile()));
+    const QString was = describe(moduleFile());
+    Settings& s = reload();
+    QCOMPARE(s.filePath(), userFile());
+    QCOMPARE(s.wrap(), false);
+    QCOMPARE(s.treeWidth(), 220);
+    s.setWrap(true);
+    QCOMPARE(readFile(userFile()), QByteArray("[%General]\nWrap=true\n"));
+    QCOMPARE(describe(moduleFile()), was);
+    QCOMPARE(reload().wrap(), true);
+}
+
+void TestSettings::hostileFileInUserFolder_data()
+{
+    QTest::addColumn<Hostile>("kind");
+    QTest::newRow("named pipe") << Hostile::Fifo;
+    QTest::newRow("link to /dev/zero") << Hostile::DevZeroLink;
+    QTest::newRow("folder") << Hostile::Folder;
+    QTest::newRow("2 MB file") << Hostile::Oversized;
+}
+
+void TestSettings::hostileFileInUserFolder()
+{
+    // The last place to go: defaults at once, and every save is refused with
+    // the one warning, without reading the device or waiting on the pipe.
+    QFETCH(Hostile, kind);
+    g_refused.insert(QDir::cleanPath(m_module));
+    QVERIFY(QDir().mkpath(m_fallback));
+    QVERIFY(makeHostile(kind, userFile()));
+    const QString was = describe(userFile());
+    Settings& s = reload();
+    QCOMPARE(s.filePath(), userFile());
+    QCOMPARE(s.wrap(), false);
+    QCOMPARE(s.viewMode(), QString());
+
+    const QString warning = QStringLiteral("[Quillmere] cannot write config %1: 1").arg(userFile());
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+    s.setWrap(true);
+    QCOMPARE(s.wrap(), true);
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+    s.setTreeWidth(300);
+    QCOMPARE(s.treeWidth(), 300);
+    QCOMPARE(describe(userFile()), was);
 }
 
 void TestSettings::realWriteProbesCreateNothing()
