@@ -27,6 +27,9 @@ private slots:
     void jsonOutput();
     void jsonInToolkitForm();
     void failedScan();
+    void hostileTextIsInert_data();
+    void hostileTextIsInert();
+    void nulInRowIsEscaped();
 
 private:
     GitRepo m_repo;
@@ -184,6 +187,123 @@ void TestScanTool::failedScan()
     r = runTool({prose});
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err, QByteArray("This file does not contain a unified diff\n"));
+}
+
+namespace {
+
+// The first byte a terminal could take as a control, or as a character that
+// reorders or hides text: anything below a blank but the separators, DEL, a
+// C1 control, or a format character of U+200B–U+200F, U+202A–U+202E,
+// U+2066–U+2069, U+FEFF (all of them in UTF-8).
+qsizetype firstUnsafeByte(const QByteArray& out, bool tabs)
+{
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const auto c = static_cast<unsigned char>(out[i]);
+        if ((c < 0x20 && c != '\n' && !(tabs && c == '\t')) || c == 0x7F)
+            return i;
+        if (c == 0xC2 && i + 1 < out.size() && static_cast<unsigned char>(out[i + 1]) < 0xA0)
+            return i;
+        if (c == 0xE2 && i + 2 < out.size() && static_cast<unsigned char>(out[i + 1]) == 0x80) {
+            const auto d = static_cast<unsigned char>(out[i + 2]);
+            if ((d >= 0x8B && d <= 0x8F) || (d >= 0xAA && d <= 0xAE))
+                return i;
+        }
+        if (c == 0xE2 && i + 2 < out.size() && static_cast<unsigned char>(out[i + 1]) == 0x81) {
+            const auto d = static_cast<unsigned char>(out[i + 2]);
+            if (d >= 0xA6 && d <= 0xA9)
+                return i;
+        }
+        if (out.mid(i, 3) == "\xEF\xBB\xBF")
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+void TestScanTool::hostileTextIsInert_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("escaped");  // what the listing shows of the name
+
+    QTest::newRow("title sequence") << QStringLiteral("\x1b]0;PWNED\x07x") << QByteArray("a\x1b[2Jb\n")
+                                    << QByteArray("\\033]0;PWNED\\ax");
+    QTest::newRow("a fake totals line") << QStringLiteral("x\ntotal\t9\t9\t9 files") << QByteArray("a\rb\n")
+                                        << QByteArray("x\\ntotal\\t9\\t9\\t9 files");
+    QTest::newRow("carriage return") << QStringLiteral("ok.txt\rM\t0\t0\tevil") << QByteArray("\tindented\n")
+                                     << QByteArray("ok.txt\\rM\\t0\\t0\\tevil");
+    QTest::newRow("right-to-left override") << QStringLiteral("\u202etxt.exe")
+                                            << QByteArray("x\xE2\x80\xAEy\xC2\x9B" "31m\n")
+                                            << QByteArray("\\u202etxt.exe");
+    QTest::newRow("backslash stays readable") << QStringLiteral("a\\n.txt") << QByteArray("\x7f\n")
+                                              << QByteArray("a\\\\n.txt");
+}
+
+// Text output of both modes over hostile paths and rows: nothing a terminal
+// acts on, one line per file and one for the totals, one line per row.
+void TestScanTool::hostileTextIsInert()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, escaped);
+
+    GitRepo repo;
+    QVERIFY(repo.isValid());
+    QVERIFY(repo.write(name, "old\n"));
+    QVERIFY(repo.write(QStringLiteral("plain.txt"), "one\n"));
+    QVERIFY(repo.commitAll("base"));
+    QVERIFY(repo.write(name, content + "second\n"));
+    QVERIFY(repo.write(QStringLiteral("plain.txt"), "two\n"));
+    QVERIFY(repo.commitAll("change"));
+    bool ok = false;
+    const QByteArray diff = repo.git({"diff", "HEAD~1", "HEAD"}, &ok);
+    QVERIFY(ok);
+    const QString patchPath = repo.scratch("hostile.patch");
+    QVERIFY(writeFile(patchPath, diff));
+
+    const ProcessResult list = runTool({patchPath});
+    QCOMPARE(list.exitCode, 0);
+    QCOMPARE(firstUnsafeByte(list.out, true), -1);
+    const QList<QByteArray> lines = list.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(list.out.contains("\t" + escaped + "\t"), list.out.constData());
+    QVERIFY(lines[2].startsWith("total\t"));
+
+    // The hostile file sorts first or second; find it by its index.
+    const QJsonArray files = QJsonDocument::fromJson(runTool({"--json", patchPath}).out).object().value("files").toArray();
+    QCOMPARE(files.size(), 2);
+    const int index = files[0].toObject().value("displayPath").toString() == name ? 0 : 1;
+    QCOMPARE(files[index].toObject().value("displayPath").toString(), name);
+
+    const QString n = QString::number(index);
+    const QList<QStringList> modes{{}, {"--display", "unified"}, {"--display", "split"}};
+    for (const QStringList& mode : modes) {
+        const ProcessResult rows = runTool(QStringList{"--rows", n} + mode + QStringList{patchPath});
+        QCOMPARE(rows.exitCode, 0);
+        QVERIFY2(firstUnsafeByte(rows.out, false) < 0, rows.out.constData());
+        // One line per row: the JSON form of the same mode says how many.
+        const ProcessResult json = runTool(QStringList{"--rows", n, "--json"} + mode + QStringList{patchPath});
+        const QJsonObject o = QJsonDocument::fromJson(json.out).object();
+        const qsizetype expected = 1 + o.value("rows").toArray().size()
+            + (mode.isEmpty() ? o.value("hunks").toArray().size() : 0);
+        QCOMPARE(rows.out.count('\n'), expected);
+    }
+}
+
+// A NUL inside a row never comes from git; a hand-made patch carries one.
+void TestScanTool::nulInRowIsEscaped()
+{
+    const QByteArray patch = QByteArrayLiteral("--- a/f\n+++ b/f\n@@ -1 +1 @@\n-a\x00" "b\n+a\x1b[0m\x00\x00" "c\n");
+    const QString patchPath = m_repo.scratch("nul.patch");
+    QVERIFY(writeFile(patchPath, patch));
+    for (const QStringList& mode : QList<QStringList>{{}, {"--display", "unified"}, {"--display", "split"}}) {
+        const ProcessResult rows = runTool(QStringList{"--rows", "0"} + mode + QStringList{patchPath});
+        QCOMPARE(rows.exitCode, 0);
+        QVERIFY2(firstUnsafeByte(rows.out, false) < 0, rows.out.constData());
+        QVERIFY2(rows.out.contains("a\\000b"), rows.out.constData());
+        QVERIFY2(rows.out.contains("a\\033[0m\\000\\000c"), rows.out.constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestScanTool)
