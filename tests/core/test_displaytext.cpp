@@ -1,0 +1,58 @@
+// The one rule for hidden, direction and control characters in patch text:
+// the marks labels show, the escapes terminals get, and the cut of text no
+// real commit holds.
+
+#include "scan/displaytext.h"
+
+#include <QTest>
+
+class TestDisplayText : public QObject {
+    Q_OBJECT
+private slots:
+    void forms_data();
+    void forms();
+    void cutKeepsPairs();
+};
+
+void TestDisplayText::forms_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("marked");
+    QTest::addColumn<QString>("escaped");
+
+    QTest::newRow("plain") << "a b/c.txt" << "a b/c.txt" << "a b/c.txt";
+    QTest::newRow("tab stays in labels") << "a\tb" << "a\tb" << "a\\tb";
+    QTest::newRow("line ends") << "a\nb\rc" << "a[U+000A]b[U+000D]c" << "a\\nb\\rc";
+    QTest::newRow("escape and bell") << "\x1b]0;x\x07" << "[U+001B]]0;x[U+0007]" << "\\033]0;x\\a";
+    QTest::newRow("NUL and DEL") << QString::fromUtf8("a\0b\x7f", 4) << "a[U+0000]b[U+007F]" << "a\\000b\\177";
+    QTest::newRow("C1 control") << QStringLiteral("a\u009bb") << "a[U+009B]b" << "a\\u009bb";
+    QTest::newRow("override") << QStringLiteral("\u202etxt.exe") << "[U+202E]txt.exe" << "\\u202etxt.exe";
+    QTest::newRow("zero width, isolate, BOM") << QStringLiteral("\u200b\u2066\ufeff")
+                                              << "[U+200B][U+2066][U+FEFF]" << "\\u200b\\u2066\\ufeff";
+    QTest::newRow("backslash") << "a\\n" << "a\\n" << "a\\\\n";
+    QTest::newRow("no-break space and accents") << QStringLiteral("caf\u00e9\u00a0x") << QStringLiteral("caf\u00e9\u00a0x")
+                                                << QStringLiteral("caf\u00e9\u00a0x");
+}
+
+void TestDisplayText::forms()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, marked);
+    QFETCH(QString, escaped);
+    QCOMPARE(patch::markedText(text), marked);
+    QCOMPARE(patch::escapedText(text), escaped);
+    for (QChar c : patch::escapedText(text))
+        QVERIFY(!patch::isShownAsMark(c.unicode()) && c != QLatin1Char('\t'));
+}
+
+void TestDisplayText::cutKeepsPairs()
+{
+    QCOMPARE(patch::cutText(QStringLiteral("abc"), 3), QStringLiteral("abc"));
+    QCOMPARE(patch::cutText(QStringLiteral("abcd"), 3), QStringLiteral("abc\u2026"));
+    // U+1F600 is two units; the cut never leaves half of it.
+    QCOMPARE(patch::cutText(QStringLiteral("ab\U0001F600c"), 3), QStringLiteral("ab\u2026"));
+    QCOMPARE(patch::shownText(QString(100000, QLatin1Char('S'))).size(), patch::kMaxLabelChars + 1);
+}
+
+QTEST_GUILESS_MAIN(TestDisplayText)
+#include "test_displaytext.moc"

@@ -1,0 +1,159 @@
+// Text from the patch on screen: a character that hides text or turns its
+// direction shows as a mark in the tree, its tool-tips, the file header, the
+// compact file list, the commit card and the information list, and a subject
+// no real commit has is cut.
+
+#include "gitrepo.h"
+#include "viewerharness.h"
+
+#include "plugin/viewcommand.h"
+#include "scan/displaytext.h"
+#include "ui/showntooltip.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+
+// Every string the viewer shows: labels, button texts, tool-tips, the rows
+// and tool-tips of the tree and of the compact file list, InfoList values.
+QStringList shownStrings(ViewerHarness& h)
+{
+    QStringList out;
+    for (QWidget* w : h.viewer()->findChildren<QWidget*>()) {
+        if (auto* label = qobject_cast<QLabel*>(w))
+            out << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            out << button->text();
+        out << shownToolTip(w->toolTip());
+    }
+    const auto models = [&](QAbstractItemModel* model) {
+        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int r = 0; r < model->rowCount(parent); ++r) {
+                const QModelIndex i = model->index(r, 0, parent);
+                out << i.data(Qt::DisplayRole).toString() << shownToolTip(i.data(Qt::ToolTipRole).toString());
+                walk(i);
+            }
+        };
+        walk(QModelIndex());
+    };
+    for (QTreeView* tree : h.viewer()->findChildren<QTreeView*>())
+        models(tree->model());
+    for (QComboBox* combo : h.viewer()->findChildren<QComboBox*>())
+        models(combo->model());
+    h.clearCommands();
+    h.viewer()->requestInfo();
+    for (const SentCommand& c : h.commands)
+        if (c.type == InfoList)
+            for (const auto& [label, value] : c.data.value<ViewerInfoList>())
+                out << value;
+    return out;
+}
+
+QString joined(const QStringList& list) { return list.join(QLatin1Char('\n')); }
+
+// A mail whose subject line is replaced by `subject` as written.
+QString mailWithSubject(GitRepo& repo, const QByteArray& subject)
+{
+    bool ok = false;
+    QByteArray mail = repo.git({"format-patch", "--stdout", "-1", "HEAD"}, &ok);
+    const qsizetype at = mail.indexOf("\nSubject: ");
+    const qsizetype end = mail.indexOf("\n", at + 1);
+    if (!ok || at < 0 || end < 0)
+        return QString();
+    // Folded continuation lines of the old subject go too.
+    qsizetype stop = end;
+    while (stop + 1 < mail.size() && (mail[stop + 1] == ' ' || mail[stop + 1] == '\t'))
+        stop = mail.indexOf("\n", stop + 1);
+    mail.replace(at + 1, stop - at - 1, "Subject: " + subject);
+    const QString path = repo.scratch("mail.patch");
+    return patch::test::writeFile(path, mail) ? path : QString();
+}
+
+}  // namespace
+
+class TestShownMarks : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { useTemporarySettings(QByteArray()); }
+    void hiddenCharactersShowAsMarks_data();
+    void hiddenCharactersShowAsMarks();
+    void longSubjectIsCut();
+};
+
+void TestShownMarks::hiddenCharactersShowAsMarks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("subject");
+    QTest::addColumn<QString>("character");
+
+    QTest::newRow("override in the name, encoded subject")
+        << QStringLiteral("\u202etxt.exe") << QByteArray("[PATCH] =?UTF-8?B?4oCuZXZpbA==?=") << QStringLiteral("\u202e");
+    QTest::newRow("zero-width space") << QStringLiteral("a\u200bb.txt")
+                                      << QByteArray("[PATCH] =?UTF-8?Q?x=E2=80=8By?=") << QStringLiteral("\u200b");
+    QTest::newRow("isolate") << QStringLiteral("f\u2067x.c") << QByteArray("=?UTF-8?B?4oGneA==?=")
+                             << QStringLiteral("\u2067");
+    QTest::newRow("escape and line feed") << QStringLiteral("e\x1b[2Jx") << QByteArray("=?UTF-8?Q?a=1B=0Ab?=")
+                                          << QStringLiteral("\x1b");
+    QTest::newRow("C1 control") << QStringLiteral("c\u009bx") << QByteArray("=?UTF-8?B?wptz?=")
+                                << QStringLiteral("\u009b");
+}
+
+void TestShownMarks::hiddenCharactersShowAsMarks()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, subject);
+    QFETCH(QString, character);
+
+    GitRepo repo;
+    QVERIFY(repo.isValid());
+    QVERIFY(repo.write(name, "one\n"));
+    QVERIFY(repo.commitAll("base"));
+    QVERIFY(repo.write(name, "two\n"));
+    QVERIFY(repo.commitAll("change"));
+    const QString path = mailWithSubject(repo, subject);
+    QVERIFY(!path.isEmpty());
+
+    ViewerHarness h(path);
+    QVERIFY(h.load());
+    QVERIFY(h.waitForRows());
+    const QStringList shown = shownStrings(h);
+    const QString all = joined(shown);
+    const QString mark = QLatin1Char('[') + patch::markName(character.at(0).unicode()) + QLatin1Char(']');
+    QVERIFY2(!all.contains(character), qPrintable(patch::escapedText(all)));
+    // The name in the tree, its tool-tip, the header and its tool-tip and the
+    // combo; the subject on the card, its tool-tip and the information list.
+    const QString markedName = patch::markedText(name);
+    QVERIFY2(shown.filter(markedName).size() >= 4, qPrintable(patch::escapedText(all)));
+    QVERIFY2(shown.filter(mark).size() >= 7, qPrintable(patch::escapedText(all)));
+    QVERIFY(!all.contains(QStringLiteral("exe.txt")));
+}
+
+void TestShownMarks::longSubjectIsCut()
+{
+    GitRepo repo;
+    QVERIFY(repo.isValid());
+    QVERIFY(repo.write(QStringLiteral("a.txt"), "one\n"));
+    QVERIFY(repo.commitAll("base"));
+    QVERIFY(repo.write(QStringLiteral("a.txt"), "two\n"));
+    QVERIFY(repo.commitAll("change"));
+    const QString path = mailWithSubject(repo, QByteArray(100000, 'S'));
+    QVERIFY(!path.isEmpty());
+
+    ViewerHarness h(path);
+    QVERIFY(h.load());
+    QVERIFY(h.waitForRows());
+    const QString cut = QString(patch::kMaxLabelChars, QLatin1Char('S')) + QChar(0x2026);
+    bool sawCut = false;
+    for (const QString& s : shownStrings(h)) {
+        QVERIFY2(s.size() <= patch::kMaxLabelChars + 8, qPrintable(s.left(80)));
+        sawCut = sawCut || s.endsWith(cut);
+    }
+    QVERIFY(sawCut);
+}
+
+QTEST_MAIN(TestShownMarks)
+#include "test_shownmarks.moc"
