@@ -132,8 +132,7 @@ void TestScanForeignLines::sections_data()
         << lines({"diff --git a/x b/x", "@@@@", "--- a/x", "+++ b/x", kModified, "-a", "+b"}) << ""
         << QStringList{"x M @0"};
     QTest::newRow("no prefixes, ' b/' in the name")
-        << lines({"diff --git x b/y x b/y", "--- x b/y", "+++ x b/y", kModified, "-a", "+b"}) << ""
-        << QStringList{"x b/y M @0"};
+        << lines({"diff --git x b/y x b/y", "new file mode 100644"}) << "" << QStringList{"x b/y A @0"};
     QTest::newRow("quoted latin-1 git line")
         << lines({"diff --git \"a/caf\\351\" \"b/caf\\351\"", "deleted file mode 100644"}) << ""
         << QStringList{QStringLiteral("caf\u00E9 D @0")};
