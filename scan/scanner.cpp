@@ -91,7 +91,8 @@ bool isCombinedHunkHeader(QByteArrayView l)
 bool lastLinesFit(const HunkHeader& h)
 {
     constexpr std::int64_t kLastLine = std::numeric_limits<std::int32_t>::max();
-    return std::int64_t(h.oldStart) + h.oldCount - 1 <= kLastLine && std::int64_t(h.newStart) + h.newCount - 1 <= kLastLine;
+    return std::int64_t(h.oldStart) + h.oldCount - 1 <= kLastLine
+        && std::int64_t(h.newStart) + h.newCount - 1 <= kLastLine;
 }
 
 bool isFilePairStart(QByteArrayView l) { return startsWithText(l, "--- "); }
