@@ -131,10 +131,10 @@ QString decodeEncodedWords(const QString& text)
             qsizetype next = i;
             while (next < n && text.at(next).isSpace())
                 ++next;
-            if (view.mid(next, 2) == QLatin1String("=?")) {
-                i = next;  // white space between two encoded words is dropped
-                continue;
-            }
+            if (view.mid(next, 2) != QLatin1String("=?"))
+                out += view.mid(i, next - i);  // the run is kept, and looked at once
+            i = next;  // white space between two encoded words is dropped
+            continue;
         }
         const QChar c = text.at(i);
         out += c;

@@ -2,8 +2,8 @@
 
 #include "scan/bytes.h"
 #include "scan/encoding.h"
+#include "scan/producermarks.h"
 
-#include <QList>
 #include <QRegularExpression>
 
 namespace patch {
@@ -95,7 +95,7 @@ qsizetype subversionSuffixStart(QByteArrayView path)
     if (!path.trimmed().endsWith(')'))
         return -1;
     static const QRegularExpression suffix = [] {
-        QRegularExpression re(QStringLiteral("\\s*\\((?:revision [0-9]+|working copy)\\)\\s*$"));
+        QRegularExpression re(QStringLiteral("\\s*\\((?:revision [0-9]+|working copy|nonexistent)\\)\\s*$"));
         re.optimize();
         return re;
     }();
@@ -103,27 +103,33 @@ qsizetype subversionSuffixStart(QByteArrayView path)
     return m.hasMatch() ? m.capturedStart() : -1;
 }
 
-QByteArray joinPieces(const QList<QByteArrayView>& pieces, qsizetype from, qsizetype to)
+// The split of `r` into two equal halves with `skip` bytes before the left
+// one and `gap` bytes between them: the index where the gap starts, or -1.
+// Equal halves have equal lengths, so there is one candidate at most.
+qsizetype equalHalves(QByteArrayView r, qsizetype skip, qsizetype gap)
 {
-    QByteArray out;
-    for (qsizetype i = from; i < to; ++i) {
-        if (i > from)
-            out.append(" b/");
-        out.append(pieces[i]);
-    }
-    return out;
+    const qsizetype both = r.size() - skip - gap;
+    if (both <= 0 || both % 2 != 0)
+        return -1;
+    const qsizetype half = both / 2;
+    return r.sliced(skip, half) == r.sliced(skip + half + gap) ? skip + half : -1;
+}
+
+// Paths without prefixes that hold a space: the space where both halves are
+// equal; -1 when there is none.
+qsizetype equalHalvesAtSpace(QByteArrayView r)
+{
+    const qsizetype at = equalHalves(r, 0, 1);
+    return at >= 0 && r[at] == ' ' ? at : -1;
 }
 
 GitPaths gitPathsWithoutSeparator(QByteArrayView r)
 {
     GitPaths paths;
     paths.found = true;
-    qsizetype split = -1;
-    for (qsizetype i = r.indexOf(' '); i >= 0; i = r.indexOf(' ', i + 1)) {
-        split = i;
-        if (r.first(i) == r.sliced(i + 1))
-            break;
-    }
+    qsizetype split = equalHalvesAtSpace(r);
+    if (split < 0)
+        split = r.lastIndexOf(' ');
     if (split < 0) {
         paths.oldPath = paths.newPath = pathToken(r);
     } else {
@@ -135,33 +141,25 @@ GitPaths gitPathsWithoutSeparator(QByteArrayView r)
 
 GitPaths gitPathsAtSeparator(QByteArrayView r)
 {
-    QList<QByteArrayView> pieces;
-    qsizetype from = 0;
-    for (qsizetype at = r.indexOf(" b/"); at >= 0; at = r.indexOf(" b/", from)) {
-        pieces.append(r.sliced(from, at - from));
-        from = at + 3;
-    }
-    pieces.append(r.sliced(from));
-
     GitPaths paths;
     paths.found = true;
-    paths.prefixesRemoved = true;
-    const auto withoutA = [](QByteArray left) {
-        if (left.startsWith("a/"))
-            left.remove(0, 2);
-        return left;
-    };
-    for (qsizetype k = 1; k < pieces.size(); ++k) {
-        const QByteArray left = withoutA(joinPieces(pieces, 0, k));
-        const QByteArray right = joinPieces(pieces, k, pieces.size());
-        if (!left.isEmpty() && left == right) {
-            paths.oldPath = pathToken(left);
-            paths.newPath = pathToken(right);
-            return paths;
-        }
+    // The left side loses its "a/"; the right one lost "b/" to the split.
+    const qsizetype skip = r.startsWith("a/") ? 2 : 0;
+    const qsizetype at = equalHalves(r, skip, 3);
+    if (at >= 0 && r.sliced(at).startsWith(" b/")) {
+        paths.prefixesRemoved = true;
+        paths.oldPath = pathToken(r.sliced(skip, at - skip));
+        paths.newPath = pathToken(r.sliced(at + 3));
+        return paths;
     }
-    paths.oldPath = pathToken(withoutA(pieces[0].toByteArray()));
-    paths.newPath = pathToken(pieces[1]);
+    // " b/" inside a name without prefixes ("x b/y x b/y").
+    if (equalHalvesAtSpace(r) >= 0)
+        return gitPathsWithoutSeparator(r);
+    const qsizetype first = r.indexOf(" b/");
+    const qsizetype second = r.indexOf(" b/", first + 3);
+    paths.prefixesRemoved = true;
+    paths.oldPath = pathToken(r.sliced(skip, first - skip));
+    paths.newPath = pathToken(second < 0 ? r.sliced(first + 3) : r.sliced(first + 3, second - first - 3));
     return paths;
 }
 
@@ -235,7 +233,9 @@ QString pathToken(QByteArrayView bytes)
         return detected(bytes);
     const qsizetype close = closingQuote(bytes);
     const QByteArrayView quoted = close >= 0 ? bytes.first(close + 1) : bytes.sliced(1);
-    return utf8(unquoteC(quoted));
+    // Quoting keeps the bytes of the name, in whatever encoding it was
+    // written (GNU diff quotes Latin-1 names too).
+    return detected(unquoteC(quoted));
 }
 
 // The path part of a "--- " or "+++ " line: before a tab, or before a
@@ -271,8 +271,8 @@ GitPaths parseGitPaths(QByteArrayView r)
             return paths;
         paths.found = true;
         paths.prefixesRemoved = true;
-        paths.oldPath = utf8(unquoteC(r.first(close + 1)));
-        paths.newPath = utf8(unquoteC(r.sliced(close + 1).trimmed()));
+        paths.oldPath = detected(unquoteC(r.first(close + 1)));
+        paths.newPath = detected(unquoteC(r.sliced(close + 1).trimmed()));
         removePrefix(paths.oldPath, "a/");
         removePrefix(paths.newPath, "b/");
         return paths;
@@ -290,14 +290,45 @@ void openFileHeader(FileBuilder& b, QByteArrayView line, std::int64_t offset)
 {
     startFile(b, offset);
     if (line.startsWith("diff --git ")) {
+        b.gitSection = true;
         const GitPaths paths = parseGitPaths(line.sliced(11));
         if (paths.found && !paths.oldPath.isEmpty())
             setPaths(b, paths.oldPath, paths.newPath, !paths.prefixesRemoved);
     } else if (line.startsWith("Index: ")) {
         const QString path = detected(line.sliced(7));
         setPaths(b, path, path);
+        b.bareIndex = true;
     } else {
         takeCommandLinePaths(b, line);
+    }
+}
+
+bool continueIndexSection(FileBuilder& b, QByteArrayView line)
+{
+    if (!b.bareIndex || !line.startsWith("diff "))
+        return false;
+    openFileHeader(b, line, b.file.sectionStart);
+    return true;
+}
+
+bool isBinaryFilesLine(QByteArrayView line)
+{
+    // The names lie between the two texts, which do not overlap.
+    return line.size() >= 20 && startsWithText(line, "Binary files ") && line.endsWith(" differ");
+}
+
+void openBinaryFilesLine(FileBuilder& b, QByteArrayView line, std::int64_t offset)
+{
+    startFile(b, offset);
+    b.file.binary = true;
+    const QByteArrayView names = line.sliced(13).chopped(7);
+    const qsizetype split = binaryNamesSplit(names);
+    if (split >= 0) {
+        setPaths(b, pathToken(names.first(split)), pathToken(names.sliced(split + 5)));
+    } else {
+        // Names that cannot be told apart: the file is named by its line.
+        const QString whole = names.isEmpty() ? detected(line) : pathToken(names);
+        setPaths(b, whole, whole);
     }
 }
 
@@ -318,6 +349,8 @@ void setPaths(FileBuilder& b, QString oldPath, QString newPath, bool removePrefi
             newPath.remove(0, 2);
         }
     }
+    if (!b.gitSection)
+        dropTreeNames(oldPath, newPath);
     // Equal paths share one string: a large patch holds many of them.
     if (newPath == oldPath)
         newPath = oldPath;
@@ -338,6 +371,19 @@ void pathsFromPair(FileBuilder& b, QByteArrayView minusLine, QByteArrayView plus
 {
     const QByteArrayView oldToken = pairLineToken(minusLine);
     const QByteArrayView newToken = pairLineToken(plusLine);
+    const QByteArrayView oldRest = minusLine.sliced(4 + oldToken.size()).trimmed();
+    const QByteArrayView newRest = plusLine.sliced(4 + newToken.size()).trimmed();
+    b.bareIndex = false;
+    b.oldEpoch = isEpochStamp(oldRest);
+    b.newEpoch = isEpochStamp(newRest);
+    // Subversion names the side that does not exist, with a suffix instead
+    // of /dev/null.
+    const bool oldMissing = oldRest == QByteArrayView("(nonexistent)") || oldRest == QByteArrayView("(revision 0)");
+    const bool newMissing = newRest == QByteArrayView("(nonexistent)");
+    if (oldMissing != newMissing) {
+        setPaths(b, oldMissing ? QString() : pathToken(oldToken), newMissing ? QString() : pathToken(newToken));
+        return;
+    }
     DiffFile& f = b.file;
     // Git's pair names the paths of its "diff --git" line again. When it
     // does, byte for byte and in ASCII, assigning them would change nothing
@@ -352,7 +398,7 @@ void pathsFromPair(FileBuilder& b, QByteArrayView minusLine, QByteArrayView plus
     setPaths(b, pathToken(oldToken), pathToken(newToken));
 }
 
-bool applyExtendedHeader(FileBuilder& b, QByteArrayView line)
+static bool applyHeaderRow(FileBuilder& b, QByteArrayView line)
 {
     // Each line of the table needs its own first byte, so the switch keeps
     // the table's order among the lines that could both match.
@@ -406,8 +452,10 @@ bool applyExtendedHeader(FileBuilder& b, QByteArrayView line)
     case 'i':
         if (!startsWithText(line, "index "))
             return false;
-        // Any other blob line has nothing to take.
-        if (line.contains(" 120000"))
+        // Only the mode word after the blob names tells the kind; any other
+        // blob line has nothing to take.
+        if (const qsizetype space = line.lastIndexOf(' ');
+            space > 5 && line.sliced(space + 1) == QByteArrayView("120000"))
             f.symlink = true;
         return true;
     case 'c':
@@ -420,6 +468,11 @@ bool applyExtendedHeader(FileBuilder& b, QByteArrayView line)
         if (!startsWithText(line, "Unmerged ") && !startsWithText(line, "Type change"))
             return false;
         f.status = FileStatus::Unsupported;
+        return true;
+    case 'C':
+        if (line != QByteArrayView("Cannot display: file marked as a binary type."))
+            return false;
+        f.binary = true;
         return true;
     case 'B':
     case 'G':
@@ -437,6 +490,33 @@ bool applyExtendedHeader(FileBuilder& b, QByteArrayView line)
     default:
         return false;
     }
+}
+
+bool applyExtendedHeader(FileBuilder& b, QByteArrayView line)
+{
+    if (!applyHeaderRow(b, line))
+        return false;
+    b.bareIndex = false;
+    return true;
+}
+
+void applyMissingSide(FileBuilder& b, const std::vector<HunkDigest>& digests)
+{
+    DiffFile& f = b.file;
+    if (b.oldEpoch == b.newEpoch || digests.empty() || f.status != FileStatus::Modified)
+        return;
+    for (const HunkDigest& d : digests) {
+        if ((b.oldEpoch ? d.oldCount : d.newCount) != 0)
+            return;
+    }
+    if (b.oldEpoch) {
+        f.oldPath.clear();
+        f.status = FileStatus::Added;
+    } else {
+        f.newPath.clear();
+        f.status = FileStatus::Deleted;
+    }
+    f.displayPath = f.newPath.isEmpty() ? f.oldPath : f.newPath;
 }
 
 void applyKindRules(DiffFile& f)

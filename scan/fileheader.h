@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 namespace patch {
 
@@ -20,6 +21,10 @@ struct FileBuilder {
     bool hunkCompleted = false;     // a hunk of this file ended normally
     bool inPropertySection = false; // after a Subversion "Property changes on: " line
     bool refused = false;           // the file's format was refused
+    bool gitSection = false;        // opened by a "diff --git " line
+    bool bareIndex = false;         // opened by "Index: " and nothing read since but its rule line
+    bool oldEpoch = false;          // the "--- " line carries the Unix epoch as its time stamp
+    bool newEpoch = false;          // the "+++ " line does
     std::int32_t addedSum = 0;
     std::int32_t removedSum = 0;
 };
@@ -36,12 +41,23 @@ void startFile(FileBuilder& b, std::int64_t offset);
 // Starts a fresh file at `offset` and takes paths from its opening line
 // ("diff --git ", "Index: " or another "diff" command line).
 void openFileHeader(FileBuilder& b, QByteArrayView line, std::int64_t offset);
+// A "diff " line right after an "Index: " line and its rule belongs to the
+// same file (Subversion's and CVS's layout): takes the paths from it, keeps
+// the section's start and returns true. False when the line opens a new file.
+bool continueIndexSection(FileBuilder& b, QByteArrayView line);
+// A "Binary files X and Y differ" line of GNU diff, which no "diff" line
+// precedes: starts a binary file of its own at `offset`.
+void openBinaryFilesLine(FileBuilder& b, QByteArrayView line, std::int64_t offset);
+bool isBinaryFilesLine(QByteArrayView line);
 // Assigns both paths, the display path and the status.
 void setPaths(FileBuilder& b, QString oldPath, QString newPath, bool removePrefixes = true);
 // Paths from a "--- " line and the "+++ " line after it.
 void pathsFromPair(FileBuilder& b, QByteArrayView minusLine, QByteArrayView plusLine);
 // Applies one extended header line; false when the line is none of them.
 bool applyExtendedHeader(FileBuilder& b, QByteArrayView line);
+// A side whose time stamp is the Unix epoch and whose range is empty in
+// every hunk is missing: GNU diff -N's added and deleted files.
+void applyMissingSide(FileBuilder& b, const std::vector<HunkDigest>& digests);
 // The kind rules applied when a file is recorded: display path, symbolic
 // link from the modes, and a file-type change.
 void applyKindRules(DiffFile& file);

@@ -8,7 +8,12 @@ namespace {
 constexpr std::uint64_t kFnvBasis = 0xcbf29ce484222325ULL;
 constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
 
+// Stands for a no-newline marker in a digest.
+constexpr std::uint64_t kNoNewlineMark = 0x5c204e6f206e6577ULL;  // "\ No new"
+
 inline std::uint64_t step(std::uint64_t h, unsigned char c) { return (h ^ c) * kFnvPrime; }
+
+void markSide(LineDigest& d) { d.hash = (d.hash ^ kNoNewlineMark) * kFnvPrime; }
 }  // namespace
 
 void foldHunkLine(HunkDigest& digest, const char* text, std::size_t size, bool oldSide, bool newSide)
@@ -45,6 +50,20 @@ void foldHunkLine(HunkDigest& digest, const char* text, std::size_t size, bool o
         digest.crNew.foldHash(cr);
         if (emitted)
             digest.squeezedNew.foldHash(squeezed);
+    }
+}
+
+void foldNoNewline(HunkDigest& digest, bool oldSide, bool newSide)
+{
+    if (oldSide) {
+        markSide(digest.rawOld);
+        markSide(digest.crOld);
+        markSide(digest.squeezedOld);
+    }
+    if (newSide) {
+        markSide(digest.rawNew);
+        markSide(digest.crNew);
+        markSide(digest.squeezedNew);
     }
 }
 

@@ -13,4 +13,9 @@ namespace patch {
 // three hashes come from one walk over the bytes.
 void foldHunkLine(HunkDigest& digest, const char* text, std::size_t size, bool oldSide, bool newSide);
 
+// Folds a no-newline marker into the digests of the sides its line belongs
+// to, without counting a line: a file whose last line only gains or loses
+// its line feed has changed.
+void foldNoNewline(HunkDigest& digest, bool oldSide, bool newSide);
+
 }  // namespace patch

@@ -15,6 +15,7 @@
 #include <QByteArrayView>
 #include <QIODevice>
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,24 @@ QByteArrayView firstDiffOption(QByteArrayView l)
     return space < 0 ? r : r.first(space);
 }
 
+// Three or more at signs and a space: a combined diff of two or more parents.
+bool isCombinedHunkHeader(QByteArrayView l)
+{
+    qsizetype at = 0;
+    while (at < l.size() && l[at] == '@')
+        ++at;
+    return at >= 3 && at < l.size() && l[at] == ' ';
+}
+
+// The last line of each range has a 32-bit line number, as the rows built
+// from the hunk will.
+bool lastLinesFit(const HunkHeader& h)
+{
+    constexpr std::int64_t kLastLine = std::numeric_limits<std::int32_t>::max();
+    return std::int64_t(h.oldStart) + h.oldCount - 1 <= kLastLine
+        && std::int64_t(h.newStart) + h.newCount - 1 <= kLastLine;
+}
+
 bool isFilePairStart(QByteArrayView l) { return startsWithText(l, "--- "); }
 bool isDiffOrIndex(QByteArrayView l) { return startsWithText(l, "diff ") || startsWithText(l, "Index: "); }
 bool isOnlyIn(QByteArrayView l) { return startsWithText(l, "Only in "); }
@@ -134,6 +153,7 @@ private:
     Next refuse(const char* message);
     Next newMail(const PatchLineView& line, QByteArrayView l);
     Next onlyIn(const PatchLineView& line, QByteArrayView l, bool closeFile);
+    Next binaryFilesLine(const PatchLineView& line, QByteArrayView l, bool closeFile);
     void hunkStart(QByteArrayView l);
     void takeHunkLine(const PatchLineView& line, QByteArrayView l, bool oldSide, bool newSide);
     void completeHunk();
@@ -160,9 +180,15 @@ private:
     // exact capacity when the file is recorded.
     std::vector<HunkDigest> m_digests;
 
+    // The sides of the hunk line read last; a no-newline marker after it
+    // belongs to them.
+    bool m_lastOld = false;
+    bool m_lastNew = false;
+
     bool m_haveCommit = false;
     CommitInfo m_commit;
-    bool m_continuation = false;
+    // The mail header that an indented line continues, if any.
+    QString* m_continuation = nullptr;
 
     std::int32_t m_headerLines = 0;
     std::int32_t m_completedHunks = 0;
@@ -243,7 +269,7 @@ const char* Scanner::refusal(QByteArrayView l)
 {
     switch (firstByte(l)) {
     case '@':
-        return startsWithText(l, "@@@ ") ? kCombined : nullptr;
+        return isCombinedHunkHeader(l) ? kCombined : nullptr;
     case '*':
         return l == QByteArrayView("***************") && isContextRangeLine(lookahead()) ? kContext : nullptr;
     default:
@@ -297,6 +323,8 @@ Scanner::Next Scanner::preamble(const PatchLineView& line, QByteArrayView l)
         return newMail(line, l);
     if (isOnlyIn(l))
         return onlyIn(line, l, false);
+    if (isBinaryFilesLine(l))
+        return binaryFilesLine(line, l, false);
     openFirstFile(line, l);
     return Next::Read;
 }
@@ -319,20 +347,24 @@ Scanner::Next Scanner::mailHeader(const PatchLineView& line, QByteArrayView l)
     if (const char* message = refusal(l))
         return refuse(message);
     if (m_continuation && (firstByte(l) == ' ' || firstByte(l) == '\t')) {
-        m_commit.subject += QLatin1Char(' ');
-        m_commit.subject += QString::fromUtf8(l.trimmed());
+        *m_continuation += QLatin1Char(' ');
+        *m_continuation += QString::fromUtf8(l.trimmed());
         return Next::Read;
     }
-    m_continuation = false;
+    m_continuation = nullptr;
     if (isMail(l))
         return newMail(line, l);
     if (startsWithText(l, "Subject: ")) {
         m_commit.subject = QString::fromUtf8(l.sliced(9));
-        m_continuation = true;
+        m_continuation = &m_commit.subject;
     } else if (startsWithText(l, "From: ")) {
         m_commit.author = QString::fromUtf8(l.sliced(6));
+        m_continuation = &m_commit.author;
     } else if (startsWithText(l, "Date: ")) {
         m_commit.date = QString::fromUtf8(l.sliced(6));
+        m_continuation = &m_commit.date;
+    } else if (isBinaryFilesLine(l)) {
+        return binaryFilesLine(line, l, false);
     } else {
         openFirstFile(line, l);
     }
@@ -352,8 +384,10 @@ Scanner::Next Scanner::fileHeader(const PatchLineView& line, QByteArrayView l)
     if (looksLikeHunkHeader(l.data(), l.size())) {
         hunkStart(l);
     } else if (isDiffOrIndex(l)) {
-        finishFile(line.offset);
-        openFileHeader(m_file, l, line.offset);
+        if (!m_digests.empty() || !continueIndexSection(m_file, l)) {
+            finishFile(line.offset);
+            openFileHeader(m_file, l, line.offset);
+        }
     } else if (isMail(l)) {
         return newMail(line, l);
     } else if (isOnlyIn(l)) {
@@ -381,6 +415,8 @@ Scanner::Next Scanner::betweenHunks(const PatchLineView& line, QByteArrayView l)
         return newMail(line, l);
     } else if (isOnlyIn(l)) {
         return onlyIn(line, l, true);
+    } else if (isBinaryFilesLine(l)) {
+        return binaryFilesLine(line, l, true);
     } else if (startsWithText(l, "Property changes on: ")) {
         m_file.inPropertySection = true;
     } else if (m_file.hunkCompleted && !m_file.inPropertySection && isStrayChangeLine(l.data(), l.size())) {
@@ -391,8 +427,10 @@ Scanner::Next Scanner::betweenHunks(const PatchLineView& line, QByteArrayView l)
 
 Scanner::Next Scanner::hunkBody(const PatchLineView& line, QByteArrayView l)
 {
-    if (isNoNewlineMarker(l.data(), l.size()))
+    if (isNoNewlineMarker(l.data(), l.size())) {
+        foldNoNewline(m_hunk, m_lastOld, m_lastNew);
         return Next::Read;
+    }
     const char c = l.isEmpty() ? ' ' : l.front();
     const bool oldSide = c == ' ' || c == '-';
     const bool newSide = c == ' ' || c == '+';
@@ -417,6 +455,8 @@ Scanner::Next Scanner::skipFile(const PatchLineView& line, QByteArrayView l)
         m_state = State::FileHeader;
     } else if (isOnlyIn(l)) {
         return onlyIn(line, l, true);
+    } else if (isBinaryFilesLine(l)) {
+        return binaryFilesLine(line, l, true);
     }
     return Next::Read;
 }
@@ -468,11 +508,22 @@ Scanner::Next Scanner::onlyIn(const PatchLineView& line, QByteArrayView l, bool 
     return Next::Read;
 }
 
+// GNU diff reports a binary file by this line alone; it is a file of its
+// own, complete at once.
+Scanner::Next Scanner::binaryFilesLine(const PatchLineView& line, QByteArrayView l, bool closeFile)
+{
+    if (closeFile)
+        finishFile(line.offset);
+    openBinaryFilesLine(m_file, l, line.offset);
+    m_state = State::BetweenHunks;
+    return Next::Read;
+}
+
 void Scanner::hunkStart(QByteArrayView l)
 {
     ++m_headerLines;
     const HunkHeader h = parseHunkHeader(l.data(), l.size());
-    if (!h.ok || (h.oldCount < 1 && h.newCount < 1)) {
+    if (!h.ok || (h.oldCount < 1 && h.newCount < 1) || !lastLinesFit(h)) {
         m_file.file.truncated = true;
         m_state = State::BetweenHunks;
         return;
@@ -484,6 +535,7 @@ void Scanner::hunkStart(QByteArrayView l)
     m_hunk.newCount = h.newCount;
     m_hunk.oldLeft = h.oldCount;
     m_hunk.newLeft = h.newCount;
+    m_lastOld = m_lastNew = false;
     m_state = State::HunkBody;
 }
 
@@ -493,6 +545,8 @@ void Scanner::takeHunkLine(const PatchLineView& line, QByteArrayView l, bool old
         --m_hunk.oldLeft;
     if (newSide)
         --m_hunk.newLeft;
+    m_lastOld = oldSide;
+    m_lastNew = newSide;
     if (!l.isEmpty()) {
         const char sign = l.front();
         const bool maybeSubproject = l.size() >= 19 && l[1] == 'S';
@@ -518,8 +572,10 @@ void Scanner::completeHunk()
 {
     // A no-newline marker right after belongs to the last line.
     const PatchLineView* next = m_reader->peekView();
-    if (next && isNoNewlineMarker(next->data, static_cast<std::size_t>(next->length)))
+    if (next && isNoNewlineMarker(next->data, static_cast<std::size_t>(next->length))) {
         m_reader->nextView();
+        foldNoNewline(m_hunk, m_lastOld, m_lastNew);
+    }
     m_digests.push_back(m_hunk);
     m_file.hunkCompleted = true;
     ++m_completedHunks;
@@ -536,6 +592,7 @@ void Scanner::finishFile(std::int64_t end)
         startFile(b, 0);
         return;
     }
+    applyMissingSide(b, m_digests);
     applyKindRules(f);
     // A truncated file may have lost real changes with its dropped hunk, so
     // it gets no verdict about the kind of its changes.
@@ -598,7 +655,7 @@ void Scanner::flushCommit()
         m_out.commits.append(std::move(m_commit));
     }
     m_haveCommit = false;
-    m_continuation = false;
+    m_continuation = nullptr;
     m_commit = CommitInfo();
 }
 

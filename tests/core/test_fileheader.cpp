@@ -86,7 +86,10 @@ void TestFileHeader::otherOpeningLines_data()
     QTest::addColumn<QString>("newPath");
     QTest::newRow("svn index") << QByteArray("Index: trunk/read me.txt") << true << "trunk/read me.txt"
                                << "trunk/read me.txt";
-    QTest::newRow("diff -ruN") << QByteArray("diff -ruN left/x.c right/x.c") << true << "left/x.c" << "right/x.c";
+    QTest::newRow("diff -ruN") << QByteArray("diff -ruN left/x.c right/x.c") << true << "x.c" << "x.c";
+    QTest::newRow("diff -ruN, deeper") << QByteArray("diff -ruN old/builtin/add.c new/builtin/add.c") << true
+                                       << "builtin/add.c" << "builtin/add.c";
+    QTest::newRow("cvs revision option") << QByteArray("diff -u -r1.1.1.1 f.c") << true << "f.c" << "f.c";
     QTest::newRow("diff with option value") << QByteArray("diff -u -U 5 a/x b/x") << true << "x" << "x";
     QTest::newRow("options only") << QByteArray("diff -ru --strip-trailing-cr") << false << "" << "";
     QTest::newRow("one operand") << QByteArray("diff -u single") << true << "single" << "single";
@@ -167,8 +170,19 @@ void TestFileHeader::prefixesAndStatus_data()
     QTest::newRow("deleted") << "a/old.c" << "/dev/null" << "old.c" << "" << "old.c" << FileStatus::Deleted;
     QTest::newRow("a and b") << "a/x" << "b/x" << "x" << "x" << "x" << FileStatus::Modified;
     QTest::newRow("a and a") << "a/x" << "a/y" << "x" << "y" << "y" << FileStatus::Modified;
-    QTest::newRow("no prefixes") << "left/x" << "right/x" << "left/x" << "right/x" << "right/x"
-                                 << FileStatus::Modified;
+    QTest::newRow("tree names") << "left/x" << "right/x" << "x" << "x" << "x" << FileStatus::Modified;
+    QTest::newRow("tree names, deeper") << "old/sub/x.c" << "new/sub/x.c" << "sub/x.c" << "sub/x.c" << "sub/x.c"
+                                        << FileStatus::Modified;
+    QTest::newRow("one component each") << "left" << "right" << "left" << "right" << "right"
+                                        << FileStatus::Modified;
+    QTest::newRow("same tree, other file") << "src/x" << "src/y" << "src/x" << "src/y" << "src/y"
+                                           << FileStatus::Modified;
+    QTest::newRow("differ past the first") << "old/a/x" << "new/b/x" << "old/a/x" << "new/b/x" << "new/b/x"
+                                           << FileStatus::Modified;
+    QTest::newRow("tree name, other side empty") << "left/" << "right/x" << "left/" << "right/x" << "right/x"
+                                                 << FileStatus::Modified;
+    QTest::newRow("absolute paths") << "/tmp/x" << "/var/x" << "/tmp/x" << "/var/x" << "/var/x"
+                                    << FileStatus::Modified;
     QTest::newRow("b only") << "x" << "b/x" << "x" << "b/x" << "b/x" << FileStatus::Modified;
 }
 

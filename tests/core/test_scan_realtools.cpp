@@ -306,35 +306,62 @@ void TestScanRealTools::gnuDiffFolders()
     QVERIFY(writeFile(left + "/blob.bin", QByteArray("\0\1", 2)));
     QVERIFY(writeFile(right + "/blob.bin", QByteArray("\0\2", 2)));
 
-    ProcessResult r = runProcess("diff", {"-ruN", "left", "right"}, m_repo.scratch(""));
-    QCOMPARE(r.exitCode, 1);
-    ScanOutcome o = scanWritten(m_repo.scratch("ruN.patch"), r.out);
-    QVERIFY2(!o.failed, qPrintable(o.message));
-    const DiffFile* changed = fileNamed(o, "right/changed.txt");
-    QVERIFY(changed);
-    QCOMPARE(changed->added, 1);
-    QCOMPARE(changed->oldPath, QStringLiteral("left/changed.txt"));
-    QCOMPARE(changed->sectionStart, r.out.indexOf("diff -ruN left/changed.txt"));
-    const DiffFile* newFile = fileNamed(o, "right/sub/only-right.txt");
-    QVERIFY(newFile);
-    QCOMPARE(newFile->added, 1);
-    // GNU diff reports binary files with a bare "Binary files ... differ"
-    // line that opens no section; it must not mark its neighbour binary.
-    QVERIFY(r.out.contains("Binary files left/blob.bin and right/blob.bin differ"));
-    for (const DiffFile& f : o.files)
-        QVERIFY(!f.binary);
-    QVERIFY(!fileNamed(o, "right/same.txt"));
+    // diff -N writes the epoch, in the zone it runs in, for a missing side.
+    for (const char* zone : {"UTC", "America/New_York"}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TZ", zone);
+        const ProcessResult r = runProcess("diff", {"-ruN", "left", "right"}, m_repo.scratch(""), env);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.out.contains("1970-01-01 00:00:00") || r.out.contains("1969-12-31 19:00:00"));
+        const ScanOutcome o = scanWritten(m_repo.scratch("ruN.patch"), r.out);
+        QVERIFY2(!o.failed, qPrintable(o.message));
+        // The trees' names are dropped: no file reads as renamed.
+        const DiffFile* changed = fileNamed(o, "changed.txt");
+        QVERIFY(changed);
+        QCOMPARE(changed->status, FileStatus::Modified);
+        QCOMPARE(changed->added, 1);
+        QCOMPARE(changed->oldPath, QStringLiteral("changed.txt"));
+        QCOMPARE(changed->newPath, QStringLiteral("changed.txt"));
+        QCOMPARE(changed->sectionStart, r.out.indexOf("diff -ruN left/changed.txt"));
+        const DiffFile* newFile = fileNamed(o, "sub/only-right.txt");
+        QVERIFY(newFile);
+        QCOMPARE(newFile->status, FileStatus::Added);
+        QVERIFY(newFile->oldPath.isEmpty());
+        QCOMPARE(newFile->added, 1);
+        const DiffFile* gone = fileNamed(o, "only-left.txt");
+        QVERIFY(gone);
+        QCOMPARE(gone->status, FileStatus::Deleted);
+        QVERIFY(gone->newPath.isEmpty());
+        QCOMPARE(gone->removed, 1);
+        // GNU diff reports a binary file by a bare "Binary files ... differ"
+        // line: a file of its own, and its neighbours stay text.
+        const QByteArray binaryLine = "Binary files left/blob.bin and right/blob.bin differ";
+        QVERIFY(r.out.contains(binaryLine));
+        const DiffFile* blob = fileNamed(o, "blob.bin");
+        QVERIFY(blob);
+        QVERIFY(blob->binary);
+        QCOMPARE(blob->status, FileStatus::Modified);
+        QCOMPARE(blob->sectionStart, r.out.indexOf(binaryLine));
+        QVERIFY(blob->hunkDigests.isEmpty());
+        for (const DiffFile& f : o.files)
+            QCOMPARE(f.binary, &f == blob);
+        QCOMPARE(o.files.size(), 4);
+        QVERIFY(!fileNamed(o, "same.txt"));
+        for (int i = 0; i + 1 < o.files.size(); ++i)
+            QCOMPARE(o.files[i].sectionEnd, o.files[i + 1].sectionStart);
+    }
 
-    r = runProcess("diff", {"-ru", "left", "right"}, m_repo.scratch(""));
+    ProcessResult r = runProcess("diff", {"-ru", "left", "right"}, m_repo.scratch(""));
     QCOMPARE(r.exitCode, 1);
-    o = scanWritten(m_repo.scratch("ru.patch"), r.out);
+    ScanOutcome o = scanWritten(m_repo.scratch("ru.patch"), r.out);
     QVERIFY2(!o.failed, qPrintable(o.message));
     const DiffFile* onlyLeft = fileNamed(o, "Only in left: only-left.txt");
     QVERIFY(onlyLeft);
     QCOMPARE(onlyLeft->status, FileStatus::Unknown);
     QCOMPARE(onlyLeft->note, onlyLeft->displayPath);
     QVERIFY(fileNamed(o, "Only in right: sub"));
-    QVERIFY(fileNamed(o, "right/changed.txt"));
+    QVERIFY(fileNamed(o, "changed.txt"));
+    QVERIFY(fileNamed(o, "blob.bin") && fileNamed(o, "blob.bin")->binary);
     for (int i = 0; i + 1 < o.files.size(); ++i)
         QVERIFY(o.files[i].sectionEnd <= o.files[i + 1].sectionStart);
 }
@@ -347,7 +374,7 @@ void TestScanRealTools::gnuContextDiffIsRefused()
     // The "Only in" entries are accepted, so the scan itself succeeds and
     // each context-diff file is refused on its own.
     QVERIFY(!o.failed);
-    const DiffFile* changed = fileNamed(o, "right/changed.txt");
+    const DiffFile* changed = fileNamed(o, "changed.txt");
     QVERIFY(changed);
     QCOMPARE(changed->status, FileStatus::Unsupported);
     QCOMPARE(changed->note, QStringLiteral("Context diffs (diff -c) are not supported"));

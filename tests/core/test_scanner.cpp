@@ -158,8 +158,10 @@ void TestScanner::unifiedWithoutDiffLine()
     QVERIFY(!o.failed);
     QCOMPARE(o.files.size(), 2);
     QCOMPARE(o.files[0].sectionStart, patch.indexOf("--- old/a.txt"));
-    QCOMPARE(o.files[0].oldPath, QStringLiteral("old/a.txt"));
-    QCOMPARE(o.files[0].newPath, QStringLiteral("new/a.txt"));
+    // The two trees' names are dropped, as patch -p1 does.
+    QCOMPARE(o.files[0].oldPath, QStringLiteral("a.txt"));
+    QCOMPARE(o.files[0].newPath, QStringLiteral("a.txt"));
+    QCOMPARE(o.files[0].status, FileStatus::Modified);
     QCOMPARE(o.files[1].status, FileStatus::Added);
     QCOMPARE(o.files[1].newPath, QStringLiteral("new/b.txt"));
     QCOMPARE(o.files[1].sectionStart, o.files[0].sectionEnd);
