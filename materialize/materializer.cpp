@@ -97,6 +97,7 @@ private:
 
     bool cancelRequested() const { return m_cancelFlag && m_cancelFlag->load(); }
     HunkEnd walkHunk(const char* data, qsizetype size);
+    void reserveRows(std::int64_t declared);
     void flushPairs();
     void verifyVerdicts();
     void fail(const char* message);
@@ -193,6 +194,7 @@ SectionWalk::HunkEnd SectionWalk::walkHunk(const char* data, qsizetype size)
         hunk.sectionHeading = decodedHeading(heading.constData(), heading.size(), m_file.encoding);
     }
     hunk.firstRow = static_cast<std::int32_t>(m_file.rows.size());
+    reserveRows(std::int64_t(header.oldCount) + header.newCount);
 
     std::int64_t oldRemaining = header.oldCount;
     std::int64_t newRemaining = header.newCount;
@@ -249,7 +251,8 @@ SectionWalk::HunkEnd SectionWalk::walkHunk(const char* data, qsizetype size)
             tooLarge = true;
             break;
         }
-        QString text = m_decoder.decode(body, textSize);
+        const bool ascii = isAscii(body, textSize);
+        QString text = m_decoder.decode(body, textSize, ascii);
         if (m_textBytes + 2 * text.size() > kMaxRowTextBytes) {
             tooLarge = true;
             break;
@@ -281,8 +284,11 @@ SectionWalk::HunkEnd SectionWalk::walkHunk(const char* data, qsizetype size)
             --newRemaining;
         }
         row.text = std::move(text);
-        m_file.longestLine = std::max(m_file.longestLine, static_cast<std::int32_t>(row.text.size()));
-        m_file.widestLine = std::max(m_file.widestLine, displayWidth(row.text));
+        const auto units = static_cast<std::int32_t>(row.text.size());
+        m_file.longestLine = std::max(m_file.longestLine, units);
+        // An ASCII text without a tab is as wide as it is long.
+        const bool plainWidth = ascii && !std::memchr(body, '\t', static_cast<std::size_t>(textSize));
+        m_file.widestLine = std::max(m_file.widestLine, plainWidth ? units : displayWidth(row.text));
         m_file.rows.append(std::move(row));
 
         if (m_collectTexts) {
@@ -333,6 +339,20 @@ SectionWalk::HunkEnd SectionWalk::walkHunk(const char* data, qsizetype size)
     m_sawHunk = true;
     verifyVerdicts();
     return HunkEnd::Next;
+}
+
+// Room for the rows a hunk declares, as far as the limits and the bytes
+// left in the section allow (every row takes at least one byte), so that a
+// large hunk is not copied as it grows.
+void SectionWalk::reserveRows(std::int64_t declared)
+{
+    const std::int64_t have = m_file.rows.size();
+    const std::int64_t bytesLeft = m_reader.limit() - m_reader.position();
+    const std::int64_t rows = have + std::min({declared, bytesLeft, kMaxRows - have});
+    if (rows <= m_file.rows.capacity())
+        return;
+    m_file.rows.reserve(
+        static_cast<qsizetype>(std::max<std::int64_t>(rows, m_file.rows.capacity() + m_file.rows.capacity() / 2)));
 }
 
 void SectionWalk::flushPairs()

@@ -8,21 +8,6 @@ namespace patch {
 
 namespace {
 
-bool isAscii(const char* data, qsizetype size)
-{
-    qsizetype i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, data + i, 8);
-        if (word & 0x8080808080808080ULL)
-            return false;
-    }
-    for (; i < size; ++i)
-        if (static_cast<unsigned char>(data[i]) & 0x80)
-            return false;
-    return true;
-}
-
 // Decoders size their result for the worst case; a row lives as long as
 // its file is shown, so it keeps only what it uses.
 void fitCapacity(QString& s)
@@ -45,10 +30,10 @@ RowTextDecoder::RowTextDecoder(const QString& encoding)
         m_kind = Kind::Latin1;
 }
 
-QString RowTextDecoder::decode(const char* data, qsizetype size)
+QString RowTextDecoder::decode(const char* data, qsizetype size, bool ascii)
 {
     // Every candidate encoding reads plain ASCII the same way.
-    if (m_kind == Kind::Latin1 || isAscii(data, size))
+    if (ascii || m_kind == Kind::Latin1 || isAscii(data, size))
         return QString::fromLatin1(data, size);
     QString text;
     if (m_kind == Kind::Utf8) {

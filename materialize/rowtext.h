@@ -13,7 +13,8 @@ class RowTextDecoder {
 public:
     explicit RowTextDecoder(const QString& encoding);
 
-    QString decode(const char* data, qsizetype size);
+    // `ascii` tells that the bytes are known to be ASCII, which spares the test.
+    QString decode(const char* data, qsizetype size, bool ascii = false);
     // The fewest UTF-16 units `size` bytes can decode to in this encoding.
     qsizetype minimumUnits(qsizetype size) const;
 

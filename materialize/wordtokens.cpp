@@ -73,6 +73,7 @@ bool tokenizeWords(QStringView text, int maxTokens, std::vector<Token>& out)
 {
     out.clear();
     const QChar* s = text.data();
+    const char16_t* u = text.utf16();
     const int size = static_cast<int>(text.size());
     int i = 0;
     while (i < size) {
@@ -82,6 +83,9 @@ bool tokenizeWords(QStringView text, int maxTokens, std::vector<Token>& out)
         const CharClass kind = classAt(s, size, i, width);
         int end = i + width;
         if (kind != CharClass::Other) {
+            // ASCII units by the table alone; the first other unit goes the long way.
+            while (end < size && u[end] < 0x80 && kAsciiClass[u[end]] == kind)
+                ++end;
             while (end < size) {
                 int w = 0;
                 if (classAt(s, size, end, w) != kind)

@@ -1,26 +1,17 @@
 #include "scan/encoding.h"
 
 #include "platform/codepage.h"
-#include "scan/linereader.h"
 
 #include <QByteArrayView>
 #include <QIODevice>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
 
 namespace patch {
 
 namespace {
-
-bool isAscii(const QByteArray& bytes)
-{
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
 
 bool startsWithBom(const QByteArray& bytes)
 {
@@ -92,6 +83,44 @@ QString detectEncoding(const QByteArray& bytes)
                           isValidInCodePage(bytes, CodePage::Gb18030), ansiCodePageIsSingleByte());
 }
 
+namespace {
+
+// The three validity tests over the lines of a section, one line at a time.
+// ASCII lines are valid in all three and need no test.
+struct SectionTests {
+    bool utf8 = true;
+    bool acp = true;
+    bool gb = true;
+
+    bool anyLeft() const { return utf8 || acp || gb; }
+    void test(const char* data, qsizetype size)
+    {
+        if (isAscii(data, size))
+            return;
+        const QByteArray line = QByteArray::fromRawData(data, size);
+        utf8 = utf8 && QByteArrayView(line).isValidUtf8();
+        acp = acp && platform::codePageAccepts(platform::CodePageId::Ansi, line);
+        gb = gb && platform::codePageAccepts(platform::CodePageId::Gb18030, line);
+    }
+    // Tests the lines of `size` bytes that end at a line feed or at the end
+    // of the section; false once every candidate is ruled out.
+    bool testLines(const char* data, qsizetype size)
+    {
+        // Most sections are plain ASCII: a whole block at once.
+        if (isAscii(data, size))
+            return true;
+        for (qsizetype at = 0; at < size && anyLeft();) {
+            const char* lf = static_cast<const char*>(std::memchr(data + at, '\n', static_cast<std::size_t>(size - at)));
+            const qsizetype end = lf ? lf - data : size;
+            test(data + at, end - at);
+            at = end + 1;
+        }
+        return anyLeft();
+    }
+};
+
+}  // namespace
+
 QString detectSectionEncoding(QIODevice* device, std::int64_t length, const std::atomic<bool>* cancelFlag,
                               bool* cancelledOut)
 {
@@ -102,29 +131,51 @@ QString detectSectionEncoding(QIODevice* device, std::int64_t length, const std:
             *cancelledOut = true;
         return QString::fromLatin1(kEncodingUtf8);
     };
-    PatchLineReader reader(device, length, device ? device->pos() : 0);
-    bool utf8 = true;
-    bool acp = true;
-    bool gb = true;
+    // Read in blocks rather than lines; each block is cut after its last line
+    // feed, and the unfinished line carried into the next one, so every line
+    // is still tested whole and on its own.
+    constexpr qsizetype kBlock = 64 * 1024;
+    SectionTests tests;
+    QByteArray buffer;
+    qsizetype carry = 0;  // bytes of an unfinished line at the start of the buffer
     bool first = true;
-    PatchLine line;
-    while (reader.next(line)) {
+    for (std::int64_t left = device ? std::max<std::int64_t>(0, length) : 0; left > 0 || carry > 0;) {
+        const qsizetype want = static_cast<qsizetype>(std::min<std::int64_t>(kBlock, left));
+        buffer.resize(carry + want);
+        const qint64 got = want > 0 ? device->read(buffer.data() + carry, want) : 0;
+        const bool last = got <= 0 || got == left;
+        left = got <= 0 ? 0 : left - got;
+        const qsizetype size = carry + static_cast<qsizetype>(std::max<qint64>(got, 0));
+        if (size == 0)
+            break;
         if (cancelRequested(cancelFlag))
             return cancelled();
-        if (first && startsWithBom(line.bytes))
-            return QString::fromLatin1(kEncodingUtf8Bom);
-        first = false;
-        if (isAscii(line.bytes))
-            continue;
-        utf8 = utf8 && QByteArrayView(line.bytes).isValidUtf8();
-        acp = acp && platform::codePageAccepts(platform::CodePageId::Ansi, line.bytes);
-        gb = gb && platform::codePageAccepts(platform::CodePageId::Gb18030, line.bytes);
-        if (!utf8 && !acp && !gb)
+        // The lines that are complete: up to the last line feed, or all at the end.
+        // (The carried bytes hold no line feed.)
+        qsizetype complete = size;
+        if (!last) {
+            const char* data = buffer.constData();
+            while (complete > carry && data[complete - 1] != '\n')
+                --complete;
+            if (complete == carry)
+                complete = 0;
+        }
+        if (complete > 0) {
+            if (first && startsWithBom(QByteArray::fromRawData(buffer.constData(), complete)))
+                return QString::fromLatin1(kEncodingUtf8Bom);
+            first = false;
+            if (!tests.testLines(buffer.constData(), complete))
+                break;
+        }
+        carry = size - complete;
+        if (carry > 0 && complete > 0)
+            std::memmove(buffer.data(), buffer.constData() + complete, static_cast<std::size_t>(carry));
+        if (last && complete == size)
             break;
     }
     if (cancelRequested(cancelFlag))
         return cancelled();
-    return chooseEncoding(utf8, acp, gb, ansiCodePageIsSingleByte());
+    return chooseEncoding(tests.utf8, tests.acp, tests.gb, ansiCodePageIsSingleByte());
 }
 
 QString decodeText(const QByteArray& bytes, const QString& name)

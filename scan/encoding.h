@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 class QIODevice;
 
@@ -17,6 +18,23 @@ inline constexpr const char kEncodingUtf8Bom[] = "UTF-8 BOM";
 inline constexpr const char kEncodingGb18030[] = "GB18030";
 inline constexpr const char kEncodingAnsi[] = "CP_ACP";
 inline constexpr const char kEncodingLatin1[] = "Latin-1";
+
+// No byte above 0x7F: every candidate encoding reads such bytes the same way.
+inline bool isAscii(const char* data, qsizetype size)
+{
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < size; ++i)
+        if (static_cast<unsigned char>(data[i]) & 0x80)
+            return false;
+    return true;
+}
+inline bool isAscii(const QByteArray& bytes) { return isAscii(bytes.constData(), bytes.size()); }
 
 bool isValidUtf8(const QByteArray& bytes);
 // The code pages: the system's legacy ("ANSI") code page and GB18030.

@@ -2,13 +2,7 @@
 
 #include <QIODevice>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define QUILLMERE_SSE2 1
-#endif
-#if defined(_MSC_VER)
-#include <intrin.h>
-#endif
+#include "scan/widebytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,19 +11,6 @@
 namespace patch {
 
 namespace {
-
-#ifdef QUILLMERE_SSE2
-int lowestSetBit(std::uint64_t bits)
-{
-#if defined(_MSC_VER)
-    unsigned long index = 0;
-    _BitScanForward64(&index, bits);
-    return static_cast<int>(index);
-#else
-    return __builtin_ctzll(bits);
-#endif
-}
-#endif
 
 // Replaces `out` with `size` bytes, reusing its storage when it owns it alone.
 void assignBytes(QByteArray& out, const char* data, std::size_t size)

@@ -213,6 +213,21 @@ void TestEncoding::sectionDetection_data()
     QTest::newRow("no candidate") << QByteArray("windows-1253") << QByteArray("-\xFF\n+ok\n") << "Latin-1";
     QTest::newRow("sequence cannot span lines")
         << QByteArray("Shift_JIS") << QByteArray("-\x82\n\xA0\n") << "Latin-1";
+    // Sections read in blocks of 64 KiB: lines and sequences across a block's
+    // end are still tested whole, and a line is never joined with the next.
+    const QByteArray filler = QByteArray(65534, 'x') + '\n';
+    QTest::newRow("sequence across a block end")
+        << QByteArray("windows-1252") << QByteArray(65535, 'a') + "\xC3\xA9\n+b\n" << "UTF-8";
+    QTest::newRow("late invalid byte after ascii blocks")
+        << QByteArray("windows-1252") << filler + filler + QByteArray(" caf\xE9\n") << "CP_ACP";
+    QTest::newRow("line longer than a block")
+        << QByteArray("windows-1252") << QByteArray(200000, 'y') + "\xC4\xE3\n" << "GB18030";
+    QTest::newRow("last line without a line feed")
+        << QByteArray("windows-1252") << filler + QByteArray("+caf\xE9") << "CP_ACP";
+    QTest::newRow("bom on a first line longer than a block")
+        << QByteArray("windows-1252") << "\xEF\xBB\xBF" + QByteArray(70000, 'z') + "\n\xFF\n" << "UTF-8 BOM";
+    QTest::newRow("sequence cannot span lines at a block end")
+        << QByteArray("Shift_JIS") << QByteArray(65535, 'a') + "\x82\n\xA0\n" << "Latin-1";
 }
 
 void TestEncoding::sectionDetection()
