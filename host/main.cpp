@@ -208,7 +208,6 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("the plugin made no viewer"));
     }
     window->show();
-    settler.takeThreadBaseline();
     const qint64 loadStart = settler.now();
     window->setClock([&settler] { return settler.now(); });
     window->openViewer(viewer, context);
@@ -222,16 +221,21 @@ int main(int argc, char** argv)
                      static_cast<long long>(settler.longestStall()));
         std::fflush(stdout);
     };
+    // A scripted step that does not settle is named, so a slow run says why.
+    const auto settle = [&settler](const QString& what, const std::function<bool()>& ready) {
+        if (!settler.waitUntilSettled(ready))
+            std::fprintf(stderr, "vantor-preview: the window did not settle %s\n", what.toUtf8().constData());
+    };
     int rc = 0;
     if (exitAtEnd || parser.isSet(keysOpt) || parser.isSet(infoOpt) || timing) {
-        settler.waitUntilSettled([window] { return window->loadState() != 0; });
+        settle(QStringLiteral("after the load"), [window] { return window->loadState() != 0; });
         if (timing) {
             std::fprintf(stdout, "Timing load loaded-ms %lld\n", static_cast<long long>(window->loadedAt() - loadStart));
             report(QStringLiteral("load"), loadStart);
         }
         if (parser.isSet(infoOpt)) {
             window->requestInfo();
-            settler.waitUntilSettled([] { return true; });
+            settle(QStringLiteral("after --info"), [] { return true; });
         }
         if (parser.isSet(keysOpt)) {
             const QStringList keys = parser.value(keysOpt).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -239,7 +243,7 @@ int main(int argc, char** argv)
                 const qint64 start = settler.now();
                 if (!sendKeys(window, k))
                     std::fprintf(stderr, "vantor-preview: cannot parse key sequence: %s\n", k.toUtf8().constData());
-                settler.waitUntilSettled([] { return true; });
+                settle(QStringLiteral("after the key %1").arg(k), [] { return true; });
                 report(QStringLiteral("key %1").arg(k), start);
             }
         }

@@ -11,7 +11,13 @@
 
 QStringList pluginFolders()
 {
-    QStringList folders{QCoreApplication::applicationDirPath()};
+    // Beside the host (the build tree), then the installed plugin folder
+    // relative to the host's own folder, then the user's folders.
+    const QDir own(QCoreApplication::applicationDirPath());
+    QStringList folders{own.absolutePath()};
+    const QString installed = QDir::cleanPath(own.absoluteFilePath(QStringLiteral(VANTOR_PLUGIN_RELATIVE_DIR)));
+    if (!folders.contains(installed))
+        folders.append(installed);
     const QString extra = qEnvironmentVariable("VANTOR_PLUGIN_PATH");
     for (const QString& f : extra.split(QLatin1Char(':'), Qt::SkipEmptyParts))
         folders.append(QDir(f).absolutePath());

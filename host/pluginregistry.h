@@ -1,6 +1,8 @@
 #pragma once
-// Finding preview plugins: libraries beside the host and in the folders of
-// VANTOR_PLUGIN_PATH, judged by their metadata before anything is loaded.
+// Finding preview plugins: libraries beside the host, in the installed
+// plugin folder (lib/<arch>/vantor/plugins, found from the host's own folder)
+// and in the folders of VANTOR_PLUGIN_PATH, judged by their metadata before
+// anything is loaded.
 
 #include <QJsonObject>
 #include <QList>

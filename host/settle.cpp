@@ -1,8 +1,11 @@
 #include "settle.h"
 
+#include "platform/thread.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 
 Settler::Settler(QObject* parent) : QObject(parent)
 {
@@ -12,15 +15,18 @@ Settler::Settler(QObject* parent) : QObject(parent)
     QCoreApplication::instance()->installEventFilter(this);
 }
 
-void Settler::takeThreadBaseline()
+int Settler::runningWorkers()
 {
-    m_threadBaseline = threadCount();
-}
-
-int Settler::threadCount()
-{
-    // Linux: one entry per thread of this process.
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    // Linux: one folder per thread of this process, its name in "comm".
+    const QString tasks = QStringLiteral("/proc/self/task/");
+    int n = 0;
+    for (const QString& id : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks + id + QStringLiteral("/comm"));
+        // A thread that ended since the listing has no file left to open.
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == patch::platform::kWorkerThreadName)
+            ++n;
+    }
+    return n;
 }
 
 bool Settler::eventFilter(QObject* watched, QEvent*)
@@ -45,7 +51,7 @@ bool Settler::waitUntilSettled(const std::function<bool()>& ready, int quietMs, 
         const qint64 t = m_clock.elapsed();
         m_longestStall = qMax(m_longestStall, t - lastTick - m_tick.interval());
         lastTick = t;
-        const bool quiet = m_sinceEvent.elapsed() >= quietMs && threadCount() <= m_threadBaseline;
+        const bool quiet = m_sinceEvent.elapsed() >= quietMs && runningWorkers() == 0;
         if ((ready() && quiet) || total.elapsed() >= limitMs)
             loop.quit();
     });

@@ -1,6 +1,7 @@
 #pragma once
-// Waiting until the window is quiet: no event for a while and no worker
-// thread running beyond those the process had before.
+// Waiting until the window is quiet: no event for a while and none of the
+// viewer's worker threads running. Threads of the toolkit (the image
+// conversion pool keeps its threads for half a minute) are not waited for.
 
 #include <QObject>
 #include <QElapsedTimer>
@@ -11,12 +12,15 @@
 class Settler : public QObject {
     Q_OBJECT
 public:
+    // Longer than the viewer's longest deferred step, the 150 ms by which the
+    // file filter follows typing: a key is settled only once what it
+    // started has run.
+    static constexpr int kQuietMs = 400;
+
     explicit Settler(QObject* parent = nullptr);
-    // The current number of threads becomes the idle level.
-    void takeThreadBaseline();
-    // Runs the event loop until `ready()` holds and the process has been quiet
-    // for `quietMs`, or `limitMs` passed. Returns true when it settled.
-    bool waitUntilSettled(const std::function<bool()>& ready, int quietMs = 150, int limitMs = 20000);
+    // Runs the event loop until `ready()` holds, no worker thread runs and no
+    // event came for `quietMs`, or `limitMs` passed. Returns true when it settled.
+    bool waitUntilSettled(const std::function<bool()>& ready, int quietMs = kQuietMs, int limitMs = 20000);
 
     // Milliseconds since this object was made.
     qint64 now() const { return m_clock.elapsed(); }
@@ -30,12 +34,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static int threadCount();
+    // The viewer's worker threads now running in this process.
+    static int runningWorkers();
 
     QElapsedTimer m_clock;
     QElapsedTimer m_sinceEvent;
     qint64 m_lastActivity = 0;
     qint64 m_longestStall = 0;
     QTimer m_tick;
-    int m_threadBaseline = 1;
 };

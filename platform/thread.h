@@ -16,8 +16,13 @@ using ThreadRoutine = void (*)(void* parameter);
 bool acquireModuleFromAddress(const void* address, ModuleHandle* module);
 void releaseModule(ModuleHandle module);
 
-// Starts `routine(parameter)` on a new thread with the default stack size.
-// Returns null when the thread cannot be created.
+// The name every thread started by createThread carries (what a process
+// listing or a debugger shows; at most 15 characters). The stand-in host
+// waits for the threads of this name to end before it calls a window quiet.
+inline constexpr char kWorkerThreadName[] = "quillmere-job";
+
+// Starts `routine(parameter)` on a new thread with the default stack size,
+// named kWorkerThreadName. Returns null when the thread cannot be created.
 ThreadHandle createThread(ThreadRoutine routine, void* parameter);
 // Waits up to `ms` milliseconds for the thread to finish; true when it has.
 bool waitThread(ThreadHandle thread, int ms);

@@ -1,5 +1,7 @@
 #include "theme/theme.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLatin1String>
 #include <QWidget>
 
@@ -62,6 +64,53 @@ QFont pixelSized(const char* family, int pixels)
     return font;
 }
 
+// The UI fonts state their kind: a painter resolves a font against the
+// font of the widget it paints on, and on the diff list an unstated hint
+// would be taken from the monospace font, so a missing "Segoe UI" would
+// be replaced by a monospace face.
+QFont proportional(QFont font)
+{
+    font.setStyleHint(QFont::SansSerif);
+    font.setFixedPitch(false);
+    return font;
+}
+
+// A family the font database reports as fixed pitch and that resolves to
+// itself; generic names ("Monospace") may resolve to a face that is not.
+bool isFixedPitchFace(const QString& family)
+{
+    if (family.isEmpty() || !QFontDatabase::isFixedPitch(family) || !QFontDatabase::isSmoothlyScalable(family))
+        return false;
+    const QFontInfo info{QFont(family)};
+    return info.fixedPitch() && info.family() == family;
+}
+
+// Where "Consolas" is missing, the family that takes its place: the
+// system's monospace face when it is a fixed-pitch one (Debian's "Noto
+// Sans Mono" is not, it has glyphs of double width), else a well-known
+// fixed-pitch family, else any installed one. Empty when there is none.
+QString monoFallbackFamily()
+{
+    static const QString family = [] {
+        const QString system = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+        if (isFixedPitchFace(system))
+            return system;
+        static const char* const known[] = {"DejaVu Sans Mono", "Liberation Mono", "Noto Mono", "Cascadia Mono",
+                                            "Ubuntu Mono", "Source Code Pro", "Courier New"};
+        for (const char* name : known) {
+            if (isFixedPitchFace(QString::fromLatin1(name)))
+                return QString::fromLatin1(name);
+        }
+        const QStringList latin = QFontDatabase::families(QFontDatabase::Latin);
+        for (const QString& candidate : latin) {
+            if (!QFontDatabase::isPrivateFamily(candidate) && isFixedPitchFace(candidate))
+                return candidate;
+        }
+        return QString();
+    }();
+    return family;
+}
+
 }  // namespace
 
 int UiScale::px(double v) const
@@ -119,18 +168,24 @@ QColor statusColor(FileStatus status, bool dark, bool selected)
 
 QFont uiFont(UiScale scale)
 {
-    return pixelSized("Segoe UI", scale.px(12));
+    return proportional(pixelSized("Segoe UI", scale.px(12)));
 }
 
 QFont smallUiFont(UiScale scale)
 {
-    return pixelSized("Segoe UI", scale.px(11));
+    return proportional(pixelSized("Segoe UI", scale.px(11)));
 }
 
 QFont monoFont(UiScale scale)
 {
     QFont font = pixelSized("Consolas", scale.px(12));
-    // Keeps the toolkit's substitution to fixed-pitch families.
+    // The toolkit tries the families in order: "Consolas" where it is
+    // installed, then a fixed-pitch face of this machine. Left to the font
+    // matching alone, a missing "Consolas" can become a face whose glyphs
+    // are not all one cell wide.
+    const QString fallback = monoFallbackFamily();
+    if (!fallback.isEmpty())
+        font.setFamilies({font.family(), fallback});
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     return font;

@@ -77,10 +77,13 @@ QColor amber(bool dark);          // renamed files
 QColor statusColor(FileStatus status, bool dark, bool selected);
 
 // Fonts are pixel-sized: 12 px for the UI, 11 px small, 12 px monospace.
+// The UI fonts ask for a proportional face, whatever font they are
+// resolved against.
 QFont uiFont(UiScale scale);
 QFont smallUiFont(UiScale scale);
-// Always a fixed-pitch family, also where "Consolas" is missing: the diff
-// painter places highlights by character count.
+// Always a fixed-pitch face, also where "Consolas" is missing: the diff
+// painter places highlights by character count. Its family() stays
+// "Consolas"; families() names the installed face that stands in for it.
 QFont monoFont(UiScale scale);
 
 // Replaces one palette role of `widget`; the roles it is not given stay

@@ -44,6 +44,7 @@ void* trampoline(void* arg)
 {
     auto* record = static_cast<ThreadRecord*>(arg);
     t_current = record;
+    pthread_setname_np(pthread_self(), kWorkerThreadName);
     record->routine(record->parameter);
     // A routine that returns instead of calling releaseModuleAndExitThread.
     {

@@ -23,6 +23,8 @@ private slots:
     void initTestCase();
     void usageErrors_data();
     void usageErrors();
+    void help_data();
+    void help();
     void textOutput();
     void jsonOutput();
     void jsonInToolkitForm();
@@ -69,6 +71,29 @@ void TestScanTool::usageErrors()
     QVERIFY(r.started);
     QCOMPARE(r.exitCode, 2);
     QVERIFY(!r.err.isEmpty());
+}
+
+void TestScanTool::help_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("alone") << QStringList{"--help"};
+    QTest::newRow("short") << QStringList{"-h"};
+    QTest::newRow("with a patch") << QStringList{"--json", "x.patch", "--help"};
+    QTest::newRow("with the rows options") << QStringList{"--rows", "0", "--help"};
+}
+
+void TestScanTool::help()
+{
+    QFETCH(QStringList, arguments);
+    const ProcessResult r = runTool(arguments);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.err.isEmpty());
+    const QString text = QString::fromUtf8(r.out);
+    QVERIFY2(text.startsWith(QStringLiteral("usage: quillmere-scan")), qPrintable(text));
+    for (const char* option : {"--json", "--rows N", "--display MODE", "--expand-all", "--no-trim", "--help"})
+        QVERIFY2(text.contains(QLatin1String("\n  ") + QLatin1String(option)), option);
+    // After "--" it is a file name like any other.
+    QCOMPARE(runTool({"--", "--help"}).exitCode, 2);
 }
 
 void TestScanTool::textOutput()

@@ -5,6 +5,7 @@
 #include "theme/theme.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -50,9 +51,10 @@ bool near(QRgb actual, const QColor& expected, int tolerance = 1)
                                                         .arg(QColor(actual).name(), (expected).name())))
 
 // Glyphs are antialiased: only their fully covered pixels carry the pen's
-// colour exactly ("E" and "H" have many at this size). Where two text
-// colours must be told apart, count those; where one colour is alone on a
-// background, any pixel of about its colour will do.
+// colour exactly, and how many a glyph has depends on the font. Where one
+// colour is alone on a background, any pixel of about its colour will do;
+// where two text colours must be told apart, countInk tells them by the
+// line from the background to the pen, which every glyph pixel lies on.
 constexpr int kSolid = 2;
 constexpr int kAbout = 40;
 
@@ -63,6 +65,34 @@ int countColor(const QImage& image, const QRect& area, const QColor& color, int 
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
             n += near(image.pixel(x, y), color, tolerance);
+    return n;
+}
+
+// The pixels of `area` that are `pen` laid over `background` at a coverage
+// of at least one half, within the rounding of the blend.
+int countInk(const QImage& image, const QRect& area, const QColor& background, const QColor& pen)
+{
+    const double d[3] = {double(pen.red() - background.red()), double(pen.green() - background.green()),
+                         double(pen.blue() - background.blue())};
+    const double length2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    if (length2 == 0)
+        return 0;
+    int n = 0;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const double v[3] = {double(qRed(p) - background.red()), double(qGreen(p) - background.green()),
+                                 double(qBlue(p) - background.blue())};
+            const double coverage = (v[0] * d[0] + v[1] * d[1] + v[2] * d[2]) / length2;
+            if (coverage < 0.5 || coverage > 1.05)
+                continue;
+            double off = 0;
+            for (int i = 0; i < 3; ++i)
+                off += (v[i] - coverage * d[i]) * (v[i] - coverage * d[i]);
+            n += off <= 4.0 * 4.0;
+        }
+    }
     return n;
 }
 
@@ -144,6 +174,29 @@ private:
     bool m_dark;
 };
 
+// Paints one row the way the diff list does: on a widget whose font is the
+// list's monospace font, which the painter resolves every font against.
+class ListCanvas : public QWidget {
+public:
+    ListCanvas(const Scene& scene, int row) : m_scene(scene), m_row(row)
+    {
+        setFont(monoFont(UiScale{}));
+        resize(scene.option(row, 800).rect.size());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), pane(false));
+        m_scene.delegate.paint(&p, m_scene.option(m_row, width()), m_scene.model.index(m_row));
+    }
+
+private:
+    const Scene& m_scene;
+    int m_row;
+};
+
 }  // namespace
 
 class TestDiffRowDelegate : public QObject {
@@ -165,6 +218,8 @@ private slots:
     void noNewlineMarker();
     void horizontalOffsetMovesOnlyText();
     void wrappedRowPaintsItsLines();
+    void uiFontTextOnTheMonospaceList_data();
+    void uiFontTextOnTheMonospaceList();
     void rowsOutsideTheFile();
     void sizeHints();
     void wrappedHeights_data();
@@ -353,15 +408,16 @@ void TestDiffRowDelegate::highlightBand()
     };
     // Over the highlighted spaces: the band, the kind's colour at alpha 0.28.
     const QRect spaces = cells(5, 7);
-    QCOMPARE_COLOR(image.pixel(spaces.center().x(), 9), over(base, withAlpha(ink, 0.28)));
+    const QColor band = over(base, withAlpha(ink, 0.28));
+    QCOMPARE_COLOR(image.pixel(spaces.center().x(), 9), band);
     // Outside the highlight, the row's own background.
     QCOMPARE_COLOR(image.pixel(cells(18, 20).center().x(), 9), base);
     // The highlighted word is drawn in the highlight colour, the rest in
     // the text colour.
-    QVERIFY(countColor(image, cells(8, 12), ink, kSolid) > 10);
-    QCOMPARE(countColor(image, cells(8, 12), plain, kSolid), 0);
-    QVERIFY(countColor(image, cells(0, 4), plain, kSolid) > 10);
-    QCOMPARE(countColor(image, cells(0, 4), ink, kSolid), 0);
+    QVERIFY(countInk(image, cells(8, 12), band, ink) > 10);
+    QCOMPARE(countInk(image, cells(8, 12), band, plain), 0);
+    QVERIFY(countInk(image, cells(0, 4), base, plain) > 10);
+    QCOMPARE(countInk(image, cells(0, 4), base, ink), 0);
 }
 
 void TestDiffRowDelegate::bands_data()
@@ -416,41 +472,65 @@ void TestDiffRowDelegate::hunkHeaderShowsHiddenCharacters()
 
 void TestDiffRowDelegate::noNewlineMarker_data()
 {
-    QTest::addColumn<int>("length");
-    QTest::addColumn<int>("offset");
+    // Lengths and offsets are found for the font in use (see below).
+    QTest::addColumn<QString>("place");
     QTest::addColumn<bool>("wrap");
     QTest::addColumn<bool>("drawn");
 
-    // The text area is 691 pixels wide from x = 109; the box is 101 wide
-    // and starts one character after the text.
-    QTest::newRow("short line") << 10 << 0 << false << true;
-    QTest::newRow("room for the box") << 80 << 0 << false << true;
-    QTest::newRow("box would cross the edge") << 81 << 0 << false << false;
-    QTest::newRow("scrolled to the text's end") << 10 << 79 << false << true;
-    QTest::newRow("scrolled past the text's end") << 10 << 80 << false << false;
-    QTest::newRow("wrapped onto a second line") << 120 << 0 << true << true;
+    QTest::newRow("short line") << "short" << false << true;
+    QTest::newRow("room for the box") << "fits" << false << true;
+    QTest::newRow("box would cross the edge") << "crosses" << false << false;
+    QTest::newRow("scrolled to the text's end") << "scrolled to the end" << false << true;
+    QTest::newRow("scrolled past the text's end") << "scrolled past the end" << false << false;
+    QTest::newRow("wrapped onto a second line") << "wrapped" << true << true;
 }
 
 void TestDiffRowDelegate::noNewlineMarker()
 {
-    QFETCH(int, length);
-    QFETCH(int, offset);
+    QFETCH(QString, place);
     QFETCH(bool, wrap);
     QFETCH(bool, drawn);
     Scene scene({QStringLiteral("-")});
+    const double cell = scene.delegate.charWidth();
+    const int left = scene.textLeft();
+    const int areaWidth = 800 - left;
+    const int boxWidth = static_cast<int>(std::lround(14 * cell));
+    // The box starts one character after the text's end on its last line.
+    auto markerLeft = [&](double end) { return static_cast<int>(std::lround(left + end + cell)); };
+    auto fits = [&](int length) { return markerLeft(length * cell) + boxWidth <= left + areaWidth; };
+    auto visible = [&](int offset) { return markerLeft(10 * cell - offset) >= left; };
+    int longest = 10;
+    while (fits(longest + 1))
+        ++longest;
+    int farthest = 0;
+    while (visible(farthest + 1))
+        ++farthest;
+    const int perLine = static_cast<int>(areaWidth / cell);  // units that fill a wrapped line
+
+    int length = 10;
+    int offset = 0;
+    if (place == "fits")
+        length = longest;
+    else if (place == "crosses")
+        length = longest + 1;
+    else if (place == "scrolled to the end")
+        offset = farthest;
+    else if (place == "scrolled past the end")
+        offset = farthest + 1;
+    else if (place == "wrapped")
+        length = perLine + 10;
+
     scene.file.rows[0].text = QString(length, QLatin1Char('x'));
     scene.file.rows[0].noNewlineAtEnd = true;
     scene.delegate.setWrap(wrap);
     scene.delegate.setHorizontalOffset(offset);
-    QCOMPARE(scene.textLeft(), 109);
+    scene.show();
     const QImage image = scene.paint(scene.rowShowing(0));
-    const double cell = scene.delegate.charWidth();
     const int lines = wrap ? 2 : 1;
     QCOMPARE(image.height(), lines * 18);
-    const double end = wrap ? (length - 95) * cell : length * cell - offset;  // 95 units fill a line
-    const int markerLeft = static_cast<int>(std::lround(109 + end + cell));
-    const QRect box(markerLeft, (lines - 1) * 18, 101, 18);
-    const int muted = countColor(image, box.intersected(QRect(109, 0, 691, image.height())), mutedText(false), kAbout);
+    const double end = wrap ? (length - perLine) * cell : length * cell - offset;
+    const QRect box(markerLeft(end), (lines - 1) * 18, boxWidth, 18);
+    const int muted = countColor(image, box.intersected(QRect(left, 0, areaWidth, image.height())), mutedText(false), kAbout);
     if (drawn)
         QVERIFY2(muted > 10, qPrintable(QString::number(muted)));
     else
@@ -476,18 +556,46 @@ void TestDiffRowDelegate::horizontalOffsetMovesOnlyText()
 void TestDiffRowDelegate::wrappedRowPaintsItsLines()
 {
     Scene scene({QStringLiteral("+")});
-    scene.file.rows[0].text = QString(150, QLatin1Char('w'));  // 95 units fill a line
+    const double cell = scene.delegate.charWidth();
+    const int left = scene.textLeft();
+    const int areaWidth = 800 - left;
+    const int perLine = static_cast<int>(areaWidth / cell);  // units that fill a line
+    scene.file.rows[0].text = QString(perLine + 55, QLatin1Char('w'));
     scene.delegate.setWrap(true);
     const QImage image = scene.paint(scene.rowShowing(0));
     QCOMPARE(image.height(), 36);
-    const int left = scene.textLeft();
-    QVERIFY(countColor(image, QRect(left, 0, 691, 18), text(false), kAbout) > 50);
+    QVERIFY(countColor(image, QRect(left, 0, areaWidth, 18), text(false), kAbout) > 50);
     // The second line holds 55 units, then nothing.
-    QVERIFY(countColor(image, QRect(left, 18, 50 * 7, 18), text(false), kAbout) > 50);
-    QCOMPARE(countColor(image, QRect(left + 56 * 8, 18, 200, 18), text(false), kAbout), 0);
+    QVERIFY(countColor(image, QRect(left, 18, static_cast<int>(50 * cell), 18), text(false), kAbout) > 50);
+    QCOMPARE(countColor(image, QRect(static_cast<int>(std::ceil(left + 56 * cell)), 18, 200, 18), text(false), kAbout), 0);
     // The tint and the rule cover both lines; the number stays in the gutter.
     QCOMPARE_COLOR(image.pixel(790, 30), blend(window(false), green(false), 0.12));
     QCOMPARE_COLOR(image.pixel(left - 1, 30), border(false));
+}
+
+void TestDiffRowDelegate::uiFontTextOnTheMonospaceList_data()
+{
+    QTest::addColumn<bool>("fold");
+    QTest::newRow("fold label") << true;
+    QTest::newRow("no-newline marker") << false;
+}
+
+void TestDiffRowDelegate::uiFontTextOnTheMonospaceList()
+{
+    // Fold labels and the no-newline marker are in the small UI font on the
+    // list too, not in the list's own font; painted on a plain image, whose
+    // default font has nothing of a monospace font, they are the reference.
+    QFETCH(bool, fold);
+    Scene scene({QStringLiteral("          -")});
+    scene.file.rows.last().noNewlineAtEnd = true;
+    scene.show(fold);
+    const int row = fold ? scene.rowOfKind(DisplayRowKind::Fold) : scene.rowShowing(int(scene.file.rows.size()) - 1);
+    QVERIFY(row >= 0);
+    ListCanvas canvas(scene, row);
+    const QImage onList = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage reference = scene.paint(row);
+    QCOMPARE(onList.size(), reference.size());
+    QVERIFY(onList == reference);
 }
 
 void TestDiffRowDelegate::rowsOutsideTheFile()
@@ -584,7 +692,7 @@ void TestDiffRowDelegate::wrappedHeights()
 void TestDiffRowDelegate::textAreaWidths()
 {
     DiffRowDelegate delegate;
-    QCOMPARE(delegate.textAreaWidth(800), 800 - 2 * 42 - 3 * 6 - 7);
+    QCOMPARE(delegate.textAreaWidth(800), 800 - 2 * 42 - 3 * 6 - static_cast<int>(std::lround(delegate.charWidth())));
     QCOMPARE(delegate.textAreaWidth(50), 0);
     delegate.setSplit(true);
     QCOMPARE(delegate.textAreaWidth(800), 399 - 42 - 6);

@@ -1,5 +1,6 @@
 // The stand-in host driven from outside, as later checks and scripts drive it.
 
+#include "gitrepo.h"
 #include "hostprocess.h"
 
 #include <QFile>
@@ -83,6 +84,46 @@ private slots:
         const QStringList err = QString::fromUtf8(r.err).split('\n', Qt::SkipEmptyParts).filter("vantor-preview:");
         QCOMPARE(err.size(), 1);
         QVERIFY2(err.first().contains(message), qPrintable(err.first()));
+    }
+
+    void scriptedRunsSettle_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("exit") << QStringList{QStringLiteral("--exit")};
+        QTest::newRow("screenshot") << QStringList{QStringLiteral("--screenshot"), m_dir.filePath(QStringLiteral("series.png"))};
+        QTest::newRow("info") << QStringList{QStringLiteral("--info")};
+        QTest::newRow("timing") << QStringList{QStringLiteral("--timing")};
+        QTest::newRow("clipboard") << QStringList{QStringLiteral("--keys"), QStringLiteral("Ctrl+C"), QStringLiteral("--print-clipboard")};
+    }
+    void scriptedRunsSettle()
+    {
+        // A two-commit series of 23 files. Rendering it starts the toolkit's
+        // pooled threads, which idle on for half a minute: the host must not
+        // wait for them, only for the viewer.
+        QFETCH(QStringList, args);
+        static QString series;
+        if (series.isEmpty()) {
+            static GitRepo repo;
+            QVERIFY(repo.ok());
+            QByteArray lines;
+            for (int i = 1; i <= 80; ++i)
+                lines += QByteArray::number(i) + '\n';
+            for (int f = 1; f <= 23; ++f)
+                repo.write(QStringLiteral("src/file%1.txt").arg(f), lines);
+            repo.commit(QStringLiteral("Initial"));
+            for (int f = 1; f <= 23; ++f) {
+                QByteArray changed = lines;
+                changed.replace(f <= 12 ? "40\n" : "10\n", "changed " + QByteArray::number(f) + '\n');
+                repo.write(QStringLiteral("src/file%1.txt").arg(f), changed);
+                if (f == 12)
+                    repo.commit(QStringLiteral("First half"));
+            }
+            repo.commit(QStringLiteral("Second half"));
+            series = repo.saveOutside(QStringLiteral("series.patch"), repo.git({"format-patch", "--stdout", "HEAD~2"}));
+        }
+        const ProcessResult r = runProgram(QStringLiteral("vantor-preview"), args + QStringList{series});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(!r.err.contains("did not settle"), r.err.constData());
     }
 
     void screenshotWritesPicture()

@@ -32,6 +32,8 @@ private slots:
     void fontSizes();
     void monoFontIsFixedPitch_data();
     void monoFontIsFixedPitch();
+    void uiFontsStayProportionalOnMonospaceWidgets_data();
+    void uiFontsStayProportionalOnMonospaceWidgets();
 };
 
 void TestTheme::px_data()
@@ -195,6 +197,28 @@ void TestTheme::monoFontIsFixedPitch()
     QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')), m);
     QCOMPARE(metrics.horizontalAdvance(QLatin1Char('0')), m);
     QCOMPARE(metrics.horizontalAdvance(QStringLiteral("Mi0")), 3 * m);
+}
+
+void TestTheme::uiFontsStayProportionalOnMonospaceWidgets_data()
+{
+    QTest::addColumn<bool>("small");
+    QTest::newRow("UI font") << false;
+    QTest::newRow("small UI font") << true;
+}
+
+void TestTheme::uiFontsStayProportionalOnMonospaceWidgets()
+{
+    // A painter resolves the font it is given against the font of the widget
+    // it paints on: on the diff list, whose font is the monospace one, a UI
+    // font must still come out as the face it is on its own, also where its
+    // family is missing and the toolkit substitutes one.
+    QFETCH(bool, small);
+    const UiScale scale{1.0};
+    const QFont ui = small ? smallUiFont(scale) : uiFont(scale);
+    const QFont onList = ui.resolve(monoFont(scale));
+    QCOMPARE(QFontInfo(onList).family(), QFontInfo(ui).family());
+    QCOMPARE(QFontInfo(onList).fixedPitch(), QFontInfo(ui).fixedPitch());
+    QCOMPARE(onList.styleHint(), QFont::SansSerif);
 }
 
 QTEST_MAIN(TestTheme)

@@ -38,6 +38,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
+    if (patch::tool::wantsHelp(arguments)) {
+        write(stdout, patch::tool::usageText().toUtf8());
+        return kExitOk;
+    }
     if (patch::tool::wantsRows(arguments))
         return patch::tool::runRowsMode(arguments);
 

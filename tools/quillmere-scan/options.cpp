@@ -6,8 +6,31 @@ QString usageText()
 {
     return QStringLiteral(
         "usage: quillmere-scan [--json] PATCH\n"
+        "       quillmere-scan --rows N [--json] [--display unified|split] [--expand-all] [--no-trim] PATCH\n"
+        "       quillmere-scan --help\n"
         "  Scans PATCH and lists its files: status letter, added, removed, path, detail.\n"
-        "  --json  prints the whole scan result as one JSON object\n");
+        "  --json          prints the whole scan result as one JSON object\n"
+        "  --rows N        materializes file N (counted from 0) of PATCH and prints its rows:\n"
+        "                  line numbers, sign and text, with changed spans marked\n"
+        "                  [-like this-] and {+like this+}; with --json, its rows and hunks\n"
+        "  --display MODE  with --rows, prints the visible rows of the unified or split layout\n"
+        "                  instead, with context trimmed to 3 lines around each change\n"
+        "  --expand-all    with --display, opens every fold\n"
+        "  --no-trim       with --display, shows every context line\n"
+        "  --help          prints this text\n"
+        "Exit code 0 when the scan succeeded, 1 when it failed, 2 for a usage error\n"
+        "or a patch that cannot be opened.\n");
+}
+
+bool wantsHelp(const QStringList& arguments)
+{
+    for (const QString& arg : arguments) {
+        if (arg == QLatin1String("--"))
+            return false;
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
+            return true;
+    }
+    return false;
 }
 
 bool parseOptions(const QStringList& arguments, Options& options, QString& error)

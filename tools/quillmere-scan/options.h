@@ -15,6 +15,9 @@ struct Options {
 
 // False with `error` set when the arguments are not usable.
 bool parseOptions(const QStringList& arguments, Options& options, QString& error);
+// Both forms of the command line, the --rows options included.
 QString usageText();
+// "--help" or "-h" comes before any "--".
+bool wantsHelp(const QStringList& arguments);
 
 }  // namespace patch::tool

@@ -1,5 +1,6 @@
 #include "rowsmode.h"
 
+#include "options.h"
 #include "rowsreport.h"
 
 #include "materialize/displayrows.h"
@@ -26,16 +27,6 @@ struct RowsOptions {
     QString patchPath;
 };
 
-const char kUsage[] =
-    "usage: quillmere-scan --rows N [--json] [--display unified|split] [--expand-all] [--no-trim] PATCH\n"
-    "  Materializes file N (counted from 0) of PATCH and prints its rows: line numbers,\n"
-    "  sign and text, with changed spans marked [-like this-] and {+like this+}.\n"
-    "  --json          prints the file's rows and hunks as one JSON object\n"
-    "  --display MODE  prints the visible rows of the unified or split layout instead,\n"
-    "                  with context trimmed to 3 lines around each change\n"
-    "  --expand-all    opens every fold (with --display)\n"
-    "  --no-trim       shows every context line (with --display)\n";
-
 void write(std::FILE* stream, const QByteArray& bytes)
 {
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
@@ -43,7 +34,7 @@ void write(std::FILE* stream, const QByteArray& bytes)
 
 int usageError(const QString& message)
 {
-    write(stderr, "quillmere-scan: " + message.toUtf8() + '\n' + kUsage);
+    write(stderr, "quillmere-scan: " + message.toUtf8() + '\n' + usageText().toUtf8());
     return kExitUsage;
 }
 
