@@ -97,15 +97,28 @@ QList<HunkDigest> referenceDigests(QByteArrayView section, ShapeCounts& shapes)
     QList<HunkDigest> out;
     HunkDigest open;
     bool inHunk = false;
+    bool lastOld = false, lastNew = false;  // the sides of the hunk's last line
     for (qsizetype at = 0; at < section.size();) {
         qsizetype lf = section.indexOf('\n', at);
         const qsizetype end = lf < 0 ? section.size() : lf;
         const QByteArray line = section.sliced(at, end - at).toByteArray();
         at = end + 1;
         const QByteArrayView l = withoutCr(line);
-        if (inHunk) {
-            if (isNoNewlineMarker(l.data(), static_cast<std::size_t>(l.size())))
+        // A no-newline marker counts on the side of the line before it,
+        // also right after the hunk's last line.
+        if (isNoNewlineMarker(l.data(), static_cast<std::size_t>(l.size()))) {
+            if (inHunk) {
+                foldNoNewline(open, lastOld, lastNew);
                 continue;
+            }
+            if (!out.isEmpty() && (lastOld || lastNew)) {
+                foldNoNewline(out.last(), lastOld, lastNew);
+                lastOld = lastNew = false;
+                continue;
+            }
+        }
+        lastOld = lastNew = false;
+        if (inHunk) {
             const char c = l.isEmpty() ? ' ' : l.front();
             const bool oldSide = c == ' ' || c == '-';
             const bool newSide = c == ' ' || c == '+';
@@ -121,6 +134,8 @@ QList<HunkDigest> referenceDigests(QByteArrayView section, ShapeCounts& shapes)
                 case ShapeKind::Irregular: ++shapes.irregular; break;
                 }
                 referenceFold(open, text, oldSide, newSide);
+                lastOld = oldSide;
+                lastNew = newSide;
                 if (open.oldLeft == 0 && open.newLeft == 0) {
                     out.append(open);
                     inHunk = false;
@@ -153,6 +168,8 @@ int compareWithReference(const QByteArray& patch, ShapeCounts& shapes, const QSt
     const ScanOutcome o = scanBytes(patch);
     int hunks = 0;
     for (const DiffFile& f : o.files) {
+        if (f.truncated)
+            continue;  // an unreadable hunk ends what the scan digests
         const QByteArrayView section = QByteArrayView(patch).sliced(f.sectionStart, f.sectionEnd - f.sectionStart);
         const QList<HunkDigest> expected = referenceDigests(section, shapes);
         const QString where = what + QLatin1String(": ") + f.displayPath;
