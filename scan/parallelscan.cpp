@@ -66,8 +66,7 @@ std::vector<std::int64_t> planCuts(const PatchOpener& open, std::int64_t size, c
     std::int64_t previous = 0;
     for (std::int64_t i = 1; i < planned; ++i) {
         const std::int64_t from = std::max(size * i / planned, previous + 1);
-        const std::int64_t limit = std::min({size, from + std::max<std::int64_t>(1, options.searchBytes),
-                                             std::max(from + 1, size * (i + 1) / planned)});
+        const std::int64_t limit = std::min(size, from + std::max<std::int64_t>(1, options.searchBytes));
         if (from >= limit)
             continue;
         const std::unique_ptr<QIODevice> device = open(from - 1);
