@@ -219,12 +219,23 @@ void TestParallelScan::mergeEdges_data()
         << gitFile("a") + gitFile("b") + gitFile("c") + "diff --git a/d b/d\n@@ -1 +1 @@\n-x\n+y\n@@@ -1 -1 +1 @@@\n"
                + gitFile("e") + gitFile("f")
         << true;
+    QTest::newRow("refusal after hunks inside a commit open across cuts")
+        << mail(1, three + "diff --git a/d b/d\n@@ -1 +1 @@\n-x\n+y\n@@@ -1 -1 +1 @@@\n" + three) + mail(2, three)
+        << true;
     QTest::newRow("refusal after hunks in the first piece")
         << "diff --git a/d b/d\n@@ -1 +1 @@\n-x\n+y\n@@@ -1 -1 +1 @@@\n" + three + three << true;
     QTest::newRow("every file refused")
         << mail(1, "diff --cc a\n@@@ -1 -1 +1 @@@\n") + mail(2, "diff --cc b\n@@@ -1 -1 +1 @@@\n")
                + mail(3, "diff --cc c\n@@@ -1 -1 +1 @@@\n")
         << true;
+    QTest::newRow("first refusal of several kinds")
+        << mail(1, "diff -c a\n***************\n*** 1,2 ****\n") + mail(2, "diff --cc b\n@@@ -1 -1 +1 @@@\n")
+               + mail(3, "diff --cc c\n@@@ -1 -1 +1 @@@\n")
+        << true;
+    QTest::newRow("only the last piece has no readable hunk")
+        << mail(1, three) + mail(2, three) + mail(3, "diff --git a/z b/z\n@@ bad\n") << true;
+    QTest::newRow("only the last piece is refused")
+        << mail(1, three) + mail(2, three) + mail(3, "diff --cc z\n@@@ -1 -1 +1 @@@\n") << true;
     QTest::newRow("no hunk readable in any piece")
         << mail(1, "diff --git a/a b/a\n@@ bad\n") + mail(2, "diff --git a/b b/b\n@@ bad\n")
                + mail(3, "diff --git a/c b/c\n@@ bad\n")
