@@ -79,10 +79,11 @@ std::vector<std::int64_t> planCuts(const PatchOpener& open, std::int64_t size, c
     return cuts;
 }
 
-// The scanner's edge after a cut line, seen from the piece that ends there
-// and from the piece that begins there. The commit open after the line is
-// the same only when the line began it; otherwise the first carries it.
-bool sameEdge(const ScanEdge& ending, const ScanEdge& beginning, std::int64_t cut)
+}  // namespace
+
+// The commit open after the line is the same only when the line began it;
+// otherwise the piece that ends there carries it on.
+bool piecesMeet(const ScanEdge& ending, const ScanEdge& beginning, std::int64_t cut)
 {
     return ending.seen && beginning.seen && ending.state == beginning.state
         && ending.sectionStart == beginning.sectionStart && ending.pathsKnown == beginning.pathsKnown
@@ -91,6 +92,8 @@ bool sameEdge(const ScanEdge& ending, const ScanEdge& beginning, std::int64_t cu
         && ending.digests == beginning.digests && (beginning.commitLine == -1 || beginning.commitLine == cut)
         && (ending.commitLine == cut) == (beginning.commitLine == cut);
 }
+
+namespace {
 
 void addTally(ScanTally& sum, const ScanTally& piece)
 {
@@ -131,7 +134,7 @@ bool PieceMerge::add(PieceTask& task, const PieceTask* previous, bool last, bool
         done = true;
         return true;
     }
-    if (previous && !sameEdge(previous->result.atCut, piece.atStart, task.range.begin))
+    if (previous && !piecesMeet(previous->result.atCut, piece.atStart, task.range.begin))
         return false;
     const int fileBase = takeFiles(piece);
     addTally(m_tally, piece.tally);

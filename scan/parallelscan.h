@@ -48,6 +48,13 @@ struct PieceReport {
     bool fellBack = false;  // a piece could not be opened or trusted: scanned again on one thread
 };
 
+struct ScanEdge;
+
+// The merge's check of a cut: the scanner's edge after the cut line, as the
+// piece that ends there and the piece that begins there saw it, allows the
+// second to go on where the first stopped.
+bool piecesMeet(const ScanEdge& ending, const ScanEdge& beginning, std::int64_t cut);
+
 // As scanPatch (`device` positioned at 0); the pieces read through `open`,
 // and `device` is read only when the patch is scanned on one thread.
 ScanOutcome scanPatchInPieces(QIODevice* device, std::int64_t size, const PatchOpener& open,

@@ -92,6 +92,8 @@ private slots:
     void cutLines_data();
     void cutLines();
     void findCutStartsAtTheNextLine();
+    void edgesMeetOnlyAtCutLines_data();
+    void edgesMeetOnlyAtCutLines();
     void mergeEdges_data();
     void mergeEdges();
     void fuzzSeeds();
@@ -196,6 +198,40 @@ void TestParallelScan::findCutStartsAtTheNextLine()
     QCOMPARE(cutFrom(y + 1, patch.size()), -1);
     QCOMPARE(cutFrom(1, z), -1);
     QCOMPARE(cutFrom(1, z + 1), z);
+}
+
+// The merge's own check, on cuts made by hand: at cut lines the two pieces
+// meet; at a line the scanner reads differently with what came before, they
+// do not, and the merge would scan on one thread instead.
+void TestParallelScan::edgesMeetOnlyAtCutLines_data()
+{
+    QTest::addColumn<QByteArray>("patch");
+    QTest::addColumn<QByteArray>("cutAt");
+    QTest::addColumn<bool>("meet");
+    const QByteArray two = gitFile("a") + gitFile("b");
+    QTest::newRow("diff line after a hunk") << two << QByteArray("diff --git a/b") << true;
+    QTest::newRow("mailbox separator") << mail(1, two) + mail(2, two) << separator(2) << true;
+    QTest::newRow("separator ending a commit's file") << mail(1, two) + mail(2, two) << separator(2).left(20) << true;
+    QTest::newRow("inside a hunk") << two << QByteArray("-two") << false;
+    QTest::newRow("a file's second header line") << two << QByteArray("index ") << false;
+    QTest::newRow("a pair line inside a hunk")
+        << QByteArray("diff --git a/a b/a\n@@ -1,2 +1,2 @@\n--- x\n+++ y\n") << QByteArray("--- x") << false;
+}
+
+void TestParallelScan::edgesMeetOnlyAtCutLines()
+{
+    QFETCH(QByteArray, patch);
+    QFETCH(QByteArray, cutAt);
+    QFETCH(bool, meet);
+    const std::int64_t cut = patch.indexOf("\n" + cutAt, 0) + 1;
+    QVERIFY(cut > 0);
+    const PatchOpener open = bytesOpener(patch);
+    const std::unique_ptr<QIODevice> first = open(0);
+    const std::unique_ptr<QIODevice> second = open(cut);
+    const ScanPiece ending = scanPiece(first.get(), patch.size(), {0, cut}, nullptr);
+    const ScanPiece beginning = scanPiece(second.get(), patch.size(), {cut, -1}, nullptr);
+    QVERIFY(ending.atCut.seen && beginning.atStart.seen);
+    QCOMPARE(piecesMeet(ending.atCut, beginning.atStart, cut), meet);
 }
 
 // Patches whose cut lines fall where the merge has work to do. Every row is
