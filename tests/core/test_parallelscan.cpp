@@ -319,13 +319,17 @@ void TestParallelScan::fuzzSeeds()
     }
 }
 
-// A series above the size at which the scan job cuts, with the default piece
-// sizes scaled down so that a few threads get real pieces.
+// A series above the size at which the scan job cuts, scanned with the
+// default piece sizes on a few thread counts. QUILLMERE_SERIES_MB=120 runs
+// it on the benchmark's series.
 void TestParallelScan::largeSeries()
 {
     QTemporaryDir dir;
-    const QByteArray series = generatedSeries(dir, 12);
-    QVERIFY(series.size() > 12 * 1000 * 1000);
+    const int megabytes = qEnvironmentVariableIntValue("QUILLMERE_SERIES_MB") > 0
+        ? qEnvironmentVariableIntValue("QUILLMERE_SERIES_MB")
+        : 12;
+    const QByteArray series = generatedSeries(dir, megabytes);
+    QVERIFY(series.size() > megabytes * 1000 * 1000);
     const ScanOutcome whole = scanWhole(series);
     QVERIFY(!whole.failed);
     QVERIFY(whole.files.size() > 1000 && whole.commits.size() > 100);
