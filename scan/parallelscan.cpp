@@ -198,6 +198,9 @@ int PieceMerge::takeFiles(ScanPiece& piece)
         m_out.commits.append(std::move(c));
     }
     m_out.files.append(std::move(o.files));
+    // The moved-from records go now, not when the last piece is merged.
+    o.files = QList<DiffFile>();
+    o.commits = QList<CommitInfo>();
     return fileBase;
 }
 
