@@ -1,10 +1,13 @@
 // Fuzz target: the scanner over arbitrary bytes. Each input is scanned from
-// a plain buffer and again from a device that returns short reads; both
-// outcomes must satisfy the record invariants and agree field by field.
+// a plain buffer, again from a device that returns short reads, and again in
+// pieces on several threads cut as finely as its cut lines allow; every
+// outcome must satisfy the record invariants and agree field by field, and
+// the pieces must never need the one-thread fallback.
 
 #include "fuzzsupport.h"
 #include "scaninvariants.h"
 
+#include "scan/parallelscan.h"
 #include "scan/scanner.h"
 
 #include <QBuffer>
@@ -36,6 +39,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ScanOutcome b = scanPatch(&chunky, qint64(size), &running);
     checkScan(b, qint64(size));
     checkSameOutcome(a, b);
+
+    PieceOptions fine;
+    fine.minBytes = 0;
+    fine.pieceBytes = 1;
+    fine.searchBytes = qint64(size);
+    fine.threads = 2 + int(rng.below(kMaxScanThreads - 1));
+    const PatchOpener open = [bytes](std::int64_t offset) -> std::unique_ptr<QIODevice> {
+        auto device = std::make_unique<QBuffer>();
+        device->setData(bytes);
+        if (!device->open(QIODevice::ReadOnly) || !device->seek(offset))
+            return nullptr;
+        return device;
+    };
+    QBuffer whole;
+    whole.setData(bytes);
+    whole.open(QIODevice::ReadOnly);
+    PieceReport report;
+    const ScanOutcome d = scanPatchInPieces(&whole, qint64(size), open, nullptr, fine, &report);
+    FUZZ_CHECK(!report.fellBack);
+    checkScan(d, qint64(size));
+    checkSameOutcome(a, d);
 
     // A cancelled task stops at the first line: nothing but the start checks
     // can fail before it.

@@ -1,6 +1,7 @@
 #include "scaninvariants.h"
 
 #include "fuzzsupport.h"
+#include "outcomediff.h"
 
 #include <QSet>
 #include <QStringList>
@@ -119,36 +120,8 @@ void checkScan(const ScanOutcome& o, std::int64_t size)
 
 void checkSameOutcome(const ScanOutcome& a, const ScanOutcome& b)
 {
-    FUZZ_CHECK(a.failed == b.failed && a.message == b.message && a.cancelled == b.cancelled);
-    FUZZ_CHECK(a.patchSize == b.patchSize);
-    FUZZ_CHECK(a.files.size() == b.files.size() && a.commits.size() == b.commits.size());
-    for (qsizetype i = 0; i < a.files.size(); ++i) {
-        const DiffFile& x = a.files[i];
-        const DiffFile& y = b.files[i];
-        FUZZ_CHECK(x.oldPath == y.oldPath && x.newPath == y.newPath && x.displayPath == y.displayPath);
-        FUZZ_CHECK(x.status == y.status && x.commitIndex == y.commitIndex && x.binary == y.binary);
-        FUZZ_CHECK(x.similarity == y.similarity && x.added == y.added && x.removed == y.removed);
-        FUZZ_CHECK(x.lineEndingOnly == y.lineEndingOnly && x.whitespaceOnly == y.whitespaceOnly
-                   && x.noTextChanges == y.noTextChanges && x.truncated == y.truncated);
-        FUZZ_CHECK(x.oldMode == y.oldMode && x.newMode == y.newMode && x.symlink == y.symlink);
-        FUZZ_CHECK(x.oldSubmoduleCommit == y.oldSubmoduleCommit && x.newSubmoduleCommit == y.newSubmoduleCommit);
-        FUZZ_CHECK(x.sectionStart == y.sectionStart && x.sectionEnd == y.sectionEnd && x.note == y.note);
-        FUZZ_CHECK(x.hunkDigests.size() == y.hunkDigests.size());
-        for (qsizetype h = 0; h < x.hunkDigests.size(); ++h) {
-            const HunkDigest& p = x.hunkDigests[h];
-            const HunkDigest& q = y.hunkDigests[h];
-            FUZZ_CHECK(p.rawOld == q.rawOld && p.rawNew == q.rawNew && p.crOld == q.crOld && p.crNew == q.crNew
-                       && p.squeezedOld == q.squeezedOld && p.squeezedNew == q.squeezedNew);
-            FUZZ_CHECK(p.oldStart == q.oldStart && p.oldCount == q.oldCount && p.newStart == q.newStart
-                       && p.newCount == q.newCount && p.added == q.added && p.removed == q.removed);
-        }
-    }
-    for (qsizetype c = 0; c < a.commits.size(); ++c) {
-        const CommitInfo& x = a.commits[c];
-        const CommitInfo& y = b.commits[c];
-        FUZZ_CHECK(x.sha == y.sha && x.subject == y.subject && x.author == y.author && x.date == y.date);
-        FUZZ_CHECK(x.added == y.added && x.removed == y.removed && x.fileIndices == y.fileIndices);
-    }
+    const QString difference = test::outcomeDifference(a, b);
+    FUZZ_CHECK_MSG(difference.isEmpty(), qPrintable(difference));
 }
 
 }  // namespace patch::fuzz

@@ -1,13 +1,13 @@
 #include "scan/scanjob.h"
 
 #include "platform/patchfile.h"
-#include "scan/scanner.h"
 
 #include <QFile>
 
 namespace patch {
 
-std::shared_ptr<ScanOutcome> runScan(const QString& path, const std::atomic<bool>* cancelFlag)
+std::shared_ptr<ScanOutcome> runScan(const QString& path, const std::atomic<bool>* cancelFlag,
+                                     const PieceOptions& options, PieceReport* report)
 {
     auto outcome = std::make_shared<ScanOutcome>();
     QFile file;
@@ -22,7 +22,16 @@ std::shared_ptr<ScanOutcome> runScan(const QString& path, const std::atomic<bool
         outcome->message = QStringLiteral("This patch is larger than 128 MB");
         return outcome;
     }
-    *outcome = scanPatch(&file, opened.size, cancelFlag);
+    // Each piece reads the patch through a handle of its own, and only while
+    // the file is still the one measured here.
+    const PatchOpener reopen = [path, opened](std::int64_t offset) -> std::unique_ptr<QIODevice> {
+        auto again = std::make_unique<QFile>();
+        const platform::OpenedFile check = platform::openRegularFile(path, *again);
+        if (!check.ok || check.size != opened.size || check.modifiedMs != opened.modifiedMs || !again->seek(offset))
+            return nullptr;
+        return again;
+    };
+    *outcome = scanPatchInPieces(&file, opened.size, reopen, cancelFlag, options, report);
     outcome->modifiedMs = opened.modifiedMs;
     return outcome;
 }

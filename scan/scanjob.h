@@ -3,6 +3,7 @@
 // returns the outcome. Runs on a worker thread; the viewer and the
 // command-line tool both run exactly this.
 
+#include "scan/parallelscan.h"
 #include "scan/records.h"
 
 #include <QString>
@@ -15,6 +16,9 @@ namespace patch {
 // The failure sentence of a patch that cannot be opened as a regular file.
 inline constexpr const char kCannotOpenMessage[] = "The file could not be opened";
 
-std::shared_ptr<ScanOutcome> runScan(const QString& path, const std::atomic<bool>* cancelFlag);
+// A large patch is scanned in pieces on several threads (scan/parallelscan.h),
+// with the same outcome as on one.
+std::shared_ptr<ScanOutcome> runScan(const QString& path, const std::atomic<bool>* cancelFlag,
+                                     const PieceOptions& options = {}, PieceReport* report = nullptr);
 
 }  // namespace patch

@@ -120,12 +120,17 @@ bool looksLikeUtf16(const QByteArray& head)
 
 class Scanner {
 public:
-    Scanner(QIODevice* device, std::int64_t size, const std::atomic<bool>* cancelFlag)
-        : m_device(device), m_size(size), m_cancelFlag(cancelFlag)
+    // With `piece`, scans only that piece of the patch and reports to it
+    // what the merge needs (scan/parallelscan.cpp); without, the whole patch.
+    Scanner(QIODevice* device, std::int64_t size, const std::atomic<bool>* cancelFlag, PieceRange range = {},
+            ScanPiece* piece = nullptr)
+        : m_device(device), m_size(size), m_cancelFlag(cancelFlag), m_range(range),
+          m_stopAt(range.cut >= 0 ? range.cut : INT64_MAX), m_piece(piece)
     {
     }
 
     ScanOutcome run();
+    ScanTally tally() const { return {m_headerLines, m_completedHunks, m_acceptedFiles, m_firstRefusal}; }
 
 private:
     enum class State { Preamble, MailHeader, FileHeader, BetweenHunks, HunkBody, SkipFile };
@@ -164,12 +169,17 @@ private:
     void flushCommit();
     void keepLinkedCommit();
     void endOfPatch();
+    bool pieceEdge(std::int64_t offset, bool firstLine);
+    ScanEdge edge() const;
     void fail(const QString& message);
     void fail(const char* message) { fail(QString::fromLatin1(message)); }
 
     QIODevice* m_device;
     const std::int64_t m_size;
     const std::atomic<bool>* m_cancelFlag;
+    const PieceRange m_range;
+    const std::int64_t m_stopAt;  // the cut line of a piece; no line starts this far in a whole scan
+    ScanPiece* m_piece;
     PatchLineReader* m_reader = nullptr;
     ScanOutcome m_out;
 
@@ -189,6 +199,7 @@ private:
     CommitInfo m_commit;
     // The mail header that an indented line continues, if any.
     QString* m_continuation = nullptr;
+    std::int64_t m_commitLine = -1;  // offset of the separator that began the open commit
 
     std::int32_t m_headerLines = 0;
     std::int32_t m_completedHunks = 0;
@@ -198,8 +209,10 @@ private:
 
 ScanOutcome Scanner::run()
 {
-    std::int64_t start = 0;
-    if (!startChecks(start))
+    // A later piece begins at a line of its own: the start checks belong
+    // to the first.
+    std::int64_t start = m_range.begin;
+    if (start == 0 && !startChecks(start))
         return m_out;
     PatchLineReader reader(m_device, m_size - start, start);
     m_reader = &reader;
@@ -211,6 +224,7 @@ ScanOutcome Scanner::run()
         // moves the reader's view on to the marker; this line's length is
         // all that is used after the rules.
         const std::int32_t length = line.length;
+        const std::int32_t offset = line.offset;
         if (m_cancelFlag && (linesSeen % kCheckEveryLines == 0 || bytesSinceCheck >= kCheckEveryBytes)) {
             if (m_cancelFlag->load(std::memory_order_seq_cst)) {
                 m_out.cancelled = true;
@@ -224,6 +238,8 @@ ScanOutcome Scanner::run()
             next = apply(line, l);
         } while (next == Next::Reexamine);
         if (next == Next::Stop)
+            return m_out;
+        if (Q_UNLIKELY(offset >= m_stopAt || (m_piece && linesSeen == 0)) && pieceEdge(offset, linesSeen == 0))
             return m_out;
         bytesSinceCheck += length;
         ++linesSeen;
@@ -485,6 +501,9 @@ Scanner::Next Scanner::newMail(const PatchLineView& line, QByteArrayView l)
     finishFile(line.offset);
     flushCommit();
     beginCommit(l);
+    m_commitLine = line.offset;
+    if (m_piece)
+        m_piece->beganCommit = true;
     m_state = State::MailHeader;
     return Next::Read;
 }
@@ -670,7 +689,8 @@ void Scanner::keepLinkedCommit()
 
 void Scanner::endOfPatch()
 {
-    if (m_reader->failed() || m_reader->position() != m_size) {
+    // A piece that ends before its cut line was cut short as well.
+    if (m_reader->failed() || m_reader->position() != m_size || m_range.cut >= 0) {
         fail(kIncomplete);
         keepLinkedCommit();
         return;
@@ -679,15 +699,46 @@ void Scanner::endOfPatch()
         m_file.file.truncated = true;
     finishFile(m_size);
     flushCommit();
-    if (m_out.files.isEmpty()) {
-        fail(kNoDiff);
-        return;
+    // The last piece of several leaves the verdict to the merge, which has
+    // the counts of all of them.
+    if (!m_piece)
+        concludeScan(m_out, m_size, tally());
+}
+
+// The edge of a piece: after its first line (a later piece) and after its
+// cut line (every piece but the last), where the scan stops. True to stop.
+bool Scanner::pieceEdge(std::int64_t offset, bool firstLine)
+{
+    if (!m_piece)
+        return false;
+    if (firstLine && m_range.begin > 0)
+        m_piece->atStart = edge();
+    if (offset < m_stopAt)
+        return false;
+    // A line that starts past the cut means the cut was no line start: the
+    // edge stays unseen and the merge does not trust the piece.
+    if (offset == m_stopAt) {
+        m_piece->atCut = edge();
+        m_piece->commitOpen = m_haveCommit;
+        if (m_haveCommit)
+            m_piece->openCommit = m_commit;
     }
-    m_out.patchSize = m_size;
-    if (m_headerLines > 0 && m_completedHunks == 0)
-        fail(kNoHunk);
-    else if (m_acceptedFiles == 0 && !m_firstRefusal.isEmpty())
-        fail(m_firstRefusal);
+    return true;
+}
+
+ScanEdge Scanner::edge() const
+{
+    ScanEdge e;
+    e.seen = true;
+    e.state = static_cast<int>(m_state);
+    e.sectionStart = m_file.file.sectionStart;
+    e.pathsKnown = m_file.pathsKnown;
+    e.hunkCompleted = m_file.hunkCompleted;
+    e.inPropertySection = m_file.inPropertySection;
+    e.refused = m_file.refused;
+    e.digests = m_digests.size();
+    e.commitLine = m_haveCommit ? m_commitLine : -1;
+    return e;
 }
 
 void Scanner::fail(const QString& message)
@@ -701,6 +752,32 @@ void Scanner::fail(const QString& message)
 ScanOutcome scanPatch(QIODevice* device, std::int64_t size, const std::atomic<bool>* cancelFlag)
 {
     return Scanner(device, size, cancelFlag).run();
+}
+
+ScanPiece scanPiece(QIODevice* device, std::int64_t size, PieceRange range, const std::atomic<bool>* cancelFlag)
+{
+    ScanPiece piece;
+    Scanner scanner(device, size, cancelFlag, range, &piece);
+    piece.outcome = scanner.run();
+    piece.tally = scanner.tally();
+    return piece;
+}
+
+void concludeScan(ScanOutcome& outcome, std::int64_t size, const ScanTally& tally)
+{
+    if (outcome.files.isEmpty()) {
+        outcome.failed = true;
+        outcome.message = QString::fromLatin1(kNoDiff);
+        return;
+    }
+    outcome.patchSize = size;
+    if (tally.headerLines > 0 && tally.completedHunks == 0) {
+        outcome.failed = true;
+        outcome.message = QString::fromLatin1(kNoHunk);
+    } else if (tally.acceptedFiles == 0 && !tally.firstRefusal.isEmpty()) {
+        outcome.failed = true;
+        outcome.message = tally.firstRefusal;
+    }
 }
 
 }  // namespace patch

@@ -4,7 +4,10 @@
 
 #include "scan/records.h"
 
+#include <QString>
+
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 class QIODevice;
@@ -14,5 +17,58 @@ namespace patch {
 // `device` is positioned at offset 0 and holds at least `size` bytes;
 // `cancelFlag` may be null.
 ScanOutcome scanPatch(QIODevice* device, std::int64_t size, const std::atomic<bool>* cancelFlag);
+
+// The scan of one piece of a patch, for the scan on several threads
+// (scan/parallelscan.h). A piece after the first begins at a cut line, where
+// the scan is in a known state whatever came before (scan/piececut.h); a
+// piece before the last ends after applying the rules to the next piece's
+// cut line, so that the line closes the piece's open file by the scanner's
+// own rules.
+struct PieceRange {
+    std::int64_t begin = 0;  // the first piece begins at 0 and makes the start checks
+    std::int64_t cut = -1;   // the next piece's first line; -1 for the last piece
+};
+
+// The scanner's state after one line, as far as the next line can tell.
+// Two scans that reach a cut line in equal edges go on identically.
+struct ScanEdge {
+    bool seen = false;  // the line was reached and its rules applied
+    int state = 0;
+    std::int64_t sectionStart = 0;
+    bool pathsKnown = false;
+    bool hunkCompleted = false;
+    bool inPropertySection = false;
+    bool refused = false;
+    std::size_t digests = 0;       // complete hunks of the open file
+    std::int64_t commitLine = -1;  // the separator that began the open commit; -1: none open
+};
+
+// The counts behind the end-of-patch verdict.
+struct ScanTally {
+    std::int32_t headerLines = 0;
+    std::int32_t completedHunks = 0;
+    std::int32_t acceptedFiles = 0;
+    QString firstRefusal;
+};
+
+struct ScanPiece {
+    // Files and commits with indexes local to the piece. A piece that
+    // stopped (failed or cancelled) ends the scan there.
+    ScanOutcome outcome;
+    ScanTally tally;
+    bool beganCommit = false;  // a mailbox separator began a commit, the cut line's included
+    bool commitOpen = false;   // the commit open after the cut line
+    CommitInfo openCommit;
+    ScanEdge atStart;  // after the first line (pieces after the first)
+    ScanEdge atCut;    // after the cut line (pieces before the last)
+};
+
+// `device` is positioned at `range.begin`. The last piece ends with the end
+// of the input but without the verdict, which concludeScan gives.
+ScanPiece scanPiece(QIODevice* device, std::int64_t size, PieceRange range, const std::atomic<bool>* cancelFlag);
+
+// The end-of-patch verdict on the recorded files: no file, no readable hunk,
+// or nothing but refusals fails the outcome; otherwise it gets its size.
+void concludeScan(ScanOutcome& outcome, std::int64_t size, const ScanTally& tally);
 
 }  // namespace patch

@@ -1,5 +1,6 @@
 #include "fixtures.h"
 
+#include "outcomediff.h"
 #include "scan/scanjob.h"
 #include "scan/scanner.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
 namespace patch::test {
 
@@ -106,17 +108,90 @@ bool GitRepo::commitAll(const QString& message) const
     return ok;
 }
 
+namespace {
+
+// The piece counts every fixture is scanned with: a few large pieces, and as
+// many as one scan ever runs.
+constexpr int kPieceCounts[] = {3, kMaxScanThreads};
+
+// Reports a scan in pieces that disagrees with the one-thread scan, or had to
+// fall back to it, as a failure of the running test.
+void expectSameInPieces(const ScanOutcome& whole, const std::function<ScanOutcome(const PieceOptions&, PieceReport*)>& scan,
+                        const char* file, int line)
+{
+    for (const int pieces : kPieceCounts) {
+        PieceReport report;
+        const ScanOutcome inPieces = scan(finePieces(pieces), &report);
+        const QString difference = outcomeDifference(whole, inPieces);
+        if (!difference.isEmpty() || report.fellBack) {
+            const QString message = QStringLiteral("scan in %1 pieces (%2 planned) %3")
+                                        .arg(report.pieces)
+                                        .arg(pieces)
+                                        .arg(report.fellBack ? QStringLiteral("fell back to one thread")
+                                                             : QStringLiteral("differs: ") + difference);
+            QTest::qFail(qPrintable(message), file, line);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+PieceOptions finePieces(int pieces)
+{
+    PieceOptions options;
+    options.minBytes = 0;
+    options.pieceBytes = 1;
+    options.searchBytes = kMaxPatchSize;
+    options.threads = pieces;
+    return options;
+}
+
+PatchOpener bytesOpener(const QByteArray& bytes)
+{
+    return [bytes](std::int64_t offset) -> std::unique_ptr<QIODevice> {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(bytes);
+        if (!buffer->open(QIODevice::ReadOnly) || !buffer->seek(offset))
+            return nullptr;
+        return buffer;
+    };
+}
+
+ScanOutcome scanBytesInPieces(const QByteArray& bytes, const PieceOptions& options, PieceReport* report,
+                              const std::atomic<bool>* cancelFlag)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return scanPatchInPieces(&buffer, bytes.size(), bytesOpener(bytes), cancelFlag, options, report);
+}
+
 ScanOutcome scanBytes(const QByteArray& bytes, const std::atomic<bool>* cancelFlag)
 {
     QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    return scanPatch(&buffer, data.size(), cancelFlag);
+    const ScanOutcome whole = scanPatch(&buffer, data.size(), cancelFlag);
+    if (!cancelFlag) {
+        expectSameInPieces(
+            whole, [&bytes](const PieceOptions& options, PieceReport* report) {
+                return scanBytesInPieces(bytes, options, report);
+            },
+            __FILE__, __LINE__);
+    }
+    return whole;
 }
 
 ScanOutcome scanFile(const QString& path)
 {
-    return *runScan(path, nullptr);
+    PieceOptions oneThread;
+    oneThread.threads = 1;
+    const ScanOutcome whole = *runScan(path, nullptr, oneThread);
+    expectSameInPieces(
+        whole, [&path](const PieceOptions& options, PieceReport* report) { return *runScan(path, nullptr, options, report); },
+        __FILE__, __LINE__);
+    return whole;
 }
 
 QList<NumstatRow> parseNumstat(const QByteArray& output)

@@ -3,6 +3,7 @@
 // running a process, a throw-away git repository with fixed identities and
 // dates, writing files, and scanning bytes or files.
 
+#include "scan/parallelscan.h"
 #include "scan/records.h"
 
 #include <QByteArray>
@@ -56,10 +57,20 @@ private:
     bool m_ok = false;
 };
 
-// Scans `bytes` as a patch held in memory.
+// Scans `bytes` as a patch held in memory. Every fixture scanned through
+// here is also scanned in pieces, cut as finely as its cut lines allow, and
+// the test fails unless both outcomes agree in every field.
 ScanOutcome scanBytes(const QByteArray& bytes, const std::atomic<bool>* cancelFlag = nullptr);
-// Scans a patch file through the scan job.
+// Scans a patch file through the scan job on one thread, and checks the scan
+// in pieces against it as scanBytes does.
 ScanOutcome scanFile(const QString& path);
+
+// Options that cut a patch of any size at up to `pieces` - 1 boundaries.
+PieceOptions finePieces(int pieces);
+// Opens devices over bytes in memory for the scan in pieces.
+PatchOpener bytesOpener(const QByteArray& bytes);
+ScanOutcome scanBytesInPieces(const QByteArray& bytes, const PieceOptions& options, PieceReport* report = nullptr,
+                              const std::atomic<bool>* cancelFlag = nullptr);
 
 // Per-file counts that `git apply --numstat` prints: "added\tremoved\tpath".
 struct NumstatRow {

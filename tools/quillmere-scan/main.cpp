@@ -52,7 +52,9 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
 
-    const std::shared_ptr<patch::ScanOutcome> outcome = patch::runScan(options.patchPath, nullptr);
+    patch::PieceOptions pieces;
+    pieces.threads = options.threads;
+    const std::shared_ptr<patch::ScanOutcome> outcome = patch::runScan(options.patchPath, nullptr, pieces);
     // The outcome of a large patch is hundreds of thousands of small blocks;
     // the process ends right after printing, so they are left to the system
     // instead of being freed one by one.

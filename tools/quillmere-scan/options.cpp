@@ -5,11 +5,12 @@ namespace patch::tool {
 QString usageText()
 {
     return QStringLiteral(
-        "usage: quillmere-scan [--json] PATCH\n"
+        "usage: quillmere-scan [--json] [--threads N] PATCH\n"
         "       quillmere-scan --rows N [--json] [--display unified|split] [--expand-all] [--no-trim] PATCH\n"
         "       quillmere-scan --help\n"
         "  Scans PATCH and lists its files: status letter, added, removed, path, detail.\n"
         "  --json          prints the whole scan result as one JSON object\n"
+        "  --threads N     scans on at most N threads (1: on one thread)\n"
         "  --rows N        materializes file N (counted from 0) of PATCH and prints its rows:\n"
         "                  line numbers, sign and text, with changed spans marked\n"
         "                  [-like this-] and {+like this+}; with --json, its rows and hunks\n"
@@ -36,11 +37,19 @@ bool wantsHelp(const QStringList& arguments)
 bool parseOptions(const QStringList& arguments, Options& options, QString& error)
 {
     bool endOfOptions = false;
-    for (const QString& arg : arguments) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
         if (!endOfOptions && arg == QLatin1String("--")) {
             endOfOptions = true;
         } else if (!endOfOptions && arg == QLatin1String("--json")) {
             options.mode = OutputMode::Json;
+        } else if (!endOfOptions && arg == QLatin1String("--threads")) {
+            bool ok = false;
+            options.threads = i + 1 < arguments.size() ? arguments[++i].toInt(&ok) : 0;
+            if (!ok || options.threads < 1) {
+                error = QStringLiteral("--threads needs a number of at least 1");
+                return false;
+            }
         } else if (!endOfOptions && arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
             error = QStringLiteral("unknown option %1").arg(arg);
             return false;

@@ -11,6 +11,7 @@ enum class OutputMode { Text, Json };
 struct Options {
     OutputMode mode = OutputMode::Text;
     QString patchPath;
+    int threads = 0;  // 0: as many as the scan uses by itself
 };
 
 // False with `error` set when the arguments are not usable.

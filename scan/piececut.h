@@ -1,0 +1,37 @@
+#pragma once
+// Where a patch can be cut into pieces that are scanned apart: lines at which
+// the scanner is in a known state whatever came before. The reasoning is
+// beside the rule, in piececut.cpp.
+
+#include <QByteArrayView>
+
+#include <cstdint>
+
+class QIODevice;
+
+namespace patch {
+
+// Fed the lines of a patch in order, from any line on, tells which of them
+// are cut lines. It knows nothing of the lines before the first it is fed.
+class CutProbe {
+public:
+    // `line` without its line feed; true when it is a cut line.
+    bool take(QByteArrayView line);
+
+private:
+    enum class Seen { Nothing, Header, HunkBody, HunkDone };
+
+    bool startHunk(QByteArrayView l);
+
+    Seen m_seen = Seen::Nothing;
+    std::int64_t m_oldLeft = 0;
+    std::int64_t m_newLeft = 0;
+    bool m_markerTaken = false;
+};
+
+// The first cut line that begins at `from` or later and before `limit`;
+// -1 when there is none. `device` is positioned at `from - 1` (from >= 1) and
+// holds the patch's first `size` bytes.
+std::int64_t findCut(QIODevice* device, std::int64_t from, std::int64_t limit, std::int64_t size);
+
+}  // namespace patch
