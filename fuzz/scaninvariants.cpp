@@ -56,6 +56,8 @@ void checkFile(const DiffFile& f, std::int64_t size)
         removed += d.removed;
     }
     FUZZ_CHECK(f.added == added && f.removed == removed);
+    // The fuzz targets scan with the digests kept.
+    FUZZ_CHECK(f.hunkCount == f.hunkDigests.size());
     const int verdicts = int(f.noTextChanges) + int(f.lineEndingOnly) + int(f.whitespaceOnly);
     FUZZ_CHECK(verdicts <= 1);
     if (f.binary || f.hunkDigests.isEmpty())
@@ -133,7 +135,7 @@ void checkSameOutcome(const ScanOutcome& a, const ScanOutcome& b)
         FUZZ_CHECK(x.oldMode == y.oldMode && x.newMode == y.newMode && x.symlink == y.symlink);
         FUZZ_CHECK(x.oldSubmoduleCommit == y.oldSubmoduleCommit && x.newSubmoduleCommit == y.newSubmoduleCommit);
         FUZZ_CHECK(x.sectionStart == y.sectionStart && x.sectionEnd == y.sectionEnd && x.note == y.note);
-        FUZZ_CHECK(x.hunkDigests.size() == y.hunkDigests.size());
+        FUZZ_CHECK(x.hunkCount == y.hunkCount && x.hunkDigests.size() == y.hunkDigests.size());
         for (qsizetype h = 0; h < x.hunkDigests.size(); ++h) {
             const HunkDigest& p = x.hunkDigests[h];
             const HunkDigest& q = y.hunkDigests[h];

@@ -7,7 +7,7 @@
 
 namespace patch {
 
-std::shared_ptr<ScanOutcome> runScan(const QString& path, const std::atomic<bool>* cancelFlag)
+std::shared_ptr<ScanOutcome> runScan(const QString& path, const std::atomic<bool>* cancelFlag, ScanOptions options)
 {
     auto outcome = std::make_shared<ScanOutcome>();
     QFile file;
@@ -22,7 +22,7 @@ std::shared_ptr<ScanOutcome> runScan(const QString& path, const std::atomic<bool
         outcome->message = QStringLiteral("This patch is larger than 128 MB");
         return outcome;
     }
-    *outcome = scanPatch(&file, opened.size, cancelFlag);
+    *outcome = scanPatch(&file, opened.size, cancelFlag, options);
     outcome->modifiedMs = opened.modifiedMs;
     return outcome;
 }

@@ -4,6 +4,7 @@
 // command-line tool both run exactly this.
 
 #include "scan/records.h"
+#include "scan/scanner.h"
 
 #include <QString>
 
@@ -15,6 +16,7 @@ namespace patch {
 // The failure sentence of a patch that cannot be opened as a regular file.
 inline constexpr const char kCannotOpenMessage[] = "The file could not be opened";
 
-std::shared_ptr<ScanOutcome> runScan(const QString& path, const std::atomic<bool>* cancelFlag);
+std::shared_ptr<ScanOutcome> runScan(const QString& path, const std::atomic<bool>* cancelFlag,
+                                     ScanOptions options = {});
 
 }  // namespace patch

@@ -101,8 +101,8 @@ bool looksLikeUtf16(const QByteArray& head)
 
 class Scanner {
 public:
-    Scanner(QIODevice* device, std::int64_t size, const std::atomic<bool>* cancelFlag)
-        : m_device(device), m_size(size), m_cancelFlag(cancelFlag)
+    Scanner(QIODevice* device, std::int64_t size, const std::atomic<bool>* cancelFlag, ScanOptions options)
+        : m_device(device), m_size(size), m_cancelFlag(cancelFlag), m_options(options)
     {
     }
 
@@ -150,6 +150,7 @@ private:
     QIODevice* m_device;
     const std::int64_t m_size;
     const std::atomic<bool>* m_cancelFlag;
+    const ScanOptions m_options;
     PatchLineReader* m_reader = nullptr;
     ScanOutcome m_out;
 
@@ -555,9 +556,9 @@ void Scanner::finishFile(std::int64_t end)
         else if (sameSqueezed)
             f.whitespaceOnly = true;
     }
-    // Exactly as many as there are: a large patch holds hundreds of
-    // thousands of them.
-    f.hunkDigests = QList<HunkDigest>(m_digests.cbegin(), m_digests.cend());
+    f.hunkCount = static_cast<std::int32_t>(m_digests.size());
+    if (m_options.keepDigests)
+        f.hunkDigests = QList<HunkDigest>(m_digests.cbegin(), m_digests.cend());
     m_digests.clear();
     f.added = b.addedSum;
     f.removed = b.removedSum;
@@ -641,9 +642,10 @@ void Scanner::fail(const QString& message)
 
 }  // namespace
 
-ScanOutcome scanPatch(QIODevice* device, std::int64_t size, const std::atomic<bool>* cancelFlag)
+ScanOutcome scanPatch(QIODevice* device, std::int64_t size, const std::atomic<bool>* cancelFlag,
+                      ScanOptions options)
 {
-    return Scanner(device, size, cancelFlag).run();
+    return Scanner(device, size, cancelFlag, options).run();
 }
 
 }  // namespace patch

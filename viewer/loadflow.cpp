@@ -39,7 +39,7 @@ int Quillmere::changedFileCount() const
     for (const DiffFile& f : std::as_const(m_outcome->files)) {
         // hunks is empty after the scan; an Unknown file with hunk digests
         // is a section whose paths never became known and still counts.
-        if (f.status != FileStatus::Unknown || !f.hunks.isEmpty() || !f.hunkDigests.isEmpty())
+        if (f.status != FileStatus::Unknown || !f.hunks.isEmpty() || f.hunkCount > 0)
             ++n;
     }
     return n;
@@ -118,7 +118,7 @@ void Quillmere::populate()
     int first = -1;
     for (int i = 0; i < m_outcome->files.size(); ++i) {
         const DiffFile& f = m_outcome->files.at(i);
-        if (!f.hunkDigests.isEmpty() || f.status != FileStatus::Unknown) {
+        if (f.hunkCount > 0 || f.status != FileStatus::Unknown) {
             first = i;
             break;
         }

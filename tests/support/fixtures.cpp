@@ -111,12 +111,12 @@ ScanOutcome scanBytes(const QByteArray& bytes, const std::atomic<bool>* cancelFl
     QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    return scanPatch(&buffer, data.size(), cancelFlag);
+    return scanPatch(&buffer, data.size(), cancelFlag, ScanOptions{true});
 }
 
 ScanOutcome scanFile(const QString& path)
 {
-    return *runScan(path, nullptr);
+    return *runScan(path, nullptr, ScanOptions{true});
 }
 
 QList<NumstatRow> parseNumstat(const QByteArray& output)
