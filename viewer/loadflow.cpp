@@ -13,6 +13,7 @@
 #include "scan/labels.h"
 #include "scan/scanjob.h"
 #include "settings/settings.h"
+#include "viewer/filecombomodel.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -158,7 +159,7 @@ void Quillmere::selectFile(int i)
     m_currentFile = i;
     m_fileTree->selectFile(i);
     if (m_fileCombo) {
-        const int item = m_fileCombo->findData(i, Qt::UserRole, Qt::MatchExactly);
+        const int item = m_fileComboModel->rowOfFile(i);  // a search, not a walk over every item
         if (item >= 0) {
             const QSignalBlocker block(m_fileCombo);
             m_fileCombo->setCurrentIndex(item);
