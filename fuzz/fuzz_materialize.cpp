@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QBuffer plain;
     plain.setData(bytes);
     plain.open(QIODevice::ReadOnly);
-    const ScanOutcome outcome = scanPatch(&plain, qint64(size), nullptr);
+    const ScanOutcome outcome = scanPatch(&plain, qint64(size), nullptr, ScanOptions{true});
     checkScan(outcome, qint64(size));
 
     for (qsizetype i = 0; i < outcome.files.size() && i < kMaxFilesPerInput; ++i) {

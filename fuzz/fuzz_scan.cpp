@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QBuffer plain;
     plain.setData(bytes);
     plain.open(QIODevice::ReadOnly);
-    const ScanOutcome a = scanPatch(&plain, qint64(size), nullptr);
+    const ScanOutcome a = scanPatch(&plain, qint64(size), nullptr, ScanOptions{true});
     checkScan(a, qint64(size));
 
     ChunkyDevice chunky(bytes, rng.next(), 1 + qint64(rng.below(600)));
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         mode |= QIODevice::Unbuffered;  // as the scan job opens the patch
     chunky.open(mode);
     const std::atomic<bool> running{false};
-    const ScanOutcome b = scanPatch(&chunky, qint64(size), &running);
+    const ScanOutcome b = scanPatch(&chunky, qint64(size), &running, ScanOptions{true});
     checkScan(b, qint64(size));
     checkSameOutcome(a, b);
 

@@ -57,6 +57,8 @@ void checkFile(const DiffFile& f, std::int64_t size)
         removed += d.removed;
     }
     FUZZ_CHECK(f.added == added && f.removed == removed);
+    // The fuzz targets scan with the digests kept.
+    FUZZ_CHECK(f.hunkCount == f.hunkDigests.size());
     const int verdicts = int(f.noTextChanges) + int(f.lineEndingOnly) + int(f.whitespaceOnly);
     FUZZ_CHECK(verdicts <= 1);
     if (f.binary || f.hunkDigests.isEmpty())

@@ -482,7 +482,7 @@ static bool applyHeaderRow(FileBuilder& b, QByteArrayView line)
         return true;
     case 'S':
         if (startsWithText(line, "Subproject commit ")) {
-            QString& target = f.newSubmoduleCommit.isEmpty() ? f.newSubmoduleCommit : f.oldSubmoduleCommit;
+            SmallText& target = f.newSubmoduleCommit.isEmpty() ? f.newSubmoduleCommit : f.oldSubmoduleCommit;
             target = trimmedUtf8(line.sliced(18));
             return true;
         }

@@ -33,7 +33,7 @@ QString statusName(FileStatus status)
 QString fileDetailText(const DiffFile& file)
 {
     if (!file.note.isEmpty())
-        return file.parseFailed ? QStringLiteral("Parse error \u00B7 %1").arg(file.note) : file.note;
+        return file.parseFailed ? QStringLiteral("Parse error \u00B7 %1").arg(file.note.text()) : file.note.text();
 
     QStringList parts;
     if (file.status == FileStatus::Unsupported)

@@ -30,6 +30,7 @@ struct PieceTask {
     std::int64_t size = 0;
     PieceRange range;
     const std::atomic<bool>* cancelFlag = nullptr;
+    ScanOptions options;
     bool opened = false;
     ScanPiece result;
 };
@@ -40,7 +41,7 @@ void runPiece(PieceTask& task)
     if (!device)
         return;
     task.opened = true;
-    task.result = scanPiece(device.get(), task.size, task.range, task.cancelFlag);
+    task.result = scanPiece(device.get(), task.size, task.range, task.cancelFlag, task.options);
 }
 
 void pieceRoutine(void* parameter)
@@ -237,7 +238,7 @@ ScanOutcome scanPatchInPieces(QIODevice* device, std::int64_t size, const PatchO
     r = PieceReport();
     const std::vector<std::int64_t> cuts = open ? planCuts(open, size, options) : std::vector<std::int64_t>();
     if (cuts.empty())
-        return scanPatch(device, size, cancelFlag);
+        return scanPatch(device, size, cancelFlag, options.scan);
 
     std::vector<PieceTask> tasks(cuts.size() + 1);
     for (std::size_t i = 0; i < tasks.size(); ++i) {
@@ -246,10 +247,11 @@ ScanOutcome scanPatchInPieces(QIODevice* device, std::int64_t size, const PatchO
         tasks[i].range.begin = i == 0 ? 0 : cuts[i - 1];
         tasks[i].range.cut = i < cuts.size() ? cuts[i] : -1;
         tasks[i].cancelFlag = cancelFlag;
+        tasks[i].options = options.scan;
     }
     const std::vector<platform::ThreadHandle> threads = startPieces(tasks);
     if (threads.empty())
-        return scanPatch(device, size, cancelFlag);
+        return scanPatch(device, size, cancelFlag, options.scan);
     r.pieces = static_cast<int>(tasks.size());
     r.threadsStarted = static_cast<int>(threads.size());
     runPiece(tasks[0]);
@@ -263,7 +265,7 @@ ScanOutcome scanPatchInPieces(QIODevice* device, std::int64_t size, const PatchO
         bool done = false;
         if (!merge.add(tasks[i], i > 0 ? &tasks[i - 1] : nullptr, i + 1 == tasks.size(), done)) {
             r.fellBack = true;
-            return scanPatch(device, size, cancelFlag);
+            return scanPatch(device, size, cancelFlag, options.scan);
         }
         if (done)
             break;

@@ -5,6 +5,7 @@
 // The outcome is exactly that of the one-thread scan.
 
 #include "scan/records.h"
+#include "scan/scanner.h"
 
 #include <QIODevice>
 
@@ -39,6 +40,7 @@ struct PieceOptions {
     std::int64_t pieceBytes = kScanPieceMinBytes;
     std::int64_t searchBytes = kCutSearchBytes;
     int threads = 0;  // 0: as many as the machine runs at once, at most kMaxScanThreads
+    ScanOptions scan;
 };
 
 // How a scan went, for tests and benchmarks.

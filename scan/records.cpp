@@ -49,7 +49,7 @@ void DiffFile::mergeMaterialized(const DiffFile& m)
 bool DiffFile::needsMaterializing() const
 {
     return rows.isEmpty() && !binary && !symlink && note.isEmpty() && !parseFailed
-        && status != FileStatus::Unsupported && (!hunkDigests.isEmpty() || truncated);
+        && status != FileStatus::Unsupported && (hunkCount > 0 || truncated);
 }
 
 bool patchUnchanged(const DiffFile& file, const ScanOutcome& outcome, std::int64_t currentSize,

@@ -3,6 +3,8 @@
 // with implicitly shared strings and lists; a ScanOutcome crosses threads
 // only inside a std::shared_ptr.
 
+#include "scan/smalltext.h"
+
 #include <QList>
 #include <QString>
 
@@ -97,18 +99,23 @@ struct DiffFile {
     bool parseFailed = false;
     bool noTextChanges = false;
     QString encoding;
-    QString oldMode;
-    QString newMode;
-    QString oldSubmoduleCommit;
-    QString newSubmoduleCommit;
+    // Empty for almost every file: one pointer each.
+    SmallText oldMode;
+    SmallText newMode;
+    SmallText oldSubmoduleCommit;
+    SmallText newSubmoduleCommit;
     bool symlink = false;
     std::int64_t sectionStart = 0;
     std::int64_t sectionEnd = 0;
     std::int64_t patchSize = 0;
     QList<DiffRow> rows;
     QList<DiffHunk> hunks;
+    // The complete hunks the scan read. Their digests decide the verdicts
+    // when the file is finished and are kept only when the scan is asked to
+    // (ScanOptions::keepDigests): a large patch holds a million of them.
+    std::int32_t hunkCount = 0;
     QList<HunkDigest> hunkDigests;
-    QString note;
+    SmallText note;
     std::int32_t longestLine = 0;
     std::int32_t widestLine = 0;
     std::int32_t revision = 0;

@@ -5,6 +5,7 @@
 
 #include "scan/parallelscan.h"
 #include "scan/records.h"
+#include "scan/scanner.h"
 
 #include <QString>
 

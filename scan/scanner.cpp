@@ -122,9 +122,9 @@ class Scanner {
 public:
     // With `piece`, scans only that piece of the patch and reports to it
     // what the merge needs (scan/parallelscan.cpp); without, the whole patch.
-    Scanner(QIODevice* device, std::int64_t size, const std::atomic<bool>* cancelFlag, PieceRange range = {},
-            ScanPiece* piece = nullptr)
-        : m_device(device), m_size(size), m_cancelFlag(cancelFlag), m_range(range),
+    Scanner(QIODevice* device, std::int64_t size, const std::atomic<bool>* cancelFlag, ScanOptions options,
+            PieceRange range = {}, ScanPiece* piece = nullptr)
+        : m_device(device), m_size(size), m_cancelFlag(cancelFlag), m_options(options), m_range(range),
           m_stopAt(range.cut >= 0 ? range.cut : INT64_MAX), m_piece(piece)
     {
     }
@@ -177,6 +177,7 @@ private:
     QIODevice* m_device;
     const std::int64_t m_size;
     const std::atomic<bool>* m_cancelFlag;
+    const ScanOptions m_options;
     const PieceRange m_range;
     const std::int64_t m_stopAt;  // the cut line of a piece; no line starts this far in a whole scan
     ScanPiece* m_piece;
@@ -631,9 +632,9 @@ void Scanner::finishFile(std::int64_t end)
         else if (sameSqueezed)
             f.whitespaceOnly = true;
     }
-    // Exactly as many as there are: a large patch holds hundreds of
-    // thousands of them.
-    f.hunkDigests = QList<HunkDigest>(m_digests.cbegin(), m_digests.cend());
+    f.hunkCount = static_cast<std::int32_t>(m_digests.size());
+    if (m_options.keepDigests)
+        f.hunkDigests = QList<HunkDigest>(m_digests.cbegin(), m_digests.cend());
     m_digests.clear();
     f.added = b.addedSum;
     f.removed = b.removedSum;
@@ -749,15 +750,17 @@ void Scanner::fail(const QString& message)
 
 }  // namespace
 
-ScanOutcome scanPatch(QIODevice* device, std::int64_t size, const std::atomic<bool>* cancelFlag)
+ScanOutcome scanPatch(QIODevice* device, std::int64_t size, const std::atomic<bool>* cancelFlag,
+                      ScanOptions options)
 {
-    return Scanner(device, size, cancelFlag).run();
+    return Scanner(device, size, cancelFlag, options).run();
 }
 
-ScanPiece scanPiece(QIODevice* device, std::int64_t size, PieceRange range, const std::atomic<bool>* cancelFlag)
+ScanPiece scanPiece(QIODevice* device, std::int64_t size, PieceRange range, const std::atomic<bool>* cancelFlag,
+                    ScanOptions options)
 {
     ScanPiece piece;
-    Scanner scanner(device, size, cancelFlag, range, &piece);
+    Scanner scanner(device, size, cancelFlag, options, range, &piece);
     piece.outcome = scanner.run();
     piece.tally = scanner.tally();
     return piece;

@@ -14,9 +14,16 @@ class QIODevice;
 
 namespace patch {
 
+struct ScanOptions {
+    // Keep every file's hunk digests in its record (tests and fuzzing
+    // compare them); otherwise only their count and verdicts stay.
+    bool keepDigests = false;
+};
+
 // `device` is positioned at offset 0 and holds at least `size` bytes;
 // `cancelFlag` may be null.
-ScanOutcome scanPatch(QIODevice* device, std::int64_t size, const std::atomic<bool>* cancelFlag);
+ScanOutcome scanPatch(QIODevice* device, std::int64_t size, const std::atomic<bool>* cancelFlag,
+                      ScanOptions options = {});
 
 // The scan of one piece of a patch, for the scan on several threads
 // (scan/parallelscan.h). A piece after the first begins at a cut line, where
@@ -65,7 +72,8 @@ struct ScanPiece {
 
 // `device` is positioned at `range.begin`. The last piece ends with the end
 // of the input but without the verdict, which concludeScan gives.
-ScanPiece scanPiece(QIODevice* device, std::int64_t size, PieceRange range, const std::atomic<bool>* cancelFlag);
+ScanPiece scanPiece(QIODevice* device, std::int64_t size, PieceRange range, const std::atomic<bool>* cancelFlag,
+                    ScanOptions options = {});
 
 // The end-of-patch verdict on the recorded files: no file, no readable hunk,
 // or nothing but refusals fails the outcome; otherwise it gets its size.

@@ -13,6 +13,7 @@
 #include "scan/labels.h"
 #include "scan/scanjob.h"
 #include "settings/settings.h"
+#include "viewer/filecombomodel.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -39,7 +40,7 @@ int Quillmere::changedFileCount() const
     for (const DiffFile& f : std::as_const(m_outcome->files)) {
         // hunks is empty after the scan; an Unknown file with hunk digests
         // is a section whose paths never became known and still counts.
-        if (f.status != FileStatus::Unknown || !f.hunks.isEmpty() || !f.hunkDigests.isEmpty())
+        if (f.status != FileStatus::Unknown || !f.hunks.isEmpty() || f.hunkCount > 0)
             ++n;
     }
     return n;
@@ -118,7 +119,7 @@ void Quillmere::populate()
     int first = -1;
     for (int i = 0; i < m_outcome->files.size(); ++i) {
         const DiffFile& f = m_outcome->files.at(i);
-        if (!f.hunkDigests.isEmpty() || f.status != FileStatus::Unknown) {
+        if (f.hunkCount > 0 || f.status != FileStatus::Unknown) {
             first = i;
             break;
         }
@@ -158,7 +159,7 @@ void Quillmere::selectFile(int i)
     m_currentFile = i;
     m_fileTree->selectFile(i);
     if (m_fileCombo) {
-        const int item = m_fileCombo->findData(i, Qt::UserRole, Qt::MatchExactly);
+        const int item = m_fileComboModel->rowOfFile(i);  // a search, not a walk over every item
         if (item >= 0) {
             const QSignalBlocker block(m_fileCombo);
             m_fileCombo->setCurrentIndex(item);

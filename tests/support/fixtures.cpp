@@ -121,7 +121,9 @@ void expectSameInPieces(const ScanOutcome& whole, const std::function<ScanOutcom
 {
     for (const int pieces : kPieceCounts) {
         PieceReport report;
-        const ScanOutcome inPieces = scan(finePieces(pieces), &report);
+        PieceOptions options = finePieces(pieces);
+        options.scan.keepDigests = true;  // as the whole scans of these helpers
+        const ScanOutcome inPieces = scan(options, &report);
         const QString difference = outcomeDifference(whole, inPieces);
         if (!difference.isEmpty() || report.fellBack) {
             const QString message = QStringLiteral("scan in %1 pieces (%2 planned) %3")
@@ -172,7 +174,7 @@ ScanOutcome scanBytes(const QByteArray& bytes, const std::atomic<bool>* cancelFl
     QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    const ScanOutcome whole = scanPatch(&buffer, data.size(), cancelFlag);
+    const ScanOutcome whole = scanPatch(&buffer, data.size(), cancelFlag, ScanOptions{true});
     if (!cancelFlag) {
         expectSameInPieces(
             whole, [&bytes](const PieceOptions& options, PieceReport* report) {
@@ -187,6 +189,7 @@ ScanOutcome scanFile(const QString& path)
 {
     PieceOptions oneThread;
     oneThread.threads = 1;
+    oneThread.scan.keepDigests = true;
     const ScanOutcome whole = *runScan(path, nullptr, oneThread);
     expectSameInPieces(
         whole, [&path](const PieceOptions& options, PieceReport* report) { return *runScan(path, nullptr, options, report); },

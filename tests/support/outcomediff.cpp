@@ -19,6 +19,7 @@ public:
 
 private:
     static QString text(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+    static QString text(const SmallText& s) { return text(s.text()); }
     static QString text(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
     static QString text(FileStatus s) { return QString::number(int(s)); }
     static QString text(const LineDigest& d) { return QStringLiteral("{%1, %2}").arg(d.hash).arg(d.lines); }
@@ -84,6 +85,7 @@ void compareFile(Differ& d, const DiffFile& x, const DiffFile& y)
     d.field("patchSize", x.patchSize, y.patchSize);
     d.field("rows", x.rows.size(), y.rows.size());
     d.field("hunks", x.hunks.size(), y.hunks.size());
+    d.field("hunkCount", x.hunkCount, y.hunkCount);
     d.field("hunkDigests", x.hunkDigests.size(), y.hunkDigests.size());
     d.field("note", x.note, y.note);
     d.field("longestLine", x.longestLine, y.longestLine);

@@ -23,7 +23,7 @@ void writeFile(JsonStream& json, const DiffFile& f)
     json.value("detail", fileDetailText(f));
     json.value("displayPath", f.displayPath);
     json.value("encoding", f.encoding);
-    json.value("hunks", static_cast<qint64>(f.hunkDigests.size()));
+    json.value("hunks", static_cast<qint64>(f.hunkCount));
     json.value("letter", statusLetter(f.status));
     json.value("lineEndingOnly", f.lineEndingOnly);
     json.value("longestLine", f.longestLine);

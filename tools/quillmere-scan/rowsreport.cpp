@@ -44,7 +44,7 @@ QJsonObject fileHead(const DiffFile& file, int index)
     o.insert(QLatin1String("index"), index);
     o.insert(QLatin1String("path"), file.displayPath);
     o.insert(QLatin1String("encoding"), file.encoding);
-    o.insert(QLatin1String("note"), file.note);
+    o.insert(QLatin1String("note"), file.note.text());
     o.insert(QLatin1String("parseFailed"), file.parseFailed);
     o.insert(QLatin1String("truncated"), file.truncated);
     o.insert(QLatin1String("noTextChanges"), file.noTextChanges);
