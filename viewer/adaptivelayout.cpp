@@ -112,9 +112,15 @@ void Quillmere::updateWrapState()
     const bool allowed = wrapAllowedFor(true);
     m_wrap = wrapAllowedFor(Settings::instance().wrap());
     m_statsBar->setWrapAvailability(allowed, allowed ? QString() : kWrapReason);
-    m_diffList->setWordWrap(m_wrap);
-    m_diffList->setVisible(rows > 0);
+    // The painter learns the flag first: showing the list, or the change of
+    // its word wrap, lays the rows out with the heights it gives, and rows
+    // laid out before it changed keep heights of the other kind.
+    const bool heightsChanged = m_delegate->wrap() != m_wrap;
     m_delegate->setWrap(m_wrap);
+    m_diffList->setWordWrap(m_wrap);
+    if (heightsChanged)
+        m_diffList->relayoutRows();
+    m_diffList->setVisible(rows > 0);
     // The pane held the focus while the rows were loading.
     if (rows > 0 && m_diffPane->hasFocus())
         m_diffList->setFocus(Qt::OtherFocusReason);

@@ -11,6 +11,8 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QStyleOptionViewItem>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
@@ -29,6 +31,37 @@ QString addedFilePatch(GitRepo& repo, const QString& name, int lines, int width 
     repo.write(name, text);
     repo.commit(name);
     return repo.saveOutside(name + ".patch", repo.git({"format-patch", "--stdout", "-1", "HEAD"}));
+}
+
+// Two files; the first has lines several times as wide as the pane.
+QString longLinesPatch(GitRepo& repo)
+{
+    QByteArray wide, small;
+    for (int i = 0; i < 12; ++i)
+        wide += "row " + QByteArray::number(i) + ' ' + QByteArray(300 + 37 * i, 'a' + i) + '\n';
+    small = "x\ny\n";
+    repo.write("a-wide.txt", wide);
+    repo.write("b-small.txt", small);
+    repo.commit("base");
+    wide.replace("row 3 ", "row three ");
+    wide.replace("row 8 ", "row eight ");
+    repo.write("a-wide.txt", wide);
+    repo.write("b-small.txt", "x\nz\n");
+    repo.commit("change");
+    return repo.saveOutside("wide-lines.patch", repo.git({"format-patch", "--stdout", "HEAD~1"}));
+}
+
+// Where the list placed each row, and the height the painter asks for it.
+QList<std::pair<int, int>> rowPlaces(DiffListView* list)
+{
+    QList<std::pair<int, int>> out;
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, list->viewport()->width(), 1);
+    for (int r = 0; r < list->model()->rowCount(); ++r) {
+        const QModelIndex idx = list->model()->index(r, 0);
+        out.append({list->visualRect(idx).top(), list->itemDelegate()->sizeHint(option, idx).height()});
+    }
+    return out;
 }
 
 void resizeViewer(ViewerHarness& h, int width)
@@ -114,6 +147,43 @@ private slots:
             QVERIFY(!Settings::instance().wrap());
             QVERIFY(!h.viewer()->isWrapping());
         }
+    }
+
+    void wrapSavedOnLaysOutTheFirstFile_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::newRow("unified") << QByteArray("unified");
+        QTest::newRow("split") << QByteArray("split");
+    }
+    void wrapSavedOnLaysOutTheFirstFile()
+    {
+        QFETCH(QByteArray, mode);
+        ViewerHarness h(longLinesPatch(m_repo));
+        useTemporarySettings("[%General]\nWrap=true\nViewMode=" + mode + "\n");
+        QVERIFY(h.load());
+        QVERIFY(h.waitForRows());
+        ViewerHarness::settle(50);
+        QVERIFY(h.viewer()->isWrapping());
+        QCOMPARE(h.viewer()->isSplit(), mode == "split");
+        auto* list = h.viewer()->findChild<DiffListView*>();
+        const QList<std::pair<int, int>> atLoad = rowPlaces(list);
+        const QImage shownAtLoad = list->viewport()->grab().toImage();
+        // Each row starts where the one above it ends: none overprints another.
+        int tall = 0;
+        for (qsizetype r = 1; r < atLoad.size(); ++r) {
+            QCOMPARE(atLoad.at(r).first, atLoad.at(r - 1).first + atLoad.at(r - 1).second);
+            tall += atLoad.at(r).second > atLoad.first().second;
+        }
+        QVERIFY2(tall > 0, "no row wraps: the fixture does not test wrapping");
+
+        // Leaving the file and coming back lays it out from scratch.
+        h.viewer()->selectFile(1);
+        QVERIFY(h.waitForRows());
+        h.viewer()->selectFile(0);
+        QVERIFY(h.waitForRows());
+        ViewerHarness::settle(50);
+        QCOMPARE(rowPlaces(list), atLoad);
+        QVERIFY(list->viewport()->grab().toImage() == shownAtLoad);
     }
 
     void horizontalScrollAndWheel()
