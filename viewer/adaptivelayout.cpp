@@ -120,10 +120,13 @@ void Quillmere::updateWrapState()
     m_diffList->setWordWrap(m_wrap);
     if (heightsChanged)
         m_diffList->relayoutRows();
-    m_diffList->setVisible(rows > 0);
-    // The pane held the focus while the rows were loading.
-    if (rows > 0 && m_diffPane->hasFocus())
-        m_diffList->setFocus(Qt::OtherFocusReason);
+    if (rows > 0) {
+        m_diffList->setVisible(true);
+        returnListFocus();
+    } else {
+        holdListFocus(currentFileRecord() != nullptr);
+        m_diffList->setVisible(false);
+    }
 }
 
 void Quillmere::onWrapToggled(bool on)

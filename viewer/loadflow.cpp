@@ -200,8 +200,7 @@ void Quillmere::requestMaterialize(int i)
     // Hiding the focused list would move the focus on to the filter box, and
     // the next key would be typed there: the pane holds it meanwhile and
     // hands it back when the rows are shown.
-    if (m_diffList->hasFocus())
-        m_diffPane->setFocus(Qt::OtherFocusReason);
+    holdListFocus(false);
     m_diffList->hide();
     m_hScrollBar->hide();
     m_statusLabel->setText(QStringLiteral("Loading changes…"));

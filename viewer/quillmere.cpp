@@ -266,7 +266,8 @@ void Quillmere::buildWidgets(QBoxLayout* content)
     if (content)
         content->addWidget(m_pages, 0);
 
-    // Keys typed with the viewer focused go to the diff list.
+    // Keys typed with the viewer focused go to the diff list (to the pane
+    // while the list is hidden, see holdListFocus).
     setFocusProxy(m_diffList);
 
     // The pane holds the focus while a file's rows load; the file, hunk and
@@ -294,14 +295,17 @@ void Quillmere::connectWidgets()
         m_filterEdit->setFocus(Qt::OtherFocusReason);
     });
     connect(m_fileTree, &FileTree::focusDiffRequested, this, [this] {
-        m_diffList->setFocus(Qt::OtherFocusReason);
+        focusDiff();
         if (!m_diffList->currentIndex().isValid() && m_model->rowCount() > 0)
             m_diffList->setCurrentIndex(m_model->index(0, 0));
     });
     connect(m_fileTree, &FileTree::fileSelected, this, [this](int i) {
         // The tree reports the selection that selectFile itself moves.
-        if (!m_selectingFile)
-            selectFile(i);
+        if (m_selectingFile)
+            return;
+        // The user moves in the tree: the focus stays there.
+        m_treeHoldsListFocus = false;
+        selectFile(i);
     });
     connect(m_fileTree, &FileTree::copyPathRequested, this, &Quillmere::copyPath);
     connect(m_fileTree, &FileTree::copySectionRequested, this, &Quillmere::copySection);

@@ -111,6 +111,9 @@ private:
     bool scrollHorizontally(QWheelEvent* event);
     void focusFilter();
     void clearFilterOrFocusDiff();
+    void focusDiff();
+    void holdListFocus(bool inTree);
+    void returnListFocus();
     void expandCurrentFold();
     void expandFoldRow(int row);
     void requestTextView();
@@ -194,5 +197,6 @@ private:
     int m_hoverRow = -1;
     int m_wheelRemainder = 0;  // horizontal wheel delta not yet turned into steps
     bool m_selectingFile = false;
+    bool m_treeHoldsListFocus = false;  // the tree took the focus while the list was hidden
     double m_monoAdvanceOverride = 0;
 };
