@@ -89,6 +89,9 @@ void Quillmere::onScanResult(std::shared_ptr<ScanOutcome> result)
     // This worker is done; a later selection of the same file may start one.
     m_worker = WorkerHandle();
     if (result->failed) {
+        // The host shows its own fallback; the sentence says why.
+        if (!result->message.isEmpty())
+            showMessage(result->message);
         emit sigCommand(LoadState, int(LoadFailed));
         return;
     }

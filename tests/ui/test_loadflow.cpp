@@ -210,20 +210,39 @@ private slots:
         QVERIFY(waitUntil([&] { return threadCount() <= before; }, 20000));
     }
 
+    void failedScanReportsOnce_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << QByteArray("empty") << QStringLiteral("This file is empty");
+        QTest::newRow("diff -c") << QByteArray("context") << QStringLiteral("Context diffs (diff -c) are not supported");
+        QTest::newRow("no diff") << QByteArray("prose") << QStringLiteral("This file does not contain a unified diff");
+    }
     void failedScanReportsOnce()
     {
+        QFETCH(QByteArray, kind);
+        QFETCH(QString, message);
         QTemporaryDir dir;
-        const QString path = dir.filePath("empty.patch");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.close();
+        const QString path = dir.filePath("refused.patch");
+        QByteArray bytes;
+        if (kind == "context") {
+            QVERIFY(test::writeFile(dir.filePath("old/a.txt"), "1\n2\n3\n"));
+            QVERIFY(test::writeFile(dir.filePath("new/a.txt"), "1\ntwo\n3\n"));
+            bytes = test::runProcess("diff", {"-rc", "old", "new"}, dir.path()).out;
+            QVERIFY(bytes.startsWith("diff -rc old/a.txt new/a.txt\n*** old/a.txt"));
+        } else if (kind == "prose") {
+            bytes = "Notes for the release.\nNothing here is a patch.\n";
+        }
+        QVERIFY(test::writeFile(path, bytes));
         ViewerHarness h(path);
         QVERIFY(h.load());
         ViewerHarness::settle(50);
-        int states = 0;
-        for (const SentCommand& c : h.commands)
-            states += c.type == LoadState;
-        QCOMPARE(states, 1);
+        // The refusal's sentence first, so the host can show it with its
+        // own fallback; then the one load state.
+        QCOMPARE(h.commands.size(), 2);
+        QCOMPARE(h.commands.at(0).type, int(Message));
+        QCOMPARE(h.commands.at(0).data.toString(), message);
+        QCOMPARE(h.commands.at(1).type, int(LoadState));
         QCOMPARE(h.loadState(), int(LoadFailed));
         h.viewer()->requestInfo();
         ViewerHarness::settle();
