@@ -18,6 +18,14 @@ namespace {
 constexpr int kBarSlots = 5;
 constexpr Qt::Alignment kTextAlign = Qt::AlignLeft | Qt::AlignVCenter;
 
+// `text` shortened to end in "…" when it is wider than `width`; where not
+// even that fits, the text as it is, to be cut at the edge.
+QString fitted(const QFontMetrics& metrics, const QString& text, int width)
+{
+    const QString elided = metrics.elidedText(text, Qt::ElideRight, width);
+    return elided.isEmpty() ? text : elided;
+}
+
 }  // namespace
 
 DiffstatDelegate::DiffstatDelegate(QObject* parent)
@@ -76,10 +84,12 @@ void DiffstatDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (kind == static_cast<int>(PathNodeKind::FileNode)) {
         paintFileRow(painter, index, textArea, x, selected);
     } else {
+        // Directory names and commit subjects end in "…" when they do not fit.
+        const int width = std::max(0, textArea.right() - x);
         painter->setFont(m_uiFont);
         painter->setPen(selected ? ui::selectionText(m_dark) : ui::text(m_dark));
-        painter->drawText(QRect(x, textArea.top(), std::max(0, textArea.right() - x), textArea.height()),
-                          kTextAlign, index.data(Qt::DisplayRole).toString());
+        painter->drawText(QRect(x, textArea.top(), width, textArea.height()), kTextAlign,
+                          fitted(QFontMetrics(m_uiFont), index.data(Qt::DisplayRole).toString(), width));
     }
     painter->restore();
 
@@ -100,16 +110,6 @@ void DiffstatDelegate::paintFileRow(QPainter* painter, const QModelIndex& index,
     painter->drawText(QRect(x, top, letterWidth, height), kTextAlign, statusLetter(status));
     x += letterWidth + m_scale.px(4);
 
-    // Text that does not fit is cut at the edge rather than elided: the
-    // counts and the bar stay where the eye expects them.
-    const QString name = index.data(FileTreeModel::NameRole).toString();
-    const int nameWidth = std::min(QFontMetrics(m_uiFont).horizontalAdvance(name),
-                                   std::max(0, textArea.right() - x));
-    painter->setFont(m_uiFont);
-    painter->setPen(selected ? ui::selectionText(m_dark) : ui::text(m_dark));
-    painter->drawText(QRect(x, top, nameWidth, height), kTextAlign, name);
-    x += nameWidth + m_scale.px(6);
-
     QString counts;
     const int added = index.data(FileTreeModel::AddedRole).toInt();
     const int removed = index.data(FileTreeModel::RemovedRole).toInt();
@@ -117,6 +117,19 @@ void DiffstatDelegate::paintFileRow(QPainter* painter, const QModelIndex& index,
         counts = QStringLiteral("+%1 \u2212%2").arg(added).arg(removed);
     if (index.data(FileTreeModel::BinaryRole).toBool())
         counts += QStringLiteral("   [binary]");
+
+    // The counts keep their whole width; a name that does not fit in what is
+    // left ends in "…" (and is cut where not even that fits).
+    const int gap = m_scale.px(6);
+    const int countsWidth = counts.isEmpty() ? 0 : QFontMetrics(m_smallFont).horizontalAdvance(counts) + gap;
+    const int room = std::max(0, textArea.right() - x - countsWidth);
+    const QFontMetrics nameMetrics(m_uiFont);
+    const QString name = fitted(nameMetrics, index.data(FileTreeModel::NameRole).toString(), room);
+    const int nameWidth = std::min(nameMetrics.horizontalAdvance(name), room);
+    painter->setFont(m_uiFont);
+    painter->setPen(selected ? ui::selectionText(m_dark) : ui::text(m_dark));
+    painter->drawText(QRect(x, top, nameWidth, height), kTextAlign, name);
+    x += nameWidth + gap;
     if (counts.isEmpty())
         return;
     painter->setFont(m_smallFont);
