@@ -38,11 +38,11 @@ DiffstatDelegate::DiffstatDelegate(QObject* parent)
 
 void DiffstatDelegate::setLook(UiScale scale, bool dark)
 {
-    m_scale = scale;
+    m_scale = UiScale::fromHost(scale.factor);
     m_dark = dark;
-    m_uiFont = uiFont(scale);
-    m_smallFont = smallUiFont(scale);
-    m_monoFont = monoFont(scale);
+    m_uiFont = uiFont(m_scale);
+    m_smallFont = smallUiFont(m_scale);
+    m_monoFont = monoFont(m_scale);
     const double advance = QFontMetricsF(m_monoFont).horizontalAdvance(QLatin1Char('0'));
     m_digitWidth = advance > 0 ? advance : 8.0;
 }

@@ -60,8 +60,7 @@ void Quillmere::adaptLayout()
             }
             if (m_filterBox && m_fileTree->headerStrip()->layout())
                 m_fileTree->headerStrip()->layout()->addWidget(m_filterBox);
-            const int w = Settings::instance().treeWidth();
-            m_splitter->setSizes({w, qMax(1, width() - w)});
+            applyTreeWidth();
         }
     }
     const bool preferSplit = Settings::instance().viewMode() == QLatin1String("split");
@@ -170,6 +169,15 @@ void Quillmere::onSplitterMoved()
     updateHorizontalScroll();
 }
 
+// The setting holds the width at scale 1; on screen it is scaled.
+void Quillmere::applyTreeWidth()
+{
+    if (!m_splitter)
+        return;
+    const int w = m_scale.px(Settings::instance().treeWidth());
+    m_splitter->setSizes({w, qMax(1, width() - w)});
+}
+
 void Quillmere::flushTreeWidth()
 {
     if (m_treeWidthTimer.isActive())
@@ -178,5 +186,5 @@ void Quillmere::flushTreeWidth()
         return;
     const int w = m_pendingTreeWidth;
     m_pendingTreeWidth = -1;
-    Settings::instance().setTreeWidth(w);
+    Settings::instance().setTreeWidth(roundHalfAway(w / m_scale.factor));
 }

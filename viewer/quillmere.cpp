@@ -103,7 +103,7 @@ QString Quillmere::name() const
 
 QSize Quillmere::contentSize() const
 {
-    const UiScale s = UiScale{contextScale()};
+    const UiScale s = UiScale::fromHost(contextScale());
     const QVariantHash props = contextProperties();
     const QVariant target = props.value(QStringLiteral("size_target_viewer"));
     if (usableSize(target))
@@ -118,9 +118,13 @@ QSize Quillmere::contentSize() const
 
 void Quillmere::setScale(double scale)
 {
-    m_scale = UiScale{scale > 0 ? scale : 1.0};
+    // A drag still waiting to be saved was made at the old scale.
+    flushTreeWidth();
+    m_scale = UiScale::fromHost(scale);
     applyTheme();
     adaptLayout();
+    if (!m_compact)
+        applyTreeWidth();
 }
 
 void Quillmere::setTheme(int theme)
@@ -140,7 +144,7 @@ void Quillmere::copy()
 
 void Quillmere::load(QBoxLayout* content, QBoxLayout* controls)
 {
-    m_scale = UiScale{contextScale() > 0 ? contextScale() : 1.0};
+    m_scale = UiScale::fromHost(contextScale());
     m_dark = contextTheme() == 1;
     buildWidgets(content);
     connectWidgets();
@@ -249,7 +253,7 @@ void Quillmere::buildWidgets(QBoxLayout* content)
     m_splitter->addWidget(m_diffPane);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({Settings::instance().treeWidth(), 600});
+    m_splitter->setSizes({m_scale.px(Settings::instance().treeWidth()), 600});
     m_splitter->setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_readingPage = new QWidget;

@@ -148,6 +148,7 @@ private:
     void updateHorizontalScroll();
     void onSplitterMoved();
     void flushTreeWidth();
+    void applyTreeWidth();
     bool wrapAllowedFor(bool wanted) const;
 
     std::shared_ptr<patch::ScanOutcome> m_outcome;

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QRegularExpression>
 #include <QStyleOptionViewItem>
 #include <QScrollBar>
 #include <QSplitter>
@@ -218,6 +219,59 @@ private slots:
         emit h.viewer()->findChild<StatsBar*>()->wrapToggled(true);
         QVERIFY(h.viewer()->isWrapping());
         QVERIFY(bar->isHidden());
+    }
+
+    void treeWidthFollowsTheScale()
+    {
+        ViewerHarness h(addedFilePatch(m_repo, "scaled.txt", 3), QSize(1600, 800), 0, 2.0);
+        useTemporarySettings("[%General]\nTreeWidth=200\n");
+        h.viewer()->setMonoAdvanceForTesting(7.0);  // compact below 1010 pixels at scale 2
+        QVERIFY(h.load());
+        auto* splitter = h.viewer()->findChild<QSplitter*>();
+        QVERIFY(!h.viewer()->isCompact());
+        QCOMPARE(splitter->sizes().first(), 400);  // stored at scale 1, shown at scale 2
+
+        // A drag is saved at scale 1, with the same clamps.
+        splitter->setSizes({500, 1000});
+        emit splitter->splitterMoved(500, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(Settings::instance().treeWidth(), 250, 2000);
+        splitter->setSizes({90, 1000});
+        emit splitter->splitterMoved(90, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(Settings::instance().treeWidth(), 120, 2000);
+
+        // A new scale shows the stored width at that scale; a drag still
+        // waiting is saved at the scale it was made in.
+        splitter->setSizes({300, 1000});
+        emit splitter->splitterMoved(300, 1);
+        h.viewer()->setScale(1.0);
+        QCOMPARE(Settings::instance().treeWidth(), 150);
+        QCOMPARE(splitter->sizes().first(), 150);
+        h.viewer()->setScale(1.5);
+        QCOMPARE(splitter->sizes().first(), 225);
+    }
+
+    void unusableHostScale_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity();
+        QTest::newRow("1e300") << 1e300;
+    }
+    void unusableHostScale()
+    {
+        // Falls back to scale 1 everywhere: sizes stay sizes.
+        QFETCH(double, scale);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Negative|nvalid|overflow")));
+        ViewerHarness h(addedFilePatch(m_repo, "odd-scale.txt", 3), QSize(1200, 800), 0, scale);
+        QCOMPARE(h.viewer()->contentSize(), QSize(960, 680));
+        QVERIFY(h.load());
+        QCOMPARE(h.loadState(), int(Loaded));
+        QVERIFY(h.waitForRows());
+        QCOMPARE(h.viewer()->scaleFactor(), 1.0);
+        QCOMPARE(h.viewer()->findChild<QSplitter*>()->sizes().first(), Settings::instance().treeWidth());
+        h.viewer()->setScale(scale);
+        QCOMPARE(h.viewer()->scaleFactor(), 1.0);
+        ViewerHarness::settle(20);
     }
 
     void treeWidthSavedOnce()
