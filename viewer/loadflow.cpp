@@ -19,6 +19,8 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 
+#include <algorithm>
+
 using namespace patch;
 using namespace patch::ui;
 
@@ -30,18 +32,23 @@ DiffFile* Quillmere::currentFileRecord() const
     return &m_outcome->files[m_currentFile];
 }
 
+namespace {
+
+// "Only in" entries are listed but not counted as changed files.
+bool countsAsChanged(const DiffFile& f)
+{
+    // hunks is empty after the scan; an Unknown file with hunk digests is a
+    // section whose paths never became known and still counts.
+    return f.status != FileStatus::Unknown || !f.hunks.isEmpty() || !f.hunkDigests.isEmpty();
+}
+
+}  // namespace
+
 int Quillmere::changedFileCount() const
 {
     if (!m_outcome)
         return 0;
-    int n = 0;
-    for (const DiffFile& f : std::as_const(m_outcome->files)) {
-        // hunks is empty after the scan; an Unknown file with hunk digests
-        // is a section whose paths never became known and still counts.
-        if (f.status != FileStatus::Unknown || !f.hunks.isEmpty() || !f.hunkDigests.isEmpty())
-            ++n;
-    }
-    return n;
+    return int(std::count_if(m_outcome->files.cbegin(), m_outcome->files.cend(), countsAsChanged));
 }
 
 std::pair<qint64, qint64> Quillmere::lineTotals() const
@@ -138,7 +145,13 @@ void Quillmere::applyFilter(const QString& text)
     // A freshly built tree already has the empty filter applied.
     if (text != m_pathTree.filterText())
         m_fileTree->setFilter(text);
-    m_filterBox->setCounts(m_fileTree->matchCount(), m_outcome ? int(m_outcome->files.size()) : 0);
+    // The counter counts the files the stats bar counts.
+    int shown = 0;
+    if (m_outcome) {
+        for (const int i : m_pathTree.visibleFileIndices())
+            shown += countsAsChanged(m_outcome->files.at(i));
+    }
+    m_filterBox->setCounts(shown, changedFileCount());
     rebuildFileCombo();
 }
 

@@ -6,10 +6,12 @@
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
+#include "filetree/filefilterbox.h"
 #include "viewer/quillmere.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 
@@ -108,6 +110,39 @@ private slots:
         for (QLabel* l : status)
             shown = shown || (!l->isHidden() && l->text() == QStringLiteral("Only in old: a.txt"));
         QVERIFY(shown);
+    }
+
+    void oneFileCount()
+    {
+        // diff -ru of trees with three changed files and one "Only in" entry:
+        // the stats bar and the filter counter count the same files.
+        QTemporaryDir dir;
+        for (const char* name : {"one.txt", "two.txt", "three.txt"}) {
+            QVERIFY(test::writeFile(dir.filePath(QStringLiteral("old/") + name), "a\n"));
+            QVERIFY(test::writeFile(dir.filePath(QStringLiteral("new/") + name), "b\n"));
+        }
+        QVERIFY(test::writeFile(dir.filePath("old/gone.txt"), "x\n"));
+        const QByteArray patch = test::runProcess("diff", {"-ru", "old", "new"}, dir.path()).out;
+        QVERIFY(patch.contains("Only in old: gone.txt"));
+        QVERIFY(test::writeFile(dir.filePath("tree.diff"), patch));
+        ViewerHarness h(dir.filePath("tree.diff"));
+        QVERIFY(h.load());
+        QCOMPARE(h.viewer()->outcome()->files.size(), 4);
+        QLabel* stats = nullptr;
+        for (QLabel* l : h.viewer()->findChildren<QLabel*>()) {
+            if (l->text().startsWith("3 files"))
+                stats = l;
+        }
+        QVERIFY(stats);
+        auto* filter = h.viewer()->findChild<ui::FileFilterBox*>();
+        QVERIFY(filter);
+        QVERIFY(filter->countLabel()->isHidden());  // nothing filtered out
+        filter->edit()->setText("one");
+        QTRY_COMPARE(filter->countLabel()->text(), QStringLiteral("1/3"));
+        filter->edit()->setText("o");  // one, two and the "Only in" entry
+        QTRY_COMPARE(filter->countLabel()->text(), QStringLiteral("2/3"));
+        filter->edit()->clear();
+        QTRY_VERIFY(filter->countLabel()->isHidden());
     }
 
     void reselectWhileWorkingStartsNothing()
