@@ -198,7 +198,12 @@ void Quillmere::buildWidgets(QBoxLayout* content)
         strip->layout()->addWidget(m_filterBox);
 
     m_diffPane = new QFrame;
-    m_diffPane->setFrameShape(QFrame::StyledPanel);
+    // A plain box: its line takes the palette's WindowText (the theme's
+    // border), where a styled panel would take the style's own colour. The
+    // margin inside it shows the pane colour.
+    m_diffPane->setFrameShape(QFrame::Box);
+    m_diffPane->setFrameShadow(QFrame::Plain);
+    m_diffPane->setAutoFillBackground(true);
     auto* paneLayout = new QVBoxLayout(m_diffPane);
     paneLayout->setContentsMargins(0, 0, 0, 0);
     paneLayout->setSpacing(0);
