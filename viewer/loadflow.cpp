@@ -209,6 +209,9 @@ void Quillmere::requestMaterialize(int i)
     }
     m_model->clear();
     m_delegate->clearFile();
+    // The header names the file asked for from now on, also when its rows
+    // never come (no worker, no path).
+    updateFileHeader();
     const QString path = contextPath();
     if (path.isEmpty())
         return;
