@@ -16,6 +16,10 @@ class DiffListView : public QListView {
 public:
     explicit DiffListView(QWidget* parent = nullptr);
 
+    // Lays the rows out again before they are next painted, for when their
+    // heights changed without the model changing (wrapping turned on or off).
+    void relayoutRows() { scheduleDelayedItemsLayout(); }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     // Taking the focus leaves "no current row" as it is: the list views of

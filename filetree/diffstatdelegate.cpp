@@ -19,6 +19,14 @@ namespace {
 constexpr int kBarSlots = 5;
 constexpr Qt::Alignment kTextAlign = Qt::AlignLeft | Qt::AlignVCenter;
 
+// `text` shortened to end in "…" when it is wider than `width`; where not
+// even that fits, the text as it is, to be cut at the edge.
+QString fitted(const QFontMetrics& metrics, const QString& text, int width)
+{
+    const QString elided = metrics.elidedText(text, Qt::ElideRight, width);
+    return elided.isEmpty() ? text : elided;
+}
+
 }  // namespace
 
 DiffstatDelegate::DiffstatDelegate(QObject* parent)
@@ -31,11 +39,11 @@ DiffstatDelegate::DiffstatDelegate(QObject* parent)
 
 void DiffstatDelegate::setLook(UiScale scale, bool dark)
 {
-    m_scale = scale;
+    m_scale = UiScale::fromHost(scale.factor);
     m_dark = dark;
-    m_uiFont = uiFont(scale);
-    m_smallFont = smallUiFont(scale);
-    m_monoFont = monoFont(scale);
+    m_uiFont = uiFont(m_scale);
+    m_smallFont = smallUiFont(m_scale);
+    m_monoFont = monoFont(m_scale);
     const double advance = QFontMetricsF(m_monoFont).horizontalAdvance(QLatin1Char('0'));
     m_digitWidth = advance > 0 ? advance : 8.0;
 }
@@ -77,10 +85,12 @@ void DiffstatDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (kind == static_cast<int>(PathNodeKind::FileNode)) {
         paintFileRow(painter, index, textArea, x, selected);
     } else {
+        // Directory names and commit subjects end in "…" when they do not fit.
+        const int width = std::max(0, textArea.right() - x);
         painter->setFont(m_uiFont);
         painter->setPen(selected ? ui::selectionText(m_dark) : ui::text(m_dark));
-        painter->drawText(QRect(x, textArea.top(), std::max(0, textArea.right() - x), textArea.height()),
-                          kTextAlign, index.data(Qt::DisplayRole).toString());
+        painter->drawText(QRect(x, textArea.top(), width, textArea.height()), kTextAlign,
+                          fitted(QFontMetrics(m_uiFont), index.data(Qt::DisplayRole).toString(), width));
     }
     painter->restore();
 
@@ -101,16 +111,6 @@ void DiffstatDelegate::paintFileRow(QPainter* painter, const QModelIndex& index,
     painter->drawText(QRect(x, top, letterWidth, height), kTextAlign, statusLetter(status));
     x += letterWidth + m_scale.px(4);
 
-    // Text that does not fit is cut at the edge rather than elided: the
-    // counts and the bar stay where the eye expects them.
-    const QString name = markedText(index.data(FileTreeModel::NameRole).toString());
-    const int nameWidth = std::min(QFontMetrics(m_uiFont).horizontalAdvance(name),
-                                   std::max(0, textArea.right() - x));
-    painter->setFont(m_uiFont);
-    painter->setPen(selected ? ui::selectionText(m_dark) : ui::text(m_dark));
-    painter->drawText(QRect(x, top, nameWidth, height), kTextAlign, name);
-    x += nameWidth + m_scale.px(6);
-
     QString counts;
     const int added = index.data(FileTreeModel::AddedRole).toInt();
     const int removed = index.data(FileTreeModel::RemovedRole).toInt();
@@ -118,6 +118,19 @@ void DiffstatDelegate::paintFileRow(QPainter* painter, const QModelIndex& index,
         counts = QStringLiteral("+%1 \u2212%2").arg(added).arg(removed);
     if (index.data(FileTreeModel::BinaryRole).toBool())
         counts += QStringLiteral("   [binary]");
+
+    // The counts keep their whole width; a name that does not fit in what is
+    // left ends in "…" (and is cut where not even that fits).
+    const int gap = m_scale.px(6);
+    const int countsWidth = counts.isEmpty() ? 0 : QFontMetrics(m_smallFont).horizontalAdvance(counts) + gap;
+    const int room = std::max(0, textArea.right() - x - countsWidth);
+    const QFontMetrics nameMetrics(m_uiFont);
+    const QString name = fitted(nameMetrics, markedText(index.data(FileTreeModel::NameRole).toString()), room);
+    const int nameWidth = std::min(nameMetrics.horizontalAdvance(name), room);
+    painter->setFont(m_uiFont);
+    painter->setPen(selected ? ui::selectionText(m_dark) : ui::text(m_dark));
+    painter->drawText(QRect(x, top, nameWidth, height), kTextAlign, name);
+    x += nameWidth + gap;
     if (counts.isEmpty())
         return;
     painter->setFont(m_smallFont);

@@ -1,6 +1,7 @@
 #pragma once
 // Paints a file tree row: status letter, name, line counts and a change bar
-// of up to five squares; directory and commit rows show their label.
+// of up to five squares; directory and commit rows show their label. Names
+// and labels too long for the row end in "…"; the counts are kept whole.
 
 #include "theme/theme.h"
 

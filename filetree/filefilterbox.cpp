@@ -31,8 +31,9 @@ FileFilterBox::FileFilterBox(QWidget* parent) : QWidget(parent)
     setCounts(0, 0);
 }
 
-void FileFilterBox::applyScale(UiScale scale)
+void FileFilterBox::applyScale(UiScale hostScale)
 {
+    const UiScale scale = UiScale::fromHost(hostScale.factor);
     layout()->setContentsMargins(0, 0, 0, 0);
     layout()->setSpacing(scale.px(6));
     m_edit->setMinimumHeight(scale.px(24));

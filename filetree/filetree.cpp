@@ -80,7 +80,7 @@ int FileTree::fileOf(const QModelIndex& index)
 
 void FileTree::setScale(UiScale scale)
 {
-    m_scale = scale;
+    m_scale = UiScale::fromHost(scale.factor);
     applyLook();
     expandAndReselect();
 }

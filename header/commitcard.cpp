@@ -180,8 +180,9 @@ CommitCard::CommitCard(QWidget* parent) : QWidget(parent)
     setDark(false);
 }
 
-void CommitCard::setScale(UiScale scale)
+void CommitCard::setScale(UiScale hostScale)
 {
+    const UiScale scale = UiScale::fromHost(hostScale.factor);
     m_scale = scale;
     m_subjectButton->setFont(uiFont(scale));
     const QFont small = smallUiFont(scale);

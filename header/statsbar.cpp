@@ -115,8 +115,9 @@ StatsBar::StatsBar(QWidget* parent) : QWidget(parent)
     setDark(false);
 }
 
-void StatsBar::setScale(UiScale scale)
+void StatsBar::setScale(UiScale hostScale)
 {
+    const UiScale scale = UiScale::fromHost(hostScale.factor);
     m_scale = scale;
     const QFont font = smallUiFont(scale);
     setFont(font);

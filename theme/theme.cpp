@@ -121,7 +121,7 @@ int UiScale::px(double v) const
 
 UiScale UiScale::fromHost(double factor)
 {
-    return UiScale{std::isfinite(factor) && factor > 0 ? factor : 1.0};
+    return UiScale{std::isfinite(factor) && factor > 0 && factor <= kMaxFactor ? factor : 1.0};
 }
 
 QColor window(bool dark) { return role(Window, dark); }

@@ -24,7 +24,12 @@ struct UiScale {
     // from zero (1.5 × 11 = 16.5 gives 17, −16.5 gives −17).
     int px(double v) const;
 
-    // The factor the host reports; zero, negative or not a number mean 1.0.
+    // No display is scaled further than this (hosts stop well below it);
+    // beyond it sizes and font sizes would leave the range of pixel counts.
+    static constexpr double kMaxFactor = 16.0;
+
+    // The factor the host reports; zero, negative, not a number, infinite or
+    // above kMaxFactor mean 1.0.
     static UiScale fromHost(double factor);
 };
 

@@ -60,8 +60,7 @@ void Quillmere::adaptLayout()
             }
             if (m_filterBox && m_fileTree->headerStrip()->layout())
                 m_fileTree->headerStrip()->layout()->addWidget(m_filterBox);
-            const int w = Settings::instance().treeWidth();
-            m_splitter->setSizes({w, qMax(1, width() - w)});
+            applyTreeWidth();
         }
     }
     const bool preferSplit = Settings::instance().viewMode() == QLatin1String("split");
@@ -112,12 +111,21 @@ void Quillmere::updateWrapState()
     const bool allowed = wrapAllowedFor(true);
     m_wrap = wrapAllowedFor(Settings::instance().wrap());
     m_statsBar->setWrapAvailability(allowed, allowed ? QString() : kWrapReason);
-    m_diffList->setWordWrap(m_wrap);
-    m_diffList->setVisible(rows > 0);
+    // The painter learns the flag first: showing the list, or the change of
+    // its word wrap, lays the rows out with the heights it gives, and rows
+    // laid out before it changed keep heights of the other kind.
+    const bool heightsChanged = m_delegate->wrap() != m_wrap;
     m_delegate->setWrap(m_wrap);
-    // The pane held the focus while the rows were loading.
-    if (rows > 0 && m_diffPane->hasFocus())
-        m_diffList->setFocus(Qt::OtherFocusReason);
+    m_diffList->setWordWrap(m_wrap);
+    if (heightsChanged)
+        m_diffList->relayoutRows();
+    if (rows > 0) {
+        m_diffList->setVisible(true);
+        returnListFocus();
+    } else {
+        holdListFocus(currentFileRecord() != nullptr);
+        m_diffList->setVisible(false);
+    }
 }
 
 void Quillmere::onWrapToggled(bool on)
@@ -161,6 +169,15 @@ void Quillmere::onSplitterMoved()
     updateHorizontalScroll();
 }
 
+// The setting holds the width at scale 1; on screen it is scaled.
+void Quillmere::applyTreeWidth()
+{
+    if (!m_splitter)
+        return;
+    const int w = m_scale.px(Settings::instance().treeWidth());
+    m_splitter->setSizes({w, qMax(1, width() - w)});
+}
+
 void Quillmere::flushTreeWidth()
 {
     if (m_treeWidthTimer.isActive())
@@ -169,5 +186,5 @@ void Quillmere::flushTreeWidth()
         return;
     const int w = m_pendingTreeWidth;
     m_pendingTreeWidth = -1;
-    Settings::instance().setTreeWidth(w);
+    Settings::instance().setTreeWidth(roundHalfAway(w / m_scale.factor));
 }

@@ -75,7 +75,46 @@ void Quillmere::clearFilterOrFocusDiff()
     if (!m_filterEdit->text().isEmpty())
         m_filterEdit->clear();
     else
+        focusDiff();
+}
+
+void Quillmere::focusDiff()
+{
+    // A hidden list cannot take keys; the pane holds the focus for it.
+    if (m_diffList->isHidden())
+        m_diffPane->setFocus(Qt::OtherFocusReason);
+    else
         m_diffList->setFocus(Qt::OtherFocusReason);
+}
+
+void Quillmere::holdListFocus(bool inTree)
+{
+    // Focus given to the viewer while the list is hidden lands in the pane,
+    // inside the viewer, where the window shortcuts and the file, hunk and
+    // copy keys work.
+    if (focusProxy() != m_diffPane)
+        setFocusProxy(m_diffPane);
+    if (!m_diffList->hasFocus() && !m_diffPane->hasFocus())
+        return;
+    // A file without rows leaves nothing to come back for: the tree, where
+    // the user can move on, takes the keys. Hiding the focused list would
+    // hand the focus on along the tab chain, out of the viewer, so the
+    // focus moves first.
+    if (inTree && !m_compact && m_treeView && m_fileTree && !m_fileTree->isHidden()) {
+        m_treeView->setFocus(Qt::OtherFocusReason);
+        m_treeHoldsListFocus = true;
+    } else {
+        m_diffPane->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void Quillmere::returnListFocus()
+{
+    if (focusProxy() != m_diffList)
+        setFocusProxy(m_diffList);
+    if (m_diffPane->hasFocus() || (m_treeHoldsListFocus && m_treeView && m_treeView->hasFocus()))
+        m_diffList->setFocus(Qt::OtherFocusReason);
+    m_treeHoldsListFocus = false;
 }
 
 bool Quillmere::eventFilter(QObject* watched, QEvent* event)

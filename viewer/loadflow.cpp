@@ -21,6 +21,8 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 
+#include <algorithm>
+
 using namespace patch;
 using namespace patch::ui;
 
@@ -32,18 +34,23 @@ DiffFile* Quillmere::currentFileRecord() const
     return &m_outcome->files[m_currentFile];
 }
 
+namespace {
+
+// "Only in" entries are listed but not counted as changed files.
+bool countsAsChanged(const DiffFile& f)
+{
+    // hunks is empty after the scan; an Unknown file with hunk digests is a
+    // section whose paths never became known and still counts.
+    return f.status != FileStatus::Unknown || !f.hunks.isEmpty() || f.hunkCount > 0;
+}
+
+}  // namespace
+
 int Quillmere::changedFileCount() const
 {
     if (!m_outcome)
         return 0;
-    int n = 0;
-    for (const DiffFile& f : std::as_const(m_outcome->files)) {
-        // hunks is empty after the scan; an Unknown file with hunk digests
-        // is a section whose paths never became known and still counts.
-        if (f.status != FileStatus::Unknown || !f.hunks.isEmpty() || f.hunkCount > 0)
-            ++n;
-    }
-    return n;
+    return int(std::count_if(m_outcome->files.cbegin(), m_outcome->files.cend(), countsAsChanged));
 }
 
 std::pair<qint64, qint64> Quillmere::lineTotals() const
@@ -91,6 +98,9 @@ void Quillmere::onScanResult(std::shared_ptr<ScanOutcome> result)
     // This worker is done; a later selection of the same file may start one.
     m_worker = WorkerHandle();
     if (result->failed) {
+        // The host shows its own fallback; the sentence says why.
+        if (!result->message.isEmpty())
+            showMessage(result->message);
         emit sigCommand(LoadState, int(LoadFailed));
         return;
     }
@@ -137,7 +147,13 @@ void Quillmere::applyFilter(const QString& text)
     // A freshly built tree already has the empty filter applied.
     if (text != m_pathTree.filterText())
         m_fileTree->setFilter(text);
-    m_filterBox->setCounts(m_fileTree->matchCount(), m_outcome ? int(m_outcome->files.size()) : 0);
+    // The counter counts the files the stats bar counts.
+    int shown = 0;
+    if (m_outcome) {
+        for (const int i : m_pathTree.visibleFileIndices())
+            shown += countsAsChanged(m_outcome->files.at(i));
+    }
+    m_filterBox->setCounts(shown, changedFileCount());
     rebuildFileCombo();
 }
 
@@ -195,6 +211,9 @@ void Quillmere::requestMaterialize(int i)
     }
     m_model->clear();
     m_delegate->clearFile();
+    // The header names the file asked for from now on, also when its rows
+    // never come (no worker, no path).
+    updateFileHeader();
     const QString path = contextPath();
     if (path.isEmpty())
         return;
@@ -202,8 +221,7 @@ void Quillmere::requestMaterialize(int i)
     // Hiding the focused list would move the focus on to the filter box, and
     // the next key would be typed there: the pane holds it meanwhile and
     // hands it back when the rows are shown.
-    if (m_diffList->hasFocus())
-        m_diffPane->setFocus(Qt::OtherFocusReason);
+    holdListFocus(false);
     m_diffList->hide();
     m_hScrollBar->hide();
     m_statusLabel->setText(QStringLiteral("Loading changes…"));

@@ -11,15 +11,14 @@ using namespace patch::ui;
 
 void Quillmere::runFoldAction(const std::function<void()>& operation, const QString& notice)
 {
-    const QSet<std::uint64_t> keysBefore = m_model->expandedKeys();
     const QList<DisplayRow> rowsBefore = m_model->displayRows();
     operation();
     if (m_currentFile >= 0)
         m_expandedByFile.insert(m_currentFile, m_model->expandedKeys());
     refresh();
-    // Judge by what changed, not by the row count: opening a one-line fold
-    // replaces one row by one row.
-    const bool changed = m_model->expandedKeys() != keysBefore;
+    // Judge by the rows shown, not by their count (opening a one-line fold
+    // replaces one row by one row) nor by the set of opened runs (opening
+    // runs too short to fold changes the set and nothing on screen).
     bool rowsChanged = rowsBefore.size() != m_model->displayRows().size();
     for (int i = 0; !rowsChanged && i < rowsBefore.size(); ++i) {
         const DisplayRow& a = rowsBefore.at(i);
@@ -27,7 +26,7 @@ void Quillmere::runFoldAction(const std::function<void()>& operation, const QStr
         rowsChanged = a.kind != b.kind || a.leftRow != b.leftRow || a.rightRow != b.rightRow
             || a.hiddenStart != b.hiddenStart || a.hiddenCount != b.hiddenCount;
     }
-    if (!changed && !rowsChanged && !notice.isEmpty())
+    if (!rowsChanged && !notice.isEmpty())
         showMessage(notice);
 }
 

@@ -103,7 +103,7 @@ QString Quillmere::name() const
 
 QSize Quillmere::contentSize() const
 {
-    const UiScale s = UiScale{contextScale()};
+    const UiScale s = UiScale::fromHost(contextScale());
     const QVariantHash props = contextProperties();
     const QVariant target = props.value(QStringLiteral("size_target_viewer"));
     if (usableSize(target))
@@ -118,9 +118,13 @@ QSize Quillmere::contentSize() const
 
 void Quillmere::setScale(double scale)
 {
-    m_scale = UiScale{scale > 0 ? scale : 1.0};
+    // A drag still waiting to be saved was made at the old scale.
+    flushTreeWidth();
+    m_scale = UiScale::fromHost(scale);
     applyTheme();
     adaptLayout();
+    if (!m_compact)
+        applyTreeWidth();
 }
 
 void Quillmere::setTheme(int theme)
@@ -140,7 +144,7 @@ void Quillmere::copy()
 
 void Quillmere::load(QBoxLayout* content, QBoxLayout* controls)
 {
-    m_scale = UiScale{contextScale() > 0 ? contextScale() : 1.0};
+    m_scale = UiScale::fromHost(contextScale());
     m_dark = contextTheme() == 1;
     buildWidgets(content);
     connectWidgets();
@@ -194,7 +198,12 @@ void Quillmere::buildWidgets(QBoxLayout* content)
         strip->layout()->addWidget(m_filterBox);
 
     m_diffPane = new QFrame;
-    m_diffPane->setFrameShape(QFrame::StyledPanel);
+    // A plain box: its line takes the palette's WindowText (the theme's
+    // border), where a styled panel would take the style's own colour. The
+    // margin inside it shows the pane colour.
+    m_diffPane->setFrameShape(QFrame::Box);
+    m_diffPane->setFrameShadow(QFrame::Plain);
+    m_diffPane->setAutoFillBackground(true);
     auto* paneLayout = new QVBoxLayout(m_diffPane);
     paneLayout->setContentsMargins(0, 0, 0, 0);
     paneLayout->setSpacing(0);
@@ -249,7 +258,7 @@ void Quillmere::buildWidgets(QBoxLayout* content)
     m_splitter->addWidget(m_diffPane);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({Settings::instance().treeWidth(), 600});
+    m_splitter->setSizes({m_scale.px(Settings::instance().treeWidth()), 600});
     m_splitter->setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_readingPage = new QWidget;
@@ -266,7 +275,8 @@ void Quillmere::buildWidgets(QBoxLayout* content)
     if (content)
         content->addWidget(m_pages, 0);
 
-    // Keys typed with the viewer focused go to the diff list.
+    // Keys typed with the viewer focused go to the diff list (to the pane
+    // while the list is hidden, see holdListFocus).
     setFocusProxy(m_diffList);
 
     // The pane holds the focus while a file's rows load; the file, hunk and
@@ -294,14 +304,17 @@ void Quillmere::connectWidgets()
         m_filterEdit->setFocus(Qt::OtherFocusReason);
     });
     connect(m_fileTree, &FileTree::focusDiffRequested, this, [this] {
-        m_diffList->setFocus(Qt::OtherFocusReason);
+        focusDiff();
         if (!m_diffList->currentIndex().isValid() && m_model->rowCount() > 0)
             m_diffList->setCurrentIndex(m_model->index(0, 0));
     });
     connect(m_fileTree, &FileTree::fileSelected, this, [this](int i) {
         // The tree reports the selection that selectFile itself moves.
-        if (!m_selectingFile)
-            selectFile(i);
+        if (m_selectingFile)
+            return;
+        // The user moves in the tree: the focus stays there.
+        m_treeHoldsListFocus = false;
+        selectFile(i);
     });
     connect(m_fileTree, &FileTree::copyPathRequested, this, &Quillmere::copyPath);
     connect(m_fileTree, &FileTree::copySectionRequested, this, &Quillmere::copySection);

@@ -111,6 +111,9 @@ private:
     bool scrollHorizontally(QWheelEvent* event);
     void focusFilter();
     void clearFilterOrFocusDiff();
+    void focusDiff();
+    void holdListFocus(bool inTree);
+    void returnListFocus();
     void expandCurrentFold();
     void expandFoldRow(int row);
     void requestTextView();
@@ -145,6 +148,7 @@ private:
     void updateHorizontalScroll();
     void onSplitterMoved();
     void flushTreeWidth();
+    void applyTreeWidth();
     bool wrapAllowedFor(bool wanted) const;
 
     std::shared_ptr<patch::ScanOutcome> m_outcome;
@@ -194,5 +198,6 @@ private:
     int m_hoverRow = -1;
     int m_wheelRemainder = 0;  // horizontal wheel delta not yet turned into steps
     bool m_selectingFile = false;
+    bool m_treeHoldsListFocus = false;  // the tree took the focus while the list was hidden
     double m_monoAdvanceOverride = 0;
 };

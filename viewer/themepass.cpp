@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 using namespace patch;
 using namespace patch::ui;
 
@@ -62,8 +64,10 @@ void Quillmere::applyTheme()
         setRoles(m_diffList, {{QPalette::Base, ui::pane(d)}, {QPalette::Text, ui::text(d)},
                               {QPalette::Highlight, ui::selection(d)}, {QPalette::HighlightedText, ui::selectionText(d)}});
     }
-    if (m_diffPane)
+    if (m_diffPane) {
         setRoles(m_diffPane, {{QPalette::Window, ui::pane(d)}, {QPalette::Base, ui::pane(d)}, {QPalette::WindowText, ui::border(d)}});
+        m_diffPane->setLineWidth(std::max(1, m_scale.px(1)));
+    }
     if (m_fileHeader) {
         m_fileHeader->setFont(uiFont(m_scale));
         setRoles(m_fileHeader, {{QPalette::WindowText, ui::text(d)}});

@@ -11,6 +11,9 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QRegularExpression>
+#include <QStyleOptionViewItem>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
@@ -29,6 +32,37 @@ QString addedFilePatch(GitRepo& repo, const QString& name, int lines, int width 
     repo.write(name, text);
     repo.commit(name);
     return repo.saveOutside(name + ".patch", repo.git({"format-patch", "--stdout", "-1", "HEAD"}));
+}
+
+// Two files; the first has lines several times as wide as the pane.
+QString longLinesPatch(GitRepo& repo)
+{
+    QByteArray wide, small;
+    for (int i = 0; i < 12; ++i)
+        wide += "row " + QByteArray::number(i) + ' ' + QByteArray(300 + 37 * i, 'a' + i) + '\n';
+    small = "x\ny\n";
+    repo.write("a-wide.txt", wide);
+    repo.write("b-small.txt", small);
+    repo.commit("base");
+    wide.replace("row 3 ", "row three ");
+    wide.replace("row 8 ", "row eight ");
+    repo.write("a-wide.txt", wide);
+    repo.write("b-small.txt", "x\nz\n");
+    repo.commit("change");
+    return repo.saveOutside("wide-lines.patch", repo.git({"format-patch", "--stdout", "HEAD~1"}));
+}
+
+// Where the list placed each row, and the height the painter asks for it.
+QList<std::pair<int, int>> rowPlaces(DiffListView* list)
+{
+    QList<std::pair<int, int>> out;
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, list->viewport()->width(), 1);
+    for (int r = 0; r < list->model()->rowCount(); ++r) {
+        const QModelIndex idx = list->model()->index(r, 0);
+        out.append({list->visualRect(idx).top(), list->itemDelegate()->sizeHint(option, idx).height()});
+    }
+    return out;
 }
 
 void resizeViewer(ViewerHarness& h, int width)
@@ -116,6 +150,43 @@ private slots:
         }
     }
 
+    void wrapSavedOnLaysOutTheFirstFile_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::newRow("unified") << QByteArray("unified");
+        QTest::newRow("split") << QByteArray("split");
+    }
+    void wrapSavedOnLaysOutTheFirstFile()
+    {
+        QFETCH(QByteArray, mode);
+        ViewerHarness h(longLinesPatch(m_repo));
+        useTemporarySettings("[%General]\nWrap=true\nViewMode=" + mode + "\n");
+        QVERIFY(h.load());
+        QVERIFY(h.waitForRows());
+        ViewerHarness::settle(50);
+        QVERIFY(h.viewer()->isWrapping());
+        QCOMPARE(h.viewer()->isSplit(), mode == "split");
+        auto* list = h.viewer()->findChild<DiffListView*>();
+        const QList<std::pair<int, int>> atLoad = rowPlaces(list);
+        const QImage shownAtLoad = list->viewport()->grab().toImage();
+        // Each row starts where the one above it ends: none overprints another.
+        int tall = 0;
+        for (qsizetype r = 1; r < atLoad.size(); ++r) {
+            QCOMPARE(atLoad.at(r).first, atLoad.at(r - 1).first + atLoad.at(r - 1).second);
+            tall += atLoad.at(r).second > atLoad.first().second;
+        }
+        QVERIFY2(tall > 0, "no row wraps: the fixture does not test wrapping");
+
+        // Leaving the file and coming back lays it out from scratch.
+        h.viewer()->selectFile(1);
+        QVERIFY(h.waitForRows());
+        h.viewer()->selectFile(0);
+        QVERIFY(h.waitForRows());
+        ViewerHarness::settle(50);
+        QCOMPARE(rowPlaces(list), atLoad);
+        QVERIFY(list->viewport()->grab().toImage() == shownAtLoad);
+    }
+
     void horizontalScrollAndWheel()
     {
         ViewerHarness h(addedFilePatch(m_repo, "wide.txt", 20, 3000));
@@ -148,6 +219,59 @@ private slots:
         emit h.viewer()->findChild<StatsBar*>()->wrapToggled(true);
         QVERIFY(h.viewer()->isWrapping());
         QVERIFY(bar->isHidden());
+    }
+
+    void treeWidthFollowsTheScale()
+    {
+        ViewerHarness h(addedFilePatch(m_repo, "scaled.txt", 3), QSize(1600, 800), 0, 2.0);
+        useTemporarySettings("[%General]\nTreeWidth=200\n");
+        h.viewer()->setMonoAdvanceForTesting(7.0);  // compact below 1010 pixels at scale 2
+        QVERIFY(h.load());
+        auto* splitter = h.viewer()->findChild<QSplitter*>();
+        QVERIFY(!h.viewer()->isCompact());
+        QCOMPARE(splitter->sizes().first(), 400);  // stored at scale 1, shown at scale 2
+
+        // A drag is saved at scale 1, with the same clamps.
+        splitter->setSizes({500, 1000});
+        emit splitter->splitterMoved(500, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(Settings::instance().treeWidth(), 250, 2000);
+        splitter->setSizes({90, 1000});
+        emit splitter->splitterMoved(90, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(Settings::instance().treeWidth(), 120, 2000);
+
+        // A new scale shows the stored width at that scale; a drag still
+        // waiting is saved at the scale it was made in.
+        splitter->setSizes({300, 1000});
+        emit splitter->splitterMoved(300, 1);
+        h.viewer()->setScale(1.0);
+        QCOMPARE(Settings::instance().treeWidth(), 150);
+        QCOMPARE(splitter->sizes().first(), 150);
+        h.viewer()->setScale(1.5);
+        QCOMPARE(splitter->sizes().first(), 225);
+    }
+
+    void unusableHostScale_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity();
+        QTest::newRow("1e300") << 1e300;
+    }
+    void unusableHostScale()
+    {
+        // Falls back to scale 1 everywhere: sizes stay sizes.
+        QFETCH(double, scale);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Negative|nvalid|overflow")));
+        ViewerHarness h(addedFilePatch(m_repo, "odd-scale.txt", 3), QSize(1200, 800), 0, scale);
+        QCOMPARE(h.viewer()->contentSize(), QSize(960, 680));
+        QVERIFY(h.load());
+        QCOMPARE(h.loadState(), int(Loaded));
+        QVERIFY(h.waitForRows());
+        QCOMPARE(h.viewer()->scaleFactor(), 1.0);
+        QCOMPARE(h.viewer()->findChild<QSplitter*>()->sizes().first(), Settings::instance().treeWidth());
+        h.viewer()->setScale(scale);
+        QCOMPARE(h.viewer()->scaleFactor(), 1.0);
+        ViewerHarness::settle(20);
     }
 
     void treeWidthSavedOnce()

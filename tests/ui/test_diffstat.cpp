@@ -156,6 +156,9 @@ private slots:
     void fills();
     void selectedTextIsLight();
     void countsText();
+    void longNameKeepsTheCounts_data();
+    void longNameKeepsTheCounts();
+    void longLabelIsElided();
     void directoryRow();
     void rowHeight_data();
     void rowHeight();
@@ -351,6 +354,82 @@ void TestDiffstat::countsText()
     row.binary = false;
     row.added = 2;
     QVERIFY(inkIn(render(row, 300), nameEnd + 1, 299, background));
+}
+
+// The first column at or after `from` where `strip` matches `image` column
+// for column; -1 when it is nowhere.
+int findStrip(const QImage& image, const QImage& strip, int from)
+{
+    for (int x = from; x + strip.width() <= image.width(); ++x) {
+        if (image.copy(x, 0, strip.width(), strip.height()) == strip)
+            return x;
+    }
+    return -1;
+}
+
+// The first and last columns after `from` that hold anything but `background`.
+std::pair<int, int> inkColumns(const QImage& image, int from, const QColor& background)
+{
+    int first = -1, last = -1;
+    for (int x = from; x < image.width(); ++x) {
+        if (inkIn(image, x, x, background)) {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    }
+    return {first, last};
+}
+
+void TestDiffstat::longNameKeepsTheCounts_data()
+{
+    QTest::addColumn<double>("factor");
+    QTest::newRow("1.0") << 1.0;
+    QTest::newRow("2.0") << 2.0;
+}
+
+void TestDiffstat::longNameKeepsTheCounts()
+{
+    QFETCH(double, factor);
+    const UiScale s{factor};
+    DiffstatDelegate measure;
+    measure.setLook(s, true);
+    const int letterEnd = s.px(4) + qRound(measure.digitWidth() * 2) + s.px(4);
+    const int rowWidth = s.px(200);
+    const int textRight = rowWidth - 1 - (5 * s.px(4) + 4 * s.px(1) + s.px(10));
+    const QColor background = window(true);
+    Row row;
+    row.added = 12;
+    row.removed = 3;
+    row.green = 1;
+    row.red = 1;
+    row.name = QString();
+    const QImage reference = render(row, rowWidth, {true, factor});
+    const auto [first, last] = inkColumns(reference.copy(0, 0, textRight + 1, reference.height()), letterEnd, background);
+    QVERIFY(first > letterEnd && last > first);
+    const QImage counts = reference.copy(first, 0, last - first + 1, reference.height());
+
+    // A name far too long for the row: the counts are drawn whole inside the
+    // text area, after the name that gave way.
+    row.name = QString(80, QLatin1Char('W'));
+    const QImage image = render(row, rowWidth, {true, factor});
+    const int at = findStrip(image, counts, letterEnd);
+    QVERIFY2(at > first, "the counts are not drawn whole after the name");
+    QVERIFY(at + counts.width() - 1 <= textRight);
+    QVERIFY(inkIn(image, letterEnd, at - s.px(6), background));  // the name, shortened
+}
+
+void TestDiffstat::longLabelIsElided()
+{
+    // Directory names and commit subjects that do not fit end in "…".
+    Row row;
+    row.kind = PathNodeKind::CommitNode;
+    row.name = QStringLiteral("Make the file tree follow the display scale and keep the counts whole");
+    const int width = 160;
+    const QImage image = render(row, width);
+    Row elided = row;
+    elided.name = QFontMetrics(uiFont(UiScale{})).elidedText(row.name, Qt::ElideRight, width - 1 - 4);
+    QVERIFY(elided.name.endsWith(QChar(0x2026)));
+    QCOMPARE(image, render(elided, width));
 }
 
 void TestDiffstat::directoryRow()

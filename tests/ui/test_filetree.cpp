@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace patch;
@@ -338,6 +339,12 @@ void TestFileTree::rowsFollowTheScale()
         QCOMPARE(pane.view->visualRect(pane.fileIndex(1)).height(), height);
         // Rows: src/ui, a.c, b.c, docs, readme.md, top.txt.
         QCOMPARE(pane.view->visualRect(pane.fileIndex(3)).top(), 5 * height);
+    }
+    // A factor no display has counts as 1.
+    for (const double unusable : {std::numeric_limits<double>::infinity(), 1e300}) {
+        pane.widget.setScale(UiScale{unusable});
+        QCOMPARE(pane.view->visualRect(pane.fileIndex(1)).height(), 22);
+        QCOMPARE(pane.view->indentation(), 12);
     }
 }
 

@@ -55,7 +55,9 @@ private slots:
         const ProcessResult r = runProgram(QStringLiteral("vantor-preview"),
                                            {QStringLiteral("--log"), QStringLiteral("--exit"), path});
         QCOMPARE(r.exitCode, 1);
-        QCOMPARE(r.outLines(), QStringList{QStringLiteral("LoadState LoadFailed")});
+        // The viewer says why before it reports the failure.
+        QCOMPARE(r.outLines(), (QStringList{QStringLiteral("Message This file is empty"),
+                                            QStringLiteral("LoadState LoadFailed")}));
     }
 
     void badArguments_data()

@@ -104,6 +104,39 @@ private slots:
         QCOMPARE(info.outLines(), expected);
     }
 
+    void keysOnABinaryFirstFile()
+    {
+        // The first file shown has no rows; the keys work without a click.
+        GitRepo repo;
+        QVERIFY(repo.ok());
+        repo.write("second.txt", "one\n");
+        repo.commit("base");
+        repo.write("blob.bin", QByteArray("\0\1\2\3", 4));
+        repo.commit("Add a blob");
+        repo.write("second.txt", "one\ntwo\n");
+        repo.commit("Grow second");
+        const QString series = repo.saveOutside("binary-first.patch", repo.git({"format-patch", "--stdout", "HEAD~2"}));
+        const ProcessResult text = runProgram(QStringLiteral("vantor-preview"), {"--log", "--keys", "Alt+T", "--exit", series});
+        QCOMPARE(text.exitCode, 0);
+        QCOMPARE(text.outLines().filter("SwitchViewer"), QStringList{"SwitchViewer Text"});
+        const ProcessResult copy = runProgram(QStringLiteral("vantor-preview"),
+                                              {"--log", "--keys", "] Ctrl+C", "--print-clipboard", series});
+        QCOMPARE(copy.exitCode, 0);
+        QCOMPARE(copy.outLines().last(), QStringLiteral("second.txt"));
+    }
+
+    void refusalSaysWhy()
+    {
+        QTemporaryDir dir;
+        QVERIFY(patch::test::writeFile(dir.filePath("old/a.txt"), "1\n2\n"));
+        QVERIFY(patch::test::writeFile(dir.filePath("new/a.txt"), "1\ntwo\n"));
+        const QString path = dir.filePath("context.diff");
+        QVERIFY(patch::test::writeFile(path, patch::test::runProcess("diff", {"-rc", "old", "new"}, dir.path()).out));
+        const ProcessResult r = runProgram(QStringLiteral("vantor-preview"), {"--log", "--exit", path});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.outLines(), (QStringList{"Message Context diffs (diff -c) are not supported", "LoadState LoadFailed"}));
+    }
+
     void copyFirstHunkHeader()
     {
         const ProcessResult r = drive("] J Ctrl+C");

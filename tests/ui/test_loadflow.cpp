@@ -6,10 +6,12 @@
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
+#include "filetree/filefilterbox.h"
 #include "viewer/quillmere.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 
@@ -108,6 +110,39 @@ private slots:
         for (QLabel* l : status)
             shown = shown || (!l->isHidden() && l->text() == QStringLiteral("Only in old: a.txt"));
         QVERIFY(shown);
+    }
+
+    void oneFileCount()
+    {
+        // diff -ru of trees with three changed files and one "Only in" entry:
+        // the stats bar and the filter counter count the same files.
+        QTemporaryDir dir;
+        for (const char* name : {"one.txt", "two.txt", "three.txt"}) {
+            QVERIFY(test::writeFile(dir.filePath(QStringLiteral("old/") + name), "a\n"));
+            QVERIFY(test::writeFile(dir.filePath(QStringLiteral("new/") + name), "b\n"));
+        }
+        QVERIFY(test::writeFile(dir.filePath("old/gone.txt"), "x\n"));
+        const QByteArray patch = test::runProcess("diff", {"-ru", "old", "new"}, dir.path()).out;
+        QVERIFY(patch.contains("Only in old: gone.txt"));
+        QVERIFY(test::writeFile(dir.filePath("tree.diff"), patch));
+        ViewerHarness h(dir.filePath("tree.diff"));
+        QVERIFY(h.load());
+        QCOMPARE(h.viewer()->outcome()->files.size(), 4);
+        QLabel* stats = nullptr;
+        for (QLabel* l : h.viewer()->findChildren<QLabel*>()) {
+            if (l->text().startsWith("3 files"))
+                stats = l;
+        }
+        QVERIFY(stats);
+        auto* filter = h.viewer()->findChild<ui::FileFilterBox*>();
+        QVERIFY(filter);
+        QVERIFY(filter->countLabel()->isHidden());  // nothing filtered out
+        filter->edit()->setText("one");
+        QTRY_COMPARE(filter->countLabel()->text(), QStringLiteral("1/3"));
+        filter->edit()->setText("o");  // one, two and the "Only in" entry
+        QTRY_COMPARE(filter->countLabel()->text(), QStringLiteral("2/3"));
+        filter->edit()->clear();
+        QTRY_VERIFY(filter->countLabel()->isHidden());
     }
 
     void reselectWhileWorkingStartsNothing()
@@ -210,20 +245,39 @@ private slots:
         QVERIFY(waitUntil([&] { return threadCount() <= before; }, 20000));
     }
 
+    void failedScanReportsOnce_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << QByteArray("empty") << QStringLiteral("This file is empty");
+        QTest::newRow("diff -c") << QByteArray("context") << QStringLiteral("Context diffs (diff -c) are not supported");
+        QTest::newRow("no diff") << QByteArray("prose") << QStringLiteral("This file does not contain a unified diff");
+    }
     void failedScanReportsOnce()
     {
+        QFETCH(QByteArray, kind);
+        QFETCH(QString, message);
         QTemporaryDir dir;
-        const QString path = dir.filePath("empty.patch");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.close();
+        const QString path = dir.filePath("refused.patch");
+        QByteArray bytes;
+        if (kind == "context") {
+            QVERIFY(test::writeFile(dir.filePath("old/a.txt"), "1\n2\n3\n"));
+            QVERIFY(test::writeFile(dir.filePath("new/a.txt"), "1\ntwo\n3\n"));
+            bytes = test::runProcess("diff", {"-rc", "old", "new"}, dir.path()).out;
+            QVERIFY(bytes.startsWith("diff -rc old/a.txt new/a.txt\n*** old/a.txt"));
+        } else if (kind == "prose") {
+            bytes = "Notes for the release.\nNothing here is a patch.\n";
+        }
+        QVERIFY(test::writeFile(path, bytes));
         ViewerHarness h(path);
         QVERIFY(h.load());
         ViewerHarness::settle(50);
-        int states = 0;
-        for (const SentCommand& c : h.commands)
-            states += c.type == LoadState;
-        QCOMPARE(states, 1);
+        // The refusal's sentence first, so the host can show it with its
+        // own fallback; then the one load state.
+        QCOMPARE(h.commands.size(), 2);
+        QCOMPARE(h.commands.at(0).type, int(Message));
+        QCOMPARE(h.commands.at(0).data.toString(), message);
+        QCOMPARE(h.commands.at(1).type, int(LoadState));
         QCOMPARE(h.loadState(), int(LoadFailed));
         h.viewer()->requestInfo();
         ViewerHarness::settle();

@@ -154,6 +154,28 @@ private slots:
         QCOMPARE(h.messages(), QStringList{"No context to collapse in this hunk"});
     }
 
+    void foldActionsOnAFileWithoutFolds()
+    {
+        // Short context runs are never folded: neither action changes a row.
+        ViewerHarness h(m_short);
+        QVERIFY(h.load());
+        QVERIFY(h.waitForRows());
+        auto* list = h.viewer()->findChild<DiffListView*>();
+        auto* model = static_cast<DiffRowModel*>(list->model());
+        QVERIFY(!model->hasFolds());
+        const int rows = model->rowCount();
+        h.clearCommands();
+        openMenu(list, QPoint(5, 5), "Expand all context");
+        QCOMPARE(model->rowCount(), rows);
+        QCOMPARE(h.messages(), QStringList{"No folded context in this file"});
+        h.clearCommands();
+        openMenu(list, QPoint(5, 5), "Collapse context");
+        QCOMPARE(h.messages(), QStringList{"No context to collapse"});
+        h.clearCommands();
+        openMenu(list, list->visualRect(model->index(1, 0)).center(), "Collapse this hunk");
+        QCOMPARE(h.messages(), QStringList{"No context to collapse in this hunk"});
+    }
+
     void collapseWithTrimmingOff()
     {
         Settings::instance().setTrimContext(false);

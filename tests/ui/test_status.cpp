@@ -91,6 +91,13 @@ private slots:
         QVERIFY(status);
         QCOMPARE(status->text(), QStringLiteral("Unable to start the parse worker"));
         QVERIFY(h.viewer()->findChild<DiffListView*>()->isHidden());
+        // The file header names the file that could not be shown.
+        QStringList headers;
+        for (QLabel* l : h.viewer()->findChildren<QLabel*>()) {
+            if (l->text().startsWith("M  "))
+                headers << l->text();
+        }
+        QCOMPARE(headers, QStringList{"M  b.txt"});
     }
 
     void rapidSwitchingEndsOnLastFile()

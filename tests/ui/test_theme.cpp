@@ -72,6 +72,9 @@ void TestTheme::hostFactor_data()
     QTest::newRow("negative") << -2.0 << 1.0;
     QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 1.0;
     QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << 1.0;
+    QTest::newRow("1e300") << 1e300 << 1.0;
+    QTest::newRow("largest usable") << UiScale::kMaxFactor << UiScale::kMaxFactor;
+    QTest::newRow("just above it") << UiScale::kMaxFactor * 1.01 << 1.0;
 }
 
 void TestTheme::hostFactor()

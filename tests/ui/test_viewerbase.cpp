@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 QStringList g_messages;
@@ -98,6 +100,12 @@ private slots:
         QCOMPARE(viewer.scaleFactor(), 1.0);
         viewer.setScale(-2);
         QCOMPARE(viewer.scaleFactor(), 1.0);
+        for (const double unusable : {std::numeric_limits<double>::quiet_NaN(),
+                                      std::numeric_limits<double>::infinity(), 1e300}) {
+            viewer.setScale(2.0);
+            viewer.setScale(unusable);
+            QCOMPARE(viewer.scaleFactor(), 1.0);
+        }
         viewer.setTheme(1);
         QVERIFY(viewer.isDark());
         viewer.setTheme(2);
