@@ -1,0 +1,112 @@
+// The scanner in hunks: a hunk header opens a hunk, whose lines are counted
+// against its ranges and folded into its digests until both sides are
+// complete.
+
+#include "scan/bytes.h"
+#include "scan/hunkfold.h"
+#include "scan/hunkheader.h"
+#include "scan/scannermachine.h"
+
+#include <limits>
+
+namespace patch {
+
+namespace {
+
+// The last line of each range has a 32-bit line number, as the rows built
+// from the hunk will.
+bool lastLinesFit(const HunkHeader& h)
+{
+    constexpr std::int64_t kLastLine = std::numeric_limits<std::int32_t>::max();
+    return std::int64_t(h.oldStart) + h.oldCount - 1 <= kLastLine
+        && std::int64_t(h.newStart) + h.newCount - 1 <= kLastLine;
+}
+
+}  // namespace
+
+void Scanner::hunkStart(QByteArrayView l)
+{
+    ++m_headerLines;
+    const HunkHeader h = parseHunkHeader(l.data(), l.size());
+    if (!h.ok || (h.oldCount < 1 && h.newCount < 1) || !lastLinesFit(h)) {
+        m_file.file.truncated = true;
+        m_state = State::BetweenHunks;
+        return;
+    }
+    m_hunk = HunkDigest();
+    m_hunk.oldStart = h.oldStart;
+    m_hunk.oldCount = h.oldCount;
+    m_hunk.newStart = h.newStart;
+    m_hunk.newCount = h.newCount;
+    m_hunk.oldLeft = h.oldCount;
+    m_hunk.newLeft = h.newCount;
+    m_lastOld = m_lastNew = false;
+    m_state = State::HunkBody;
+}
+
+Scanner::Next Scanner::hunkBody(const PatchLineView& line, QByteArrayView l)
+{
+    if (isNoNewlineMarker(l.data(), l.size())) {
+        foldNoNewline(m_hunk, m_lastOld, m_lastNew);
+        return Next::Read;
+    }
+    const char c = l.isEmpty() ? ' ' : l.front();
+    const bool oldSide = c == ' ' || c == '-';
+    const bool newSide = c == ' ' || c == '+';
+    const bool fits = (oldSide || newSide) && (!oldSide || m_hunk.oldLeft >= 1) && (!newSide || m_hunk.newLeft >= 1);
+    if (!fits) {
+        // The hunk ended early; what was read of it is dropped.
+        m_file.file.truncated = true;
+        m_state = State::BetweenHunks;
+        return Next::Reexamine;
+    }
+    takeHunkLine(line, l, oldSide, newSide);
+    return Next::Read;
+}
+
+void Scanner::takeHunkLine(const PatchLineView& line, QByteArrayView l, bool oldSide, bool newSide)
+{
+    if (oldSide)
+        --m_hunk.oldLeft;
+    if (newSide)
+        --m_hunk.newLeft;
+    m_lastOld = oldSide;
+    m_lastNew = newSide;
+    if (!l.isEmpty()) {
+        const char sign = l.front();
+        const bool maybeSubproject = l.size() >= 19 && l[1] == 'S';
+        if (sign == '-') {
+            ++m_hunk.removed;
+            if (maybeSubproject && startsWithText(l, "-Subproject commit "))
+                m_file.file.oldSubmoduleCommit = QString::fromUtf8(l.sliced(19).trimmed());
+        } else if (sign == '+') {
+            ++m_hunk.added;
+            if (maybeSubproject && startsWithText(l, "+Subproject commit "))
+                m_file.file.newSubmoduleCommit = QString::fromUtf8(l.sliced(19).trimmed());
+        }
+        // The text after the sign, its carriage return kept.
+        foldHunkLine(m_hunk, line.data + 1, static_cast<std::size_t>(line.length - 1), oldSide, newSide);
+    } else {
+        foldHunkLine(m_hunk, line.data, 0, oldSide, newSide);
+    }
+    if (m_hunk.oldLeft == 0 && m_hunk.newLeft == 0)
+        completeHunk();
+}
+
+void Scanner::completeHunk()
+{
+    // A no-newline marker right after belongs to the last line.
+    const PatchLineView* next = m_reader->peekView();
+    if (next && isNoNewlineMarker(next->data, static_cast<std::size_t>(next->length))) {
+        m_reader->nextView();
+        foldNoNewline(m_hunk, m_lastOld, m_lastNew);
+    }
+    m_digests.push_back(m_hunk);
+    m_file.hunkCompleted = true;
+    ++m_completedHunks;
+    m_file.addedSum += m_hunk.added;
+    m_file.removedSum += m_hunk.removed;
+    m_state = State::BetweenHunks;
+}
+
+}  // namespace patch
