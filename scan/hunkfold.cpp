@@ -8,21 +8,56 @@
 
 namespace patch {
 
-static_assert(PatchLineReader::kSlack >= kFoldReadAhead, "the shape test loads 64 bytes at a time");
+static_assert(PatchLineReader::kSlack >= kFoldReadAhead, "the shape test loads 16 bytes at a time");
 
 namespace {
 constexpr std::uint64_t kFnvBasis = 0xcbf29ce484222325ULL;
 constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
-constexpr std::size_t kRound = 64;  // bytes the shape test looks at in one go
+constexpr std::size_t kRound = 64;     // the longest indentation of one byte the tables below hold
+constexpr std::size_t kBlock = 16;     // bytes the shape test looks at in one go
+constexpr std::uint32_t kFullBlock = 0xFFFF;
 
 constexpr std::uint64_t step(std::uint64_t h, unsigned char c) { return (h ^ c) * kFnvPrime; }
 
+// Eight bytes a round, so that the loop costs one test per eight bytes; the
+// chain itself stays one step per byte, as FNV-1a needs.
+#define QUILLMERE_EIGHT_STEPS(STEP) STEP(0) STEP(1) STEP(2) STEP(3) STEP(4) STEP(5) STEP(6) STEP(7)
+
 inline std::uint64_t hashOn(std::uint64_t h, const char* data, std::size_t size)
 {
-    for (std::size_t i = 0; i < size; ++i)
-        h = step(h, static_cast<unsigned char>(data[i]));
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const unsigned char* end = p + size;
+#define QUILLMERE_STEP(k) h = step(h, p[k]);
+    for (; end - p >= 8; p += 8) {
+        QUILLMERE_EIGHT_STEPS(QUILLMERE_STEP)
+    }
+#undef QUILLMERE_STEP
+    for (; p < end; ++p)
+        h = step(h, *p);
     return h;
 }
+
+// Two chains over the same bytes, one from each start: the loads are shared
+// and the two multiplications of a byte run side by side.
+inline void hashTwoOn(std::uint64_t& a, std::uint64_t& b, const char* data, std::size_t size)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const unsigned char* end = p + size;
+    std::uint64_t x = a;
+    std::uint64_t y = b;
+#define QUILLMERE_STEP(k) x = step(x, p[k]); y = step(y, p[k]);
+    for (; end - p >= 8; p += 8) {
+        QUILLMERE_EIGHT_STEPS(QUILLMERE_STEP)
+    }
+#undef QUILLMERE_STEP
+    for (; p < end; ++p) {
+        x = step(x, *p);
+        y = step(y, *p);
+    }
+    a = x;
+    b = y;
+}
+#undef QUILLMERE_EIGHT_STEPS
 
 // The hashes of 0 to 64 copies of one byte: indentation by spaces or tabs
 // alone costs no loop.
@@ -56,11 +91,7 @@ TextHashes hashIndented(const char* text, std::size_t size, const LineShape& sha
         h.bare = kTabRuns[indent];
     else
         h.bare = hashOn(kFnvBasis, text, indent);
-    for (std::size_t i = indent; i < size; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        h.bare = step(h.bare, c);
-        h.squeezed = step(h.squeezed, c);
-    }
+    hashTwoOn(h.bare, h.squeezed, text + indent, size - indent);
     h.emitted = indent < size;
     return h;
 }
@@ -87,12 +118,64 @@ TextHashes hashIrregular(const char* text, std::size_t size)
     return h;
 }
 
-// The byte an indentation of `bits` consists of, when it is one byte alone.
-char uniformIndent(std::uint64_t bits, const BlankBits64& b)
+// The shape test, inline in the fold.
+inline LineShape shapeOf(const char* text, std::size_t size)
 {
-    if ((b.spaces & bits) == bits)
-        return ' ';
-    return (b.tabs & bits) == bits ? '\t' : '\0';
+    // Sixteen bytes at a time, as far as the text goes: most texts take two
+    // or three blocks. First the indentation, then the rest.
+    LineShape shape;
+    std::size_t at = 0;
+    BlankBits b;
+    std::uint32_t valid = 0;
+    std::uint32_t nonBlank = 0;
+    bool allSpaces = true;
+    bool allTabs = true;
+    for (;; at += kBlock) {
+        if (at >= size) {
+            // Blanks alone (or nothing): all of it is indentation.
+            shape.indent = size;
+            break;
+        }
+        const std::size_t left = size - at;
+        valid = left >= kBlock ? kFullBlock : (std::uint32_t(1) << left) - 1;
+        b = blankBits(text + at);
+        nonBlank = valid & ~b.blanks;
+        const std::uint32_t indentBits = nonBlank ? (std::uint32_t(1) << lowestSetBit(nonBlank)) - 1 : valid;
+        allSpaces = allSpaces && (b.spaces & indentBits) == indentBits;
+        allTabs = allTabs && (b.tabs & indentBits) == indentBits;
+        if (nonBlank) {
+            shape.indent = at + static_cast<std::size_t>(lowestSetBit(nonBlank));
+            break;
+        }
+    }
+    if (nonBlank) {
+        // After the indentation: a tab, vertical tab or form feed, or a space
+        // after a space, makes the text irregular.
+        std::uint32_t past = valid & ~((std::uint32_t(1) << lowestSetBit(nonBlank)) - 1);
+        std::uint32_t spaceBefore = 0;  // the byte before this block is a space
+        for (;;) {
+            const std::uint32_t spaces = b.spaces & valid;
+            const std::uint32_t odd = (b.blanks & ~b.spaces) | (spaces & ((spaces << 1) | spaceBefore));
+            if (odd & past)
+                return {ShapeKind::Irregular, 0, '\0'};
+            at += kBlock;
+            if (at >= size)
+                break;
+            spaceBefore = spaces >> (kBlock - 1);
+            const std::size_t left = size - at;
+            valid = left >= kBlock ? kFullBlock : (std::uint32_t(1) << left) - 1;
+            past = valid;
+            b = blankBits(text + at);
+        }
+        if (text[size - 1] == ' ')
+            return {ShapeKind::Irregular, 0, '\0'};
+    }
+    if (shape.indent > 0) {
+        shape.kind = ShapeKind::Indented;
+        if (shape.indent <= kRound)
+            shape.indentByte = allSpaces ? ' ' : allTabs ? '\t' : '\0';
+    }
+    return shape;
 }
 
 // Stands for a no-newline marker in a digest.
@@ -101,59 +184,13 @@ constexpr std::uint64_t kNoNewlineMark = 0x5c204e6f206e6577ULL;  // "\ No new"
 void markSide(LineDigest& d) { d.hash = (d.hash ^ kNoNewlineMark) * kFnvPrime; }
 }  // namespace
 
-LineShape lineShape(const char* text, std::size_t size)
-{
-    // Most lines fit one round, which takes no branch per block of 16 bytes.
-    LineShape shape;
-    bool inIndent = true;
-    char indentByte = 0;
-    std::uint64_t spaceBefore = 0;  // the byte before this round is a space
-    for (std::size_t at = 0; at < size; at += kRound) {
-        const std::size_t left = size - at;
-        const std::uint64_t valid = left >= kRound ? ~std::uint64_t(0) : (std::uint64_t(1) << left) - 1;
-        const BlankBits64 b = blankBits64(text + at);
-        const std::uint64_t spaces = b.spaces & valid;
-        const std::uint64_t blanks = b.blanks & valid;
-        std::uint64_t past = valid;  // the bytes after the indentation
-        if (inIndent) {
-            const std::uint64_t nonBlank = valid & ~blanks;
-            if (!nonBlank) {
-                shape.indent += left >= kRound ? kRound : left;
-                indentByte = at == 0 ? uniformIndent(valid, b) : '\0';
-                continue;
-            }
-            const int first = lowestSetBit(nonBlank);
-            shape.indent = at + static_cast<std::size_t>(first);
-            inIndent = false;
-            past &= ~std::uint64_t(0) << first;
-            // An indentation that ends where a round begins was judged by that round.
-            if (at == 0)
-                indentByte = uniformIndent(valid & ~past, b);
-            else if (first != 0 || at != kRound)
-                indentByte = '\0';
-        }
-        // A tab, vertical tab or form feed, or a space after a space.
-        const std::uint64_t odd = (blanks & ~spaces) | (spaces & ((spaces << 1) | spaceBefore));
-        if (odd & past)
-            return {ShapeKind::Irregular, 0, '\0'};
-        spaceBefore = spaces >> 63;
-    }
-    if (!inIndent && text[size - 1] == ' ')
-        shape.kind = ShapeKind::Irregular;
-    else if (shape.indent > 0)
-        shape.kind = ShapeKind::Indented;
-    if (shape.kind == ShapeKind::Indented)
-        shape.indentByte = indentByte;
-    else
-        shape.indent = 0;
-    return shape;
-}
+LineShape lineShape(const char* text, std::size_t size) { return shapeOf(text, size); }
 
 void foldHunkLine(HunkDigest& digest, const char* text, std::size_t size, bool oldSide, bool newSide)
 {
     const bool hasCr = size > 0 && text[size - 1] == '\r';
     const std::size_t bare = hasCr ? size - 1 : size;
-    const LineShape shape = lineShape(text, bare);
+    const LineShape shape = shapeOf(text, bare);
     TextHashes h;
     switch (shape.kind) {
     case ShapeKind::Plain:

@@ -77,21 +77,24 @@ const PatchLine* PatchLineReader::peekLine()
 const char* PatchLineReader::findLineFeed(const char* data, std::size_t size)
 {
 #ifdef QUILLMERE_SSE2
-    // Most lines are short: look at the first 64 bytes in four loads before
-    // calling out to the library's search.
+    // Most lines are short: look at the first 32 bytes in two loads, then at
+    // the next 32, before calling out to the library's search.
     const __m128i lf = _mm_set1_epi8('\n');
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i));
-        bits |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))))
-            << (16 * i);
+    const auto feeds = [&](std::size_t at) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 16));
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, lf)))
+            | static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, lf))) << 16;
+    };
+    for (std::size_t at = 0; at < 64; at += 32) {
+        std::uint32_t bits = feeds(at);
+        if (size < at + 32)
+            bits &= (std::uint32_t(1) << (size - at)) - 1;
+        if (bits)
+            return data + at + lowestSetBit(bits);
+        if (size <= at + 32)
+            return nullptr;
     }
-    if (size < 64)
-        bits &= (std::uint64_t(1) << size) - 1;
-    if (bits)
-        return data + lowestSetBit(bits);
-    if (size <= 64)
-        return nullptr;
     return static_cast<const char*>(std::memchr(data + 64, '\n', size - 64));
 #else
     return static_cast<const char*>(std::memchr(data, '\n', size));

@@ -68,8 +68,9 @@ ScanOutcome Scanner::run()
         }
         const QByteArrayView l = withoutCr(line.bytes());
         Next next;
+        // Most lines are hunk lines: they skip the dispatch.
         do {
-            next = apply(line, l);
+            next = m_state == State::HunkBody ? hunkBody(line, l) : apply(line, l);
         } while (next == Next::Reexamine);
         if (next == Next::Stop)
             return m_out;

@@ -44,13 +44,15 @@ void Scanner::hunkStart(QByteArrayView l)
     m_state = State::HunkBody;
 }
 
+// Every line of a hunk passes here: the common case stays in this one
+// function, the rare subproject line goes out of it.
 Scanner::Next Scanner::hunkBody(const PatchLineView& line, QByteArrayView l)
 {
-    if (isNoNewlineMarker(l.data(), l.size())) {
+    const char c = l.isEmpty() ? ' ' : l.front();
+    if (Q_UNLIKELY(c == '\\') && isNoNewlineMarker(l.data(), l.size())) {
         foldNoNewline(m_hunk, m_lastOld, m_lastNew);
         return Next::Read;
     }
-    const char c = l.isEmpty() ? ' ' : l.front();
     const bool oldSide = c == ' ' || c == '-';
     const bool newSide = c == ' ' || c == '+';
     const bool fits = (oldSide || newSide) && (!oldSide || m_hunk.oldLeft >= 1) && (!newSide || m_hunk.newLeft >= 1);
@@ -60,30 +62,15 @@ Scanner::Next Scanner::hunkBody(const PatchLineView& line, QByteArrayView l)
         m_state = State::BetweenHunks;
         return Next::Reexamine;
     }
-    takeHunkLine(line, l, oldSide, newSide);
-    return Next::Read;
-}
-
-void Scanner::takeHunkLine(const PatchLineView& line, QByteArrayView l, bool oldSide, bool newSide)
-{
-    if (oldSide)
-        --m_hunk.oldLeft;
-    if (newSide)
-        --m_hunk.newLeft;
+    m_hunk.oldLeft -= oldSide;
+    m_hunk.newLeft -= newSide;
     m_lastOld = oldSide;
     m_lastNew = newSide;
     if (!l.isEmpty()) {
-        const char sign = l.front();
-        const bool maybeSubproject = l.size() >= 19 && l[1] == 'S';
-        if (sign == '-') {
-            ++m_hunk.removed;
-            if (maybeSubproject && startsWithText(l, "-Subproject commit "))
-                m_file.file.oldSubmoduleCommit = QString::fromUtf8(l.sliced(19).trimmed());
-        } else if (sign == '+') {
-            ++m_hunk.added;
-            if (maybeSubproject && startsWithText(l, "+Subproject commit "))
-                m_file.file.newSubmoduleCommit = QString::fromUtf8(l.sliced(19).trimmed());
-        }
+        m_hunk.removed += c == '-';
+        m_hunk.added += c == '+';
+        if (Q_UNLIKELY(c != ' ' && l.size() >= 19 && l[1] == 'S'))
+            subprojectLine(l);
         // The text after the sign, its carriage return kept.
         foldHunkLine(m_hunk, line.data + 1, static_cast<std::size_t>(line.length - 1), oldSide, newSide);
     } else {
@@ -91,6 +78,16 @@ void Scanner::takeHunkLine(const PatchLineView& line, QByteArrayView l, bool old
     }
     if (m_hunk.oldLeft == 0 && m_hunk.newLeft == 0)
         completeHunk();
+    return Next::Read;
+}
+
+// A gitlink's commit, as a removed or added line of its hunk names it.
+void Scanner::subprojectLine(QByteArrayView l)
+{
+    if (startsWithText(l, "-Subproject commit "))
+        m_file.file.oldSubmoduleCommit = QString::fromUtf8(l.sliced(19).trimmed());
+    else if (startsWithText(l, "+Subproject commit "))
+        m_file.file.newSubmoduleCommit = QString::fromUtf8(l.sliced(19).trimmed());
 }
 
 void Scanner::completeHunk()

@@ -72,7 +72,7 @@ private:
     Next onlyIn(const PatchLineView& line, QByteArrayView l, bool closeFile);
     Next binaryFilesLine(const PatchLineView& line, QByteArrayView l, bool closeFile);
     void hunkStart(QByteArrayView l);
-    void takeHunkLine(const PatchLineView& line, QByteArrayView l, bool oldSide, bool newSide);
+    void subprojectLine(QByteArrayView l);
     void completeHunk();
 
     void finishFile(std::int64_t end);

@@ -29,7 +29,7 @@ inline int lowestSetBit(std::uint64_t bits)
 // The blanks of a run of bytes, one bit per byte (bit i for byte i):
 // `spaces` marks the spaces, `tabs` the tabs, `blanks` every byte the
 // whitespace squeeze treats as white space (space, tab, vertical tab, form
-// feed). Of 16 bytes in BlankBits, of 64 in BlankBits64.
+// feed), of 16 bytes.
 template <typename Word>
 struct BlankMasks {
     Word spaces = 0;
@@ -37,7 +37,6 @@ struct BlankMasks {
     Word blanks = 0;
 };
 using BlankBits = BlankMasks<std::uint32_t>;
-using BlankBits64 = BlankMasks<std::uint64_t>;
 
 inline BlankBits blankBitsPortable(const char* p)
 {
@@ -69,23 +68,6 @@ inline BlankBits blankBits(const char* p)
 #else
     return blankBitsPortable(p);
 #endif
-}
-
-// Four blocks of 16 bytes, block i in bits 16 i to 16 i + 15.
-inline BlankBits64 blankBits64(const char* p)
-{
-    const BlankBits b0 = blankBits(p);
-    const BlankBits b1 = blankBits(p + 16);
-    const BlankBits b2 = blankBits(p + 32);
-    const BlankBits b3 = blankBits(p + 48);
-    const auto join = [](std::uint64_t w0, std::uint64_t w1, std::uint64_t w2, std::uint64_t w3) {
-        return w0 | (w1 << 16) | (w2 << 32) | (w3 << 48);
-    };
-    BlankBits64 b;
-    b.spaces = join(b0.spaces, b1.spaces, b2.spaces, b3.spaces);
-    b.tabs = join(b0.tabs, b1.tabs, b2.tabs, b3.tabs);
-    b.blanks = join(b0.blanks, b1.blanks, b2.blanks, b3.blanks);
-    return b;
 }
 
 }  // namespace patch
