@@ -4,6 +4,8 @@
 #include "scan/linereader.h"
 #include "scan/widebytes.h"
 
+#include <QtGlobal>
+
 #include <array>
 
 namespace patch {
@@ -119,7 +121,7 @@ TextHashes hashIrregular(const char* text, std::size_t size)
 }
 
 // The shape test, inline in the fold.
-inline LineShape shapeOf(const char* text, std::size_t size)
+Q_ALWAYS_INLINE LineShape shapeOf(const char* text, std::size_t size)
 {
     // Sixteen bytes at a time, as far as the text goes: most texts take two
     // or three blocks. First the indentation, then the rest.
