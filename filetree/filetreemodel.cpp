@@ -113,9 +113,13 @@ int FileTreeModel::idOf(const QModelIndex& index) const
 
 QModelIndex FileTreeModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (!hasIndex(row, column, parent))
+    // The view asks for every row when it lays the tree out: checked here
+    // directly rather than through the virtual counts.
+    if (row < 0 || column != 0 || parent.column() > 0)
         return {};
     const int pid = idOf(parent);
+    if (parent.isValid() && pid == 0)
+        return {};
     if (row >= childCount(pid))
         return {};
     return createIndex(row, column, quintptr(m_childIds[m_childStart[pid] + row]));
@@ -144,9 +148,20 @@ int FileTreeModel::columnCount(const QModelIndex&) const
     return 1;
 }
 
+bool FileTreeModel::hasChildren(const QModelIndex& parent) const
+{
+    return rowCount(parent) > 0;
+}
+
 Qt::ItemFlags FileTreeModel::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    // A file row never has children: the view then skips asking for them,
+    // and for whether the row is expanded, on every file it lays out.
+    const int id = idOf(index);
+    const bool file = id > 0 && m_tree->kindOf(id - 1) == PathNodeKind::FileNode;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | (file ? Qt::ItemNeverHasChildren : Qt::NoItemFlags);
 }
 
 QVariant FileTreeModel::data(const QModelIndex& index, int role) const
