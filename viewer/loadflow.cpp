@@ -143,8 +143,9 @@ void Quillmere::populate()
     // Selecting a row lays out every expanded row of the tree, which for a
     // million files is a step of its own: the window gets a turn of its
     // event loop between filling the lists and the selection, and Loaded
-    // follows the selection.
-    QTimer::singleShot(0, this, [this] {
+    // follows the selection. (A zero delay would post the call, and posted
+    // calls run before the window's timers get their turn.)
+    QTimer::singleShot(1, this, [this] {
         selectFirstFile();
         emit sigCommand(LoadState, int(Loaded));
     });
