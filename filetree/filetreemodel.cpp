@@ -58,14 +58,14 @@ void FileTreeModel::rebuildIds()
     m_childStart.assign(count + 3, 0);
     for (int n = 0; n < count; ++n) {
         if (m_tree->isVisible(n))
-            ++m_childStart[m_tree->node(n).parent + 3];
+            ++m_childStart[m_tree->parentOf(n) + 3];
     }
     for (int i = 1; i < count + 3; ++i)
         m_childStart[i] += m_childStart[i - 1];
     m_childIds.resize(m_childStart.back());
     for (int n = 0; n < count; ++n) {
         if (m_tree->isVisible(n))
-            m_childIds[m_childStart[m_tree->node(n).parent + 2]++] = n + 1;
+            m_childIds[m_childStart[m_tree->parentOf(n) + 2]++] = n + 1;
     }
     m_childStart.pop_back();
 
@@ -113,9 +113,13 @@ int FileTreeModel::idOf(const QModelIndex& index) const
 
 QModelIndex FileTreeModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (!hasIndex(row, column, parent))
+    // The view asks for every row when it lays the tree out: checked here
+    // directly rather than through the virtual counts.
+    if (row < 0 || column != 0 || parent.column() > 0)
         return {};
     const int pid = idOf(parent);
+    if (parent.isValid() && pid == 0)
+        return {};
     if (row >= childCount(pid))
         return {};
     return createIndex(row, column, quintptr(m_childIds[m_childStart[pid] + row]));
@@ -126,7 +130,7 @@ QModelIndex FileTreeModel::parent(const QModelIndex& child) const
     const int id = idOf(child);
     if (id <= 0)
         return {};
-    const int p = m_tree->node(id - 1).parent;
+    const int p = m_tree->parentOf(id - 1);
     if (p < 0 || p + 1 >= static_cast<int>(m_rowById.size()) || m_rowById[p + 1] < 0)
         return {};
     return createIndex(m_rowById[p + 1], 0, quintptr(p + 1));
@@ -144,9 +148,20 @@ int FileTreeModel::columnCount(const QModelIndex&) const
     return 1;
 }
 
+bool FileTreeModel::hasChildren(const QModelIndex& parent) const
+{
+    return rowCount(parent) > 0;
+}
+
 Qt::ItemFlags FileTreeModel::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    // A file row never has children: the view then skips asking for them,
+    // and for whether the row is expanded, on every file it lays out.
+    const int id = idOf(index);
+    const bool file = id > 0 && m_tree->kindOf(id - 1) == PathNodeKind::FileNode;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | (file ? Qt::ItemNeverHasChildren : Qt::NoItemFlags);
 }
 
 QVariant FileTreeModel::data(const QModelIndex& index, int role) const
@@ -155,10 +170,10 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const
     if (id <= 0)
         return {};
     const int n = id - 1;
-    const PathTreeNode& node = m_tree->node(n);
+    const int fileIndex = m_tree->fileOf(n);
     const DiffFile* file = nullptr;
-    if (m_outcome && node.fileIndex >= 0 && node.fileIndex < m_outcome->files.size())
-        file = &m_outcome->files.at(node.fileIndex);
+    if (m_outcome && fileIndex >= 0 && fileIndex < m_outcome->files.size())
+        file = &m_outcome->files.at(fileIndex);
 
     switch (role) {
     case Qt::DisplayRole:
@@ -168,23 +183,23 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const
     case Qt::ForegroundRole:
         return QBrush(text(m_dark));
     case FileIndexRole:
-        return node.kind == PathNodeKind::FileNode ? QVariant(node.fileIndex) : QVariant();
+        return fileIndex >= 0 ? QVariant(fileIndex) : QVariant();
     case GreenSquaresRole:
-        return node.greenSquares;
+        return m_tree->greenSquaresOf(n);
     case RedSquaresRole:
-        return node.redSquares;
+        return m_tree->redSquaresOf(n);
     case StatusRole:
-        return static_cast<int>(node.status);
+        return static_cast<int>(m_tree->statusOf(n));
     case KindRole:
-        return static_cast<int>(node.kind);
+        return static_cast<int>(m_tree->kindOf(n));
     case NameRole:
-        return node.name;
+        return m_tree->nameOf(n);
     case AddedRole:
         return file ? file->added : 0;
     case RemovedRole:
         return file ? file->removed : 0;
     case BinaryRole:
-        return node.binary;
+        return m_tree->binaryOf(n);
     default:
         return {};
     }
@@ -192,12 +207,11 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const
 
 QVariant FileTreeModel::displayText(int n) const
 {
-    const PathTreeNode& node = m_tree->node(n);
-    if (node.kind != PathNodeKind::FileNode || !m_outcome || node.fileIndex < 0
-        || node.fileIndex >= m_outcome->files.size())
-        return shownText(node.name);
-    const DiffFile& file = m_outcome->files.at(node.fileIndex);
-    QString label = statusLetter(file.status) + QStringLiteral("  ") + markedText(node.name);
+    const int fileIndex = m_tree->fileOf(n);
+    if (fileIndex < 0 || !m_outcome || fileIndex >= m_outcome->files.size())
+        return shownText(m_tree->nameOf(n));
+    const DiffFile& file = m_outcome->files.at(fileIndex);
+    QString label = statusLetter(file.status) + QStringLiteral("  ") + markedText(m_tree->nameOf(n));
     if (file.added != 0 || file.removed != 0)
         label += QStringLiteral("  +%1 \u2212%2").arg(file.added).arg(file.removed);
     if (file.binary)
@@ -207,14 +221,15 @@ QVariant FileTreeModel::displayText(int n) const
 
 QVariant FileTreeModel::toolTip(int n) const
 {
-    const PathTreeNode& node = m_tree->node(n);
-    if (node.kind == PathNodeKind::CommitNode && m_outcome && node.commitIndex >= 0
-        && node.commitIndex < m_outcome->commits.size()) {
-        const CommitInfo& commit = m_outcome->commits.at(node.commitIndex);
+    const int commitIndex = m_tree->commitOf(n);
+    if (commitIndex >= 0 && m_outcome && commitIndex < m_outcome->commits.size()) {
+        const CommitInfo& commit = m_outcome->commits.at(commitIndex);
         return plainToolTip(
             QStringLiteral("%1\n%2").arg(shownText(cleanSubject(commit.subject)), shownText(commit.sha)));
     }
-    const QString& tip = node.tooltip.isEmpty() ? node.path : node.tooltip;
+    QString tip = m_tree->tooltipOf(n);
+    if (tip.isEmpty())
+        tip = m_tree->pathOf(n);
     return tip.isEmpty() ? QVariant() : plainToolTip(markedText(tip));
 }
 

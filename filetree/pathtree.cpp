@@ -68,6 +68,9 @@ std::pair<int, int> PathTree::squares(std::int64_t added, std::int64_t removed,
 void PathTree::build(const ScanOutcome* outcome)
 {
     m_nodes.clear();
+    m_labels.clear();
+    m_childStart.clear();
+    m_childIds.clear();
     m_lowerPaths.clear();
     m_fileToNode.clear();
     m_visible.clear();
@@ -87,23 +90,21 @@ void PathTree::build(const ScanOutcome* outcome)
         for (const DiffFile& f : files)
             churn = std::max<std::int64_t>(churn, std::int64_t(f.added) + f.removed);
         m_maxChurn = static_cast<int>(std::min<std::int64_t>(churn, INT32_MAX));
-        // A node per commit and per file, and room for two directory levels
-        // per file: reserved at once, so the list is seldom moved while it
-        // grows. (Counting the levels exactly would read every path twice.)
-        m_nodes.reserve(commits.size() + 3 * files.size());
+        // A node per commit and per file, and room for a directory per file:
+        // reserved at once, so the list is seldom moved while it grows. The
+        // room no directory takes is never touched and costs no memory.
+        m_nodes.reserve(std::size_t(commits.size()) + 2 * std::size_t(files.size()));
         StringPool pool;
 
         if (commits.size() >= 2) {
             std::vector<std::pair<int, int>> commitNodes;  // commit index, node index
             for (qsizetype k = 0; k < commits.size(); ++k) {
-                const CommitInfo& c = commits.at(k);
-                if (c.fileIndices.isEmpty())
+                if (commits.at(k).fileIndices.isEmpty())
                     continue;
-                PathTreeNode node;
+                Node node;
                 node.kind = PathNodeKind::CommitNode;
-                node.commitIndex = static_cast<int>(k);
-                node.name = cleanSubject(c.subject);
-                commitNodes.emplace_back(static_cast<int>(k), appendNode(std::move(node)));
+                node.item = static_cast<int>(k);
+                commitNodes.emplace_back(static_cast<int>(k), appendNode(node));
             }
             for (const auto& [commit, nodeIndex] : commitNodes)
                 insertFiles(commits.at(commit).fileIndices, nodeIndex, pool);
@@ -127,12 +128,10 @@ void PathTree::build(const ScanOutcome* outcome)
     applyFilter();
 }
 
-int PathTree::appendNode(PathTreeNode&& node)
+int PathTree::appendNode(const Node& node)
 {
     const int index = static_cast<int>(m_nodes.size());
-    if (node.parent >= 0)
-        m_nodes[node.parent].children.append(index);
-    m_nodes.append(std::move(node));
+    m_nodes.push_back(node);
     return index;
 }
 
@@ -150,12 +149,10 @@ void PathTree::insertFiles(const QList<int>& fileIndices, int parent, StringPool
             continue;
         const DiffFile& file = files.at(b);
         const QString& path = file.displayPath.isEmpty() ? file.newPath : file.displayPath;
-        const bool onlyIn = isOnlyInEntry(file);
         // Every "/" but a leading one ends a directory: src/ui/w.c has the
         // directories src and src/ui. A path whose only "/" leads has none.
         slashesOf(path, ends);
-        const qsizetype nameStart = onlyIn || ends.empty() ? 0 : ends.back() + 1;
-        if (onlyIn || (!ends.empty() && ends.back() == 0))
+        if (isOnlyInEntry(file) || (!ends.empty() && ends.back() == 0))
             ends.clear();
 
         const qsizetype shared = sharedDirectories(path, ends, prevPath, prevEnds);
@@ -163,57 +160,162 @@ void PathTree::insertFiles(const QList<int>& fileIndices, int parent, StringPool
         int d = shared == 0 ? parent : prevNodes.back();
         for (qsizetype j = shared; j < qsizetype(ends.size()); ++j) {
             // The name is set when chains are merged.
-            PathTreeNode dir;
+            Node dir;
             dir.kind = PathNodeKind::DirectoryNode;
-            dir.path = pool.get(QStringView(path).left(ends[j]));
             dir.parent = d;
-            d = appendNode(std::move(dir));
+            dir.item = static_cast<int>(m_labels.size());
+            m_labels.push_back({QString(), pool.get(QStringView(path).left(ends[j]))});
+            d = appendNode(dir);
             prevNodes.push_back(d);
         }
         prevPath = path;
         std::swap(prevEnds, ends);
 
-        PathTreeNode node;
+        Node node;
         node.kind = PathNodeKind::FileNode;
-        node.path = path;
-        node.name = nameStart == 0 ? path : path.mid(nameStart);
         node.parent = d;
-        node.fileIndex = b;
+        node.item = b;
         node.status = file.status;
         node.binary = file.binary;
         const auto [green, red] = squares(file.added, file.removed, m_maxChurn);
-        node.greenSquares = green;
-        node.redSquares = red;
-        if (file.status == FileStatus::Renamed && !file.oldPath.isEmpty())
-            node.tooltip = QStringLiteral("%1 \u2192 %2").arg(file.oldPath, file.newPath);
-        else
-            node.tooltip = path;
-        m_fileToNode[b] = appendNode(std::move(node));
+        node.squares = static_cast<std::uint8_t>(green << 4 | red);
+        m_fileToNode[b] = appendNode(node);
+    }
+}
+
+void PathTree::listChildren(const std::vector<bool>& absorbed)
+{
+    // A counting sort of the nodes by parent, taken in index order: every
+    // list comes out in index order.
+    const int count = nodeCount();
+    m_childStart.assign(std::size_t(count) + 1, 0);
+    for (int n = 0; n < count; ++n) {
+        if (m_nodes[n].parent >= 0 && !absorbed[n])
+            ++m_childStart[m_nodes[n].parent + 1];
+    }
+    for (int n = 1; n <= count; ++n)
+        m_childStart[n] += m_childStart[n - 1];
+    std::vector<std::int32_t> next(m_childStart.begin(), m_childStart.end() - 1);
+    m_childIds.assign(m_childStart.back(), 0);
+    for (int n = 0; n < count; ++n) {
+        if (m_nodes[n].parent >= 0 && !absorbed[n])
+            m_childIds[next[m_nodes[n].parent]++] = n;
     }
 }
 
 void PathTree::mergeChains(StringPool& pool)
 {
-    for (int n = 0; n < nodeCount(); ++n) {
-        PathTreeNode& node = m_nodes[n];
-        if (node.kind != PathNodeKind::DirectoryNode)
+    const int count = nodeCount();
+    std::vector<bool> absorbed(count, false);
+    listChildren(absorbed);
+    // Whose child list each node has: a merged directory takes over the list
+    // of the directory it absorbs, which is left with none (-1).
+    std::vector<std::int32_t> listOf(count);
+    for (int n = 0; n < count; ++n)
+        listOf[n] = n;
+    const auto listSize = [&](int n) { return listOf[n] < 0 ? 0 : m_childStart[listOf[n] + 1] - m_childStart[listOf[n]]; };
+    for (int n = 0; n < count; ++n) {
+        if (m_nodes[n].kind != PathNodeKind::DirectoryNode)
             continue;
+        Label& label = m_labels[m_nodes[n].item];
         // A directory's path is its parent's path, "/" and its name, so the
         // name of a merged chain is the tail of its deepest path. Each name
         // is made once, here, from the path as it ends up.
-        const qsizetype nameStart = node.path.lastIndexOf(kSlash) + 1;
-        while (node.children.size() == 1
-               && m_nodes.at(node.children.constFirst()).kind == PathNodeKind::DirectoryNode) {
-            PathTreeNode& child = m_nodes[node.children.constFirst()];
-            node.path = child.path;
-            // Swapped and emptied rather than replaced: no list is freed.
-            node.children.swap(child.children);
-            child.children.clear();
-            for (const int c : std::as_const(node.children))
-                m_nodes[c].parent = n;
+        const qsizetype nameStart = label.path.lastIndexOf(kSlash) + 1;
+        while (listSize(n) == 1) {
+            const int c = m_childIds[m_childStart[listOf[n]]];
+            if (m_nodes[c].kind != PathNodeKind::DirectoryNode)
+                break;
+            label.path = m_labels[m_nodes[c].item].path;
+            listOf[n] = listOf[c];
+            listOf[c] = -1;
+            absorbed[c] = true;
+            for (int i = m_childStart[listOf[n]]; i < m_childStart[listOf[n] + 1]; ++i)
+                m_nodes[m_childIds[i]].parent = n;
         }
-        node.name = pool.get(QStringView(node.path).mid(nameStart));
+        label.name = pool.get(QStringView(label.path).mid(nameStart));
     }
+    listChildren(absorbed);
+}
+
+const QString& PathTree::filePath(int n) const
+{
+    const DiffFile& file = m_outcome->files.at(m_nodes[n].item);
+    return file.displayPath.isEmpty() ? file.newPath : file.displayPath;
+}
+
+int PathTree::fileOf(int n) const
+{
+    return m_nodes[n].kind == PathNodeKind::FileNode ? m_nodes[n].item : -1;
+}
+
+int PathTree::commitOf(int n) const
+{
+    return m_nodes[n].kind == PathNodeKind::CommitNode ? m_nodes[n].item : -1;
+}
+
+QString PathTree::nameOf(int n) const
+{
+    const Node& node = m_nodes[n];
+    switch (node.kind) {
+    case PathNodeKind::DirectoryNode:
+        return m_labels[node.item].name;
+    case PathNodeKind::CommitNode:
+        return cleanSubject(m_outcome->commits.at(node.item).subject);
+    case PathNodeKind::FileNode:
+        break;
+    }
+    const QString& path = filePath(n);
+    if (isOnlyInEntry(m_outcome->files.at(node.item)))
+        return path;
+    const qsizetype nameStart = path.lastIndexOf(kSlash) + 1;
+    return nameStart == 0 ? path : path.mid(nameStart);
+}
+
+QString PathTree::pathOf(int n) const
+{
+    switch (m_nodes[n].kind) {
+    case PathNodeKind::DirectoryNode:
+        return m_labels[m_nodes[n].item].path;
+    case PathNodeKind::CommitNode:
+        return QString();
+    case PathNodeKind::FileNode:
+        break;
+    }
+    return filePath(n);
+}
+
+QString PathTree::tooltipOf(int n) const
+{
+    if (m_nodes[n].kind != PathNodeKind::FileNode)
+        return QString();
+    const DiffFile& file = m_outcome->files.at(m_nodes[n].item);
+    if (file.status == FileStatus::Renamed && !file.oldPath.isEmpty())
+        return QStringLiteral("%1 \u2192 %2").arg(file.oldPath, file.newPath);
+    return filePath(n);
+}
+
+QList<std::int32_t> PathTree::childrenOf(int n) const
+{
+    return QList<std::int32_t>(m_childIds.begin() + m_childStart[n], m_childIds.begin() + m_childStart[n + 1]);
+}
+
+PathTreeNode PathTree::node(int index) const
+{
+    PathTreeNode out;
+    out.kind = kindOf(index);
+    out.name = nameOf(index);
+    out.path = pathOf(index);
+    out.fileIndex = fileOf(index);
+    out.commitIndex = commitOf(index);
+    out.parent = parentOf(index);
+    out.children = childrenOf(index);
+    out.greenSquares = greenSquaresOf(index);
+    out.redSquares = redSquaresOf(index);
+    out.status = statusOf(index);
+    out.binary = binaryOf(index);
+    out.tooltip = tooltipOf(index);
+    return out;
 }
 
 void PathTree::setFilter(const QString& text)
@@ -236,9 +338,9 @@ void PathTree::applyFilter()
         // Made at the first filter, not at build: most trees are never
         // filtered, and each keystroke then compares without converting.
         m_lowerPaths.resize(m_fileCount);
-        for (const PathTreeNode& node : std::as_const(m_nodes)) {
-            if (node.kind == PathNodeKind::FileNode)
-                m_lowerPaths[node.fileIndex] = node.path.toLower();
+        for (int n = 0; n < nodeCount(); ++n) {
+            if (m_nodes[n].kind == PathNodeKind::FileNode)
+                m_lowerPaths[m_nodes[n].item] = filePath(n).toLower();
         }
     }
     // Children come after their parent, so one backward pass settles every
@@ -246,7 +348,7 @@ void PathTree::applyFilter()
     // listed child names it as its parent.
     m_visible.assign(m_nodes.size(), false);
     for (int n = nodeCount() - 1; n >= 0; --n) {
-        const PathTreeNode& node = m_nodes.at(n);
+        const Node& node = m_nodes[n];
         if (node.kind == PathNodeKind::FileNode && fileMatches(n)) {
             m_visible[n] = true;
             ++m_matchCount;
@@ -258,7 +360,7 @@ void PathTree::applyFilter()
 
 bool PathTree::fileMatches(int node) const
 {
-    return m_filterKey.isEmpty() || m_lowerPaths[m_nodes.at(node).fileIndex].contains(m_filterKey);
+    return m_filterKey.isEmpty() || m_lowerPaths[m_nodes[node].item].contains(m_filterKey);
 }
 
 int PathTree::nodeForFile(int fileIndex) const
@@ -277,7 +379,7 @@ QList<int> PathTree::topLevelNodes() const
 {
     QList<int> out;
     for (int n = 0; n < nodeCount(); ++n) {
-        if (m_nodes.at(n).parent < 0)
+        if (m_nodes[n].parent < 0)
             out.append(n);
     }
     return out;

@@ -23,7 +23,9 @@ enum class PathNodeKind : std::uint8_t {
 };
 
 // A node's index in the tree's node list is its identity. Every node comes
-// after its parent, so a child's index is always larger.
+// after its parent, so a child's index is always larger. This is a node as
+// read, made on request: the tree itself keeps twelve bytes per node and
+// takes texts from the scan's records.
 struct PathTreeNode {
     PathNodeKind kind = PathNodeKind::FileNode;
     QString name;
@@ -41,8 +43,9 @@ struct PathTreeNode {
 
 class PathTree {
 public:
-    // Rebuilds every node from `outcome` (kept, not owned) and clears the
-    // filter. Null gives an empty tree.
+    // Rebuilds every node from `outcome` (kept, not owned; its paths must
+    // not change while it is set) and clears the filter. Null gives an empty
+    // tree.
     void build(const ScanOutcome* outcome);
     // Keeps the files whose path contains the trimmed, lower-cased text, and
     // every directory and commit above them.
@@ -66,8 +69,26 @@ public:
     QList<int> visibleFileIndices() const;
 
     int nodeCount() const { return static_cast<int>(m_nodes.size()); }
-    const PathTreeNode& node(int index) const { return m_nodes.at(index); }
-    const QList<PathTreeNode>& nodes() const { return m_nodes; }
+    // Every field of one node; `index` must be in range.
+    PathTreeNode node(int index) const;
+
+    // Single fields, without making the others; `n` must be in range.
+    PathNodeKind kindOf(int n) const { return m_nodes[n].kind; }
+    int parentOf(int n) const { return m_nodes[n].parent; }
+    // -1 but for a file node.
+    int fileOf(int n) const;
+    // -1 but for a commit node.
+    int commitOf(int n) const;
+    FileStatus statusOf(int n) const { return m_nodes[n].status; }
+    bool binaryOf(int n) const { return m_nodes[n].binary; }
+    int greenSquaresOf(int n) const { return m_nodes[n].squares >> 4; }
+    int redSquaresOf(int n) const { return m_nodes[n].squares & 0xf; }
+    QString nameOf(int n) const;
+    // Empty for a commit node.
+    QString pathOf(int n) const;
+    QString tooltipOf(int n) const;
+    // The children of `n`, in index order.
+    QList<std::int32_t> childrenOf(int n) const;
 
     // Green and red squares of a file's change bar (five at most), scaled
     // against the most changed file of the patch.
@@ -75,15 +96,43 @@ public:
                                        std::int64_t maxChurn);
 
 private:
+    struct Node {
+        std::int32_t parent = -1;
+        // The file index of a file node, the commit index of a commit node,
+        // the entry in m_dirs of a directory node.
+        std::int32_t item = -1;
+        PathNodeKind kind = PathNodeKind::FileNode;
+        FileStatus status = FileStatus::Unknown;
+        bool binary = false;
+        // Green squares in the high four bits, red in the low four.
+        std::uint8_t squares = 0;
+    };
+    // A directory's texts, or a commit's name; a patch holds few of them
+    // next to its files.
+    struct Label {
+        QString name;
+        QString path;
+    };
+
     // Directory paths and names come from `pool`, shared across the tree.
     void insertFiles(const QList<int>& fileIndices, int parent, StringPool& pool);
-    int appendNode(PathTreeNode&& node);
+    int appendNode(const Node& node);
+    // The path shown for a file node, from the scan's record.
+    const QString& filePath(int n) const;
     void mergeChains(StringPool& pool);
+    // Lists the children of every node in m_childStart and m_childIds from
+    // the parents, leaving out the nodes absorbed into merged chains.
+    void listChildren(const std::vector<bool>& absorbed);
     // Recomputes `m_visible` and `m_matchCount` for `m_filterKey`.
     void applyFilter();
     bool fileMatches(int node) const;
 
-    QList<PathTreeNode> m_nodes;
+    std::vector<Node> m_nodes;
+    std::vector<Label> m_labels;
+    // The children of node n are m_childIds from m_childStart[n] up to
+    // m_childStart[n + 1].
+    std::vector<std::int32_t> m_childStart;
+    std::vector<std::int32_t> m_childIds;
     // The lower-cased path of every file, by file index; empty until the
     // first filter with a key.
     std::vector<QString> m_lowerPaths;

@@ -46,23 +46,28 @@ bool countsAsChanged(const DiffFile& f)
 
 }  // namespace
 
+Quillmere::FileTotals Quillmere::totalsOf(const ScanOutcome& outcome)
+{
+    FileTotals totals;
+    totals.outcome = &outcome;
+    for (const DiffFile& f : outcome.files) {
+        totals.changed += countsAsChanged(f);
+        totals.added += f.added;
+        totals.removed += f.removed;
+    }
+    return totals;
+}
+
 int Quillmere::changedFileCount() const
 {
-    if (!m_outcome)
-        return 0;
-    return int(std::count_if(m_outcome->files.cbegin(), m_outcome->files.cend(), countsAsChanged));
+    return m_outcome && m_totals.outcome == m_outcome.get() ? m_totals.changed : 0;
 }
 
 std::pair<qint64, qint64> Quillmere::lineTotals() const
 {
-    qint64 added = 0, removed = 0;
-    if (m_outcome) {
-        for (const DiffFile& f : std::as_const(m_outcome->files)) {
-            added += f.added;
-            removed += f.removed;
-        }
-    }
-    return {added, removed};
+    if (!m_outcome || m_totals.outcome != m_outcome.get())
+        return {0, 0};
+    return {m_totals.added, m_totals.removed};
 }
 
 void Quillmere::startScan()
@@ -78,15 +83,20 @@ void Quillmere::startScan()
     // The file tree's index depends only on the scan result: the worker
     // builds it too, so the window does not wait for it on huge patches.
     auto tree = std::make_shared<PathTree>();
+    auto totals = std::make_shared<FileTotals>();
     m_prebuiltTree = tree;
-    if (!m_worker.start([job, path, tree] {
+    m_prebuiltTotals = totals;
+    if (!m_worker.start([job, path, tree, totals] {
             std::shared_ptr<ScanOutcome> result = runScan(path, job.cancelFlag());
-            if (!result->failed && !result->cancelled && !job.cancelFlag()->load())
+            if (!result->failed && !result->cancelled && !job.cancelFlag()->load()) {
                 tree->build(result.get());
+                *totals = totalsOf(*result);
+            }
             job.post(std::move(result));
         })) {
         m_worker = WorkerHandle();
         m_prebuiltTree.reset();
+        m_prebuiltTotals.reset();
         emit sigCommand(LoadState, int(LoadFailed));
     }
 }
@@ -108,7 +118,6 @@ void Quillmere::onScanResult(std::shared_ptr<ScanOutcome> result)
         return;  // the outcome is set once
     m_outcome = std::move(result);
     populate();
-    emit sigCommand(LoadState, int(Loaded));
 }
 
 void Quillmere::populate()
@@ -116,6 +125,11 @@ void Quillmere::populate()
     if (!m_outcome)
         return;
     m_pages->setCurrentWidget(m_mainPage);
+    if (m_prebuiltTotals && m_prebuiltTotals->outcome == m_outcome.get())
+        m_totals = *m_prebuiltTotals;
+    else
+        m_totals = totalsOf(*m_outcome);
+    m_prebuiltTotals.reset();
     const auto [added, removed] = lineTotals();
     m_statsBar->setStats(changedFileCount(), int(added), int(removed));
     if (m_prebuiltTree && m_prebuiltTree->outcome() == m_outcome.get())
@@ -126,6 +140,22 @@ void Quillmere::populate()
     m_fileTree->setSource(m_outcome.get(), &m_pathTree);
     m_currentFile = -1;
     applyFilter(m_filterEdit ? m_filterEdit->text() : QString());
+    // Selecting a row lays out every expanded row of the tree, which for a
+    // million files is a step of its own: the window gets a turn of its
+    // event loop between filling the lists and the selection, and Loaded
+    // follows the selection. (A zero delay would post the call, and posted
+    // calls run before the window's timers get their turn.)
+    QTimer::singleShot(1, this, [this] {
+        selectFirstFile();
+        emit sigCommand(LoadState, int(Loaded));
+    });
+}
+
+void Quillmere::selectFirstFile()
+{
+    // A file chosen meanwhile stays chosen.
+    if (!m_outcome || m_currentFile >= 0)
+        return;
     int first = -1;
     for (int i = 0; i < m_outcome->files.size(); ++i) {
         const DiffFile& f = m_outcome->files.at(i);
@@ -149,7 +179,10 @@ void Quillmere::applyFilter(const QString& text)
         m_fileTree->setFilter(text);
     // The counter counts the files the stats bar counts.
     int shown = 0;
-    if (m_outcome) {
+    if (m_outcome && m_pathTree.filterKey().isEmpty()) {
+        // Every file is shown: no need to visit a million of them.
+        shown = changedFileCount();
+    } else if (m_outcome) {
         for (const int i : m_pathTree.visibleFileIndices())
             shown += countsAsChanged(m_outcome->files.at(i));
     }

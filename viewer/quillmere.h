@@ -91,6 +91,7 @@ private:
     void connectWidgets();
     void startScan();
     void populate();
+    void selectFirstFile();
     void requestMaterialize(int index);
     void evictCached();
     void refresh();
@@ -155,6 +156,17 @@ private:
     patch::WorkerHandle m_worker;
     patch::PathTree m_pathTree;
     std::shared_ptr<patch::PathTree> m_prebuiltTree;  // built by the scan's worker
+    // The counts the stats bar and the filter box show, over every file of
+    // the outcome: added up once, on the scan's worker when it can.
+    struct FileTotals {
+        const patch::ScanOutcome* outcome = nullptr;
+        int changed = 0;
+        qint64 added = 0;
+        qint64 removed = 0;
+    };
+    static FileTotals totalsOf(const patch::ScanOutcome& outcome);
+    FileTotals m_totals;
+    std::shared_ptr<FileTotals> m_prebuiltTotals;  // added up by the scan's worker
     int m_generation = 0;
     int m_currentFile = -1;
     QList<int> m_recentFiles;

@@ -182,6 +182,10 @@ void TestFileTreeModel::displayText()
     QCOMPARE(index.data(FileTreeModel::StatusRole).toInt(), int(file.status));
     QCOMPARE(index.data(FileTreeModel::KindRole).toInt(), int(PathNodeKind::FileNode));
     QCOMPARE(index.data(FileTreeModel::FileIndexRole), QVariant(0));
+    // A file row says it never has children, so the view lays it out
+    // without asking for them.
+    QCOMPARE(index.flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
+    QVERIFY(!model.hasChildren(index));
 }
 
 void TestFileTreeModel::toolTipsAreNeverMarkup_data()

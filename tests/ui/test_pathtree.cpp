@@ -2,6 +2,7 @@
 // change-bar squares and the filter.
 
 #include "filetree/pathtree.h"
+#include "fixtures.h"
 #include "treefixtures.h"
 
 #include <QtTest>
@@ -60,6 +61,7 @@ private slots:
     void tooltips_data();
     void tooltips();
     void lookupsOutOfRange();
+    void nodesReadFromRecords();
 };
 
 void TestPathTree::directories_data()
@@ -435,6 +437,64 @@ void TestPathTree::lookupsOutOfRange()
     QVERIFY(!tree.isVisible(-1));
     QVERIFY(!tree.isVisible(tree.nodeCount()));
     QVERIFY(tree.isVisible(0));
+}
+
+// The tree keeps little per node and reads its texts from the scan's
+// records: on a patch git makes, with renames, directories and several
+// commits, every node's single fields equal its whole record, and a file's
+// name, path and tooltip are the ones its record gives.
+void TestPathTree::nodesReadFromRecords()
+{
+    test::GitRepo repo;
+    QVERIFY(repo.isValid());
+    QVERIFY(repo.write(QStringLiteral("src/ui/old.c"), "int a;\n"));
+    QVERIFY(repo.write(QStringLiteral("src/core/s.c"), "int b;\n"));
+    QVERIFY(repo.write(QStringLiteral("docs/x.md"), "x\n"));
+    QVERIFY(repo.commitAll(QStringLiteral("base")));
+    QVERIFY(repo.write(QStringLiteral("src/core/s.c"), "int b2;\n"));
+    QVERIFY(repo.write(QStringLiteral("lib/deep/er/n.c"), "n\n"));
+    QVERIFY(repo.commitAll(QStringLiteral("first change")));
+    bool ok = false;
+    repo.git({QStringLiteral("mv"), QStringLiteral("src/ui/old.c"), QStringLiteral("src/ui/new.c")}, &ok);
+    QVERIFY(ok);
+    QVERIFY(repo.write(QStringLiteral("README"), "r\n"));
+    QVERIFY(repo.commitAll(QStringLiteral("second change")));
+    const QByteArray series = repo.git({QStringLiteral("format-patch"), QStringLiteral("-M"),
+                                        QStringLiteral("--stdout"), QStringLiteral("HEAD~2")}, &ok);
+    QVERIFY(ok);
+    const ScanOutcome outcome = test::scanBytes(series);
+    QCOMPARE(outcome.commits.size(), 2);
+    PathTree tree;
+    tree.build(&outcome);
+    QCOMPARE(dump(tree), (QStringList{"C first change", "  D lib/deep/er", "    F n.c", "  D src/core", "    F s.c",
+                                      "C second change", "  F README", "  D src/ui", "    F new.c"}));
+
+    int renamed = 0;
+    for (int n = 0; n < tree.nodeCount(); ++n) {
+        const PathTreeNode node = tree.node(n);
+        QCOMPARE(tree.kindOf(n), node.kind);
+        QCOMPARE(tree.nameOf(n), node.name);
+        QCOMPARE(tree.pathOf(n), node.path);
+        QCOMPARE(tree.fileOf(n), node.fileIndex);
+        QCOMPARE(tree.commitOf(n), node.commitIndex);
+        QCOMPARE(tree.parentOf(n), node.parent);
+        QCOMPARE(tree.childrenOf(n), node.children);
+        QCOMPARE(tree.tooltipOf(n), node.tooltip);
+        if (node.kind != PathNodeKind::FileNode)
+            continue;
+        const DiffFile& file = outcome.files.at(node.fileIndex);
+        QCOMPARE(tree.nodeForFile(node.fileIndex), n);
+        QCOMPARE(node.path, file.displayPath);
+        QCOMPARE(node.name, file.displayPath.section(QLatin1Char('/'), -1));
+        QCOMPARE(node.status, file.status);
+        if (file.status == FileStatus::Renamed) {
+            ++renamed;
+            QCOMPARE(node.tooltip, file.oldPath + QStringLiteral(" \u2192 ") + file.newPath);
+        } else {
+            QCOMPARE(node.tooltip, file.displayPath);
+        }
+    }
+    QCOMPARE(renamed, 1);
 }
 
 QTEST_GUILESS_MAIN(TestPathTree)
