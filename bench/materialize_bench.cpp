@@ -177,7 +177,7 @@ bool runFixture(const Fixture& fixture, const QString& dir, int runs)
         std::fprintf(stderr, "scan failed: %s\n", qPrintable(outcome->message));
         return false;
     }
-    const MaterializeJob job = makeMaterializeJob({}, path, *outcome, 0, 0);
+    const MaterializeJob job = makeMaterializeJob(path, *outcome, 0, 0);
 
     qsizetype units = 0;
     const double peerMs = bestMs(runs, [&] { units = readAndDecode(path, job.sectionStart, job.sectionEnd); });

@@ -19,12 +19,10 @@ void setFailure(DiffFile& file, const QString& note)
 
 }  // namespace
 
-MaterializeJob makeMaterializeJob(const WorkerHandle& worker, const QString& patchPath, const ScanOutcome& outcome,
-                                  int fileIndex, int generation)
+MaterializeJob makeMaterializeJob(const QString& patchPath, const ScanOutcome& outcome, int fileIndex, int generation)
 {
     const DiffFile& file = outcome.files.at(fileIndex);
     MaterializeJob job;
-    job.worker = worker;
     job.patchPath = patchPath;
     job.fileIndex = fileIndex;
     job.generation = generation;
@@ -65,11 +63,6 @@ std::shared_ptr<DiffFile> runMaterialize(const MaterializeJob& job, const std::a
     result->sectionStart = job.sectionStart;
     result->sectionEnd = job.sectionEnd;
     return result;
-}
-
-void runMaterializeJob(const MaterializeJob& job)
-{
-    job.worker.post(runMaterialize(job, job.worker.cancelFlag()), job.fileIndex, job.generation);
 }
 
 }  // namespace patch

@@ -83,7 +83,7 @@ void Quillmere::startScan()
             std::shared_ptr<ScanOutcome> result = runScan(path, job.cancelFlag());
             if (!result->failed && !result->cancelled && !job.cancelFlag()->load())
                 tree->build(result.get());
-            job.post(std::move(result));
+            job.post<Quillmere>([result = std::move(result)](Quillmere& viewer) { viewer.onScanResult(result); });
         })) {
         m_worker = WorkerHandle();
         m_prebuiltTree.reset();
@@ -226,8 +226,14 @@ void Quillmere::requestMaterialize(int i)
     m_hScrollBar->hide();
     m_statusLabel->setText(QStringLiteral("Loading changes…"));
     m_statusLabel->show();
-    const MaterializeJob job = makeMaterializeJob(m_worker, path, *m_outcome, i, m_generation);
-    if (!m_worker.start([job] { runMaterializeJob(job); })) {
+    const MaterializeJob job = makeMaterializeJob(path, *m_outcome, i, m_generation);
+    const WorkerHandle worker = m_worker;
+    if (!m_worker.start([worker, job] {
+            std::shared_ptr<DiffFile> file = runMaterialize(job, worker.cancelFlag());
+            worker.post<Quillmere>([file = std::move(file), i = job.fileIndex, gen = job.generation](Quillmere& viewer) {
+                viewer.onMaterialized(i, gen, file);
+            });
+        })) {
         m_worker = WorkerHandle();
         m_model->clear();
         m_statusLabel->setText(QStringLiteral("Unable to start the parse worker"));

@@ -9,7 +9,6 @@
 #include "plugin/viewerbase.h"
 #include "scan/records.h"
 #include "theme/theme.h"
-#include "worker/jobreceiver.h"
 #include "worker/workerhandle.h"
 
 #include <QHash>
@@ -46,9 +45,8 @@ class FileTree;
 class StatsBar;
 }  // namespace patch::ui
 
-class Quillmere : public ViewerBase, public patch::JobReceiver {
+class Quillmere : public ViewerBase {
     Q_OBJECT
-    Q_INTERFACES(patch::JobReceiver)
 public:
     explicit Quillmere(QWidget* parent = nullptr);
     ~Quillmere() override;
@@ -61,8 +59,9 @@ public:
     void setTheme(int theme) override;
     void load(QBoxLayout* content, QBoxLayout* controls) override;
 
-    void onScanResult(std::shared_ptr<patch::ScanOutcome> result) override;
-    void onMaterialized(int fileIndex, int generation, std::shared_ptr<patch::DiffFile> file) override;
+    // The two jobs' results, on the GUI thread.
+    void onScanResult(std::shared_ptr<patch::ScanOutcome> result);
+    void onMaterialized(int fileIndex, int generation, std::shared_ptr<patch::DiffFile> file);
 
     // Read access for tests and the host's checks.
     bool isDark() const { return m_dark; }

@@ -81,7 +81,7 @@ Pipeline runPipeline(const QString& path)
     p.files = p.scan.files;
     for (int i = 0; i < p.files.size(); ++i) {
         if (p.files[i].needsMaterializing()) {
-            const MaterializeJob job = makeMaterializeJob(WorkerHandle(), path, p.scan, i, 1);
+            const MaterializeJob job = makeMaterializeJob(path, p.scan, i, 1);
             p.files[i].mergeMaterialized(*runMaterialize(job, nullptr));
         }
         ViewOptions options;
@@ -339,7 +339,7 @@ void TestBadInput::replacedAfterTheScan()
     const ScanOutcome scan = *runScan(p, nullptr);
     QVERIFY(!scan.failed);
     QVERIFY(scan.files.first().needsMaterializing());
-    const MaterializeJob job = makeMaterializeJob(WorkerHandle(), p, scan, 0, 1);
+    const MaterializeJob job = makeMaterializeJob(p, scan, 0, 1);
     QVERIFY(QFile::remove(p));
     std::shared_ptr<DiffFile> file;
     if (replacement == QLatin1String("pipe")) {

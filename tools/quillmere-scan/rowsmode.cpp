@@ -142,7 +142,7 @@ int runRowsMode(const QStringList& arguments)
     DiffFile file = outcome->files.at(options.index);
     if (file.needsMaterializing()) {
         const MaterializeJob job =
-            makeMaterializeJob(WorkerHandle(), options.patchPath, *outcome, options.index, 0);
+            makeMaterializeJob(options.patchPath, *outcome, options.index, 0);
         file.mergeMaterialized(*runMaterialize(job, nullptr));
     }
 
