@@ -4,6 +4,7 @@
 // byte range. A pure function of what it captured: whoever runs it hands the
 // result on.
 
+#include "materialize/filerows.h"
 #include "scan/records.h"
 
 #include <QString>
@@ -31,8 +32,8 @@ struct MaterializeJob {
 // A job for file `fileIndex` of `outcome` (which must hold it).
 MaterializeJob makeMaterializeJob(const QString& patchPath, const ScanOutcome& outcome, int fileIndex, int generation);
 
-// The job's work: always returns a file, with a note and parseFailed when
-// it could not be built. `cancelFlag` may be null.
-std::shared_ptr<DiffFile> runMaterialize(const MaterializeJob& job, const std::atomic<bool>* cancelFlag);
+// The job's work: always returns rows, with a note and parseFailed when
+// they could not be built. `cancelFlag` may be null.
+std::shared_ptr<FileRows> runMaterialize(const MaterializeJob& job, const std::atomic<bool>* cancelFlag);
 
 }  // namespace patch

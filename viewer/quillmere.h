@@ -7,9 +7,9 @@
 #include "diffview/diffrowmodel.h"
 #include "filetree/pathtree.h"
 #include "plugin/viewerbase.h"
+#include "materialize/filerows.h"
 #include "scan/records.h"
 #include "theme/theme.h"
-#include "worker/workerhandle.h"
 
 #include <QHash>
 #include <QPointer>
@@ -35,6 +35,10 @@ class QStackedWidget;
 class QTreeView;
 class QWheelEvent;
 
+namespace patch {
+class FileSession;
+}
+
 namespace patch::ui {
 class CommitCard;
 class DiffListView;
@@ -59,10 +63,6 @@ public:
     void setTheme(int theme) override;
     void load(QBoxLayout* content, QBoxLayout* controls) override;
 
-    // The two jobs' results, on the GUI thread.
-    void onScanResult(std::shared_ptr<patch::ScanOutcome> result);
-    void onMaterialized(int fileIndex, int generation, std::shared_ptr<patch::DiffFile> file);
-
     // Read access for tests and the host's checks.
     bool isDark() const { return m_dark; }
     double scaleFactor() const { return m_scale.factor; }
@@ -70,10 +70,12 @@ public:
     bool isCompact() const { return m_compact; }
     bool isWrapping() const { return m_wrap; }
     int currentFile() const { return m_currentFile; }
-    const patch::ScanOutcome* outcome() const { return m_outcome.get(); }
-    const QList<int>& recentFiles() const { return m_recentFiles; }
-    bool hasWorker() const { return !m_worker.isEmpty(); }
-    int generation() const { return m_generation; }
+    const patch::ScanOutcome* outcome() const;
+    const QList<int>& recentFiles() const;
+    bool hasWorker() const;
+    int generation() const;
+    // The load: outcome, jobs and the rows of recently requested files.
+    patch::FileSession* session() const { return m_session; }
 
     void selectFile(int index);
     // Tests: the advance of "M" in the monospace font used by the compact
@@ -89,12 +91,18 @@ private:
     void buildWidgets(QBoxLayout* content);
     void connectWidgets();
     void startScan();
+    void onLoaded();
+    void onLoadFailed(const QString& message);
+    void onFileReady(int index);
     void populate();
     void requestMaterialize(int index);
-    void evictCached();
     void refresh();
     void applyFilter(const QString& text);
-    patch::DiffFile* currentFileRecord() const;
+    const patch::DiffFile* currentFileRecord() const;
+    // The rows the session holds for the selected file, or null.
+    std::shared_ptr<const patch::FileRows> currentRows() const;
+    // The model lists the selected file's rows.
+    bool modelShowsCurrentFile() const;
     void showMessage(const QString& text);
     int changedFileCount() const;
     std::pair<qint64, qint64> lineTotals() const;  // added and removed over all files
@@ -150,13 +158,10 @@ private:
     void applyTreeWidth();
     bool wrapAllowedFor(bool wanted) const;
 
-    std::shared_ptr<patch::ScanOutcome> m_outcome;
-    patch::WorkerHandle m_worker;
+    patch::FileSession* m_session = nullptr;
     patch::PathTree m_pathTree;
-    std::shared_ptr<patch::PathTree> m_prebuiltTree;  // built by the scan's worker
-    int m_generation = 0;
     int m_currentFile = -1;
-    QList<int> m_recentFiles;
+    std::shared_ptr<const patch::FileRows> m_shownRows;  // what the model and the delegate show
     QHash<int, QSet<std::uint64_t>> m_expandedByFile;
     patch::ui::RowAnchor m_savedAnchor;
     int m_savedAnchorTop = 0;

@@ -53,9 +53,9 @@ public:
     int calls = 0;
     int fileIndex = -1;
     int generation = -1;
-    std::shared_ptr<DiffFile> file;
+    std::shared_ptr<FileRows> file;
 
-    void onMaterialized(int index, int gen, std::shared_ptr<DiffFile> f)
+    void onMaterialized(int index, int gen, std::shared_ptr<FileRows> f)
     {
         ++calls;
         fileIndex = index;
@@ -67,7 +67,7 @@ public:
 // The job run on a worker, its result posted as the viewer posts it.
 void runAndPost(const WorkerHandle& worker, const MaterializeJob& job)
 {
-    std::shared_ptr<DiffFile> file = runMaterialize(job, worker.cancelFlag());
+    std::shared_ptr<FileRows> file = runMaterialize(job, worker.cancelFlag());
     worker.post<Receiver>([file = std::move(file), job](Receiver& r) { r.onMaterialized(job.fileIndex, job.generation, file); });
 }
 
@@ -103,7 +103,7 @@ void TestMaterializeJob::readsTheSectionBack()
 {
     MaterializeJob job = jobFor(m_path);
     job.whitespaceOnly = true;
-    const std::shared_ptr<DiffFile> file = runMaterialize(job, nullptr);
+    const std::shared_ptr<FileRows> file = runMaterialize(job, nullptr);
     QVERIFY(file);
     QVERIFY(file->note.isEmpty());
     QVERIFY(!file->parseFailed);
@@ -161,7 +161,7 @@ void TestMaterializeJob::patchChanged()
         QVERIFY(QFile::remove(m_path));
         QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("change.patch")));
     }
-    const std::shared_ptr<DiffFile> file = runMaterialize(job, nullptr);
+    const std::shared_ptr<FileRows> file = runMaterialize(job, nullptr);
     QCOMPARE(file->note, note);
     QVERIFY(file->parseFailed);
     QVERIFY(file->rows.isEmpty());
@@ -174,14 +174,14 @@ void TestMaterializeJob::unreadableSection()
 {
     MaterializeJob job = jobFor(m_path);
     job.sectionStart = -1;
-    const std::shared_ptr<DiffFile> file = runMaterialize(job, nullptr);
+    const std::shared_ptr<FileRows> file = runMaterialize(job, nullptr);
     QCOMPARE(file->note, QStringLiteral("The file could not be read"));
     QVERIFY(file->parseFailed);
 
     // A section reaching past the end of the file.
     job = jobFor(m_path);
     job.sectionEnd = job.patchSize + 100;
-    const std::shared_ptr<DiffFile> past = runMaterialize(job, nullptr);
+    const std::shared_ptr<FileRows> past = runMaterialize(job, nullptr);
     QCOMPARE(past->note, QStringLiteral("The file could not be read completely"));
     QVERIFY(past->parseFailed);
     QVERIFY(past->truncated);
@@ -193,7 +193,7 @@ void TestMaterializeJob::parseFailureBecomesTheNote()
     MaterializeJob job = jobFor(m_path);
     // Cut the section one line short of its hunk's end.
     job.sectionEnd -= 5;
-    const std::shared_ptr<DiffFile> file = runMaterialize(job, nullptr);
+    const std::shared_ptr<FileRows> file = runMaterialize(job, nullptr);
     QCOMPARE(file->note, QStringLiteral("A hunk did not match its declared line counts"));
     QVERIFY(file->parseFailed);
     QVERIFY(file->truncated);
@@ -201,7 +201,7 @@ void TestMaterializeJob::parseFailureBecomesTheNote()
 
     // An empty range is a file without rows, not a failure.
     job.sectionEnd = job.sectionStart - 10;
-    const std::shared_ptr<DiffFile> empty = runMaterialize(job, nullptr);
+    const std::shared_ptr<FileRows> empty = runMaterialize(job, nullptr);
     QVERIFY(empty->note.isEmpty());
     QVERIFY(!empty->parseFailed);
     QVERIFY(empty->rows.isEmpty());
@@ -210,7 +210,7 @@ void TestMaterializeJob::parseFailureBecomesTheNote()
 void TestMaterializeJob::cancelledJobLeavesNothing()
 {
     const std::atomic<bool> cancel{true};
-    const std::shared_ptr<DiffFile> file = runMaterialize(jobFor(m_path), &cancel);
+    const std::shared_ptr<FileRows> file = runMaterialize(jobFor(m_path), &cancel);
     QVERIFY(file->rows.isEmpty());
     QVERIFY(file->hunks.isEmpty());
     QVERIFY(file->note.isEmpty());
