@@ -135,7 +135,7 @@ qsizetype readLinesAndDecode(const QString& path, std::int64_t start, std::int64
 // Replays the pairing of the materializer over its rows with a budget of
 // the file's size: the cells it spends are those the materializer spent
 // when every pair's spans come out the same.
-std::uint64_t cellsSpent(const DiffFile& file, bool& sameSpans)
+std::uint64_t cellsSpent(const FileRows& file, bool& sameSpans)
 {
     InlineBudget budget;
     sameSpans = true;
@@ -177,7 +177,7 @@ bool runFixture(const Fixture& fixture, const QString& dir, int runs)
         std::fprintf(stderr, "scan failed: %s\n", qPrintable(outcome->message));
         return false;
     }
-    const MaterializeJob job = makeMaterializeJob({}, path, *outcome, 0, 0);
+    const MaterializeJob job = makeMaterializeJob(path, *outcome, 0, 0);
 
     qsizetype units = 0;
     const double peerMs = bestMs(runs, [&] { units = readAndDecode(path, job.sectionStart, job.sectionEnd); });
@@ -188,9 +188,9 @@ bool runFixture(const Fixture& fixture, const QString& dir, int runs)
 
     // Results are kept until all runs are timed: freeing one is not part of
     // building the next.
-    std::vector<std::shared_ptr<DiffFile>> results;
+    std::vector<std::shared_ptr<FileRows>> results;
     const double materializeMs = bestMs(runs, [&] { results.push_back(runMaterialize(job, nullptr)); });
-    std::shared_ptr<DiffFile> file = results.back();
+    std::shared_ptr<FileRows> file = results.back();
     results.clear();
     if (!file->note.isEmpty() || file->rows.isEmpty()) {
         std::fprintf(stderr, "materialize failed: %s\n", qPrintable(file->note));

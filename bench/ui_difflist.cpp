@@ -21,9 +21,9 @@ using namespace patch::ui;
 namespace {
 
 // Hunks of 24 rows: context, removals, additions, context.
-DiffFile makeFile(int rows, bool cjk)
+FileRows makeFile(int rows, bool cjk)
 {
-    DiffFile file;
+    FileRows file;
     const QString wide = QString::fromUtf8("数据处理模块的说明文字");
     int oldLine = 1;
     int newLine = 1;
@@ -83,7 +83,7 @@ int main(int argc, char** argv)
             batch = args[++i].toInt();
     }
 
-    const DiffFile file = makeFile(rows, cjk);
+    const FileRows file = makeFile(rows, cjk);
     DiffRowModel model;
     DiffRowDelegate delegate;
     delegate.setModel(&model);

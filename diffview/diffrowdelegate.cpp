@@ -78,20 +78,18 @@ void DiffRowDelegate::setHoverRow(int row)
     m_hoverRow = row;
 }
 
-void DiffRowDelegate::setFile(const DiffFile* file)
+void DiffRowDelegate::setFile(const FileRows* file)
 {
-    const std::int32_t revision = file ? file->revision : 0;
-    if (file == m_file && revision == m_revision)
+    // Built rows are never changed: new rows are a new value.
+    if (file == m_file)
         return;
     m_file = file;
-    m_revision = revision;
     forgetWidths();
 }
 
 void DiffRowDelegate::clearFile()
 {
     m_file = nullptr;
-    m_revision = 0;
     forgetWidths();
 }
 

@@ -9,7 +9,7 @@
 #include "diffview/celllayout.h"
 #include "diffview/textlayout.h"
 #include "materialize/displayrows.h"
-#include "scan/records.h"
+#include "materialize/filerows.h"
 #include "theme/theme.h"
 
 #include <QFont>
@@ -44,9 +44,9 @@ public:
     void setSplit(bool split);
     void setWrap(bool wrap);
     void setHoverRow(int row);
-    // Does nothing for the file and revision already set; anything else
-    // forgets the measured widths.
-    void setFile(const DiffFile* file);
+    // Does nothing for the rows already set; other rows forget the measured
+    // widths.
+    void setFile(const FileRows* file);
     void clearFile();
     void setHorizontalOffset(int value);
 
@@ -63,13 +63,13 @@ public:
     bool wrap() const { return m_wrap; }
     int horizontalOffset() const { return m_horizontalOffset; }
     int hoverRow() const { return m_hoverRow; }
-    const DiffFile* file() const { return m_file; }
+    const FileRows* file() const { return m_file; }
     const RowGeometry& geometry() const { return m_geometry; }
 
 private:
     const DiffRow* diffRow(std::int32_t index) const;
     // The pieces of a line with their widths; those the font measures are
-    // measured once per file and revision.
+    // measured once per file's rows.
     QList<TextSegment> measuredSegments(std::int32_t index) const;
     int lineCount(std::int32_t index, int width) const;
     void forgetWidths();
@@ -82,8 +82,7 @@ private:
     void paintSide(QPainter* p, const SideCells& cells, std::int32_t index, bool selected, bool leftColumn) const;
 
     const DiffRowModel* m_model = nullptr;
-    const DiffFile* m_file = nullptr;
-    std::int32_t m_revision = 0;
+    const FileRows* m_file = nullptr;
     UiScale m_scale;
     bool m_dark = false;
     bool m_split = false;

@@ -60,7 +60,7 @@ Qt::ItemFlags DiffRowModel::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
-void DiffRowModel::setContent(const DiffFile* file, const ViewOptions& options, const QSet<std::uint64_t>& expanded)
+void DiffRowModel::setContent(const FileRows* file, const ViewOptions& options, const QSet<std::uint64_t>& expanded)
 {
     m_file = file;
     m_options = options;

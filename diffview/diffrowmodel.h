@@ -4,7 +4,7 @@
 // rows are rebuilt.
 
 #include "materialize/displayrows.h"
-#include "scan/records.h"
+#include "materialize/filerows.h"
 
 #include <QAbstractListModel>
 #include <QSet>
@@ -39,7 +39,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // `file` is not owned and must outlive its use here.
-    void setContent(const DiffFile* file, const ViewOptions& options, const QSet<std::uint64_t>& expanded);
+    void setContent(const FileRows* file, const ViewOptions& options, const QSet<std::uint64_t>& expanded);
     void clear();
 
     QSet<std::uint64_t> expandedKeys() const { return m_expanded; }
@@ -53,7 +53,7 @@ public:
     RowAnchor anchorForRow(int row) const;
     int rowForAnchor(const RowAnchor& anchor) const;
 
-    const DiffFile* file() const { return m_file; }
+    const FileRows* file() const { return m_file; }
     const ViewOptions& options() const { return m_options; }
     const QList<DisplayRow>& displayRows() const { return m_rows; }
 
@@ -61,7 +61,7 @@ private:
     void rebuild();
     bool validHunk(int hunk) const;
 
-    const DiffFile* m_file = nullptr;
+    const FileRows* m_file = nullptr;
     ViewOptions m_options;
     QSet<std::uint64_t> m_expanded;
     QList<DisplayRow> m_rows;

@@ -2,7 +2,7 @@
 // Colour arithmetic of the diff rows: blends of two palette roles and the
 // colour that stands for each kind of line.
 
-#include "scan/records.h"
+#include "materialize/filerows.h"
 
 #include <QColor>
 

@@ -40,9 +40,9 @@ std::unique_ptr<QIODevice> chunkyDevice(const QByteArray& bytes, Rng& rng)
 // Materializes [start, start + length) of `bytes` into a fresh record with
 // the given verdicts, from `device`.
 MaterializeResult materializeRange(QIODevice* device, std::int64_t start, std::int64_t length,
-                                   const DiffFile& verdicts, DiffFile& out)
+                                   const DiffFile& verdicts, FileRows& out)
 {
-    out = DiffFile();
+    out = FileRows();
     out.noTextChanges = verdicts.noTextChanges;
     out.lineEndingOnly = verdicts.lineEndingOnly;
     out.whitespaceOnly = verdicts.whitespaceOnly;
@@ -50,7 +50,7 @@ MaterializeResult materializeRange(QIODevice* device, std::int64_t start, std::i
     return materializeFile(device, length, &out, nullptr);
 }
 
-void showRows(const DiffFile& file, Rng& rng)
+void showRows(const FileRows& file, Rng& rng)
 {
     for (const bool split : {false, true}) {
         ViewOptions options;
@@ -83,22 +83,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::int64_t length = scanned.sectionEnd - scanned.sectionStart;
         // As the materialize job does: a fresh record with the scan's
         // verdicts. Read once whole and once in short pieces.
-        DiffFile fresh;
+        FileRows fresh;
         const MaterializeResult result =
             materializeRange(plainDevice(bytes).get(), scanned.sectionStart, length, scanned, fresh);
         checkMaterialized(scanned, fresh, result);
-        DiffFile pieces;
+        FileRows pieces;
         const MaterializeResult piecesResult =
             materializeRange(chunkyDevice(bytes, rng).get(), scanned.sectionStart, length, scanned, pieces);
         checkSameMaterialized(fresh, result, pieces, piecesResult);
 
-        DiffFile merged = scanned;
-        merged.mergeMaterialized(fresh);
-        FUZZ_CHECK(merged.revision == 1);
-        FUZZ_CHECK(!merged.parseFailed || (merged.rows.isEmpty() && merged.hunks.isEmpty()));
-        if (!merged.rows.isEmpty()) {
-            FUZZ_CHECK(!merged.needsMaterializing());
-            showRows(merged, rng);
+        FUZZ_CHECK(!fresh.parseFailed || (fresh.rows.isEmpty() && fresh.hunks.isEmpty()));
+        if (!fresh.rows.isEmpty()) {
+            FUZZ_CHECK(!needsRows(scanned, &fresh));
+            showRows(fresh, rng);
         }
     }
 
@@ -111,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         claimed.noTextChanges = rng.chance(30);
         claimed.lineEndingOnly = rng.chance(30);
         claimed.whitespaceOnly = rng.chance(30);
-        DiffFile fresh;
+        FileRows fresh;
         const MaterializeResult result =
             materializeRange(chunkyDevice(bytes, rng).get(), start, length, claimed, fresh);
         checkMaterialized(claimed, fresh, result);

@@ -35,7 +35,7 @@ std::int32_t displayWidth(const QString& text)
     return column;
 }
 
-bool isContext(const DiffFile& f, std::int32_t row) { return f.rows[row].kind == DiffRowKind::Context; }
+bool isContext(const FileRows& f, std::int32_t row) { return f.rows[row].kind == DiffRowKind::Context; }
 
 bool isLine(const DisplayRow& row) { return row.kind == DisplayRowKind::Single || row.kind == DisplayRowKind::Pair; }
 
@@ -51,7 +51,7 @@ void checkSpans(const DiffRow& row)
     }
 }
 
-void checkHunkRows(const DiffFile& m, const DiffHunk& h)
+void checkHunkRows(const FileRows& m, const DiffHunk& h)
 {
     std::int64_t nextOld = h.oldCount >= 1 ? h.oldStart : 0;
     std::int64_t nextNew = h.newCount >= 1 ? h.newStart : 0;
@@ -80,7 +80,7 @@ void checkHunkRows(const DiffFile& m, const DiffHunk& h)
 
 }  // namespace
 
-void checkMaterialized(const DiffFile& scanned, const DiffFile& m, const MaterializeResult& r)
+void checkMaterialized(const DiffFile& scanned, const FileRows& m, const MaterializeResult& r)
 {
     FUZZ_CHECK(!r.cancelled);
     FUZZ_CHECK(r.ok == r.message.isEmpty());
@@ -145,7 +145,7 @@ void checkMaterialized(const DiffFile& scanned, const DiffFile& m, const Materia
                && m.whitespaceOnly == scanned.whitespaceOnly);
 }
 
-void checkSameMaterialized(const DiffFile& a, const MaterializeResult& ra, const DiffFile& b,
+void checkSameMaterialized(const FileRows& a, const MaterializeResult& ra, const FileRows& b,
                            const MaterializeResult& rb)
 {
     FUZZ_CHECK(ra.ok == rb.ok && ra.cancelled == rb.cancelled && ra.message == rb.message);
@@ -170,7 +170,7 @@ void checkSameMaterialized(const DiffFile& a, const MaterializeResult& ra, const
     }
 }
 
-void checkDisplayRows(const DiffFile& f, const ViewOptions& o, const QSet<std::uint64_t>& expanded,
+void checkDisplayRows(const FileRows& f, const ViewOptions& o, const QSet<std::uint64_t>& expanded,
                       const QList<DisplayRow>& rows)
 {
     if (o.collapseWholeFile && !expanded.contains(foldKey(-1, 0))) {
@@ -276,7 +276,7 @@ void checkDisplayRows(const DiffFile& f, const ViewOptions& o, const QSet<std::u
         FUZZ_CHECK(count == 1);
 }
 
-QSet<std::uint64_t> randomFoldKeys(const DiffFile& f, Rng& rng)
+QSet<std::uint64_t> randomFoldKeys(const FileRows& f, Rng& rng)
 {
     QSet<std::uint64_t> keys;
     const int count = int(rng.below(6));
@@ -303,7 +303,7 @@ QSet<std::uint64_t> randomFoldKeys(const DiffFile& f, Rng& rng)
     return keys;
 }
 
-void checkRowModel(const DiffFile& f, const ViewOptions& o, const QSet<std::uint64_t>& expanded, Rng& rng)
+void checkRowModel(const FileRows& f, const ViewOptions& o, const QSet<std::uint64_t>& expanded, Rng& rng)
 {
     ui::DiffRowModel model;
     model.setContent(&f, o, expanded);

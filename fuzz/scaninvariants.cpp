@@ -45,10 +45,6 @@ void checkFile(const DiffFile& f, std::int64_t size)
 {
     FUZZ_CHECK(f.patchSize == size);
     FUZZ_CHECK(0 <= f.sectionStart && f.sectionStart <= f.sectionEnd && f.sectionEnd <= f.patchSize);
-    FUZZ_CHECK(f.rows.isEmpty() && f.hunks.isEmpty());
-    FUZZ_CHECK(!f.parseFailed);
-    FUZZ_CHECK(f.encoding.isEmpty());
-    FUZZ_CHECK(f.revision == 0);
     std::int64_t added = 0;
     std::int64_t removed = 0;
     for (const HunkDigest& d : f.hunkDigests) {

@@ -11,7 +11,7 @@ constexpr std::uint64_t kWholeFileHigh = 0x80000000ULL;
 // Appends the visible rows of one hunk.
 class HunkRows {
 public:
-    HunkRows(const DiffFile& file, const ViewOptions& options, const QSet<std::uint64_t>& expanded,
+    HunkRows(const FileRows& file, const ViewOptions& options, const QSet<std::uint64_t>& expanded,
              QList<DisplayRow>& out)
         : m_rows(file.rows), m_options(options), m_expanded(expanded), m_out(out),
           m_context(std::max(1, options.contextLines))
@@ -151,7 +151,7 @@ QString foldLabel(std::int32_t hiddenCount)
         .arg(QString::number(hiddenCount), hiddenCount == 1 ? QString() : QStringLiteral("s"));
 }
 
-QSet<std::uint64_t> allFoldKeys(const DiffFile* file)
+QSet<std::uint64_t> allFoldKeys(const FileRows* file)
 {
     QSet<std::uint64_t> keys{foldKey(-1, 0)};
     if (!file)
@@ -171,7 +171,7 @@ QSet<std::uint64_t> allFoldKeys(const DiffFile* file)
     return keys;
 }
 
-ViewOptions viewOptionsFor(const DiffFile& file, bool split, bool trimContext)
+ViewOptions viewOptionsFor(const FileRows& file, bool split, bool trimContext)
 {
     ViewOptions options;
     options.split = split;
@@ -183,7 +183,7 @@ ViewOptions viewOptionsFor(const DiffFile& file, bool split, bool trimContext)
     return options;
 }
 
-QList<DisplayRow> buildDisplayRows(const DiffFile* file, const ViewOptions& options,
+QList<DisplayRow> buildDisplayRows(const FileRows* file, const ViewOptions& options,
                                    const QSet<std::uint64_t>& expanded)
 {
     QList<DisplayRow> out;

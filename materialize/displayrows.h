@@ -4,7 +4,7 @@
 // for runs of context hidden by trimming or for a whole file whose changes
 // are only in white space or line endings.
 
-#include "scan/records.h"
+#include "materialize/filerows.h"
 
 #include <QList>
 #include <QSet>
@@ -49,14 +49,14 @@ QString foldLabel(std::int32_t hiddenCount);
 
 // The keys that open every fold of `file`: the whole-file key and one per
 // context run of every hunk. With a null file, only the whole-file key.
-QSet<std::uint64_t> allFoldKeys(const DiffFile* file);
+QSet<std::uint64_t> allFoldKeys(const FileRows* file);
 
 // The options the viewer shows `file` with: three lines of context, and
 // the whole file folded when its changes are only in white space or line
 // endings.
-ViewOptions viewOptionsFor(const DiffFile& file, bool split, bool trimContext);
+ViewOptions viewOptionsFor(const FileRows& file, bool split, bool trimContext);
 
-QList<DisplayRow> buildDisplayRows(const DiffFile* file, const ViewOptions& options,
+QList<DisplayRow> buildDisplayRows(const FileRows* file, const ViewOptions& options,
                                    const QSet<std::uint64_t>& expanded);
 
 }  // namespace patch

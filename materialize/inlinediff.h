@@ -4,7 +4,7 @@
 
 #include "materialize/limits.h"
 #include "materialize/tokenlcs.h"
-#include "scan/records.h"
+#include "materialize/filerows.h"
 
 #include <cstdint>
 

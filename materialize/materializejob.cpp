@@ -1,7 +1,7 @@
 #include "materialize/materializejob.h"
 
 #include "materialize/materializer.h"
-#include "platform/patchfile.h"
+#include "materialize/sectionfile.h"
 
 #include <QFile>
 
@@ -11,7 +11,7 @@ namespace patch {
 
 namespace {
 
-void setFailure(DiffFile& file, const QString& note)
+void setFailure(FileRows& file, const QString& note)
 {
     file.note = note;
     file.parseFailed = true;
@@ -19,12 +19,10 @@ void setFailure(DiffFile& file, const QString& note)
 
 }  // namespace
 
-MaterializeJob makeMaterializeJob(const WorkerHandle& worker, const QString& patchPath, const ScanOutcome& outcome,
-                                  int fileIndex, int generation)
+MaterializeJob makeMaterializeJob(const QString& patchPath, const ScanOutcome& outcome, int fileIndex, int generation)
 {
     const DiffFile& file = outcome.files.at(fileIndex);
     MaterializeJob job;
-    job.worker = worker;
     job.patchPath = patchPath;
     job.fileIndex = fileIndex;
     job.generation = generation;
@@ -38,20 +36,20 @@ MaterializeJob makeMaterializeJob(const WorkerHandle& worker, const QString& pat
     return job;
 }
 
-std::shared_ptr<DiffFile> runMaterialize(const MaterializeJob& job, const std::atomic<bool>* cancelFlag)
+std::shared_ptr<FileRows> runMaterialize(const MaterializeJob& job, const std::atomic<bool>* cancelFlag)
 {
-    auto result = std::make_shared<DiffFile>();
+    auto result = std::make_shared<FileRows>();
     QFile patch;
-    const platform::OpenedFile opened = platform::openRegularFile(job.patchPath, patch);
-    if (!opened.ok) {
+    switch (openSection(job.patchPath, job.patchSize, job.patchModifiedMs, job.sectionStart, patch)) {
+    case SectionOpen::Opened:
+        break;
+    case SectionOpen::Unopenable:
         setFailure(*result, QStringLiteral("The file could not be reopened"));
         return result;
-    }
-    if (opened.size != job.patchSize || opened.modifiedMs != job.patchModifiedMs) {
+    case SectionOpen::Changed:
         setFailure(*result, QString::fromLatin1(kFileChangedMessage));
         return result;
-    }
-    if (job.sectionStart < 0 || !patch.seek(job.sectionStart)) {
+    case SectionOpen::Unseekable:
         setFailure(*result, QStringLiteral("The file could not be read"));
         return result;
     }
@@ -65,11 +63,6 @@ std::shared_ptr<DiffFile> runMaterialize(const MaterializeJob& job, const std::a
     result->sectionStart = job.sectionStart;
     result->sectionEnd = job.sectionEnd;
     return result;
-}
-
-void runMaterializeJob(const MaterializeJob& job)
-{
-    job.worker.post(runMaterialize(job, job.worker.cancelFlag()), job.fileIndex, job.generation);
 }
 
 }  // namespace patch

@@ -1,10 +1,11 @@
 #pragma once
 // The job that builds one file's rows on a worker thread: it reopens the
-// patch, checks that it is the one that was scanned, re-reads the file's
-// byte range and posts a fresh DiffFile back to the viewer.
+// patch, checks that it is the one that was scanned and re-reads the file's
+// byte range. A pure function of what it captured: whoever runs it hands the
+// result on.
 
+#include "materialize/filerows.h"
 #include "scan/records.h"
-#include "worker/workerhandle.h"
 
 #include <QString>
 
@@ -16,7 +17,6 @@ namespace patch {
 
 // Everything the job needs, captured by value when the file is requested.
 struct MaterializeJob {
-    WorkerHandle worker;
     QString patchPath;
     int fileIndex = -1;
     int generation = 0;
@@ -30,14 +30,10 @@ struct MaterializeJob {
 };
 
 // A job for file `fileIndex` of `outcome` (which must hold it).
-MaterializeJob makeMaterializeJob(const WorkerHandle& worker, const QString& patchPath, const ScanOutcome& outcome,
-                                  int fileIndex, int generation);
+MaterializeJob makeMaterializeJob(const QString& patchPath, const ScanOutcome& outcome, int fileIndex, int generation);
 
-// The job's work: always returns a file, with a note and parseFailed when
-// it could not be built. `cancelFlag` may be null.
-std::shared_ptr<DiffFile> runMaterialize(const MaterializeJob& job, const std::atomic<bool>* cancelFlag);
-
-// The body a worker thread runs: the work above, then the post.
-void runMaterializeJob(const MaterializeJob& job);
+// The job's work: always returns rows, with a note and parseFailed when
+// they could not be built. `cancelFlag` may be null.
+std::shared_ptr<FileRows> runMaterialize(const MaterializeJob& job, const std::atomic<bool>* cancelFlag);
 
 }  // namespace patch

@@ -70,7 +70,7 @@ QList<QByteArray> comparable(const QList<QByteArray>& texts, bool squeezed)
     return out;
 }
 
-void clearMaterialized(DiffFile& file)
+void clearMaterialized(FileRows& file)
 {
     file.rows.clear();
     file.hunks.clear();
@@ -82,7 +82,7 @@ void clearMaterialized(DiffFile& file)
 // each "@@ " header. A failure stops it and leaves the file without rows.
 class SectionWalk {
 public:
-    SectionWalk(QIODevice* device, std::int64_t start, std::int64_t length, DiffFile& file,
+    SectionWalk(QIODevice* device, std::int64_t start, std::int64_t length, FileRows& file,
                 const std::atomic<bool>* cancelFlag)
         : m_reader(device, length, start), m_file(file), m_cancelFlag(cancelFlag),
           m_decoder(file.encoding),
@@ -104,7 +104,7 @@ private:
     MaterializeResult cancelled();
 
     PatchLineReader m_reader;
-    DiffFile& m_file;
+    FileRows& m_file;
     const std::atomic<bool>* m_cancelFlag;
     RowTextDecoder m_decoder;
     InlineBudget m_budget;
@@ -397,7 +397,7 @@ MaterializeResult SectionWalk::cancelled()
 
 }  // namespace
 
-MaterializeResult materializeFile(QIODevice* device, std::int64_t length, DiffFile* file,
+MaterializeResult materializeFile(QIODevice* device, std::int64_t length, FileRows* file,
                                   const std::atomic<bool>* cancelFlag)
 {
     MaterializeResult result;

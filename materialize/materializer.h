@@ -3,7 +3,7 @@
 // with inline highlights for paired lines, and checks the scan's verdicts
 // against the real lines.
 
-#include "scan/records.h"
+#include "materialize/filerows.h"
 
 #include <QString>
 
@@ -23,7 +23,7 @@ struct MaterializeResult {
 // `device` is open, seekable and positioned at the section's first byte;
 // `length` is the section's size (negative counts as 0). `file` receives rows,
 // hunks, encoding, flags and widths; `cancelFlag` may be null.
-MaterializeResult materializeFile(QIODevice* device, std::int64_t length, DiffFile* file,
+MaterializeResult materializeFile(QIODevice* device, std::int64_t length, FileRows* file,
                                   const std::atomic<bool>* cancelFlag);
 
 }  // namespace patch

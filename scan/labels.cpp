@@ -30,10 +30,10 @@ QString statusName(FileStatus status)
     return QStringLiteral("Unknown");
 }
 
-QString fileDetailText(const DiffFile& file)
+QString fileDetailText(const DiffFile& file, bool parseFailed)
 {
     if (!file.note.isEmpty())
-        return file.parseFailed ? QStringLiteral("Parse error \u00B7 %1").arg(file.note.text()) : file.note.text();
+        return parseFailed ? QStringLiteral("Parse error \u00B7 %1").arg(file.note.text()) : file.note.text();
 
     QStringList parts;
     if (file.status == FileStatus::Unsupported)
@@ -63,7 +63,7 @@ QString fileDetailText(const DiffFile& file)
         parts << QStringLiteral("No text changes");
     if (file.truncated)
         parts << QStringLiteral("Truncated");
-    if (file.parseFailed)
+    if (parseFailed)
         parts << QStringLiteral("Parse error");
     if (file.status == FileStatus::Added && !file.binary)
         parts << QStringLiteral("%1 lines").arg(file.added);

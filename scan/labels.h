@@ -10,7 +10,8 @@ namespace patch {
 
 QString statusLetter(FileStatus status);
 QString statusName(FileStatus status);
-QString fileDetailText(const DiffFile& file);
+// `parseFailed`: building the file's rows failed, and its note says why.
+QString fileDetailText(const DiffFile& file, bool parseFailed = false);
 // The path a file is named by: its display path, else its new path, else its old path.
 QString chosenPath(const DiffFile& file);
 

@@ -1,7 +1,7 @@
 #pragma once
-// The records a scan produces and a materialization fills in. Plain values
-// with implicitly shared strings and lists; a ScanOutcome crosses threads
-// only inside a std::shared_ptr.
+// The records a scan produces. Plain values with implicitly shared strings
+// and lists; a ScanOutcome crosses threads only inside a std::shared_ptr.
+// The rows built later for one file are a value of their own (FileRows).
 
 #include "scan/smalltext.h"
 
@@ -20,34 +20,6 @@ enum class FileStatus : std::uint8_t {
     Renamed = 3,
     Unsupported = 4,
     Unknown = 5,
-};
-
-enum class DiffRowKind : std::uint8_t {
-    Context = 0,
-    Added = 1,
-    Removed = 2,
-};
-
-// One line of a materialized file. `text` is decoded, without its sign, its
-// line feed and trailing carriage return.
-struct DiffRow {
-    DiffRowKind kind = DiffRowKind::Context;
-    std::int32_t oldLine = 0;
-    std::int32_t newLine = 0;
-    QString text;
-    bool noNewlineAtEnd = false;
-    QList<std::pair<std::int32_t, std::int32_t>> inlineSpans;  // [start, end) in UTF-16 units
-};
-
-struct DiffHunk {
-    std::int32_t oldStart = 0;
-    std::int32_t oldCount = 0;
-    std::int32_t newStart = 0;
-    std::int32_t newCount = 0;
-    QString headerText;
-    QString sectionHeading;
-    std::int32_t firstRow = 0;
-    std::int32_t endRow = 0;
 };
 
 // Order-sensitive summary of a sequence of line texts.
@@ -96,9 +68,7 @@ struct DiffFile {
     bool lineEndingOnly = false;
     bool whitespaceOnly = false;
     bool truncated = false;
-    bool parseFailed = false;
     bool noTextChanges = false;
-    QString encoding;
     // Empty for almost every file: one pointer each.
     SmallText oldMode;
     SmallText newMode;
@@ -108,21 +78,14 @@ struct DiffFile {
     std::int64_t sectionStart = 0;
     std::int64_t sectionEnd = 0;
     std::int64_t patchSize = 0;
-    QList<DiffRow> rows;
-    QList<DiffHunk> hunks;
     // The complete hunks the scan read. Their digests decide the verdicts
     // when the file is finished and are kept only when the scan is asked to
     // (ScanOptions::keepDigests): a large patch holds a million of them.
     std::int32_t hunkCount = 0;
     QList<HunkDigest> hunkDigests;
     SmallText note;
-    std::int32_t longestLine = 0;
-    std::int32_t widestLine = 0;
-    std::int32_t revision = 0;
 
-    // Takes the result of materializing this file into the scanned record.
-    void mergeMaterialized(const DiffFile& m);
-    // The file has no rows yet and something to build them from.
+    // The scan found something to build rows from.
     bool needsMaterializing() const;
 };
 
@@ -146,10 +109,6 @@ struct ScanOutcome {
     bool cancelled = false;
 };
 
-// The patch on disk still has the size and modification time of the scan.
-bool patchUnchanged(const DiffFile& file, const ScanOutcome& outcome, std::int64_t currentSize,
-                    std::int64_t currentModifiedMs);
-
 // The sentence shown when a section is read back after the patch changed.
 inline constexpr const char kFileChangedMessage[] =
     "This file changed after it was scanned. Reopen the preview to reload it.";
@@ -161,7 +120,5 @@ inline constexpr std::int64_t kMaxPatchSize = 134217728;  // 128 MiB
 
 // Strings and lists move by bitwise relocation, so lists of records grow by
 // reallocation instead of copying every element.
-Q_DECLARE_TYPEINFO(patch::DiffRow, Q_RELOCATABLE_TYPE);
-Q_DECLARE_TYPEINFO(patch::DiffHunk, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(patch::DiffFile, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(patch::CommitInfo, Q_RELOCATABLE_TYPE);

@@ -100,8 +100,8 @@ void Quillmere::setSplit(bool split, bool persist)
 bool Quillmere::wrapAllowedFor(bool wanted) const
 {
     const int rows = m_model ? m_model->rowCount() : 0;
-    const DiffFile* file = currentFileRecord();
-    const int longest = file ? file->longestLine : 0;
+    const FileRows* shown = m_model ? m_model->file() : nullptr;
+    const int longest = shown ? shown->longestLine : 0;
     return m_delegate->wrapAllowed(wanted, rows, longest);
 }
 

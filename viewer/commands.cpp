@@ -278,7 +278,7 @@ void Quillmere::expandFoldRow(int row)
         RowAnchor a;
         a.hunkIndex = hunk;
         a.kind = DisplayRowKind::Single;
-        const DiffFile* f = m_model->file();
+        const FileRows* f = m_model->file();
         if (f && hunk >= 0 && hunk < f->hunks.size())
             a.offset = hidden - f->hunks.at(hunk).firstRow;
         int target = hunk >= 0 ? m_model->rowForAnchor(a) : 0;

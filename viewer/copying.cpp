@@ -2,9 +2,10 @@
 #include "viewer/quillmere.h"
 
 #include "diffview/difflistview.h"
-#include "platform/patchfile.h"
+#include "materialize/sectionfile.h"
 #include "scan/encoding.h"
 #include "scan/labels.h"
+#include "viewer/filesession.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -21,7 +22,7 @@ constexpr qint64 kSectionCopyLimit = 4 * 1024 * 1024;
 
 QString Quillmere::formatRow(int i, bool withPrefix) const
 {
-    const DiffFile* file = currentFileRecord();
+    const FileRows* file = m_model ? m_model->file() : nullptr;
     if (!file || i < 0 || i >= file->rows.size())
         return {};
     const DiffRow& row = file->rows.at(i);
@@ -98,8 +99,8 @@ void Quillmere::copyWithPrefixes()
 
 void Quillmere::copyHunk()
 {
-    const DiffFile* file = currentFileRecord();
-    if (!file || !m_diffList || !m_model)
+    const FileRows* file = m_model ? m_model->file() : nullptr;
+    if (!currentFileRecord() || !file || !m_diffList)
         return;
     const QModelIndex cur = m_diffList->currentIndex();
     if (!cur.isValid() || cur.row() >= m_model->displayRows().size())
@@ -121,9 +122,10 @@ void Quillmere::copyHunk()
 
 void Quillmere::copyPath(int i)
 {
-    if (!m_outcome || i < 0 || i >= m_outcome->files.size())
+    const DiffFile* file = m_session->file(i);
+    if (!file)
         return;
-    const QString path = chosenPath(m_outcome->files.at(i));
+    const QString path = chosenPath(*file);
     if (path.isEmpty())
         return;
     setClipboardText(path);
@@ -137,16 +139,14 @@ QByteArray Quillmere::readSection(const DiffFile& file, QString* error, bool* tr
     if (path.isEmpty())
         return {};
     QFile f;
-    const platform::OpenedFile opened = platform::openRegularFile(path, f);
-    if (!opened.ok) {
-        *error = QStringLiteral("The file could not be read");
-        return {};
-    }
-    if (!m_outcome || !patchUnchanged(file, *m_outcome, opened.size, opened.modifiedMs)) {
+    switch (openSection(path, file.patchSize, outcome()->modifiedMs, file.sectionStart, f)) {
+    case SectionOpen::Opened:
+        break;
+    case SectionOpen::Changed:
         *error = QString::fromLatin1(kFileChangedMessage);
         return {};
-    }
-    if (!f.seek(file.sectionStart)) {
+    case SectionOpen::Unopenable:
+    case SectionOpen::Unseekable:
         *error = QStringLiteral("The file could not be read");
         return {};
     }
@@ -171,9 +171,9 @@ QByteArray Quillmere::readSection(const DiffFile& file, QString* error, bool* tr
 
 void Quillmere::copySection(int i)
 {
-    if (!m_outcome || i < 0 || i >= m_outcome->files.size())
+    if (!m_session->file(i))
         return;
-    const DiffFile& file = m_outcome->files.at(i);
+    const DiffFile& file = *m_session->file(i);
     QString error;
     bool truncated = false;
     const QByteArray bytes = readSection(file, &error, &truncated);
@@ -183,7 +183,8 @@ void Quillmere::copySection(int i)
     }
     if (bytes.isEmpty())
         return;
-    const QString encoding = !file.encoding.isEmpty() ? file.encoding : detectEncoding(bytes);
+    const QString known = m_session->encodingOf(i);
+    const QString encoding = !known.isEmpty() ? known : detectEncoding(bytes);
     setClipboardText(decodeText(bytes, encoding));
     showMessage(truncated ? QStringLiteral("Copied the first 4 MB of the file section")
                           : QStringLiteral("Copied file section"));

@@ -7,13 +7,12 @@
 #include "filetree/filetree.h"
 #include "header/commitcard.h"
 #include "header/statsbar.h"
-#include "materialize/materializejob.h"
 #include "scan/commitmeta.h"
 #include "scan/displaytext.h"
 #include "scan/labels.h"
-#include "scan/scanjob.h"
 #include "settings/settings.h"
 #include "viewer/filecombomodel.h"
+#include "viewer/filesession.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -26,118 +25,85 @@
 using namespace patch;
 using namespace patch::ui;
 
-DiffFile* Quillmere::currentFileRecord() const
+const ScanOutcome* Quillmere::outcome() const
 {
-    if (!m_outcome || m_currentFile < 0 || m_currentFile >= m_outcome->files.size())
-        return nullptr;
-    // The outcome is ours alone; a non-const element access does not copy.
-    return &m_outcome->files[m_currentFile];
+    return m_session->outcome();
 }
 
-namespace {
-
-// "Only in" entries are listed but not counted as changed files.
-bool countsAsChanged(const DiffFile& f)
+const QList<int>& Quillmere::recentFiles() const
 {
-    // hunks is empty after the scan; an Unknown file with hunk digests is a
-    // section whose paths never became known and still counts.
-    return f.status != FileStatus::Unknown || !f.hunks.isEmpty() || f.hunkCount > 0;
+    return m_session->recentFiles();
 }
 
-}  // namespace
-
-Quillmere::FileTotals Quillmere::totalsOf(const ScanOutcome& outcome)
+bool Quillmere::hasWorker() const
 {
-    FileTotals totals;
-    totals.outcome = &outcome;
-    for (const DiffFile& f : outcome.files) {
-        totals.changed += countsAsChanged(f);
-        totals.added += f.added;
-        totals.removed += f.removed;
-    }
-    return totals;
+    return m_session->hasScanJob() || m_session->hasRowsJob();
+}
+
+int Quillmere::generation() const
+{
+    return m_session->generation();
+}
+
+const DiffFile* Quillmere::currentFileRecord() const
+{
+    return m_session->file(m_currentFile);
+}
+
+std::shared_ptr<const FileRows> Quillmere::currentRows() const
+{
+    return m_session->rowsFor(m_currentFile);
+}
+
+bool Quillmere::modelShowsCurrentFile() const
+{
+    return m_model && m_model->file() && m_model->file() == currentRows().get();
 }
 
 int Quillmere::changedFileCount() const
 {
-    return m_outcome && m_totals.outcome == m_outcome.get() ? m_totals.changed : 0;
+    return outcome() ? m_session->totals().changed : 0;
 }
 
 std::pair<qint64, qint64> Quillmere::lineTotals() const
 {
-    if (!m_outcome || m_totals.outcome != m_outcome.get())
+    if (!outcome())
         return {0, 0};
-    return {m_totals.added, m_totals.removed};
+    return {m_session->totals().added, m_session->totals().removed};
 }
 
 void Quillmere::startScan()
 {
-    const QString path = contextPath();
-    if (path.isEmpty()) {
+    if (!m_session->startScan(contextPath()))
         emit sigCommand(LoadState, int(LoadFailed));
-        return;
-    }
-    m_worker.stop(0);
-    m_worker = WorkerHandle::forReceiver(this);
-    WorkerHandle job = m_worker;
-    // The file tree's index depends only on the scan result: the worker
-    // builds it too, so the window does not wait for it on huge patches.
-    auto tree = std::make_shared<PathTree>();
-    auto totals = std::make_shared<FileTotals>();
-    m_prebuiltTree = tree;
-    m_prebuiltTotals = totals;
-    if (!m_worker.start([job, path, tree, totals] {
-            std::shared_ptr<ScanOutcome> result = runScan(path, job.cancelFlag());
-            if (!result->failed && !result->cancelled && !job.cancelFlag()->load()) {
-                tree->build(result.get());
-                *totals = totalsOf(*result);
-            }
-            job.post(std::move(result));
-        })) {
-        m_worker = WorkerHandle();
-        m_prebuiltTree.reset();
-        m_prebuiltTotals.reset();
-        emit sigCommand(LoadState, int(LoadFailed));
-    }
 }
 
-void Quillmere::onScanResult(std::shared_ptr<ScanOutcome> result)
+void Quillmere::onLoadFailed(const QString& message)
 {
-    if (!result || result->cancelled)
-        return;
-    // This worker is done; a later selection of the same file may start one.
-    m_worker = WorkerHandle();
-    if (result->failed) {
-        // The host shows its own fallback; the sentence says why.
-        if (!result->message.isEmpty())
-            showMessage(result->message);
-        emit sigCommand(LoadState, int(LoadFailed));
-        return;
-    }
-    if (m_outcome)
-        return;  // the outcome is set once
-    m_outcome = std::move(result);
+    // The host shows its own fallback; the sentence says why.
+    if (!message.isEmpty())
+        showMessage(message);
+    emit sigCommand(LoadState, int(LoadFailed));
+}
+
+void Quillmere::onLoaded()
+{
     populate();
 }
 
 void Quillmere::populate()
 {
-    if (!m_outcome)
+    const ScanOutcome* scan = outcome();
+    if (!scan)
         return;
     m_pages->setCurrentWidget(m_mainPage);
-    if (m_prebuiltTotals && m_prebuiltTotals->outcome == m_outcome.get())
-        m_totals = *m_prebuiltTotals;
-    else
-        m_totals = totalsOf(*m_outcome);
-    m_prebuiltTotals.reset();
     const auto [added, removed] = lineTotals();
     m_statsBar->setStats(changedFileCount(), int(added), int(removed));
-    if (m_prebuiltTree && m_prebuiltTree->outcome() == m_outcome.get())
-        m_pathTree = std::move(*m_prebuiltTree);
+    if (const std::shared_ptr<PathTree> built = m_session->takePathTree())
+        m_pathTree = std::move(*built);
     else
-        m_pathTree.build(m_outcome.get());
-    m_prebuiltTree.reset();
-    m_fileTree->setSource(m_outcome.get(), &m_pathTree);
+        m_pathTree.build(scan);
+    m_fileTree->setSource(scan, &m_pathTree);
     m_currentFile = -1;
     applyFilter(m_filterEdit ? m_filterEdit->text() : QString());
     // Selecting a row lays out every expanded row of the tree, which for a
@@ -154,17 +120,18 @@ void Quillmere::populate()
 void Quillmere::selectFirstFile()
 {
     // A file chosen meanwhile stays chosen.
-    if (!m_outcome || m_currentFile >= 0)
+    const ScanOutcome* scan = outcome();
+    if (!scan || m_currentFile >= 0)
         return;
     int first = -1;
-    for (int i = 0; i < m_outcome->files.size(); ++i) {
-        const DiffFile& f = m_outcome->files.at(i);
+    for (int i = 0; i < scan->files.size(); ++i) {
+        const DiffFile& f = scan->files.at(i);
         if (f.hunkCount > 0 || f.status != FileStatus::Unknown) {
             first = i;
             break;
         }
     }
-    if (first < 0 && !m_outcome->files.isEmpty())
+    if (first < 0 && !scan->files.isEmpty())
         first = 0;
     if (first >= 0)
         selectFile(first);
@@ -179,12 +146,12 @@ void Quillmere::applyFilter(const QString& text)
         m_fileTree->setFilter(text);
     // The counter counts the files the stats bar counts.
     int shown = 0;
-    if (m_outcome && m_pathTree.filterKey().isEmpty()) {
+    if (outcome() && m_pathTree.filterKey().isEmpty()) {
         // Every file is shown: no need to visit a million of them.
         shown = changedFileCount();
-    } else if (m_outcome) {
+    } else if (const ScanOutcome* scan = outcome()) {
         for (const int i : m_pathTree.visibleFileIndices())
-            shown += countsAsChanged(m_outcome->files.at(i));
+            shown += countsAsChanged(scan->files.at(i));
     }
     m_filterBox->setCounts(shown, changedFileCount());
     rebuildFileCombo();
@@ -192,18 +159,19 @@ void Quillmere::applyFilter(const QString& text)
 
 void Quillmere::selectFile(int i)
 {
-    if (!m_outcome || i < 0 || i >= m_outcome->files.size())
+    const DiffFile* file = m_session->file(i);
+    if (!file)
         return;
     const bool wasSelecting = m_selectingFile;
     m_selectingFile = true;
     if (i == m_currentFile) {
-        if (m_worker.isEmpty() && m_outcome->files.at(i).needsMaterializing())
+        if (!m_session->hasRowsJob() && m_session->needsRows(i))
             requestMaterialize(i);
         m_fileTree->selectFile(i);
         m_selectingFile = wasSelecting;
         return;
     }
-    if (m_currentFile >= 0 && m_model && m_model->file() == currentFileRecord())
+    if (m_currentFile >= 0 && modelShowsCurrentFile())
         m_expandedByFile.insert(m_currentFile, m_model->expandedKeys());
     m_currentFile = i;
     m_fileTree->selectFile(i);
@@ -215,11 +183,11 @@ void Quillmere::selectFile(int i)
         }
     }
     if (m_commitCard) {
-        const int c = m_outcome->files.at(i).commitIndex;
-        if (c < 0 || c >= m_outcome->commits.size())
+        const int c = file->commitIndex;
+        if (c < 0 || c >= outcome()->commits.size())
             m_commitCard->clearCommit();
         else
-            m_commitCard->setCommit(&m_outcome->commits.at(c));
+            m_commitCard->setCommit(&outcome()->commits.at(c));
     }
     requestMaterialize(i);
     m_selectingFile = wasSelecting;
@@ -227,104 +195,70 @@ void Quillmere::selectFile(int i)
 
 void Quillmere::requestMaterialize(int i)
 {
-    if (!m_outcome || i < 0 || i >= m_outcome->files.size())
+    if (!m_session->file(i))
         return;
-    ++m_generation;
-    m_worker.stop(0);
-    m_worker = WorkerHandle();
     m_anchorValid = false;
-    m_recentFiles.removeAll(i);
-    m_recentFiles.append(i);
-    evictCached();
-    DiffFile& file = m_outcome->files[i];
-    if (!file.needsMaterializing()) {
+    const FileSession::RowsRequest request = m_session->requestRows(i);
+    if (request == FileSession::RowsRequest::Held) {
         updateFileHeader();
         refresh();
         return;
     }
     m_model->clear();
     m_delegate->clearFile();
+    m_shownRows.reset();
     // The header names the file asked for from now on, also when its rows
     // never come (no worker, no path).
     updateFileHeader();
-    const QString path = contextPath();
-    if (path.isEmpty())
+    if (request == FileSession::RowsRequest::NoPatch)
         return;
-    m_worker = WorkerHandle::forReceiver(this);
     // Hiding the focused list would move the focus on to the filter box, and
     // the next key would be typed there: the pane holds it meanwhile and
     // hands it back when the rows are shown.
     holdListFocus(false);
     m_diffList->hide();
     m_hScrollBar->hide();
-    m_statusLabel->setText(QStringLiteral("Loading changes…"));
+    m_statusLabel->setText(request == FileSession::RowsRequest::Started
+                               ? QStringLiteral("Loading changes…")
+                               : QStringLiteral("Unable to start the parse worker"));
     m_statusLabel->show();
-    const MaterializeJob job = makeMaterializeJob(m_worker, path, *m_outcome, i, m_generation);
-    if (!m_worker.start([job] { runMaterializeJob(job); })) {
-        m_worker = WorkerHandle();
-        m_model->clear();
-        m_statusLabel->setText(QStringLiteral("Unable to start the parse worker"));
-        m_statusLabel->show();
-    }
 }
 
-void Quillmere::evictCached()
+void Quillmere::onFileReady(int i)
 {
-    while (m_recentFiles.size() > 3) {
-        const int f = m_recentFiles.first();
-        if (f == m_currentFile) {
-            m_recentFiles.removeFirst();
-            m_recentFiles.append(f);
-            break;
-        }
-        m_recentFiles.removeFirst();
-        if (m_outcome && f >= 0 && f < m_outcome->files.size()) {
-            DiffFile& file = m_outcome->files[f];
-            if (m_model && m_model->file() == &file)
-                m_model->clear();
-            file.rows.clear();
-            file.hunks.clear();
-        }
-    }
-}
-
-void Quillmere::onMaterialized(int i, int gen, std::shared_ptr<DiffFile> file)
-{
-    if (!file)
+    if (i != m_currentFile)
         return;
-    if (!m_outcome || gen != m_generation || i != m_currentFile || i < 0 || i >= m_outcome->files.size())
-        return;
-    m_worker = WorkerHandle();
-    m_outcome->files[i].mergeMaterialized(*file);
     updateFileHeader();
     refresh();
 }
 
 void Quillmere::requestInfo()
 {
-    if (!m_outcome)
+    const ScanOutcome* scan = outcome();
+    if (!scan)
         return;
     const auto [added, removed] = lineTotals();
     ViewerInfoList info;
     info.append({QStringLiteral("Files changed"), QString::number(changedFileCount())});
     info.append({QStringLiteral("Diff stats"), QStringLiteral("+%1 / -%2").arg(added).arg(removed)});
-    if (!m_outcome->commits.isEmpty()) {
+    if (!scan->commits.isEmpty()) {
         // The host shows the value as it stands: cut and marked here.
-        const QString subject = shownText(cleanSubject(m_outcome->commits.first().subject));
+        const QString subject = shownText(cleanSubject(scan->commits.first().subject));
         if (!subject.isEmpty())
             info.append({QStringLiteral("Commit"), subject});
-        if (m_outcome->commits.size() > 1)
-            info.append({QStringLiteral("Commits"), QString::number(m_outcome->commits.size())});
+        if (scan->commits.size() > 1)
+            info.append({QStringLiteral("Commits"), QString::number(scan->commits.size())});
     }
-    if (const DiffFile* f = currentFileRecord(); f && !f->encoding.isEmpty())
-        info.append({QStringLiteral("Encoding"), f->encoding});
+    if (const QString encoding = m_session->encodingOf(m_currentFile); currentFileRecord() && !encoding.isEmpty())
+        info.append({QStringLiteral("Encoding"), encoding});
     emit sigCommand(InfoList, QVariant::fromValue(info));
 }
 
 void Quillmere::refresh()
 {
-    DiffFile* file = currentFileRecord();
-    const bool modelShowsFile = file && m_model->file() == file;
+    const DiffFile* file = currentFileRecord();
+    const std::shared_ptr<const FileRows> built = currentRows();
+    const bool modelShowsFile = modelShowsCurrentFile();
     // 1. The anchor: the one kept by an earlier refresh, or the top row.
     bool haveAnchor = false;
     RowAnchor anchor;
@@ -357,21 +291,17 @@ void Quillmere::refresh()
         }
     }
     // 4-5. Rebuild.
-    ViewOptions options;
-    options.split = m_split;
-    options.trimContext = Settings::instance().trimContext();
-    options.contextLines = 3;
-    if (file) {
-        options.collapseWholeFile = file->whitespaceOnly || file->lineEndingOnly;
-        options.collapseLabel = file->lineEndingOnly ? QStringLiteral("Line-ending only · click to expand")
-                                                     : QStringLiteral("Whitespace-only changes · click to expand");
-    }
-    const DiffFile* shown = file && !file->rows.isEmpty() ? file : nullptr;
-    m_model->setContent(shown, options, m_expandedByFile.value(m_currentFile));
+    const bool trim = Settings::instance().trimContext();
+    const ViewOptions options = viewOptionsFor(built ? *built : FileRows(), m_split, trim);
+    // The model and the delegate point into the rows; the viewer holds them
+    // while they are shown.
+    std::shared_ptr<const FileRows> shown = built && !built->rows.isEmpty() ? built : nullptr;
+    m_model->setContent(shown.get(), options, m_expandedByFile.value(m_currentFile));
     if (shown)
-        m_delegate->setFile(shown);
+        m_delegate->setFile(shown.get());
     else
         m_delegate->clearFile();
+    m_shownRows = std::move(shown);
     const int rows = m_model->rowCount();
     // 6. The current row again.
     if (haveCurrent && rows > 0) {
@@ -385,7 +315,7 @@ void Quillmere::refresh()
     // 7. Wrapping, and the status line when there is nothing to list.
     updateWrapState();
     if (rows == 0 && file) {
-        m_statusLabel->setText(shownText(fileDetailText(*file)));
+        m_statusLabel->setText(shownText(fileDetailText(*file, built.get())));
         m_statusLabel->show();
     } else {
         m_statusLabel->hide();

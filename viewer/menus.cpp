@@ -43,7 +43,7 @@ void Quillmere::showDiffMenu(const QPoint& pos)
     const bool onHunk = rowInRange && m_model->displayRows().at(row).hunkIndex >= 0;
     const int hunk = rowInRange ? m_model->displayRows().at(row).hunkIndex : -1;
     const int fileAtOpen = m_currentFile;
-    const DiffFile* recordAtOpen = m_model->file();
+    const FileRows* recordAtOpen = m_model->file();
 
     QMenu menu(this);
     menu.setToolTipsVisible(true);

@@ -30,8 +30,8 @@ void Quillmere::stepRow(int dir)
 
 void Quillmere::stepHunk(int dir)
 {
-    const DiffFile* file = currentFileRecord();
-    if (!file || !m_model || file->hunks.isEmpty())
+    const FileRows* file = m_model ? m_model->file() : nullptr;
+    if (!currentFileRecord() || !file || file->hunks.isEmpty())
         return;
     const int hunks = int(file->hunks.size());
     const QModelIndex cur = m_diffList->currentIndex();
@@ -55,7 +55,7 @@ void Quillmere::stepHunk(int dir)
 
 void Quillmere::stepFile(int dir)
 {
-    if (!m_outcome)
+    if (!outcome())
         return;
     const QList<int> list = m_pathTree.visibleFileIndices();
     if (list.isEmpty())
@@ -99,10 +99,10 @@ void Quillmere::rebuildFileCombo()
         return;
     const QSignalBlocker block(m_fileCombo);
     QList<int> files;
-    if (m_outcome)
+    if (outcome())
         files = m_pathTree.visibleFileIndices();
-    const bool hidden = m_outcome && m_currentFile >= 0
+    const bool hidden = outcome() && m_currentFile >= 0
         && !std::binary_search(files.cbegin(), files.cend(), m_currentFile);
-    m_fileComboModel->setFiles(m_outcome.get(), std::move(files), hidden ? m_currentFile : -1);
+    m_fileComboModel->setFiles(outcome(), std::move(files), hidden ? m_currentFile : -1);
     m_fileCombo->setCurrentIndex(m_fileComboModel->rowOfFile(m_currentFile));
 }

@@ -10,6 +10,7 @@
 #include "settings/settings.h"
 #include "viewer/commandkeys.h"
 #include "viewer/filecombomodel.h"
+#include "viewer/filesession.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -38,9 +39,12 @@ bool usableSize(const QVariant& v)
 
 }  // namespace
 
-Quillmere::Quillmere(QWidget* parent) : ViewerBase(parent)
+Quillmere::Quillmere(QWidget* parent) : ViewerBase(parent), m_session(new FileSession(this))
 {
     setFocusPolicy(Qt::StrongFocus);
+    connect(m_session, &FileSession::loaded, this, &Quillmere::onLoaded);
+    connect(m_session, &FileSession::failed, this, &Quillmere::onLoadFailed);
+    connect(m_session, &FileSession::fileReady, this, &Quillmere::onFileReady);
     m_filterTimer.setSingleShot(true);
     m_filterTimer.setInterval(150);
     m_treeWidthTimer.setSingleShot(true);
@@ -81,8 +85,8 @@ Quillmere::~Quillmere()
         m_fileTree->setSource(nullptr, nullptr);
     }
     flushTreeWidth();
-    m_worker.stop(0);
-    m_worker = WorkerHandle();
+    m_session->disconnect(this);
+    m_session->stop();
     // The "Text" button and its stretch live in the host's control bar.
     if (m_textButton)
         delete m_textButton.data();

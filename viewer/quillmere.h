@@ -7,10 +7,9 @@
 #include "diffview/diffrowmodel.h"
 #include "filetree/pathtree.h"
 #include "plugin/viewerbase.h"
+#include "materialize/filerows.h"
 #include "scan/records.h"
 #include "theme/theme.h"
-#include "worker/jobreceiver.h"
-#include "worker/workerhandle.h"
 
 #include <QHash>
 #include <QPointer>
@@ -36,6 +35,10 @@ class QStackedWidget;
 class QTreeView;
 class QWheelEvent;
 
+namespace patch {
+class FileSession;
+}
+
 namespace patch::ui {
 class CommitCard;
 class DiffListView;
@@ -46,9 +49,8 @@ class FileTree;
 class StatsBar;
 }  // namespace patch::ui
 
-class Quillmere : public ViewerBase, public patch::JobReceiver {
+class Quillmere : public ViewerBase {
     Q_OBJECT
-    Q_INTERFACES(patch::JobReceiver)
 public:
     explicit Quillmere(QWidget* parent = nullptr);
     ~Quillmere() override;
@@ -61,9 +63,6 @@ public:
     void setTheme(int theme) override;
     void load(QBoxLayout* content, QBoxLayout* controls) override;
 
-    void onScanResult(std::shared_ptr<patch::ScanOutcome> result) override;
-    void onMaterialized(int fileIndex, int generation, std::shared_ptr<patch::DiffFile> file) override;
-
     // Read access for tests and the host's checks.
     bool isDark() const { return m_dark; }
     double scaleFactor() const { return m_scale.factor; }
@@ -71,10 +70,12 @@ public:
     bool isCompact() const { return m_compact; }
     bool isWrapping() const { return m_wrap; }
     int currentFile() const { return m_currentFile; }
-    const patch::ScanOutcome* outcome() const { return m_outcome.get(); }
-    const QList<int>& recentFiles() const { return m_recentFiles; }
-    bool hasWorker() const { return !m_worker.isEmpty(); }
-    int generation() const { return m_generation; }
+    const patch::ScanOutcome* outcome() const;
+    const QList<int>& recentFiles() const;
+    bool hasWorker() const;
+    int generation() const;
+    // The load: outcome, jobs and the rows of recently requested files.
+    patch::FileSession* session() const { return m_session; }
 
     void selectFile(int index);
     // Tests: the advance of "M" in the monospace font used by the compact
@@ -90,13 +91,19 @@ private:
     void buildWidgets(QBoxLayout* content);
     void connectWidgets();
     void startScan();
+    void onLoaded();
+    void onLoadFailed(const QString& message);
+    void onFileReady(int index);
     void populate();
     void selectFirstFile();
     void requestMaterialize(int index);
-    void evictCached();
     void refresh();
     void applyFilter(const QString& text);
-    patch::DiffFile* currentFileRecord() const;
+    const patch::DiffFile* currentFileRecord() const;
+    // The rows the session holds for the selected file, or null.
+    std::shared_ptr<const patch::FileRows> currentRows() const;
+    // The model lists the selected file's rows.
+    bool modelShowsCurrentFile() const;
     void showMessage(const QString& text);
     int changedFileCount() const;
     std::pair<qint64, qint64> lineTotals() const;  // added and removed over all files
@@ -152,24 +159,10 @@ private:
     void applyTreeWidth();
     bool wrapAllowedFor(bool wanted) const;
 
-    std::shared_ptr<patch::ScanOutcome> m_outcome;
-    patch::WorkerHandle m_worker;
+    patch::FileSession* m_session = nullptr;
     patch::PathTree m_pathTree;
-    std::shared_ptr<patch::PathTree> m_prebuiltTree;  // built by the scan's worker
-    // The counts the stats bar and the filter box show, over every file of
-    // the outcome: added up once, on the scan's worker when it can.
-    struct FileTotals {
-        const patch::ScanOutcome* outcome = nullptr;
-        int changed = 0;
-        qint64 added = 0;
-        qint64 removed = 0;
-    };
-    static FileTotals totalsOf(const patch::ScanOutcome& outcome);
-    FileTotals m_totals;
-    std::shared_ptr<FileTotals> m_prebuiltTotals;  // added up by the scan's worker
-    int m_generation = 0;
     int m_currentFile = -1;
-    QList<int> m_recentFiles;
+    std::shared_ptr<const patch::FileRows> m_shownRows;  // what the model and the delegate show
     QHash<int, QSet<std::uint64_t>> m_expandedByFile;
     patch::ui::RowAnchor m_savedAnchor;
     int m_savedAnchorTop = 0;

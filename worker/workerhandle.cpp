@@ -1,7 +1,5 @@
 #include "worker/workerhandle.h"
 
-#include "worker/jobreceiver.h"
-
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -128,22 +126,6 @@ bool WorkerHandle::queue(std::function<void(QObject*)> deliver) const
             deliver(receiver);
         },
         Qt::QueuedConnection);
-}
-
-void WorkerHandle::post(std::shared_ptr<ScanOutcome> result) const
-{
-    queue([result = std::move(result)](QObject* receiver) {
-        if (auto* r = qobject_cast<JobReceiver*>(receiver))
-            r->onScanResult(result);
-    });
-}
-
-void WorkerHandle::post(std::shared_ptr<DiffFile> file, int fileIndex, int generation) const
-{
-    queue([file = std::move(file), fileIndex, generation](QObject* receiver) {
-        if (auto* r = qobject_cast<JobReceiver*>(receiver))
-            r->onMaterialized(fileIndex, generation, file);
-    });
 }
 
 }  // namespace patch

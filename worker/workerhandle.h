@@ -1,13 +1,12 @@
 #pragma once
 // Starts and stops one background job, and carries its result back.
 
-#include "scan/records.h"
 #include "worker/taskstate.h"
+
+#include <QObject>
 
 #include <functional>
 #include <memory>
-
-class QObject;
 
 namespace patch {
 
@@ -29,10 +28,19 @@ public:
     // waitMs > 0. After it returns no result of this task can be delivered.
     void stop(int waitMs = 0);
 
-    // Called once at the end of a job body: queues the delivery on the
-    // receiver's thread unless the task was stopped.
-    void post(std::shared_ptr<ScanOutcome> result) const;
-    void post(std::shared_ptr<DiffFile> file, int fileIndex, int generation) const;
+    // Called once at the end of a job body: queues `deliver` on the
+    // receiver's thread unless the task was stopped. There it runs with the
+    // receiver cast to `Receiver`; it never runs for a receiver of another
+    // type, nor for one destroyed before the queued call is reached. The
+    // result travels inside `deliver`, captured by value.
+    template <class Receiver, class Deliver>
+    bool post(Deliver deliver) const
+    {
+        return queue([deliver = std::move(deliver)](QObject* receiver) {
+            if (auto* r = qobject_cast<Receiver*>(receiver))
+                deliver(*r);
+        });
+    }
 
 private:
     bool queue(std::function<void(QObject*)> deliver) const;

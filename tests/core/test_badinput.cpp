@@ -66,10 +66,11 @@ bool resetPeak()
 }
 
 // What the viewer ends up with for a patch: the scan, and for every file
-// that needs rows the merged result of its materialize job.
+// that needs rows the rows its materialize job built.
 struct Pipeline {
     ScanOutcome scan;
-    QList<DiffFile> files;    // after merging, in scan order
+    QList<FileRows> files;    // in scan order; empty for a file with nothing to build
+    QList<int> builds;        // materialize jobs run for each file
     QList<int> unifiedRows;   // visible rows of each file, unified layout
     QList<int> splitRows;     // and side by side
 };
@@ -78,11 +79,13 @@ Pipeline runPipeline(const QString& path)
 {
     Pipeline p;
     p.scan = *runScan(path, nullptr);
-    p.files = p.scan.files;
+    p.files.resize(p.scan.files.size());
+    p.builds.fill(0, p.scan.files.size());
     for (int i = 0; i < p.files.size(); ++i) {
-        if (p.files[i].needsMaterializing()) {
-            const MaterializeJob job = makeMaterializeJob(WorkerHandle(), path, p.scan, i, 1);
-            p.files[i].mergeMaterialized(*runMaterialize(job, nullptr));
+        if (p.scan.files[i].needsMaterializing()) {
+            const MaterializeJob job = makeMaterializeJob(path, p.scan, i, 1);
+            p.files[i] = *runMaterialize(job, nullptr);
+            ++p.builds[i];
         }
         ViewOptions options;
         options.trimContext = true;
@@ -275,11 +278,12 @@ void TestBadInput::extremeSections()
     QCOMPARE(result.scan.patchSize, patchSize);
     QCOMPARE(result.files.size(), notes.size());
     for (int i = 0; i < result.files.size(); ++i) {
-        const DiffFile& f = result.files[i];
-        QCOMPARE(f.note, notes[i]);
+        const FileRows& f = result.files[i];
+        // The rows' own note, else the scan's.
+        QCOMPARE(f.note.isEmpty() ? result.scan.files[i].note.text() : f.note, notes[i]);
         QCOMPARE(f.rows.size(), rowCounts[i]);
         QCOMPARE(f.parseFailed, !notes[i].isEmpty() && notes[i] != kTooLarge);
-        QCOMPARE(f.revision, 1);  // every file was materialized once
+        QCOMPARE(result.builds[i], 1);  // every file was materialized once
         // A header and the rows of each hunk, or nothing at all.
         QCOMPARE(result.unifiedRows[i] == 0, f.rows.isEmpty());
         QVERIFY(result.unifiedRows[i] <= f.rows.size() + f.hunks.size());
@@ -339,9 +343,9 @@ void TestBadInput::replacedAfterTheScan()
     const ScanOutcome scan = *runScan(p, nullptr);
     QVERIFY(!scan.failed);
     QVERIFY(scan.files.first().needsMaterializing());
-    const MaterializeJob job = makeMaterializeJob(WorkerHandle(), p, scan, 0, 1);
+    const MaterializeJob job = makeMaterializeJob(p, scan, 0, 1);
     QVERIFY(QFile::remove(p));
-    std::shared_ptr<DiffFile> file;
+    std::shared_ptr<FileRows> file;
     if (replacement == QLatin1String("pipe")) {
         QCOMPARE(::mkfifo(QFile::encodeName(p).constData(), 0600), 0);
         auto pending = std::async(std::launch::async, [job] { return runMaterialize(job, nullptr); });
@@ -367,10 +371,8 @@ void TestBadInput::replacedAfterTheScan()
     QCOMPARE(file->note, QStringLiteral("The file could not be reopened"));
     QVERIFY(file->parseFailed);
     QVERIFY(file->rows.isEmpty());
-    DiffFile merged = scan.files.first();
-    merged.mergeMaterialized(*file);
-    QVERIFY(!merged.needsMaterializing());  // shown as a note, not asked for again
-    QCOMPARE(merged.displayPath, QStringLiteral("a.txt"));
+    QVERIFY(!needsRows(scan.files.first(), file.get()));  // shown as a note, not asked for again
+    QCOMPARE(scan.files.first().displayPath, QStringLiteral("a.txt"));
 }
 
 void TestBadInput::markupStaysText()
@@ -391,9 +393,9 @@ void TestBadInput::markupStaysText()
     QCOMPARE(cleanSubject(result.scan.commits.first().subject),
              QStringLiteral("Fix <b>bold</b> & <a href=\"x\">links</a>"));
     QCOMPARE(result.files.size(), 1);
-    const DiffFile& f = result.files.first();
-    QCOMPARE(f.displayPath, name);
-    QCOMPARE(f.oldPath, name);
+    const FileRows& f = result.files.first();
+    QCOMPARE(result.scan.files.first().displayPath, name);
+    QCOMPARE(result.scan.files.first().oldPath, name);
     QCOMPARE(f.rows.size(), 2);
     QCOMPARE(f.rows[0].text, QStringLiteral("<p>old</p>"));
     QCOMPARE(f.rows[1].text, QStringLiteral("<script>alert(1)</script>"));

@@ -116,7 +116,7 @@ void TestDisplayRows::rows()
     QFETCH(int, contextLines);
     QFETCH(Keys, expanded);
     QFETCH(QString, expected);
-    const DiffFile file = fileFromSigns(hunks);
+    const FileRows file = fileFromSigns(hunks);
     ViewOptions options;
     options.split = split;
     options.trimContext = trim;
@@ -129,7 +129,7 @@ void TestDisplayRows::rows()
 
 void TestDisplayRows::foldRowsCarryHunkAndLabel()
 {
-    const DiffFile file = fileFromSigns({QStringLiteral("-"), QStringLiteral("-       +")});
+    const FileRows file = fileFromSigns({QStringLiteral("-"), QStringLiteral("-       +")});
     ViewOptions options;
     options.trimContext = true;
     const QList<DisplayRow> rows = buildDisplayRows(&file, options, {});
@@ -148,7 +148,7 @@ void TestDisplayRows::foldRowsCarryHunkAndLabel()
 
 void TestDisplayRows::wholeFileFold()
 {
-    const DiffFile file = fileFromSigns({QStringLiteral(" - +"), QStringLiteral("-+")});
+    const FileRows file = fileFromSigns({QStringLiteral(" - +"), QStringLiteral("-+")});
     ViewOptions options;
     options.collapseWholeFile = true;
     options.collapseLabel = QStringLiteral("Whitespace-only changes \u00B7 click to expand");
@@ -167,7 +167,7 @@ void TestDisplayRows::wholeFileFold()
 
 void TestDisplayRows::viewerOptions()
 {
-    DiffFile file = fileFromSigns({QStringLiteral("        -+        ")});
+    FileRows file = fileFromSigns({QStringLiteral("        -+        ")});
     ViewOptions plain = viewOptionsFor(file, true, true);
     QVERIFY(plain.split);
     QVERIFY(plain.trimContext);
@@ -213,7 +213,7 @@ void TestDisplayRows::nullFile()
 
 void TestDisplayRows::namesOutsideTheRowsAreClamped()
 {
-    DiffFile file = fileFromSigns({QStringLiteral(" -")});
+    FileRows file = fileFromSigns({QStringLiteral(" -")});
     file.hunks[0].endRow = 40;
     DiffHunk stray;
     stray.firstRow = -5;

@@ -56,70 +56,70 @@ void TestLabels::detail_data()
 {
     QTest::addColumn<DiffFile>("file");
     QTest::addColumn<QString>("detail");
+    QTest::addColumn<bool>("parseFailed");
 
-    QTest::newRow("plain modified") << withStatus(FileStatus::Modified) << "Modified";
-    QTest::newRow("unknown") << DiffFile() << "Unknown";
+    QTest::newRow("plain modified") << withStatus(FileStatus::Modified) << "Modified" << false;
+    QTest::newRow("unknown") << DiffFile() << "Unknown" << false;
     DiffFile added = withStatus(FileStatus::Added);
     added.added = 12;
-    QTest::newRow("added text") << added << "12 lines";
+    QTest::newRow("added text") << added << "12 lines" << false;
     added.binary = true;
-    QTest::newRow("added binary") << added << "Binary";
+    QTest::newRow("added binary") << added << "Binary" << false;
 
     DiffFile renamed = withStatus(FileStatus::Renamed);
-    QTest::newRow("rename without similarity") << renamed << "Renamed";
+    QTest::newRow("rename without similarity") << renamed << "Renamed" << false;
     renamed.similarity = 100;
-    QTest::newRow("pure rename") << renamed << QStringLiteral("Renamed \u00B7 100%");
+    QTest::newRow("pure rename") << renamed << QStringLiteral("Renamed \u00B7 100%") << false;
     renamed.whitespaceOnly = true;
     QTest::newRow("rename with white space")
-        << renamed << QStringLiteral("Renamed \u00B7 100%  \u00B7  Whitespace-only changes");
+        << renamed << QStringLiteral("Renamed \u00B7 100%  \u00B7  Whitespace-only changes") << false;
 
     DiffFile mode = withStatus(FileStatus::Modified);
     mode.oldMode = "100644";
     mode.newMode = "100755";
-    QTest::newRow("executable bit") << mode << QStringLiteral("mode 100644 \u2192 100755");
+    QTest::newRow("executable bit") << mode << QStringLiteral("mode 100644 \u2192 100755") << false;
     mode.oldMode = "%20644";
     mode.newMode = "NEW";
-    QTest::newRow("mode text is not a template") << mode << QStringLiteral("mode %20644 \u2192 NEW");
+    QTest::newRow("mode text is not a template") << mode << QStringLiteral("mode %20644 \u2192 NEW") << false;
 
     DiffFile sub = withStatus(FileStatus::Added);
     sub.newSubmoduleCommit = "0123456789abcdef0123456789abcdef01234567";
     sub.newMode = "160000";
     QTest::newRow("new submodule")
-        << sub << QStringLiteral("Subproject (none) \u2192 0123456  \u00B7  0 lines");
+        << sub << QStringLiteral("Subproject (none) \u2192 0123456  \u00B7  0 lines") << false;
 
     DiffFile link = withStatus(FileStatus::Unsupported);
     link.oldMode = "100644";
     link.newMode = "120000";
     link.symlink = true;
     QTest::newRow("type change")
-        << link << QStringLiteral("Unsupported  \u00B7  mode 100644 \u2192 120000  \u00B7  Symlink");
+        << link << QStringLiteral("Unsupported  \u00B7  mode 100644 \u2192 120000  \u00B7  Symlink") << false;
 
     DiffFile flags = withStatus(FileStatus::Modified);
     flags.lineEndingOnly = true;
     flags.truncated = true;
-    QTest::newRow("line endings, truncated") << flags << QStringLiteral("Line-ending only  \u00B7  Truncated");
+    QTest::newRow("line endings, truncated") << flags << QStringLiteral("Line-ending only  \u00B7  Truncated") << false;
     flags = withStatus(FileStatus::Modified);
     flags.noTextChanges = true;
-    flags.parseFailed = true;
-    QTest::newRow("no text changes, parse error") << flags << QStringLiteral("No text changes  \u00B7  Parse error");
+    QTest::newRow("no text changes, parse error") << flags << QStringLiteral("No text changes  \u00B7  Parse error") << true;
 
     DiffFile only;
     only.note = "Only in left: gone.txt";
-    QTest::newRow("only in entry") << only << "Only in left: gone.txt";
+    QTest::newRow("only in entry") << only << "Only in left: gone.txt" << false;
     DiffFile refused = withStatus(FileStatus::Unsupported);
     refused.note = "Combined diffs (@@@) are not supported";
-    QTest::newRow("refused") << refused << "Combined diffs (@@@) are not supported";
+    QTest::newRow("refused") << refused << "Combined diffs (@@@) are not supported" << false;
     DiffFile broken = withStatus(FileStatus::Modified);
     broken.note = "Bad %1 row";
-    broken.parseFailed = true;
-    QTest::newRow("parse error with note") << broken << QStringLiteral("Parse error \u00B7 Bad %1 row");
+    QTest::newRow("parse error with note") << broken << QStringLiteral("Parse error \u00B7 Bad %1 row") << true;
 }
 
 void TestLabels::detail()
 {
     QFETCH(DiffFile, file);
     QFETCH(QString, detail);
-    QCOMPARE(fileDetailText(file), detail);
+    QFETCH(bool, parseFailed);
+    QCOMPARE(fileDetailText(file, parseFailed), detail);
 }
 
 QTEST_GUILESS_MAIN(TestLabels)

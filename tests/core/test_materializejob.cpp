@@ -1,7 +1,7 @@
 // The materialize job: reopening the patch, noticing that it changed since
 // the scan, reading the file's range back, and posting the result.
 #include "materialize/materializejob.h"
-#include "worker/jobreceiver.h"
+#include "worker/workerhandle.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -47,17 +47,15 @@ void setModified(const QString& path, std::int64_t ms)
     QVERIFY(f.setFileTime(QDateTime::fromMSecsSinceEpoch(ms), QFileDevice::FileModificationTime));
 }
 
-class Receiver : public QObject, public JobReceiver {
+class Receiver : public QObject {
     Q_OBJECT
-    Q_INTERFACES(patch::JobReceiver)
 public:
     int calls = 0;
     int fileIndex = -1;
     int generation = -1;
-    std::shared_ptr<DiffFile> file;
+    std::shared_ptr<FileRows> file;
 
-    void onScanResult(std::shared_ptr<ScanOutcome>) override {}
-    void onMaterialized(int index, int gen, std::shared_ptr<DiffFile> f) override
+    void onMaterialized(int index, int gen, std::shared_ptr<FileRows> f)
     {
         ++calls;
         fileIndex = index;
@@ -65,6 +63,13 @@ public:
         file = std::move(f);
     }
 };
+
+// The job run on a worker, its result posted as the viewer posts it.
+void runAndPost(const WorkerHandle& worker, const MaterializeJob& job)
+{
+    std::shared_ptr<FileRows> file = runMaterialize(job, worker.cancelFlag());
+    worker.post<Receiver>([file = std::move(file), job](Receiver& r) { r.onMaterialized(job.fileIndex, job.generation, file); });
+}
 
 }  // namespace
 
@@ -98,7 +103,7 @@ void TestMaterializeJob::readsTheSectionBack()
 {
     MaterializeJob job = jobFor(m_path);
     job.whitespaceOnly = true;
-    const std::shared_ptr<DiffFile> file = runMaterialize(job, nullptr);
+    const std::shared_ptr<FileRows> file = runMaterialize(job, nullptr);
     QVERIFY(file);
     QVERIFY(file->note.isEmpty());
     QVERIFY(!file->parseFailed);
@@ -156,7 +161,7 @@ void TestMaterializeJob::patchChanged()
         QVERIFY(QFile::remove(m_path));
         QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("change.patch")));
     }
-    const std::shared_ptr<DiffFile> file = runMaterialize(job, nullptr);
+    const std::shared_ptr<FileRows> file = runMaterialize(job, nullptr);
     QCOMPARE(file->note, note);
     QVERIFY(file->parseFailed);
     QVERIFY(file->rows.isEmpty());
@@ -169,14 +174,14 @@ void TestMaterializeJob::unreadableSection()
 {
     MaterializeJob job = jobFor(m_path);
     job.sectionStart = -1;
-    const std::shared_ptr<DiffFile> file = runMaterialize(job, nullptr);
+    const std::shared_ptr<FileRows> file = runMaterialize(job, nullptr);
     QCOMPARE(file->note, QStringLiteral("The file could not be read"));
     QVERIFY(file->parseFailed);
 
     // A section reaching past the end of the file.
     job = jobFor(m_path);
     job.sectionEnd = job.patchSize + 100;
-    const std::shared_ptr<DiffFile> past = runMaterialize(job, nullptr);
+    const std::shared_ptr<FileRows> past = runMaterialize(job, nullptr);
     QCOMPARE(past->note, QStringLiteral("The file could not be read completely"));
     QVERIFY(past->parseFailed);
     QVERIFY(past->truncated);
@@ -188,7 +193,7 @@ void TestMaterializeJob::parseFailureBecomesTheNote()
     MaterializeJob job = jobFor(m_path);
     // Cut the section one line short of its hunk's end.
     job.sectionEnd -= 5;
-    const std::shared_ptr<DiffFile> file = runMaterialize(job, nullptr);
+    const std::shared_ptr<FileRows> file = runMaterialize(job, nullptr);
     QCOMPARE(file->note, QStringLiteral("A hunk did not match its declared line counts"));
     QVERIFY(file->parseFailed);
     QVERIFY(file->truncated);
@@ -196,7 +201,7 @@ void TestMaterializeJob::parseFailureBecomesTheNote()
 
     // An empty range is a file without rows, not a failure.
     job.sectionEnd = job.sectionStart - 10;
-    const std::shared_ptr<DiffFile> empty = runMaterialize(job, nullptr);
+    const std::shared_ptr<FileRows> empty = runMaterialize(job, nullptr);
     QVERIFY(empty->note.isEmpty());
     QVERIFY(!empty->parseFailed);
     QVERIFY(empty->rows.isEmpty());
@@ -205,7 +210,7 @@ void TestMaterializeJob::parseFailureBecomesTheNote()
 void TestMaterializeJob::cancelledJobLeavesNothing()
 {
     const std::atomic<bool> cancel{true};
-    const std::shared_ptr<DiffFile> file = runMaterialize(jobFor(m_path), &cancel);
+    const std::shared_ptr<FileRows> file = runMaterialize(jobFor(m_path), &cancel);
     QVERIFY(file->rows.isEmpty());
     QVERIFY(file->hunks.isEmpty());
     QVERIFY(file->note.isEmpty());
@@ -215,31 +220,31 @@ void TestMaterializeJob::cancelledJobLeavesNothing()
 void TestMaterializeJob::postsToTheReceiver()
 {
     Receiver receiver;
-    MaterializeJob job = jobFor(m_path);
-    job.worker = WorkerHandle::forReceiver(&receiver);
-    QVERIFY(job.worker.start([job] { runMaterializeJob(job); }));
+    const MaterializeJob job = jobFor(m_path);
+    WorkerHandle worker = WorkerHandle::forReceiver(&receiver);
+    QVERIFY(worker.start([worker, job] { runAndPost(worker, job); }));
     QTRY_COMPARE(receiver.calls, 1);
     QCOMPARE(receiver.fileIndex, 3);
     QCOMPARE(receiver.generation, 7);
     QVERIFY(receiver.file);
     QCOMPARE(receiver.file->rows.size(), 3);
-    job.worker.stop(0);
+    worker.stop(0);
 }
 
 void TestMaterializeJob::stoppedJobDeliversNothing()
 {
     Receiver receiver;
-    MaterializeJob job = jobFor(m_path);
-    job.worker = WorkerHandle::forReceiver(&receiver);
+    const MaterializeJob job = jobFor(m_path);
+    WorkerHandle worker = WorkerHandle::forReceiver(&receiver);
     std::promise<void> go;
     std::shared_future<void> released = go.get_future().share();
     std::atomic<bool> done{false};
-    QVERIFY(job.worker.start([job, released, &done] {
+    QVERIFY(worker.start([worker, job, released, &done] {
         released.wait();
-        runMaterializeJob(job);
+        runAndPost(worker, job);
         done.store(true);
     }));
-    job.worker.stop(0);
+    worker.stop(0);
     go.set_value();
     QTRY_VERIFY(done.load());
     QTest::qWait(50);

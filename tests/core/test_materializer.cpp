@@ -14,10 +14,10 @@ namespace {
 
 struct Run {
     MaterializeResult result;
-    DiffFile file;
+    FileRows file;
 };
 
-Run materialize(const QByteArray& section, DiffFile seed = {}, const std::atomic<bool>* cancel = nullptr)
+Run materialize(const QByteArray& section, FileRows seed = {}, const std::atomic<bool>* cancel = nullptr)
 {
     QBuffer buffer;
     buffer.setData(section);
@@ -30,7 +30,7 @@ Run materialize(const QByteArray& section, DiffFile seed = {}, const std::atomic
 
 // "-1:0 a" per row: sign, old and new line numbers, text, "!" for a
 // missing final newline; rows joined by " | ".
-QString describeRows(const DiffFile& file)
+QString describeRows(const FileRows& file)
 {
     QStringList out;
     for (const DiffRow& row : file.rows) {
@@ -260,7 +260,7 @@ void TestMaterializer::sectionInsideALargerFile()
     buffer.setData(before + section + after);
     buffer.open(QIODevice::ReadOnly);
     buffer.seek(before.size());
-    DiffFile file;
+    FileRows file;
     const MaterializeResult result = materializeFile(&buffer, section.size(), &file, nullptr);
     QVERIFY(result.ok);
     QCOMPARE(describeRows(file), QStringLiteral("-7:0 in | +0:7 side"));
@@ -293,7 +293,7 @@ void TestMaterializer::verdicts()
     QFETCH(QByteArray, section);
     QFETCH(QByteArray, seed);
     QFETCH(bool, kept);
-    DiffFile file;
+    FileRows file;
     file.noTextChanges = seed == "none";
     file.lineEndingOnly = seed == "le";
     file.whitespaceOnly = seed == "ws";
@@ -389,7 +389,7 @@ void TestMaterializer::changedRowLimit()
     for (const int removed : {50000, 50001}) {
         const QByteArray section = "@@ -1," + QByteArray::number(removed) + " +1,50000 @@\n"
             + repeated("-x\n", removed) + repeated("+y\n", 50000);
-        DiffFile seed;
+        FileRows seed;
         seed.whitespaceOnly = true;
         const Run run = materialize(section, seed);
         QVERIFY(run.result.ok);
@@ -473,7 +473,7 @@ void TestMaterializer::cancellation()
     device.setData(section);
     device.open(QIODevice::ReadOnly);
     device.cancelAfter = cancelAfter;
-    DiffFile file;
+    FileRows file;
     const MaterializeResult result = materializeFile(&device, section.size(), &file, &device.cancel);
     QVERIFY(device.cancel.load());
     QVERIFY(result.cancelled);
@@ -494,7 +494,7 @@ void TestMaterializer::deviceFaults()
         QBuffer shorter;
         shorter.setData(section.left(section.size() - 3));
         shorter.open(QIODevice::ReadOnly);
-        DiffFile file;
+        FileRows file;
         const MaterializeResult r = materializeFile(&shorter, section.size(), &file, nullptr);
         QCOMPARE(r.message, QStringLiteral("The file could not be read completely"));
         QVERIFY(file.parseFailed && file.truncated && file.rows.isEmpty());
@@ -505,7 +505,7 @@ void TestMaterializer::deviceFaults()
         QBuffer shorter;
         shorter.setData(section);
         shorter.open(QIODevice::ReadOnly);
-        DiffFile file;
+        FileRows file;
         const MaterializeResult r = materializeFile(&shorter, whole.size(), &file, nullptr);
         QCOMPARE(r.message, QStringLiteral("The file could not be read completely"));
         QVERIFY(file.hunks.isEmpty());
@@ -517,7 +517,7 @@ void TestMaterializer::deviceFaults()
         failing.setData(big);
         failing.open(QIODevice::ReadOnly);
         failing.failAfter = big.size() + 8192;
-        DiffFile file;
+        FileRows file;
         const MaterializeResult r = materializeFile(&failing, big.size(), &file, nullptr);
         QCOMPARE(r.message, QStringLiteral("The file could not be read completely"));
         QVERIFY(file.parseFailed && file.truncated && file.rows.isEmpty());
@@ -528,7 +528,7 @@ void TestMaterializer::deviceFaults()
         fixed.setData(section);
         fixed.open(QIODevice::ReadOnly);
         fixed.refuseSeek = true;
-        DiffFile file;
+        FileRows file;
         const MaterializeResult r = materializeFile(&fixed, section.size(), &file, nullptr);
         QCOMPARE(r.message, QStringLiteral("The file could not be read"));
         QVERIFY(!r.ok);
@@ -550,7 +550,7 @@ void TestMaterializer::negativeLength()
     QBuffer buffer;
     buffer.setData("@@ -1 +1 @@\n-a\n+b\n");
     buffer.open(QIODevice::ReadOnly);
-    DiffFile file;
+    FileRows file;
     file.rows.append(DiffRow{});
     file.parseFailed = true;
     const MaterializeResult r = materializeFile(&buffer, -5, &file, nullptr);

@@ -283,7 +283,7 @@ void TestMaterializeRoundTrip::rowsEqualTheFiles()
         const DiffFile& scanned = outcome.files[i];
         if (!scanned.needsMaterializing())
             continue;
-        const std::shared_ptr<DiffFile> file = runMaterialize(makeMaterializeJob({}, patchPath, outcome, i, 0), nullptr);
+        const std::shared_ptr<FileRows> file = runMaterialize(makeMaterializeJob(patchPath, outcome, i, 0), nullptr);
         const QString oldPath = fixturePath(scanned.oldPath);
         const QString newPath = fixturePath(scanned.newPath);
         const QString path = newPath.isEmpty() ? oldPath : newPath;
@@ -322,7 +322,7 @@ void TestMaterializeRoundTrip::toolPrintsTheSameRows()
         if (QTest::currentTestFailed())
             qWarning("in %s", qPrintable(path));
         // The same spans as the job's own rows.
-        const std::shared_ptr<DiffFile> file = runMaterialize(makeMaterializeJob({}, patchPath, outcome, i, 0), nullptr);
+        const std::shared_ptr<FileRows> file = runMaterialize(makeMaterializeJob(patchPath, outcome, i, 0), nullptr);
         QCOMPARE(rows.size(), file->rows.size());
         for (qsizetype r2 = 0; r2 < rows.size(); ++r2)
             QCOMPARE(rows[r2].inlineSpans, file->rows[r2].inlineSpans);

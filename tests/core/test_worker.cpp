@@ -2,7 +2,7 @@
 // honest module references.
 
 #include "platform/thread.h"
-#include "worker/jobreceiver.h"
+#include "scan/records.h"
 #include "worker/workerhandle.h"
 
 #include <QCoreApplication>
@@ -19,16 +19,15 @@ using namespace patch;
 
 namespace {
 
-class Receiver : public QObject, public JobReceiver {
+class Receiver : public QObject {
     Q_OBJECT
-    Q_INTERFACES(patch::JobReceiver)
 public:
-    void onScanResult(std::shared_ptr<ScanOutcome> result) override
+    void onScanResult(std::shared_ptr<ScanOutcome> result)
     {
         ++scans;
         last = std::move(result);
     }
-    void onMaterialized(int fileIndex, int generation, std::shared_ptr<DiffFile> file) override
+    void onMaterialized(int fileIndex, int generation, std::shared_ptr<DiffFile> file)
     {
         ++files;
         lastIndex = fileIndex;
@@ -42,6 +41,12 @@ public:
     std::shared_ptr<ScanOutcome> last;
     std::shared_ptr<DiffFile> lastFile;
 };
+
+// The job's end: its result handed to the receiver's scan handler.
+void postScan(const WorkerHandle& job, std::shared_ptr<ScanOutcome> result)
+{
+    job.post<Receiver>([result = std::move(result)](Receiver& r) { r.onScanResult(result); });
+}
 
 // A gate the test opens to let a job go on.
 struct Gate {
@@ -93,19 +98,38 @@ private slots:
         QVERIFY(h.start([job] {
             auto o = std::make_shared<ScanOutcome>();
             o->message = QStringLiteral("done");
-            job.post(o);
+            postScan(job, o);
         }));
         QVERIFY(waitFor([&] { return r.scans == 1; }));
         QCOMPARE(r.last->message, QStringLiteral("done"));
 
         WorkerHandle h2 = WorkerHandle::forReceiver(&r);
         WorkerHandle job2 = h2;
-        QVERIFY(h2.start([job2] { job2.post(std::make_shared<DiffFile>(), 4, 9); }));
+        QVERIFY(h2.start([job2] {
+            job2.post<Receiver>([file = std::make_shared<DiffFile>()](Receiver& r) { r.onMaterialized(4, 9, file); });
+        }));
         QVERIFY(waitFor([&] { return r.files == 1; }));
         QCOMPARE(r.lastIndex, 4);
         QCOMPARE(r.lastGeneration, 9);
         h.stop(0);  // already finished: only closes the handle
         h2.stop(0);
+    }
+
+    // The delivery names the type it is for: any other receiver gets nothing.
+    void deliversOnlyToItsReceiverType()
+    {
+        QObject other;
+        bool ran = false;
+        WorkerHandle h = WorkerHandle::forReceiver(&other);
+        WorkerHandle job = h;
+        std::atomic<bool> posted{false};
+        QVERIFY(h.start([job, &ran, &posted] {
+            posted = job.post<Receiver>([&ran](Receiver&) { ran = true; });
+        }));
+        QVERIFY(waitFor([&] { return posted.load(); }));
+        QTest::qWait(50);
+        QVERIFY(!ran);
+        h.stop(0);
     }
 
     void stoppedJobDeliversNothing()
@@ -119,7 +143,7 @@ private slots:
         QVERIFY(h.start([job, &gate, &sawCancel, &finished] {
             gate.wait();
             sawCancel = job.cancelFlag()->load();
-            job.post(std::make_shared<ScanOutcome>());
+            postScan(job, std::make_shared<ScanOutcome>());
             finished = true;
         }));
         h.stop(0);
@@ -137,7 +161,7 @@ private slots:
         WorkerHandle h = WorkerHandle::forReceiver(r);
         WorkerHandle job = h;
         QVERIFY(h.start([job, &posted] {
-            job.post(std::make_shared<ScanOutcome>());
+            postScan(job, std::make_shared<ScanOutcome>());
             posted = true;
         }));
         // Wait without running the event loop, so the delivery stays queued.
@@ -215,7 +239,7 @@ private slots:
         {
             WorkerHandle h = WorkerHandle::forReceiver(&r);
             WorkerHandle job = h;
-            QVERIFY(h.start([job] { job.post(std::make_shared<ScanOutcome>()); }));
+            QVERIFY(h.start([job] { postScan(job, std::make_shared<ScanOutcome>()); }));
             QCOMPARE(platform::openThreadHandles(), before + 1);
             QVERIFY(waitFor([&] { return r.scans == 1; }));
         }

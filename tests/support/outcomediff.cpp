@@ -72,9 +72,7 @@ void compareFile(Differ& d, const DiffFile& x, const DiffFile& y)
     d.field("lineEndingOnly", x.lineEndingOnly, y.lineEndingOnly);
     d.field("whitespaceOnly", x.whitespaceOnly, y.whitespaceOnly);
     d.field("truncated", x.truncated, y.truncated);
-    d.field("parseFailed", x.parseFailed, y.parseFailed);
     d.field("noTextChanges", x.noTextChanges, y.noTextChanges);
-    d.field("encoding", x.encoding, y.encoding);
     d.field("oldMode", x.oldMode, y.oldMode);
     d.field("newMode", x.newMode, y.newMode);
     d.field("oldSubmoduleCommit", x.oldSubmoduleCommit, y.oldSubmoduleCommit);
@@ -83,14 +81,9 @@ void compareFile(Differ& d, const DiffFile& x, const DiffFile& y)
     d.field("sectionStart", x.sectionStart, y.sectionStart);
     d.field("sectionEnd", x.sectionEnd, y.sectionEnd);
     d.field("patchSize", x.patchSize, y.patchSize);
-    d.field("rows", x.rows.size(), y.rows.size());
-    d.field("hunks", x.hunks.size(), y.hunks.size());
     d.field("hunkCount", x.hunkCount, y.hunkCount);
     d.field("hunkDigests", x.hunkDigests.size(), y.hunkDigests.size());
     d.field("note", x.note, y.note);
-    d.field("longestLine", x.longestLine, y.longestLine);
-    d.field("widestLine", x.widestLine, y.widestLine);
-    d.field("revision", x.revision, y.revision);
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 namespace patch::test {
 
-DiffFile fileFromSigns(const QStringList& hunks)
+FileRows fileFromSigns(const QStringList& hunks)
 {
-    DiffFile file;
+    FileRows file;
     std::int32_t oldLine = 1;
     std::int32_t newLine = 1;
     for (const QString& signs : hunks) {

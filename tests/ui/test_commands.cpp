@@ -6,6 +6,7 @@
 
 #include "diffview/difflistview.h"
 #include "viewer/commandkeys.h"
+#include "viewer/filesession.h"
 #include "viewer/quillmere.h"
 
 #include <QApplication>
@@ -343,7 +344,7 @@ private slots:
         QVERIFY(m_h->waitForRows());
         ViewerHarness::settle(30);
         const auto* model = static_cast<DiffRowModel*>(m_list->model());
-        QCOMPARE(model->file(), &v()->outcome()->files.at(v()->currentFile()));
+        QCOMPARE(model->file(), v()->session()->rowsFor(v()->currentFile()).get());
         QVERIFY(!m_list->isHidden());
     }
 

@@ -6,6 +6,7 @@
 
 #include "diffview/difflistview.h"
 #include "filetree/filetree.h"
+#include "viewer/filesession.h"
 #include "viewer/quillmere.h"
 
 #include <QApplication>
@@ -100,7 +101,7 @@ private slots:
         QVERIFY(h.load());
         QVERIFY(h.waitForRows());
         auto* list = h.viewer()->findChild<DiffListView*>();
-        const DiffFile& f = h.viewer()->outcome()->files.at(0);
+        const FileRows& f = *h.viewer()->session()->rowsFor(0);
         selectRows(list, [&](const DisplayRow& d) {
             return d.kind == DisplayRowKind::HunkHeader
                 || (d.leftRow >= 0 && f.rows.at(d.leftRow).text.startsWith('t'));
@@ -141,7 +142,7 @@ private slots:
         ViewerHarness h(path);
         QVERIFY(h.load());
         QVERIFY(h.waitForRows());
-        const DiffFile& f = h.viewer()->outcome()->files.at(0);
+        const FileRows& f = *h.viewer()->session()->rowsFor(0);
         QVERIFY(f.sectionEnd - f.sectionStart > 4 * 1024 * 1024);
         copySection(h.viewer(), 0);
         QCOMPARE(h.messages().last(), QStringLiteral("Copied the first 4 MB of the file section"));

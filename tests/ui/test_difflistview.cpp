@@ -78,7 +78,7 @@ public:
 
     int heightOf(int row) const { return list.visualRect(model.index(row)).height(); }
 
-    DiffFile file;
+    FileRows file;
     DiffRowModel model;
     CountingDelegate delegate;
     DiffListView list;

@@ -165,7 +165,7 @@ public:
     // line well to the right of any text.
     int textLeft(int width = 800) const { return width - delegate.textAreaWidth(width); }
 
-    DiffFile file;
+    FileRows file;
     DiffRowModel model;
     DiffRowDelegate delegate;
 
@@ -225,7 +225,7 @@ private slots:
     void wrappedHeights_data();
     void wrappedHeights();
     void textAreaWidths();
-    void contentWidthIsCachedByRevision();
+    void contentWidthIsCachedPerRows();
     void contentWidthMeasuresWhatIsDrawn_data();
     void contentWidthMeasuresWhatIsDrawn();
     void wrapAllowed_data();
@@ -392,7 +392,7 @@ void TestDiffRowDelegate::highlightBand()
     DiffRow& row = scene.file.rows[0];
     row.text = QStringLiteral("EEEE    HHHH EEEE");
     row.inlineSpans = {{4, 12}};
-    scene.file.revision++;
+    scene.delegate.clearFile();  // changed rows are new rows to the delegate
     scene.show();
     const QImage image = scene.paint(scene.rowShowing(0), 800, selected);
 
@@ -603,7 +603,7 @@ void TestDiffRowDelegate::rowsOutsideTheFile()
     // A model built from a larger file than the one the painter was given
     // (as between two refreshes) must paint what it can and nothing else.
     Scene scene({QStringLiteral("-+-+  -+")}, true);
-    DiffFile small = fileFromSigns({QStringLiteral("-")});
+    FileRows small = fileFromSigns({QStringLiteral("-")});
     scene.delegate.setFile(&small);
     scene.delegate.setWrap(true);
     for (int row = 0; row < scene.model.rowCount(); ++row) {
@@ -703,7 +703,7 @@ void TestDiffRowDelegate::textAreaWidths()
     QCOMPARE(delegate.textAreaWidth(800), 800 - 2 * 53 - 3 * 8 - rounded);
 }
 
-void TestDiffRowDelegate::contentWidthIsCachedByRevision()
+void TestDiffRowDelegate::contentWidthIsCachedPerRows()
 {
     Scene scene({QStringLiteral(" -")});
     scene.file.rows[0].text = QStringLiteral("abc");
@@ -711,14 +711,15 @@ void TestDiffRowDelegate::contentWidthIsCachedByRevision()
     const double cell = scene.delegate.charWidth();
     QCOMPARE(scene.delegate.contentWidth(), int(std::lround(9 * cell)));
 
-    // The same file and revision keep the measured width.
+    // The same rows keep the measured width.
     scene.file.rows[0].text = QString(20, QLatin1Char('y'));
     scene.delegate.setFile(&scene.file);
     QCOMPARE(scene.delegate.contentWidth(), int(std::lround(9 * cell)));
-    // A merge raises the revision.
-    scene.file.revision++;
-    scene.delegate.setFile(&scene.file);
+    // Rows built again are other rows.
+    const FileRows rebuilt = scene.file;
+    scene.delegate.setFile(&rebuilt);
     QCOMPARE(scene.delegate.contentWidth(), int(std::lround(20 * cell)));
+    scene.delegate.setFile(&scene.file);
 
     // A new scale measures again.
     scene.delegate.setScale(UiScale{1.5});

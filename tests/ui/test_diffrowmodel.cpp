@@ -52,7 +52,7 @@ void TestDiffRowModel::emptyModel()
 
 void TestDiffRowModel::roles()
 {
-    const DiffFile file = fileFromSigns({QStringLiteral("      -+-+")});
+    const FileRows file = fileFromSigns({QStringLiteral("      -+-+")});
     DiffRowModel model;
     model.setContent(&file, trimmed(true), {});
     // H, fold of 3, 3 context pairs, pair (6,7), pair (8,9)
@@ -77,14 +77,14 @@ void TestDiffRowModel::roles()
     QVERIFY(!model.data(model.index(7), Qt::DisplayRole).isValid());
 
     // An added line with nothing on its left shows its right text.
-    const DiffFile added = fileFromSigns({QStringLiteral("-++")});
+    const FileRows added = fileFromSigns({QStringLiteral("-++")});
     model.setContent(&added, trimmed(true), {});
     QCOMPARE(model.data(model.index(2), Qt::DisplayRole).toString(), QStringLiteral("+2"));
 }
 
 void TestDiffRowModel::expandFoldAt()
 {
-    const DiffFile file = fileFromSigns({QStringLiteral("      -")});
+    const FileRows file = fileFromSigns({QStringLiteral("      -")});
     DiffRowModel model;
     model.setContent(&file, trimmed(), {});
     QVERIFY(model.hasFolds());
@@ -104,7 +104,7 @@ void TestDiffRowModel::expandFoldAt()
 
 void TestDiffRowModel::expandAndCollapseAll()
 {
-    DiffFile file = fileFromSigns({QStringLiteral("     -     +     "), QStringLiteral("+     ")});
+    FileRows file = fileFromSigns({QStringLiteral("     -     +     "), QStringLiteral("+     ")});
     ViewOptions options = trimmed();
     options.collapseWholeFile = true;
     DiffRowModel model;
@@ -129,7 +129,7 @@ void TestDiffRowModel::expandAndCollapseAll()
 
 void TestDiffRowModel::collapseHunkKeepsOthers()
 {
-    const DiffFile file = fileFromSigns({QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("      -")});
+    const FileRows file = fileFromSigns({QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("      -")});
     DiffRowModel model;
     const QSet<std::uint64_t> keys{foldKey(-1, 0), foldKey(1, 0), foldKey(2, 2), foldKey(2, 9), foldKey(3, 1)};
     model.setContent(&file, trimmed(), keys);
@@ -146,7 +146,7 @@ void TestDiffRowModel::collapseHunkKeepsOthers()
 
 void TestDiffRowModel::headerRows()
 {
-    const DiffFile file = fileFromSigns({QStringLiteral("-      "), QStringLiteral("+")});
+    const FileRows file = fileFromSigns({QStringLiteral("-      "), QStringLiteral("+")});
     DiffRowModel model;
     model.setContent(&file, trimmed(), {});
     QCOMPARE(model.headerRowOfHunk(0), 0);
@@ -181,7 +181,7 @@ void TestDiffRowModel::anchorsAcrossLayouts()
     QFETCH(bool, fromSplit);
     QFETCH(int, fromRow);
     QFETCH(int, toRow);
-    const DiffFile file = fileFromSigns({signs});
+    const FileRows file = fileFromSigns({signs});
     DiffRowModel model;
     model.setContent(&file, trimmed(fromSplit), {});
     const RowAnchor anchor = model.anchorForRow(fromRow);
@@ -195,7 +195,7 @@ void TestDiffRowModel::anchorsAcrossLayouts()
 
 void TestDiffRowModel::anchorOnFoldedLine()
 {
-    const DiffFile file = fileFromSigns({QStringLiteral("-        ")});
+    const FileRows file = fileFromSigns({QStringLiteral("-        ")});
     DiffRowModel model;
     model.setContent(&file, ViewOptions{}, {});
     // Row 8 shows DiffRow 7, which trimming folds away; the first visible
@@ -206,7 +206,7 @@ void TestDiffRowModel::anchorOnFoldedLine()
     QCOMPARE(model.rowCount(), 6);
     QCOMPARE(model.rowForAnchor(anchor), 5);
 
-    const DiffFile lead = fileFromSigns({QStringLiteral("        -")});
+    const FileRows lead = fileFromSigns({QStringLiteral("        -")});
     model.setContent(&lead, ViewOptions{}, {});
     anchor = model.anchorForRow(2);  // DiffRow 1, folded below
     model.setContent(&lead, trimmed(), {});
@@ -217,7 +217,7 @@ void TestDiffRowModel::anchorOnFoldedLine()
 
 void TestDiffRowModel::anchorOnExpandedFold()
 {
-    const DiffFile file = fileFromSigns({QStringLiteral("-"), QStringLiteral("-       +")});
+    const FileRows file = fileFromSigns({QStringLiteral("-"), QStringLiteral("-       +")});
     DiffRowModel model;
     model.setContent(&file, trimmed(), {});
     const int foldRow = 7;
@@ -235,7 +235,7 @@ void TestDiffRowModel::anchorOnExpandedFold()
 
 void TestDiffRowModel::anchorsThatCannotBeFound()
 {
-    const DiffFile file = fileFromSigns({QStringLiteral(" - ")});
+    const FileRows file = fileFromSigns({QStringLiteral(" - ")});
     ViewOptions whole;
     whole.collapseWholeFile = true;
     DiffRowModel model;

@@ -7,6 +7,7 @@
 
 #include "diffview/difflistview.h"
 #include "filetree/filefilterbox.h"
+#include "viewer/filesession.h"
 #include "viewer/quillmere.h"
 
 #include <QDir>
@@ -18,6 +19,13 @@
 using namespace patch;
 
 namespace {
+
+// The session holds built rows for file `i`.
+bool hasRows(const Quillmere* v, int i)
+{
+    const std::shared_ptr<const FileRows> rows = v->session()->rowsFor(i);
+    return rows && !rows->rows.isEmpty();
+}
 
 QByteArray lines(int n, const QByteArray& prefix)
 {
@@ -64,8 +72,7 @@ private slots:
         QCOMPARE(v->outcome()->commits.size(), 3);
         QCOMPARE(v->currentFile(), 0);
         QVERIFY(h.waitForRows());
-        const DiffFile& f = v->outcome()->files.at(0);
-        QVERIFY(!f.rows.isEmpty());
+        QVERIFY(hasRows(v, 0));
         auto* list = v->findChild<ui::DiffListView*>();
         QVERIFY(list);
         QVERIFY(!list->isHidden());
@@ -172,16 +179,16 @@ private slots:
         for (int i : {0, 1, 2, 3}) {
             v->selectFile(i);
             QVERIFY(h.waitForRows());
-            QVERIFY2(!v->outcome()->files.at(i).rows.isEmpty(), qPrintable(QString::number(i)));
+            QVERIFY2(hasRows(v, i), qPrintable(QString::number(i)));
         }
         QCOMPARE(v->recentFiles(), (QList<int>{1, 2, 3}));
-        QVERIFY(v->outcome()->files.at(0).rows.isEmpty());
-        QVERIFY(!v->outcome()->files.at(1).rows.isEmpty());
-        QVERIFY(!v->outcome()->files.at(3).rows.isEmpty());
+        QVERIFY(!hasRows(v, 0));
+        QVERIFY(hasRows(v, 1));
+        QVERIFY(hasRows(v, 3));
         v->selectFile(0);
         QVERIFY(h.waitForRows());
-        QVERIFY(!v->outcome()->files.at(0).rows.isEmpty());
-        QVERIFY(v->outcome()->files.at(1).rows.isEmpty());
+        QVERIFY(hasRows(v, 0));
+        QVERIFY(!hasRows(v, 1));
     }
 
     void staleResultsDropped()
@@ -193,15 +200,16 @@ private slots:
         QVERIFY(h.waitForRows());
         v->selectFile(1);
         QVERIFY(h.waitForRows());
-        const int revision = v->outcome()->files.at(1).revision;
-        auto fake = std::make_shared<DiffFile>();
+        const std::shared_ptr<const FileRows> held = v->session()->rowsFor(1);
+        auto fake = std::make_shared<FileRows>();
         fake->note = QStringLiteral("stale");
         fake->parseFailed = true;
-        v->onMaterialized(1, v->generation() - 1, fake);  // an older request
-        v->onMaterialized(0, v->generation(), fake);      // another file
-        v->onMaterialized(1, v->generation(), nullptr);   // no file
-        QCOMPARE(v->outcome()->files.at(1).revision, revision);
-        QVERIFY(v->outcome()->files.at(1).note.isEmpty());
+        v->session()->onRowsBuilt(1, v->generation() - 1, fake);  // an older request
+        v->session()->onRowsBuilt(0, v->generation(), fake);      // another file
+        v->session()->onRowsBuilt(1, v->generation(), nullptr);   // no file
+        QCOMPARE(v->session()->rowsFor(1), held);
+        QVERIFY(held->note.isEmpty());
+        QVERIFY(!v->session()->rowsFor(0) || v->session()->rowsFor(0)->note.isEmpty());
     }
 
     void destroyedWhileMaterializing()

@@ -6,6 +6,7 @@
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
+#include "viewer/filesession.h"
 #include "viewer/quillmere.h"
 
 #include <QApplication>
@@ -106,7 +107,7 @@ private slots:
         ViewerHarness::settle(50);
         Quillmere* v = h.viewer();
         QCOMPARE(v->currentFile(), 0);
-        QVERIFY(v->outcome()->files.at(0).rows.isEmpty());
+        QVERIFY(!v->session()->rowsFor(0) || v->session()->rowsFor(0)->rows.isEmpty());
         auto* list = v->findChild<DiffListView*>();
         QVERIFY(list->isHidden());
 

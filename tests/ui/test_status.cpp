@@ -5,6 +5,7 @@
 
 #include "diffview/difflistview.h"
 #include "platform/thread.h"
+#include "viewer/filesession.h"
 #include "viewer/quillmere.h"
 
 #include <QFile>
@@ -123,7 +124,7 @@ private slots:
         QVERIFY(!list->isHidden());
         QCOMPARE(h.viewer()->currentFile(), 1);
         const auto* model = static_cast<DiffRowModel*>(list->model());
-        QCOMPARE(model->file(), &h.viewer()->outcome()->files.at(1));
+        QCOMPARE(model->file(), h.viewer()->session()->rowsFor(1).get());
         QCOMPARE(visibleStatus(h.viewer()), nullptr);
     }
 };

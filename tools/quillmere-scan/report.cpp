@@ -13,7 +13,10 @@ namespace patch::tool {
 
 namespace {
 
-// Keys in sorted order, as the toolkit's JSON objects hold them.
+// Keys in sorted order, as the toolkit's JSON objects hold them. The keys of
+// what building rows finds out (encoding, parseFailed, widths, revision) stay
+// in the report with the values a scan leaves them at, so its form does not
+// change.
 void writeFile(JsonStream& json, const DiffFile& f)
 {
     json.beginObject();
@@ -22,11 +25,11 @@ void writeFile(JsonStream& json, const DiffFile& f)
     json.value("commitIndex", f.commitIndex);
     json.value("detail", fileDetailText(f));
     json.value("displayPath", f.displayPath);
-    json.value("encoding", f.encoding);
+    json.value("encoding", QString());
     json.value("hunks", static_cast<qint64>(f.hunkCount));
     json.value("letter", statusLetter(f.status));
     json.value("lineEndingOnly", f.lineEndingOnly);
-    json.value("longestLine", f.longestLine);
+    json.value("longestLine", 0);
     json.value("newMode", f.newMode);
     json.value("newPath", f.newPath);
     json.value("newSubmoduleCommit", f.newSubmoduleCommit);
@@ -35,10 +38,10 @@ void writeFile(JsonStream& json, const DiffFile& f)
     json.value("oldMode", f.oldMode);
     json.value("oldPath", f.oldPath);
     json.value("oldSubmoduleCommit", f.oldSubmoduleCommit);
-    json.value("parseFailed", f.parseFailed);
+    json.value("parseFailed", false);
     json.value("patchSize", static_cast<qint64>(f.patchSize));
     json.value("removed", f.removed);
-    json.value("revision", f.revision);
+    json.value("revision", 0);
     json.value("sectionEnd", static_cast<qint64>(f.sectionEnd));
     json.value("sectionStart", static_cast<qint64>(f.sectionStart));
     json.value("similarity", f.similarity);
@@ -46,7 +49,7 @@ void writeFile(JsonStream& json, const DiffFile& f)
     json.value("symlink", f.symlink);
     json.value("truncated", f.truncated);
     json.value("whitespaceOnly", f.whitespaceOnly);
-    json.value("widestLine", f.widestLine);
+    json.value("widestLine", 0);
     json.endObject();
 }
 

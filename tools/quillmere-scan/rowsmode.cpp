@@ -138,27 +138,31 @@ int runRowsMode(const QStringList& arguments)
         return usageError(QStringLiteral("the patch has %1 files; there is no file %2")
                               .arg(QString::number(outcome->files.size()), QString::number(options.index)));
 
-    // What the viewer shows: the scanned record with the job's rows merged in.
-    DiffFile file = outcome->files.at(options.index);
+    // What the viewer shows: the scanned record and the rows the job builds
+    // for it; a file with nothing to build keeps the scan's verdicts.
+    const DiffFile& file = outcome->files.at(options.index);
+    FileRows built;
     if (file.needsMaterializing()) {
-        const MaterializeJob job =
-            makeMaterializeJob(WorkerHandle(), options.patchPath, *outcome, options.index, 0);
-        file.mergeMaterialized(*runMaterialize(job, nullptr));
+        built = *runMaterialize(makeMaterializeJob(options.patchPath, *outcome, options.index, 0), nullptr);
+    } else {
+        built.noTextChanges = file.noTextChanges;
+        built.lineEndingOnly = file.lineEndingOnly;
+        built.whitespaceOnly = file.whitespaceOnly;
     }
 
     QByteArray report;
     if (options.display) {
-        const QSet<std::uint64_t> expanded = options.expandAll ? allFoldKeys(&file) : QSet<std::uint64_t>();
+        const QSet<std::uint64_t> expanded = options.expandAll ? allFoldKeys(&built) : QSet<std::uint64_t>();
         const QList<DisplayRow> rows =
-            buildDisplayRows(&file, viewOptionsFor(file, options.split, options.trim), expanded);
-        report = options.json ? displayJson(file, options.index, options.split, rows)
-                              : displayText(file, options.index, options.split, rows);
+            buildDisplayRows(&built, viewOptionsFor(built, options.split, options.trim), expanded);
+        report = options.json ? displayJson(file, built, options.index, options.split, rows)
+                              : displayText(file, built, options.index, options.split, rows);
     } else {
-        report = options.json ? rowsJson(file, options.index) : rowsText(file, options.index);
+        report = options.json ? rowsJson(file, built, options.index) : rowsText(file, built, options.index);
     }
     write(stdout, report);
     std::fflush(stdout);
-    return file.parseFailed ? kExitFailed : kExitOk;
+    return built.parseFailed ? kExitFailed : kExitOk;
 }
 
 }  // namespace patch::tool

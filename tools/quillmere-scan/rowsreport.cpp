@@ -38,20 +38,26 @@ QString kindName(DisplayRowKind kind)
     return QStringLiteral("single");
 }
 
-QJsonObject fileHead(const DiffFile& file, int index)
+// The rows' own note, else the one the scan recorded.
+QString shownNote(const DiffFile& file, const FileRows& built)
+{
+    return built.note.isEmpty() ? file.note.text() : built.note;
+}
+
+QJsonObject fileHead(const DiffFile& file, const FileRows& built, int index)
 {
     QJsonObject o;
     o.insert(QLatin1String("index"), index);
     o.insert(QLatin1String("path"), file.displayPath);
-    o.insert(QLatin1String("encoding"), file.encoding);
-    o.insert(QLatin1String("note"), file.note.text());
-    o.insert(QLatin1String("parseFailed"), file.parseFailed);
-    o.insert(QLatin1String("truncated"), file.truncated);
-    o.insert(QLatin1String("noTextChanges"), file.noTextChanges);
-    o.insert(QLatin1String("lineEndingOnly"), file.lineEndingOnly);
-    o.insert(QLatin1String("whitespaceOnly"), file.whitespaceOnly);
-    o.insert(QLatin1String("longestLine"), file.longestLine);
-    o.insert(QLatin1String("widestLine"), file.widestLine);
+    o.insert(QLatin1String("encoding"), built.encoding);
+    o.insert(QLatin1String("note"), shownNote(file, built));
+    o.insert(QLatin1String("parseFailed"), built.parseFailed);
+    o.insert(QLatin1String("truncated"), file.truncated || built.truncated);
+    o.insert(QLatin1String("noTextChanges"), built.noTextChanges);
+    o.insert(QLatin1String("lineEndingOnly"), built.lineEndingOnly);
+    o.insert(QLatin1String("whitespaceOnly"), built.whitespaceOnly);
+    o.insert(QLatin1String("longestLine"), built.longestLine);
+    o.insert(QLatin1String("widestLine"), built.widestLine);
     return o;
 }
 
@@ -95,28 +101,29 @@ QString rowLine(const DiffRow& row)
     return line;
 }
 
-QString headLines(const DiffFile& file, int index)
+QString headLines(const DiffFile& file, const FileRows& built, int index)
 {
     QString out = QStringLiteral("file %1: %2 (%3)\n")
                       .arg(QString::number(index), escapedText(file.displayPath),
-                           file.encoding.isEmpty() ? QStringLiteral("no encoding") : file.encoding);
-    if (!file.note.isEmpty())
-        out += (file.parseFailed ? QStringLiteral("parse error: ") : QStringLiteral("note: ")) + escapedText(file.note) + u'\n';
+                           built.encoding.isEmpty() ? QStringLiteral("no encoding") : built.encoding);
+    const QString note = shownNote(file, built);
+    if (!note.isEmpty())
+        out += (built.parseFailed ? QStringLiteral("parse error: ") : QStringLiteral("note: ")) + escapedText(note) + u'\n';
     return out;
 }
 
-const DiffRow* rowAt(const DiffFile& file, std::int32_t index)
+const DiffRow* rowAt(const FileRows& built, std::int32_t index)
 {
-    return index >= 0 && index < file.rows.size() ? &file.rows[index] : nullptr;
+    return index >= 0 && index < built.rows.size() ? &built.rows[index] : nullptr;
 }
 
 }  // namespace
 
-QByteArray rowsJson(const DiffFile& file, int index)
+QByteArray rowsJson(const DiffFile& file, const FileRows& built, int index)
 {
-    QJsonObject o = fileHead(file, index);
+    QJsonObject o = fileHead(file, built, index);
     QJsonArray hunks;
-    for (const DiffHunk& h : file.hunks) {
+    for (const DiffHunk& h : built.hunks) {
         QJsonObject j;
         j.insert(QLatin1String("oldStart"), h.oldStart);
         j.insert(QLatin1String("oldCount"), h.oldCount);
@@ -129,7 +136,7 @@ QByteArray rowsJson(const DiffFile& file, int index)
         hunks.append(j);
     }
     QJsonArray rows;
-    for (const DiffRow& r : file.rows) {
+    for (const DiffRow& r : built.rows) {
         QJsonArray spans;
         for (const auto& [start, end] : r.inlineSpans)
             spans.append(QJsonArray{start, end});
@@ -147,21 +154,21 @@ QByteArray rowsJson(const DiffFile& file, int index)
     return toJson(o);
 }
 
-QByteArray rowsText(const DiffFile& file, int index)
+QByteArray rowsText(const DiffFile& file, const FileRows& built, int index)
 {
-    QString out = headLines(file, index);
-    for (const DiffHunk& h : file.hunks) {
+    QString out = headLines(file, built, index);
+    for (const DiffHunk& h : built.hunks) {
         out += escapedText(h.headerText) + u'\n';
         for (std::int32_t r = h.firstRow; r < h.endRow; ++r)
-            if (const DiffRow* row = rowAt(file, r))
+            if (const DiffRow* row = rowAt(built, r))
                 out += rowLine(*row);
     }
     return out.toUtf8();
 }
 
-QByteArray displayJson(const DiffFile& file, int index, bool split, const QList<DisplayRow>& rows)
+QByteArray displayJson(const DiffFile& file, const FileRows& built, int index, bool split, const QList<DisplayRow>& rows)
 {
-    QJsonObject o = fileHead(file, index);
+    QJsonObject o = fileHead(file, built, index);
     o.insert(QLatin1String("layout"), split ? QStringLiteral("split") : QStringLiteral("unified"));
     QJsonArray list;
     for (const DisplayRow& r : rows) {
@@ -182,9 +189,9 @@ QByteArray displayJson(const DiffFile& file, int index, bool split, const QList<
     return toJson(o);
 }
 
-QByteArray displayText(const DiffFile& file, int index, bool split, const QList<DisplayRow>& rows)
+QByteArray displayText(const DiffFile& file, const FileRows& built, int index, bool split, const QList<DisplayRow>& rows)
 {
-    QString out = headLines(file, index);
+    QString out = headLines(file, built, index);
     for (const DisplayRow& r : rows) {
         switch (r.kind) {
         case DisplayRowKind::HunkHeader:
@@ -197,8 +204,8 @@ QByteArray displayText(const DiffFile& file, int index, bool split, const QList<
         case DisplayRowKind::Pair:
             break;
         }
-        const DiffRow* left = rowAt(file, r.leftRow);
-        const DiffRow* right = rowAt(file, r.rightRow);
+        const DiffRow* left = rowAt(built, r.leftRow);
+        const DiffRow* right = rowAt(built, r.rightRow);
         if (!split) {
             if (left)
                 out += rowLine(*left);

@@ -1,0 +1,104 @@
+#pragma once
+// The load of one patch, apart from the widgets that show it: the scan job
+// and its outcome, the job that builds the selected file's rows, the request
+// generation that tells a current result from a superseded one, and the rows
+// of the few files requested last. Lives on the GUI thread; the jobs see only
+// what they captured and hand their results back through their worker.
+
+#include "filetree/pathtree.h"
+#include "materialize/filerows.h"
+#include "scan/records.h"
+#include "worker/workerhandle.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace patch {
+
+// "Only in" entries are listed but not counted as changed files; an Unknown
+// file with hunks is a section whose paths never became known and counts.
+bool countsAsChanged(const DiffFile& f);
+
+// What the stats bar and the filter box count over every file of an outcome.
+struct FileTotals {
+    int changed = 0;
+    qint64 added = 0;
+    qint64 removed = 0;
+};
+FileTotals totalsOf(const ScanOutcome& outcome);
+
+class FileSession : public QObject {
+    Q_OBJECT
+public:
+    // Rows of this many files stay in memory.
+    static constexpr int kRecentFiles = 3;
+
+    enum class RowsRequest {
+        Held,         // nothing to build, or the rows are in memory already
+        NoPatch,      // no patch path to read them from
+        Started,      // the rows job runs; fileReady follows
+        NotStarted,   // no worker could be started
+    };
+
+    explicit FileSession(QObject* parent = nullptr);
+    ~FileSession() override;
+
+    // Starts scanning `path`; false when there is no path or no worker could
+    // start (nothing is emitted then).
+    bool startScan(const QString& path);
+    // Asks for the rows of file `index`, superseding every earlier request.
+    RowsRequest requestRows(int index);
+    // Stops both jobs; neither delivers afterwards.
+    void stop();
+
+    // The jobs' results, on the GUI thread.
+    // `totals` as the worker added them up; null: added up here.
+    void onScanResult(std::shared_ptr<ScanOutcome> result, const FileTotals* totals = nullptr);
+    void onRowsBuilt(int fileIndex, int generation, std::shared_ptr<const FileRows> rows);
+
+    const ScanOutcome* outcome() const { return m_outcome.get(); }
+    const DiffFile* file(int index) const;
+    // The path tree the scan's worker built for the outcome, once.
+    std::shared_ptr<PathTree> takePathTree();
+    // The totals over the outcome's files, added up on the scan's worker.
+    const FileTotals& totals() const { return m_totals; }
+    // The rows held for file `index`, or null.
+    std::shared_ptr<const FileRows> rowsFor(int index) const { return m_rows.value(index); }
+    // The file has rows to build and none are held.
+    bool needsRows(int index) const;
+    // The encoding its rows were last built with; kept after they are let go.
+    QString encodingOf(int index) const { return m_encodings.value(index); }
+    const QString& patchPath() const { return m_path; }
+    const QList<int>& recentFiles() const { return m_recentFiles; }
+    int generation() const { return m_generation; }
+    bool hasScanJob() const { return !m_scanJob.isEmpty(); }
+    bool hasRowsJob() const { return !m_rowsJob.isEmpty(); }
+
+signals:
+    void loaded();
+    // The scan failed; `message` says why (may be empty).
+    void failed(const QString& message);
+    // The rows of the file last requested have arrived.
+    void fileReady(int index);
+
+private:
+    void evictRows();
+
+    QString m_path;
+    std::shared_ptr<ScanOutcome> m_outcome;
+    std::shared_ptr<PathTree> m_prebuiltTree;  // built by the scan's worker
+    FileTotals m_totals;
+    WorkerHandle m_scanJob;
+    WorkerHandle m_rowsJob;
+    int m_generation = 0;
+    int m_requested = -1;  // the file of the current request
+    QList<int> m_recentFiles;  // least recently requested first
+    QHash<int, std::shared_ptr<const FileRows>> m_rows;
+    QHash<int, QString> m_encodings;
+};
+
+}  // namespace patch
