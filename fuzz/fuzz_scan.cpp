@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fine.pieceBytes = 1;
     fine.searchBytes = qint64(size);
     fine.threads = 2 + int(rng.below(kMaxScanThreads - 1));
+    fine.scan.keepDigests = true;  // as the scans it is compared with
     const PatchOpener open = [bytes](std::int64_t offset) -> std::unique_ptr<QIODevice> {
         auto device = std::make_unique<QBuffer>();
         device->setData(bytes);
