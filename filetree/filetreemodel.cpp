@@ -4,24 +4,12 @@
 #include "scan/commitmeta.h"
 #include "scan/displaytext.h"
 #include "scan/labels.h"
+#include "theme/plaintext.h"
 #include "theme/theme.h"
 
 #include <QBrush>
 
 namespace patch::ui {
-
-namespace {
-
-// Paths and subjects come from the patch; the toolkit would render a tool-tip
-// that looks like markup as rich text, so it is escaped and shown verbatim,
-// with hidden and direction characters as marks.
-QString plainToolTip(const QString& text)
-{
-    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped()
-        + QStringLiteral("</p>");
-}
-
-}  // namespace
 
 FileTreeModel::FileTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 
@@ -211,11 +199,13 @@ QVariant FileTreeModel::toolTip(int n) const
     if (node.kind == PathNodeKind::CommitNode && m_outcome && node.commitIndex >= 0
         && node.commitIndex < m_outcome->commits.size()) {
         const CommitInfo& commit = m_outcome->commits.at(node.commitIndex);
-        return plainToolTip(
+        return paragraphToolTip(
             QStringLiteral("%1\n%2").arg(shownText(cleanSubject(commit.subject)), shownText(commit.sha)));
     }
     const QString& tip = node.tooltip.isEmpty() ? node.path : node.tooltip;
-    return tip.isEmpty() ? QVariant() : plainToolTip(markedText(tip));
+    // Paths and subjects come from the patch: shown verbatim, with hidden and
+    // direction characters as marks, in a paragraph where long paths wrap.
+    return tip.isEmpty() ? QVariant() : paragraphToolTip(markedText(tip));
 }
 
 }  // namespace patch::ui
