@@ -1,5 +1,6 @@
 #include "scan/hunkfold.h"
 
+#include "scan/fnv.h"
 #include "scan/hunkheader.h"
 #include "scan/linereader.h"
 #include "scan/widebytes.h"
@@ -11,8 +12,6 @@ namespace patch {
 static_assert(PatchLineReader::kSlack >= kFoldReadAhead, "the shape test loads 64 bytes at a time");
 
 namespace {
-constexpr std::uint64_t kFnvBasis = 0xcbf29ce484222325ULL;
-constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
 constexpr std::size_t kRound = 64;  // bytes the shape test looks at in one go
 
 constexpr std::uint64_t step(std::uint64_t h, unsigned char c) { return (h ^ c) * kFnvPrime; }

@@ -17,6 +17,16 @@ QString statusLetter(FileStatus status)
     return QStringLiteral("?");
 }
 
+QChar rowSign(DiffRowKind kind)
+{
+    switch (kind) {
+    case DiffRowKind::Added: return QLatin1Char('+');
+    case DiffRowKind::Removed: return QLatin1Char('-');
+    case DiffRowKind::Context: break;
+    }
+    return QLatin1Char(' ');
+}
+
 QString statusName(FileStatus status)
 {
     switch (status) {

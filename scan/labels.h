@@ -1,6 +1,6 @@
 #pragma once
 // The words shown for a file record: its status letter and name, and a
-// one-line summary of what kind of change it holds.
+// one-line summary of what kind of change it holds; and a row's sign.
 
 #include "scan/records.h"
 
@@ -13,5 +13,7 @@ QString statusName(FileStatus status);
 QString fileDetailText(const DiffFile& file);
 // The path a file is named by: its display path, else its new path, else its old path.
 QString chosenPath(const DiffFile& file);
+// The sign a row carries in a unified diff: "+", "-" or " " for context.
+QChar rowSign(DiffRowKind kind);
 
 }  // namespace patch

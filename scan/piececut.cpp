@@ -54,11 +54,6 @@ namespace patch {
 
 namespace {
 
-QByteArrayView withoutCr(QByteArrayView v)
-{
-    return !v.isEmpty() && v.back() == '\r' ? v.first(v.size() - 1) : v;
-}
-
 bool isSeparator(QByteArrayView l)
 {
     return startsWithText(l, "From ") && isMailSeparator(l.toByteArray());

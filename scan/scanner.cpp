@@ -34,11 +34,6 @@ constexpr char kContext[] = "Context diffs (diff -c) are not supported";
 constexpr std::int32_t kCheckEveryLines = 4096;
 constexpr std::int64_t kCheckEveryBytes = 65536;
 
-QByteArrayView withoutCr(QByteArrayView v)
-{
-    return !v.isEmpty() && v.back() == '\r' ? v.first(v.size() - 1) : v;
-}
-
 // The first byte, or 0 for an empty line.
 char firstByte(QByteArrayView l) { return l.isEmpty() ? '\0' : l.front(); }
 
