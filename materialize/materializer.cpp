@@ -31,15 +31,6 @@ constexpr char kTooLarge[] = "This file is too large to render inline";
 constexpr char kPropertyChanges[] = "Property changes on: ";
 constexpr std::int64_t kMaxLineNumber = std::numeric_limits<std::int32_t>::max();
 
-// Columns of a text with tab stops every four columns.
-std::int32_t displayWidth(const QString& text)
-{
-    std::int32_t column = 0;
-    for (const QChar c : text)
-        column = c == u'\t' ? (column / 4 + 1) * 4 : column + 1;
-    return column;
-}
-
 // The transforms the scan applied before comparing the two sides of a hunk:
 // one carriage return removed, then optionally squeezed with empty lines dropped.
 QList<QByteArray> comparable(const QList<QByteArray>& texts, bool squeezed)
