@@ -7,7 +7,9 @@
 #
 # Beside it, quillmere_<name>_linkcheck links the whole layer into a shared
 # object that must leave no symbol undefined: code that calls into a layer it
-# does not stand on fails to link there, whoever else links it later.
+# does not stand on fails to link there, whoever else links it later. A
+# sanitized build leaves the runtime's symbols to the executable, so it
+# has no link checks.
 function(quillmere_layer name)
   cmake_parse_arguments(PARSE_ARGV 1 LAYER "" "" "SOURCES;LAYERS;LIBS")
   set(target quillmere_${name})
@@ -16,6 +18,9 @@ function(quillmere_layer name)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${target} PUBLIC ${below} ${LAYER_LIBS})
 
+  if(QUILLMERE_SANITIZE)
+    return()
+  endif()
   set(empty ${CMAKE_BINARY_DIR}/generated/linkcheck.cpp)
   if(NOT EXISTS ${empty})
     file(WRITE ${empty} "// The layer link checks need one source of their own.\n")
