@@ -2,6 +2,8 @@
 
 #include "diffview/diffrowmodel.h"
 #include "diffview/rowcolors.h"
+#include "materialize/filerows.h"
+#include "scan/labels.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -355,17 +357,9 @@ void DiffRowDelegate::paintSide(QPainter* p, const SideCells& cells, std::int32_
     } else {
         drawNumber(cells.number, row->oldLine);
         drawNumber(cells.newNumber, row->newLine);
-        QColor signColor = ui::text(m_dark);
-        QString sign = QStringLiteral(" ");
-        if (row->kind == DiffRowKind::Added) {
-            signColor = green(m_dark);
-            sign = QStringLiteral("+");
-        } else if (row->kind == DiffRowKind::Removed) {
-            signColor = red(m_dark);
-            sign = QStringLiteral("-");
-        }
+        const QColor signColor = row->kind == DiffRowKind::Context ? ui::text(m_dark) : kindColor(row->kind, m_dark);
         p->setPen(selected ? onSelection : signColor);
-        p->drawText(cells.sign, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, sign);
+        p->drawText(cells.sign, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString(rowSign(row->kind)));
     }
     p->fillRect(cells.rule, border(m_dark));
 

@@ -1,5 +1,7 @@
 #include "diffview/textlayout.h"
 
+#include "materialize/rowtext.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -11,7 +13,6 @@ namespace patch::ui {
 
 namespace {
 
-constexpr int kTabStop = 4;
 constexpr double kBandAlpha = 0.28;
 // Left-to-right override around a piece: its characters keep the order
 // they have in the line, whatever their direction.

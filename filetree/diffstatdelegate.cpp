@@ -1,5 +1,6 @@
 #include "filetree/diffstatdelegate.h"
 
+#include "diffview/rowcolors.h"
 #include "filetree/filetreemodel.h"
 #include "filetree/pathtree.h"
 #include "scan/displaytext.h"

@@ -1,6 +1,6 @@
 #include "filetree/filefilterbox.h"
 
-#include "viewer/commandkeys.h"
+#include "settings/commandtable.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +17,7 @@ FileFilterBox::FileFilterBox(QWidget* parent) : QWidget(parent)
     m_edit = new QLineEdit(this);
     m_edit->setPlaceholderText(QStringLiteral("Filter files"));
     m_edit->setClearButtonEnabled(true);
-    m_edit->setToolTip(QStringLiteral("Filter files") + shortcutHint("FocusFilter", "Ctrl+Shift+F"));
+    m_edit->setToolTip(QStringLiteral("Filter files") + shortcutHint(commands::kFocusFilter));
     m_edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout->addWidget(m_edit, 1);
 

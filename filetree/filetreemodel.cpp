@@ -4,24 +4,12 @@
 #include "scan/commitmeta.h"
 #include "scan/displaytext.h"
 #include "scan/labels.h"
+#include "theme/plaintext.h"
 #include "theme/theme.h"
 
 #include <QBrush>
 
 namespace patch::ui {
-
-namespace {
-
-// Paths and subjects come from the patch; the toolkit would render a tool-tip
-// that looks like markup as rich text, so it is escaped and shown verbatim,
-// with hidden and direction characters as marks.
-QString plainToolTip(const QString& text)
-{
-    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped()
-        + QStringLiteral("</p>");
-}
-
-}  // namespace
 
 FileTreeModel::FileTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 
@@ -224,13 +212,13 @@ QVariant FileTreeModel::toolTip(int n) const
     const int commitIndex = m_tree->commitOf(n);
     if (commitIndex >= 0 && m_outcome && commitIndex < m_outcome->commits.size()) {
         const CommitInfo& commit = m_outcome->commits.at(commitIndex);
-        return plainToolTip(
+        return paragraphToolTip(
             QStringLiteral("%1\n%2").arg(shownText(cleanSubject(commit.subject)), shownText(commit.sha)));
     }
     QString tip = m_tree->tooltipOf(n);
     if (tip.isEmpty())
         tip = m_tree->pathOf(n);
-    return tip.isEmpty() ? QVariant() : plainToolTip(markedText(tip));
+    return tip.isEmpty() ? QVariant() : paragraphToolTip(markedText(tip));
 }
 
 }  // namespace patch::ui

@@ -1,5 +1,7 @@
 #include "fuzzsupport.h"
 
+#include "scan/records.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -29,10 +31,7 @@ std::uint64_t Rng::next()
 
 std::uint64_t seedFrom(const std::uint8_t* data, std::size_t size)
 {
-    std::uint64_t h = 0xcbf29ce484222325ULL;
-    for (std::size_t i = 0; i < size; ++i)
-        h = (h ^ data[i]) * 0x100000001b3ULL;
-    return h;
+    return fnv1a(reinterpret_cast<const char*>(data), size);
 }
 
 ChunkyDevice::ChunkyDevice(const QByteArray& bytes, std::uint64_t seed, qint64 maxChunk)

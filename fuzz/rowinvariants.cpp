@@ -2,6 +2,7 @@
 
 #include "diffview/diffrowmodel.h"
 #include "fuzzsupport.h"
+#include "materialize/rowtext.h"
 
 #include <QStringList>
 
@@ -31,7 +32,7 @@ std::int32_t displayWidth(const QString& text)
 {
     std::int32_t column = 0;
     for (const QChar c : text)
-        column = c == u'\t' ? (column / 4 + 1) * 4 : column + 1;
+        column = c == u'\t' ? (column / kTabStop + 1) * kTabStop : column + 1;
     return column;
 }
 

@@ -1,8 +1,8 @@
 #include "header/commitcard.h"
 
-#include "header/plaintext.h"
 #include "scan/commitmeta.h"
 #include "scan/displaytext.h"
+#include "theme/plaintext.h"
 
 #include <QDateTime>
 #include <QFontMetrics>

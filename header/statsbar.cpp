@@ -1,7 +1,8 @@
 #include "header/statsbar.h"
 
-#include "header/plaintext.h"
+#include "settings/commandtable.h"
 #include "settings/settings.h"
+#include "theme/plaintext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,7 +98,7 @@ StatsBar::StatsBar(QWidget* parent) : QWidget(parent)
     options->setOptions(true);
     options->setToolTip(QStringLiteral("View options"));
     m_optionsChip = options;
-    setShortcutHint(QStringLiteral("Alt+V"));
+    setShortcutHint(QString::fromLatin1(commands::kToggleMode.defaultKeys));
 
     m_layout = new QHBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);

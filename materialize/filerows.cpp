@@ -25,4 +25,14 @@ QString fileDetailText(const DiffFile& file, const FileRows* rows)
     return fileDetailText(shown, rows->parseFailed);
 }
 
+QChar rowSign(DiffRowKind kind)
+{
+    switch (kind) {
+    case DiffRowKind::Added: return QLatin1Char('+');
+    case DiffRowKind::Removed: return QLatin1Char('-');
+    case DiffRowKind::Context: break;
+    }
+    return QLatin1Char(' ');
+}
+
 }  // namespace patch

@@ -20,6 +20,9 @@ enum class DiffRowKind : std::uint8_t {
     Removed = 2,
 };
 
+// The sign a row carries in a unified diff: "+", "-" or " " for context.
+QChar rowSign(DiffRowKind kind);
+
 // One line of a materialized file. `text` is decoded, without its sign, its
 // line feed and trailing carriage return.
 struct DiffRow {

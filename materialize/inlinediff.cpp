@@ -1,6 +1,7 @@
 #include "materialize/inlinediff.h"
 
 #include "materialize/wordtokens.h"
+#include "scan/fnv.h"
 
 #include <QStringView>
 
@@ -66,9 +67,9 @@ private:
 
     Slot& find(QStringView v)
     {
-        std::size_t h = 0xcbf29ce484222325ULL;
+        std::size_t h = kFnvBasis;
         for (const QChar c : v)
-            h = (h ^ c.unicode()) * 0x100000001b3ULL;
+            h = (h ^ c.unicode()) * kFnvPrime;
         for (std::size_t i = h & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
             if (m_stamps[i] != m_stamp || sameText(m_first[m_slots[i].id], v))
                 return m_slots[i];

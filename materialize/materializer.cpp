@@ -3,6 +3,7 @@
 #include "materialize/inlinediff.h"
 #include "materialize/limits.h"
 #include "materialize/rowtext.h"
+#include "scan/bytes.h"
 #include "scan/displaytext.h"
 #include "scan/encoding.h"
 #include "scan/hunkheader.h"
@@ -11,7 +12,6 @@
 #include <QIODevice>
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -30,26 +30,6 @@ constexpr char kTooLarge[] = "This file is too large to render inline";
 
 constexpr char kPropertyChanges[] = "Property changes on: ";
 constexpr std::int64_t kMaxLineNumber = std::numeric_limits<std::int32_t>::max();
-
-qsizetype withoutCr(const char* data, qsizetype size)
-{
-    return size > 0 && data[size - 1] == '\r' ? size - 1 : size;
-}
-
-bool startsWith(const char* data, qsizetype size, const char* prefix)
-{
-    const qsizetype n = static_cast<qsizetype>(std::strlen(prefix));
-    return size >= n && std::memcmp(data, prefix, static_cast<std::size_t>(n)) == 0;
-}
-
-// Columns of a text with tab stops every four columns.
-std::int32_t displayWidth(const QString& text)
-{
-    std::int32_t column = 0;
-    for (const QChar c : text)
-        column = c == u'\t' ? (column / 4 + 1) * 4 : column + 1;
-    return column;
-}
 
 // The transforms the scan applied before comparing the two sides of a hunk:
 // one carriage return removed, then optionally squeezed with empty lines dropped.
@@ -132,7 +112,7 @@ MaterializeResult SectionWalk::run()
         const char* data = m_line.bytes.constData();
         const qsizetype size = withoutCr(data, m_line.bytes.size());
         if (!looksLikeHunkHeader(data, static_cast<std::size_t>(size))) {
-            if (startsWith(data, size, kPropertyChanges))
+            if (startsWithText(QByteArrayView(data, size), kPropertyChanges))
                 m_inProperties = true;
             else if (m_sawHunk && !m_inProperties && isStrayChangeLine(data, static_cast<std::size_t>(size)))
                 fail(kContinuesPastCounts);

@@ -6,6 +6,14 @@
 
 namespace patch {
 
+std::int32_t displayWidth(const QString& text)
+{
+    std::int32_t column = 0;
+    for (const QChar c : text)
+        column = c == u'\t' ? (column / kTabStop + 1) * kTabStop : column + 1;
+    return column;
+}
+
 namespace {
 
 // Decoders size their result for the worst case; a row lives as long as

@@ -7,7 +7,15 @@
 #include <QString>
 #include <QStringDecoder>
 
+#include <cstdint>
+
 namespace patch {
+
+// Tabs advance to the next multiple of this many columns.
+inline constexpr int kTabStop = 4;
+
+// Columns of a text with its tabs expanded.
+std::int32_t displayWidth(const QString& text);
 
 class RowTextDecoder {
 public:

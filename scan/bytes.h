@@ -1,6 +1,7 @@
 #pragma once
-// Byte-exact tests of a line's bytes, expanded inline: the scanner asks
-// several of them of every header line.
+// Byte-exact prefix tests against literal text, expanded inline: the
+// scanner asks several of them of every header line. And the line ending's
+// carriage return, which the readers keep and the tests look past.
 
 #include <QByteArrayView>
 
@@ -15,10 +16,16 @@ inline bool startsWithText(QByteArrayView bytes, const char (&prefix)[N])
     return bytes.size() >= static_cast<qsizetype>(N - 1) && std::memcmp(bytes.data(), prefix, N - 1) == 0;
 }
 
-// The line without its carriage return.
-inline QByteArrayView withoutCr(QByteArrayView v)
+// The line without its trailing carriage return, if it has one.
+inline QByteArrayView withoutCr(QByteArrayView line)
 {
-    return !v.isEmpty() && v.back() == '\r' ? v.first(v.size() - 1) : v;
+    return !line.isEmpty() && line.back() == '\r' ? line.first(line.size() - 1) : line;
+}
+
+// The size of data[0, size) without its trailing carriage return.
+inline qsizetype withoutCr(const char* data, qsizetype size)
+{
+    return withoutCr(QByteArrayView(data, size)).size();
 }
 
 // The first byte, or 0 for an empty line.

@@ -9,14 +9,27 @@ bool needsEscape(char16_t u)
     return u == u'\t' || u == u'\\' || isShownAsMark(u);
 }
 
-template <typename Pred>
-qsizetype firstMatch(const QString& text, Pred pred)
+// `text` with each unit `pick` chooses replaced by what `write` appends to
+// the result for it; the text itself, not copied, when `pick` chooses none.
+template <typename Pick, typename Write>
+QString rewritten(const QString& text, Pick pick, Write write)
 {
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i)
-        if (pred(text.at(i).unicode()))
-            return i;
-    return -1;
+    qsizetype first = 0;
+    while (first < n && !pick(text.at(first).unicode()))
+        ++first;
+    if (first == n)
+        return text;
+    QString out = text.left(first);
+    out.reserve(n + 16);
+    for (qsizetype i = first; i < n; ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (pick(u))
+            write(out, u);
+        else
+            out += QChar(u);
+    }
+    return out;
 }
 
 QString hex(unsigned value, int digits)
@@ -41,34 +54,14 @@ QString markName(char16_t unit)
 
 QString markedText(const QString& text)
 {
-    const qsizetype first = firstMatch(text, isShownAsMark);
-    if (first < 0)
-        return text;
-    QString out = text.left(first);
-    out.reserve(text.size() + 16);
-    for (qsizetype i = first; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
-        if (isShownAsMark(u))
-            out += QLatin1Char('[') + markName(u) + QLatin1Char(']');
-        else
-            out += QChar(u);
-    }
-    return out;
+    return rewritten(text, isShownAsMark, [](QString& out, char16_t u) {
+        out += QLatin1Char('[') + markName(u) + QLatin1Char(']');
+    });
 }
 
 QString escapedText(const QString& text)
 {
-    const qsizetype first = firstMatch(text, needsEscape);
-    if (first < 0)
-        return text;
-    QString out = text.left(first);
-    out.reserve(text.size() + 16);
-    for (qsizetype i = first; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
-        if (!needsEscape(u)) {
-            out += QChar(u);
-            continue;
-        }
+    return rewritten(text, needsEscape, [](QString& out, char16_t u) {
         out += QLatin1Char('\\');
         switch (u) {
         case u'\a': out += QLatin1Char('a'); break;
@@ -85,8 +78,7 @@ QString escapedText(const QString& text)
             else
                 out += QLatin1Char('u') + hex(u, 4);
         }
-    }
-    return out;
+    });
 }
 
 QString cutText(const QString& text, qsizetype max)

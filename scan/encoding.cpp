@@ -1,6 +1,7 @@
 #include "scan/encoding.h"
 
 #include "platform/codepage.h"
+#include "scan/bytes.h"
 
 #include <QByteArrayView>
 #include <QIODevice>
@@ -15,7 +16,7 @@ namespace {
 
 bool startsWithBom(const QByteArray& bytes)
 {
-    return bytes.size() >= 3 && std::memcmp(bytes.constData(), "\xEF\xBB\xBF", 3) == 0;
+    return startsWithText(bytes, "\xEF\xBB\xBF");
 }
 
 platform::CodePageId platformId(CodePage cp)

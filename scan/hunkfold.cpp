@@ -1,5 +1,6 @@
 #include "scan/hunkfold.h"
 
+#include "scan/fnv.h"
 #include "scan/hunkheader.h"
 #include "scan/linereader.h"
 #include "scan/widebytes.h"
@@ -13,8 +14,6 @@ namespace patch {
 static_assert(PatchLineReader::kSlack >= kFoldReadAhead, "the shape test loads 16 bytes at a time");
 
 namespace {
-constexpr std::uint64_t kFnvBasis = 0xcbf29ce484222325ULL;
-constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
 constexpr std::size_t kRound = 64;     // the longest indentation of one byte the tables below hold
 constexpr std::size_t kBlock = 16;     // bytes the shape test looks at in one go
 constexpr std::uint32_t kFullBlock = 0xFFFF;

@@ -1,6 +1,6 @@
 #pragma once
 // The words shown for a file record: its status letter and name, and a
-// one-line summary of what kind of change it holds.
+// one-line summary of what kind of change it holds; and a row's sign.
 
 #include "scan/records.h"
 

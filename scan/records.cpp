@@ -2,11 +2,6 @@
 
 namespace patch {
 
-namespace {
-constexpr std::uint64_t kFnvBasis = 0xcbf29ce484222325ULL;
-constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
-}  // namespace
-
 std::uint64_t fnv1a(const char* data, std::size_t size)
 {
     std::uint64_t h = kFnvBasis;

@@ -3,6 +3,7 @@
 // and lists; a ScanOutcome crosses threads only inside a std::shared_ptr.
 // The rows built later for one file are a value of their own (FileRows).
 
+#include "scan/fnv.h"
 #include "scan/smalltext.h"
 
 #include <QList>
@@ -31,14 +32,14 @@ struct LineDigest {
     // Folds a text whose FNV-1a hash is already known.
     void foldHash(std::uint64_t textHash)
     {
-        hash = (hash ^ textHash) * 0x100000001b3ULL;
+        hash = (hash ^ textHash) * kFnvPrime;
         ++lines;
     }
     bool operator==(const LineDigest& o) const { return hash == o.hash && lines == o.lines; }
     bool operator!=(const LineDigest& o) const { return !(*this == o); }
 };
 
-// FNV-1a of a byte range (offset basis 0xcbf29ce484222325, prime 0x100000001b3).
+// FNV-1a of a byte range.
 std::uint64_t fnv1a(const char* data, std::size_t size);
 
 struct HunkDigest {

@@ -19,7 +19,7 @@ std::shared_ptr<ScanOutcome> runScan(const QString& path, const std::atomic<bool
     }
     if (opened.size > kMaxPatchSize) {
         outcome->failed = true;
-        outcome->message = QStringLiteral("This patch is larger than 128 MB");
+        outcome->message = QStringLiteral("This patch is larger than %1 MB").arg(kMaxPatchSize / (1024 * 1024));
         return outcome;
     }
     // Each piece reads the patch through a handle of its own, and only while

@@ -150,22 +150,6 @@ QColor hover(bool dark)
     return dark ? QColor(255, 255, 255, 22) : QColor(0, 0, 0, 14);
 }
 
-QColor statusColor(FileStatus status, bool dark, bool selected)
-{
-    // Selected rows sit on the saturated selection fill, where only the dark
-    // theme's lighter shades read well.
-    const bool shade = selected || dark;
-    switch (status) {
-    case FileStatus::Added: return green(shade);
-    case FileStatus::Modified: return blue(shade);
-    case FileStatus::Deleted: return red(shade);
-    case FileStatus::Renamed: return amber(shade);
-    case FileStatus::Unsupported:
-    case FileStatus::Unknown: break;
-    }
-    return selected ? selectionText(dark) : mutedText(dark);
-}
-
 QFont uiFont(UiScale scale)
 {
     return proportional(pixelSized("Segoe UI", scale.px(12)));

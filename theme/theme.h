@@ -6,8 +6,6 @@
 // Inside a widget, qualify the roles (`ui::window(dark)`, `ui::text(dark)`):
 // unqualified, QWidget::window() and the text() of labels and buttons hide them.
 
-#include "scan/records.h"
-
 #include <QColor>
 #include <QFont>
 #include <QPalette>
@@ -76,10 +74,6 @@ QColor green(bool dark);          // additions
 QColor red(bool dark);            // removals
 QColor blue(bool dark);           // modified files, hunk headers and folds
 QColor amber(bool dark);          // renamed files
-
-// The colour of a file's status letter; on the selection fill the light
-// variants are used in both themes.
-QColor statusColor(FileStatus status, bool dark, bool selected);
 
 // Fonts are pixel-sized: 12 px for the UI, 11 px small, 12 px monospace.
 // The UI fonts ask for a proportional face, whatever font they are

@@ -21,10 +21,10 @@ using namespace patch;
 using namespace patch::ui;
 
 namespace {
-const QString kWrapReason =
-    QStringLiteral("over %1 rows or 10000 characters per line").arg(DiffRowDelegate::kWrapMaxRows);
-const QString kWrapMessage =
-    QStringLiteral("Wrap is disabled for files over %1 rows or 10000 characters per line").arg(DiffRowDelegate::kWrapMaxRows);
+const QString kWrapReason = QStringLiteral("over %1 rows or %2 characters per line")
+                                .arg(DiffRowDelegate::kWrapMaxRows)
+                                .arg(DiffRowDelegate::kWrapMaxLineLength);
+const QString kWrapMessage = QStringLiteral("Wrap is disabled for files ") + kWrapReason;
 
 int roundHalfAway(double v)
 {

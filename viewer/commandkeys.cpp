@@ -1,7 +1,5 @@
 #include "viewer/commandkeys.h"
 
-#include "settings/settings.h"
-
 #include <QKeyEvent>
 
 namespace patch {
@@ -24,37 +22,24 @@ QList<QKeySequence> parseKeyList(const QString& keys)
     return out;
 }
 
-QList<QKeySequence> keySequences(const char* name, const char* defaultKeys)
+QList<QKeySequence> keySequences(const Command& command)
 {
-    return parseKeyList(Settings::instance().shortcut(name, defaultKeys));
+    return parseKeyList(keyList(command));
 }
 
-bool matchesCommand(const QKeyEvent* event, const char* name, const char* defaultKeys)
+bool matchesCommand(const QKeyEvent* event, const Command& command)
 {
     if (!event)
         return false;
     const Qt::KeyboardModifiers mods = event->modifiers()
         & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const QKeyCombination pressed(mods, static_cast<Qt::Key>(event->key()));
-    const QList<QKeySequence> seqs = keySequences(name, defaultKeys);
+    const QList<QKeySequence> seqs = keySequences(command);
     for (const QKeySequence& seq : seqs) {
         if (seq[0] == pressed)
             return true;
     }
     return false;
-}
-
-QString shortcutText(const char* name, const char* defaultKeys)
-{
-    QString keys = Settings::instance().shortcut(name, defaultKeys);
-    keys.replace(QLatin1Char('|'), QStringLiteral(" / "));
-    return keys.trimmed();
-}
-
-QString shortcutHint(const char* name, const char* defaultKeys)
-{
-    const QString text = shortcutText(name, defaultKeys);
-    return text.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(text);
 }
 
 }  // namespace patch

@@ -21,29 +21,11 @@ using namespace patch::ui;
 
 namespace {
 
-// Command names and their default key lists.
-struct Command {
-    const char* name;
-    const char* keys;
-};
-constexpr Command kFocusFilter{"FocusFilter", "Ctrl+Shift+F"};
-constexpr Command kToggleMode{"ToggleMode", "Alt+V"};
-constexpr Command kTextView{"TextView", "Alt+T"};
-constexpr Command kClearFilter{"ClearFilter", "Esc"};
-constexpr Command kNextRow{"NextRow", "J"};
-constexpr Command kPrevRow{"PrevRow", "K"};
-constexpr Command kScrollLeft{"ScrollLeft", "Left"};
-constexpr Command kScrollRight{"ScrollRight", "Right"};
-constexpr Command kNextHunk{"NextHunk", "N"};
-constexpr Command kPrevHunk{"PrevHunk", "P"};
-constexpr Command kPrevFile{"PrevFile", "["};
-constexpr Command kNextFile{"NextFile", "]"};
-constexpr Command kExpandRow{"ExpandRow", "Space|Return|Enter"};
-constexpr Command kCopy{"Copy", "Ctrl+C"};
+using namespace patch::commands;
 
 bool matches(const QKeyEvent* e, const Command& c)
 {
-    return matchesCommand(e, c.name, c.keys);
+    return matchesCommand(e, c);
 }
 
 }  // namespace
@@ -51,7 +33,7 @@ bool matches(const QKeyEvent* e, const Command& c)
 void Quillmere::createShortcuts()
 {
     const auto make = [this](const Command& c, auto action) {
-        for (const QKeySequence& seq : keySequences(c.name, c.keys)) {
+        for (const QKeySequence& seq : keySequences(c)) {
             auto* s = new QShortcut(seq, this);
             s->setContext(Qt::WidgetWithChildrenShortcut);
             connect(s, &QShortcut::activated, this, action);

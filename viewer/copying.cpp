@@ -4,6 +4,7 @@
 #include "diffview/difflistview.h"
 #include "materialize/sectionfile.h"
 #include "scan/encoding.h"
+#include "materialize/filerows.h"
 #include "scan/labels.h"
 #include "viewer/filesession.h"
 
@@ -28,10 +29,7 @@ QString Quillmere::formatRow(int i, bool withPrefix) const
     const DiffRow& row = file->rows.at(i);
     if (!withPrefix)
         return row.text;
-    const QChar sign = row.kind == DiffRowKind::Added ? QLatin1Char('+')
-                     : row.kind == DiffRowKind::Removed ? QLatin1Char('-')
-                                                        : QLatin1Char(' ');
-    return sign + row.text;
+    return rowSign(row.kind) + row.text;
 }
 
 QByteArray Quillmere::selectedRowsText(bool withPrefixes) const

@@ -1,8 +1,8 @@
 #include "viewer/filecombomodel.h"
 
-#include "header/plaintext.h"
 #include "scan/displaytext.h"
 #include "scan/labels.h"
+#include "theme/plaintext.h"
 
 namespace patch::ui {
 

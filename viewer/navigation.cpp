@@ -2,10 +2,10 @@
 #include "viewer/quillmere.h"
 
 #include "diffview/difflistview.h"
-#include "viewer/filecombomodel.h"
-#include "header/plaintext.h"
 #include "scan/displaytext.h"
 #include "scan/labels.h"
+#include "theme/plaintext.h"
+#include "viewer/filecombomodel.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -161,7 +161,7 @@ void Quillmere::load(QBoxLayout* content, QBoxLayout* controls)
         auto* button = new QPushButton(QStringLiteral("Text"), this);
         button->setFlat(true);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setToolTip(QStringLiteral("View as text") + shortcutHint("TextView", "Alt+T"));
+        button->setToolTip(QStringLiteral("View as text") + shortcutHint(commands::kTextView));
         connect(button, &QPushButton::clicked, this, &Quillmere::requestTextView);
         controls->addWidget(button, 0);
         m_textButton = button;
@@ -181,7 +181,7 @@ void Quillmere::buildWidgets(QBoxLayout* content)
     mainLayout->setSpacing(0);
 
     m_statsBar = new StatsBar;
-    m_statsBar->setShortcutHint(shortcutText("ToggleMode", "Alt+V"));
+    m_statsBar->setShortcutHint(shortcutText(commands::kToggleMode));
     mainLayout->addWidget(m_statsBar, 0);
 
     m_commitCard = new CommitCard;

@@ -3,6 +3,7 @@
 // indentation); every digest must still be, bit for bit, the plain fold of
 // the three texts: as written, without its carriage return, and squeezed.
 
+#include "scan/bytes.h"
 #include "scan/hunkfold.h"
 #include "scan/hunkheader.h"
 #include "scan/widebytes.h"
@@ -75,11 +76,6 @@ bool sameDigest(const HunkDigest& a, const HunkDigest& b)
         && a.squeezedOld == b.squeezedOld && a.squeezedNew == b.squeezedNew && a.oldStart == b.oldStart
         && a.oldCount == b.oldCount && a.newStart == b.newStart && a.newCount == b.newCount
         && a.added == b.added && a.removed == b.removed && a.oldLeft == b.oldLeft && a.newLeft == b.newLeft;
-}
-
-QByteArrayView withoutCr(QByteArrayView v)
-{
-    return !v.isEmpty() && v.back() == '\r' ? v.first(v.size() - 1) : v;
 }
 
 // How many hunk lines of each shape a patch holds.

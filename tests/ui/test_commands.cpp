@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QSet>
 #include <QShortcut>
 #include <QTimer>
 #include <QKeyEvent>
@@ -106,25 +107,40 @@ private slots:
 
     void cleanup() { m_h.reset(); }
 
+    // A default that does not parse would leave its command silently
+    // without that key; two commands of one name would share a binding.
+    void defaultKeysAllParse()
+    {
+        QSet<QString> names;
+        for (const Command* command : commands::kAll) {
+            const QString keys = QString::fromLatin1(command->defaultKeys);
+            QVERIFY2(!keys.isEmpty(), command->name);
+            QCOMPARE(parseKeyList(keys).size(), keys.split(QLatin1Char('|')).size());
+            QVERIFY2(!names.contains(QString::fromLatin1(command->name).toLower()), command->name);
+            names.insert(QString::fromLatin1(command->name).toLower());
+        }
+        QCOMPARE(names.size(), int(std::size(commands::kAll)));
+    }
+
     void keyRules()
     {
         QKeyEvent j = press(Qt::Key_J);
         QKeyEvent shiftJ = press(Qt::Key_J, Qt::ShiftModifier);
         QKeyEvent keypadJ = press(Qt::Key_J, Qt::KeypadModifier);
-        QVERIFY(matchesCommand(&j, "NextRow", "J"));
-        QVERIFY(!matchesCommand(&shiftJ, "NextRow", "J"));
-        QVERIFY(matchesCommand(&keypadJ, "NextRow", "J"));
+        QVERIFY(matchesCommand(&j, {"NextRow", "J"}));
+        QVERIFY(!matchesCommand(&shiftJ, {"NextRow", "J"}));
+        QVERIFY(matchesCommand(&keypadJ, {"NextRow", "J"}));
         QKeyEvent c = press(Qt::Key_C, Qt::ControlModifier);
         QKeyEvent sc = press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY(matchesCommand(&c, "Copy", "Ctrl+C"));
-        QVERIFY(!matchesCommand(&sc, "Copy", "Ctrl+C"));
-        QVERIFY(!matchesCommand(nullptr, "Copy", "Ctrl+C"));
+        QVERIFY(matchesCommand(&c, {"Copy", "Ctrl+C"}));
+        QVERIFY(!matchesCommand(&sc, {"Copy", "Ctrl+C"}));
+        QVERIFY(!matchesCommand(nullptr, {"Copy", "Ctrl+C"}));
         // Unparsable parts are skipped, the rest still work.
         QCOMPARE(parseKeyList("Ctrl+| ] |Ctrl+Right").size(), 2);
         QCOMPARE(parseKeyList("Ctrl+K, Ctrl+L").size(), 0);  // two chords
-        QCOMPARE(shortcutText("Nothing", " Space|Return "), QStringLiteral("Space / Return"));
-        QCOMPARE(shortcutHint("Nothing", ""), QString());
-        QCOMPARE(shortcutHint("Nothing", "Alt+T"), QStringLiteral(" (Alt+T)"));
+        QCOMPARE(shortcutText({"Nothing", " Space|Return "}), QStringLiteral("Space / Return"));
+        QCOMPARE(shortcutHint({"Nothing", ""}), QString());
+        QCOMPARE(shortcutHint({"Nothing", "Alt+T"}), QStringLiteral(" (Alt+T)"));
     }
 
     void boundKeysFromSettings()

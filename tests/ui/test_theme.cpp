@@ -10,11 +10,9 @@
 #include <limits>
 
 using namespace patch::ui;
-using patch::FileStatus;
 
 using RoleFunction = QColor (*)(bool);
 Q_DECLARE_METATYPE(RoleFunction)
-Q_DECLARE_METATYPE(FileStatus)
 
 class TestTheme : public QObject {
     Q_OBJECT
@@ -26,8 +24,6 @@ private slots:
     void roles_data();
     void roles();
     void translucentRoles();
-    void statusColors_data();
-    void statusColors();
     void fontSizes_data();
     void fontSizes();
     void monoFontIsFixedPitch_data();
@@ -122,37 +118,6 @@ void TestTheme::translucentRoles()
     QCOMPARE(accentTint(false).alpha(), 31);  // 0.12
     QCOMPARE(hover(true), QColor(255, 255, 255, 22));
     QCOMPARE(hover(false), QColor(0, 0, 0, 14));
-}
-
-void TestTheme::statusColors_data()
-{
-    QTest::addColumn<FileStatus>("status");
-    QTest::addColumn<bool>("dark");
-    QTest::addColumn<bool>("selected");
-    QTest::addColumn<QString>("expected");
-
-    QTest::newRow("added light") << FileStatus::Added << false << false << "#1B5E20";
-    QTest::newRow("added dark") << FileStatus::Added << true << false << "#81C784";
-    QTest::newRow("added light selected") << FileStatus::Added << false << true << "#81C784";
-    QTest::newRow("modified light") << FileStatus::Modified << false << false << "#0D47A1";
-    QTest::newRow("modified light selected") << FileStatus::Modified << false << true << "#64B5F6";
-    QTest::newRow("deleted dark") << FileStatus::Deleted << true << false << "#E57373";
-    QTest::newRow("deleted light selected") << FileStatus::Deleted << false << true << "#E57373";
-    QTest::newRow("renamed light") << FileStatus::Renamed << false << false << "#9A4D00";
-    QTest::newRow("renamed dark selected") << FileStatus::Renamed << true << true << "#E0A030";
-    QTest::newRow("unknown light") << FileStatus::Unknown << false << false << "#666666";
-    QTest::newRow("unknown dark") << FileStatus::Unknown << true << false << "#BDBDBD";
-    QTest::newRow("unknown selected") << FileStatus::Unknown << false << true << "#FFFFFF";
-    QTest::newRow("unsupported dark selected") << FileStatus::Unsupported << true << true << "#FFFFFF";
-}
-
-void TestTheme::statusColors()
-{
-    QFETCH(FileStatus, status);
-    QFETCH(bool, dark);
-    QFETCH(bool, selected);
-    QFETCH(QString, expected);
-    QCOMPARE(statusColor(status, dark, selected), QColor(expected));
 }
 
 void TestTheme::fontSizes_data()

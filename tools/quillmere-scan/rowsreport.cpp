@@ -1,6 +1,8 @@
 #include "rowsreport.h"
 
 #include "scan/displaytext.h"
+#include "materialize/filerows.h"
+#include "scan/labels.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,19 +11,6 @@
 namespace patch::tool {
 
 namespace {
-
-QString sign(DiffRowKind kind)
-{
-    switch (kind) {
-    case DiffRowKind::Added:
-        return QStringLiteral("+");
-    case DiffRowKind::Removed:
-        return QStringLiteral("-");
-    case DiffRowKind::Context:
-        break;
-    }
-    return QStringLiteral(" ");
-}
 
 QString kindName(DisplayRowKind kind)
 {
@@ -94,7 +83,7 @@ QString number(std::int32_t n)
 // "   old    new s text", and the marker line after a row that has one.
 QString rowLine(const DiffRow& row)
 {
-    QString line = number(row.oldLine) + u' ' + number(row.newLine) + u' ' + sign(row.kind) + u' '
+    QString line = number(row.oldLine) + u' ' + number(row.newLine) + u' ' + rowSign(row.kind) + u' '
         + escapedText(marked(row)) + u'\n';
     if (row.noNewlineAtEnd)
         line += QStringLiteral("\\ No newline at end of file\n");
@@ -141,7 +130,7 @@ QByteArray rowsJson(const DiffFile& file, const FileRows& built, int index)
         for (const auto& [start, end] : r.inlineSpans)
             spans.append(QJsonArray{start, end});
         QJsonObject j;
-        j.insert(QLatin1String("kind"), sign(r.kind));
+        j.insert(QLatin1String("kind"), QString(rowSign(r.kind)));
         j.insert(QLatin1String("old"), r.oldLine);
         j.insert(QLatin1String("new"), r.newLine);
         j.insert(QLatin1String("text"), r.text);
@@ -213,9 +202,9 @@ QByteArray displayText(const DiffFile& file, const FileRows& built, int index, b
         }
         // "  old s text" on the left, "  new s text" on the right.
         const QString leftCell =
-            left ? number(left->oldLine) + u' ' + sign(left->kind) + u' ' + escapedText(marked(*left)) : QString();
+            left ? number(left->oldLine) + u' ' + rowSign(left->kind) + u' ' + escapedText(marked(*left)) : QString();
         const QString rightCell =
-            right ? number(right->newLine) + u' ' + sign(right->kind) + u' ' + escapedText(marked(*right)) : QString();
+            right ? number(right->newLine) + u' ' + rowSign(right->kind) + u' ' + escapedText(marked(*right)) : QString();
         out += leftCell.leftJustified(60) + QStringLiteral(" | ") + rightCell + u'\n';
     }
     return out.toUtf8();

@@ -1,4 +1,4 @@
-#include "header/plaintext.h"
+#include "theme/plaintext.h"
 
 #include <QTextDocument>
 
@@ -8,6 +8,11 @@ QString plainToolTip(const QString& text)
 {
     if (!Qt::mightBeRichText(text))
         return text;
+    return paragraphToolTip(text);
+}
+
+QString paragraphToolTip(const QString& text)
+{
     return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped()
         + QStringLiteral("</p>");
 }

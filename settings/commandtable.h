@@ -1,0 +1,48 @@
+#pragma once
+// The viewer's commands: each one's name (its key in the settings file's
+// "Shortcuts" group) and default key list, "|"-separated key sequences in the
+// toolkit's portable text form. The settings file may bind other keys; the
+// display forms below show what is in force. Parsing and matching the keys
+// is the viewer's.
+
+#include <QString>
+
+namespace patch {
+
+struct Command {
+    const char* name;
+    const char* defaultKeys;
+};
+
+namespace commands {
+inline constexpr Command kFocusFilter{"FocusFilter", "Ctrl+Shift+F"};
+inline constexpr Command kToggleMode{"ToggleMode", "Alt+V"};
+inline constexpr Command kTextView{"TextView", "Alt+T"};
+inline constexpr Command kClearFilter{"ClearFilter", "Esc"};
+inline constexpr Command kNextRow{"NextRow", "J"};
+inline constexpr Command kPrevRow{"PrevRow", "K"};
+inline constexpr Command kScrollLeft{"ScrollLeft", "Left"};
+inline constexpr Command kScrollRight{"ScrollRight", "Right"};
+inline constexpr Command kNextHunk{"NextHunk", "N"};
+inline constexpr Command kPrevHunk{"PrevHunk", "P"};
+inline constexpr Command kPrevFile{"PrevFile", "["};
+inline constexpr Command kNextFile{"NextFile", "]"};
+inline constexpr Command kExpandRow{"ExpandRow", "Space|Return|Enter"};
+inline constexpr Command kCopy{"Copy", "Ctrl+C"};
+
+// Every command above, once.
+inline constexpr const Command* kAll[] = {
+    &kFocusFilter, &kToggleMode, &kTextView, &kClearFilter, &kNextRow, &kPrevRow, &kScrollLeft,
+    &kScrollRight, &kNextHunk, &kPrevHunk, &kPrevFile, &kNextFile, &kExpandRow, &kCopy,
+};
+}  // namespace commands
+
+// The command's key list in force: the settings file's (even when empty),
+// else the default.
+QString keyList(const Command& command);
+// The key list for display: "|" shown as " / ", trimmed.
+QString shortcutText(const Command& command);
+// " (keys)" or empty when the command has no keys.
+QString shortcutHint(const Command& command);
+
+}  // namespace patch
