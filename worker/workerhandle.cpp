@@ -118,11 +118,17 @@ bool WorkerHandle::queue(std::function<void(QObject*)> deliver) const
         return false;
     QObject* receiver = m_state->receiver;
     std::lock_guard<std::mutex> handOver(handOverMutex());
-    // Queued with the receiver as context: dropped if it dies before it runs.
+    // Queued with the receiver as context: dropped if it dies before it runs,
+    // and dropped if the task is stopped while the call waits in the queue.
     return QMetaObject::invokeMethod(
         receiver,
-        [receiver, deliver = std::move(deliver)] {
+        [receiver, state = m_state, deliver = std::move(deliver)] {
             { std::lock_guard<std::mutex> received(handOverMutex()); }
+            {
+                std::lock_guard<std::mutex> current(state->mutex);
+                if (state->stopped)
+                    return;
+            }
             deliver(receiver);
         },
         Qt::QueuedConnection);

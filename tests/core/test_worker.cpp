@@ -154,6 +154,30 @@ private slots:
         QCOMPARE(r.scans, 0);
     }
 
+    // A result queued before stop() is still waiting in the event queue
+    // when stop() returns: it must not be delivered.
+    void resultQueuedBeforeStopDeliversNothing()
+    {
+        Receiver r;
+        std::atomic<bool> posted{false};
+        WorkerHandle h = WorkerHandle::forReceiver(&r);
+        WorkerHandle job = h;
+        QVERIFY(h.start([job, &posted] {
+            postScan(job, std::make_shared<ScanOutcome>());
+            posted = true;
+        }));
+        // Wait without running the event loop, so the delivery stays queued.
+        QElapsedTimer t;
+        t.start();
+        while (!posted && t.elapsed() < 5000)
+            QThread::msleep(1);
+        QVERIFY(posted.load());
+        h.stop(0);
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+        QCOMPARE(r.scans, 0);
+    }
+
     void queuedResultDroppedWhenReceiverDies()
     {
         auto* r = new Receiver;
