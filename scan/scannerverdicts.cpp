@@ -45,7 +45,7 @@ void Scanner::finishFile(std::int64_t end)
     }
     f.hunkCount = static_cast<std::int32_t>(m_digests.size());
     if (m_options.keepDigests)
-        f.hunkDigests = QList<HunkDigest>(m_digests.cbegin(), m_digests.cend());
+        f.setHunkDigests(QList<HunkDigest>(m_digests.cbegin(), m_digests.cend()));
     m_digests.clear();
     f.added = b.addedSum;
     f.removed = b.removedSum;
