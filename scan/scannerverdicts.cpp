@@ -51,6 +51,7 @@ void Scanner::finishFile(std::int64_t end)
     f.removed = b.removedSum;
     f.sectionEnd = end;
     f.patchSize = m_size;
+    f.setDisplayPath(m_paths.keep(f.displayPath()));
     linkToCommit(f);
     const bool refused = b.refused;
     m_out.files.append(std::move(f));
