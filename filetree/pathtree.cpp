@@ -15,7 +15,7 @@ const QLatin1Char kSlash('/');
 // path: splitting it at "/" would invent directories.
 bool isOnlyInEntry(const DiffFile& file)
 {
-    return file.status == FileStatus::Unknown && file.note == file.displayPath
+    return file.status == FileStatus::Unknown && file.note == file.displayPath()
         && file.note.startsWith(QLatin1String("Only in "));
 }
 
@@ -148,7 +148,7 @@ void PathTree::insertFiles(const QList<int>& fileIndices, int parent, StringPool
         if (b < 0 || b >= m_fileCount)
             continue;
         const DiffFile& file = files.at(b);
-        const QString& path = file.displayPath.isEmpty() ? file.newPath : file.displayPath;
+        const QString& path = file.displayPath().isEmpty() ? file.newPath() : file.displayPath();
         // Every "/" but a leading one ends a directory: src/ui/w.c has the
         // directories src and src/ui. A path whose only "/" leads has none.
         slashesOf(path, ends);
@@ -241,7 +241,7 @@ void PathTree::mergeChains(StringPool& pool)
 const QString& PathTree::filePath(int n) const
 {
     const DiffFile& file = m_outcome->files.at(m_nodes[n].item);
-    return file.displayPath.isEmpty() ? file.newPath : file.displayPath;
+    return file.displayPath().isEmpty() ? file.newPath() : file.displayPath();
 }
 
 int PathTree::fileOf(int n) const
@@ -290,8 +290,8 @@ QString PathTree::tooltipOf(int n) const
     if (m_nodes[n].kind != PathNodeKind::FileNode)
         return QString();
     const DiffFile& file = m_outcome->files.at(m_nodes[n].item);
-    if (file.status == FileStatus::Renamed && !file.oldPath.isEmpty())
-        return QStringLiteral("%1 \u2192 %2").arg(file.oldPath, file.newPath);
+    if (file.status == FileStatus::Renamed && !file.oldPath().isEmpty())
+        return QStringLiteral("%1 \u2192 %2").arg(file.oldPath(), file.newPath());
     return filePath(n);
 }
 

@@ -128,12 +128,12 @@ void checkMaterialized(const DiffFile& scanned, const FileRows& m, const Materia
     // lines the scan skipped.)
     if (scanned.truncated || !scanned.needsMaterializing())
         return;
-    FUZZ_CHECK(m.hunks.size() == scanned.hunkDigests.size());
+    FUZZ_CHECK(m.hunks.size() == scanned.hunkDigests().size());
     std::int32_t added = 0;
     std::int32_t removed = 0;
     for (qsizetype i = 0; i < m.hunks.size(); ++i) {
         const DiffHunk& h = m.hunks[i];
-        const HunkDigest& d = scanned.hunkDigests[i];
+        const HunkDigest& d = scanned.hunkDigests()[i];
         FUZZ_CHECK(h.oldStart == d.oldStart && h.oldCount == d.oldCount && h.newStart == d.newStart
                    && h.newCount == d.newCount);
     }

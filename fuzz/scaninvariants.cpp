@@ -47,27 +47,27 @@ void checkFile(const DiffFile& f, std::int64_t size)
     FUZZ_CHECK(0 <= f.sectionStart && f.sectionStart <= f.sectionEnd && f.sectionEnd <= f.patchSize);
     std::int64_t added = 0;
     std::int64_t removed = 0;
-    for (const HunkDigest& d : f.hunkDigests) {
+    for (const HunkDigest& d : f.hunkDigests()) {
         checkDigest(d);
         added += d.added;
         removed += d.removed;
     }
     FUZZ_CHECK(f.added == added && f.removed == removed);
     // The fuzz targets scan with the digests kept.
-    FUZZ_CHECK(f.hunkCount == f.hunkDigests.size());
+    FUZZ_CHECK(f.hunkCount == f.hunkDigests().size());
     const int verdicts = int(f.noTextChanges) + int(f.lineEndingOnly) + int(f.whitespaceOnly);
     FUZZ_CHECK(verdicts <= 1);
-    if (f.binary || f.hunkDigests.isEmpty())
+    if (f.binary || f.hunkDigests().isEmpty())
         FUZZ_CHECK(verdicts == 0);
     if (f.noTextChanges)
         FUZZ_CHECK(f.added == f.removed);
     // The display path follows the paths, except for "Only in" entries.
     if (f.note.startsWith(QLatin1String("Only in ")) && f.status == FileStatus::Unknown) {
-        FUZZ_CHECK(f.displayPath == f.note && f.oldPath == f.note);
-        FUZZ_CHECK(f.hunkDigests.isEmpty() && f.added == 0 && f.removed == 0);
+        FUZZ_CHECK(f.displayPath() == f.note && f.oldPath() == f.note);
+        FUZZ_CHECK(f.hunkDigests().isEmpty() && f.added == 0 && f.removed == 0);
     } else if (f.status == FileStatus::Unknown) {
         // A section whose header named no paths.
-        FUZZ_CHECK(f.oldPath.isEmpty() && f.newPath.isEmpty());
+        FUZZ_CHECK(f.oldPath().isEmpty() && f.newPath().isEmpty());
     }
     const QString& mode = f.newMode.isEmpty() ? f.oldMode : f.newMode;
     if (!mode.isEmpty())

@@ -355,9 +355,7 @@ void setPaths(FileBuilder& b, QString oldPath, QString newPath, bool removePrefi
     if (newPath == oldPath)
         newPath = oldPath;
     DiffFile& f = b.file;
-    f.oldPath = oldPath;
-    f.newPath = newPath;
-    f.displayPath = newPath.isEmpty() ? oldPath : newPath;
+    f.setPaths(oldPath, newPath, newPath.isEmpty() ? oldPath : newPath);
     if (oldPath.isEmpty() && !newPath.isEmpty())
         f.status = FileStatus::Added;
     else if (!oldPath.isEmpty() && newPath.isEmpty())
@@ -389,8 +387,8 @@ void pathsFromPair(FileBuilder& b, QByteArrayView minusLine, QByteArrayView plus
     // does, byte for byte and in ASCII, assigning them would change nothing
     // but the display path and an unknown status, so they are not decoded
     // a second time.
-    if (b.pathsKnown && namesPath(oldToken, "a/", f.oldPath) && namesPath(newToken, "b/", f.newPath)) {
-        f.displayPath = f.newPath;
+    if (b.pathsKnown && namesPath(oldToken, "a/", f.oldPath()) && namesPath(newToken, "b/", f.newPath())) {
+        f.setDisplayPath(f.newPath());
         if (f.status == FileStatus::Unknown)
             f.status = FileStatus::Modified;
         return;
@@ -406,11 +404,11 @@ static bool applyHeaderRow(FileBuilder& b, QByteArrayView line)
     switch (line.isEmpty() ? '\0' : line.front()) {
     case 'r':
         if (startsWithText(line, "rename from ")) {
-            f.oldPath = pathAfterTwoWords(line);
-            f.displayPath = f.oldPath;
+            const QString path = pathAfterTwoWords(line);
+            f.setPaths(path, f.newPath(), path);
         } else if (startsWithText(line, "rename to ")) {
-            f.newPath = pathAfterTwoWords(line);
-            f.displayPath = f.newPath;
+            const QString path = pathAfterTwoWords(line);
+            f.setPaths(f.oldPath(), path, path);
         } else {
             return false;
         }
@@ -509,20 +507,16 @@ void applyMissingSide(FileBuilder& b, const std::vector<HunkDigest>& digests)
         if ((b.oldEpoch ? d.oldCount : d.newCount) != 0)
             return;
     }
-    if (b.oldEpoch) {
-        f.oldPath.clear();
-        f.status = FileStatus::Added;
-    } else {
-        f.newPath.clear();
-        f.status = FileStatus::Deleted;
-    }
-    f.displayPath = f.newPath.isEmpty() ? f.oldPath : f.newPath;
+    const QString oldPath = b.oldEpoch ? QString() : f.oldPath();
+    const QString newPath = b.oldEpoch ? f.newPath() : QString();
+    f.status = b.oldEpoch ? FileStatus::Added : FileStatus::Deleted;
+    f.setPaths(oldPath, newPath, newPath.isEmpty() ? oldPath : newPath);
 }
 
 void applyKindRules(DiffFile& f)
 {
-    if (f.displayPath.isEmpty())
-        f.displayPath = f.newPath.isEmpty() ? f.oldPath : f.newPath;
+    if (f.displayPath().isEmpty())
+        f.setDisplayPath(f.newPath().isEmpty() ? f.oldPath() : f.newPath());
     const QString& mode = f.newMode.isEmpty() ? f.oldMode : f.newMode;
     if (!mode.isEmpty())
         f.symlink = mode == QLatin1String("120000");

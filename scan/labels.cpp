@@ -74,11 +74,11 @@ QString fileDetailText(const DiffFile& file, bool parseFailed)
 
 QString chosenPath(const DiffFile& file)
 {
-    if (!file.displayPath.isEmpty())
-        return file.displayPath;
-    if (!file.newPath.isEmpty())
-        return file.newPath;
-    return file.oldPath;
+    if (!file.displayPath().isEmpty())
+        return file.displayPath();
+    if (!file.newPath().isEmpty())
+        return file.newPath();
+    return file.oldPath();
 }
 
 }  // namespace patch

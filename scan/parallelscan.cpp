@@ -260,6 +260,12 @@ ScanOutcome scanPatchInPieces(QIODevice* device, std::int64_t size, const PatchO
     joinPieces(threads);
 
     ScanOutcome out;
+    // One allocation for the merged list: grown by doubling it would hold
+    // up to twice the records of a million-file patch.
+    qsizetype fileTotal = 0;
+    for (const PieceTask& task : tasks)
+        fileTotal += task.result.outcome.files.size();
+    out.files.reserve(fileTotal);
     PieceMerge merge(out, size);
     for (std::size_t i = 0; i < tasks.size(); ++i) {
         bool done = false;

@@ -6,7 +6,9 @@
 #include "scan/fnv.h"
 #include "scan/smalltext.h"
 
+#include <QExplicitlySharedDataPointer>
 #include <QList>
+#include <QSharedData>
 #include <QString>
 
 #include <cstdint>
@@ -56,38 +58,74 @@ struct HunkDigest {
     std::int32_t removed = 0;
 };
 
-struct DiffFile {
+// The paths of a file record: the display path always, the old and new
+// paths only where they differ from it (renames, one-sided files of odd
+// headers). Most files name one path three times; they hold it once.
+struct OtherPaths : QSharedData {
     QString oldPath;
     QString newPath;
-    QString displayPath;
-    FileStatus status = FileStatus::Unknown;
-    std::int32_t commitIndex = -1;
-    bool binary = false;
-    std::int32_t similarity = -1;
-    std::int32_t added = 0;
-    std::int32_t removed = 0;
-    bool lineEndingOnly = false;
-    bool whitespaceOnly = false;
-    bool truncated = false;
-    bool noTextChanges = false;
+};
+
+// A file's kept hunk digests, shared between copies of its record.
+struct KeptDigests : QSharedData {
+    QList<HunkDigest> digests;
+};
+
+// Ordered widest first and with its flags in bits: a large patch holds a
+// million of these.
+struct DiffFile {
+    DiffFile()
+        : binary(false), lineEndingOnly(false), whitespaceOnly(false), truncated(false), noTextChanges(false),
+          symlink(false), m_oldIsDisplay(true), m_newIsDisplay(true)
+    {
+    }
+
+    const QString& oldPath() const;
+    const QString& newPath() const;
+    const QString& displayPath() const { return m_displayPath; }
+    void setPaths(QString oldPath, QString newPath, QString displayPath);
+    void setOldPath(const QString& path) { setPaths(path, newPath(), m_displayPath); }
+    void setNewPath(const QString& path) { setPaths(oldPath(), path, m_displayPath); }
+    void setDisplayPath(const QString& path) { setPaths(oldPath(), newPath(), path); }
+
+    // The complete hunks' digests, when the scan was asked to keep them
+    // (ScanOptions::keepDigests); otherwise empty.
+    const QList<HunkDigest>& hunkDigests() const;
+    void setHunkDigests(QList<HunkDigest> digests);
+
+    // The scan found something to build rows from.
+    bool needsMaterializing() const;
+
+    std::int64_t sectionStart = 0;
+    std::int64_t sectionEnd = 0;
+    std::int64_t patchSize = 0;
     // Empty for almost every file: one pointer each.
     SmallText oldMode;
     SmallText newMode;
     SmallText oldSubmoduleCommit;
     SmallText newSubmoduleCommit;
-    bool symlink = false;
-    std::int64_t sectionStart = 0;
-    std::int64_t sectionEnd = 0;
-    std::int64_t patchSize = 0;
-    // The complete hunks the scan read. Their digests decide the verdicts
-    // when the file is finished and are kept only when the scan is asked to
-    // (ScanOptions::keepDigests): a large patch holds a million of them.
-    std::int32_t hunkCount = 0;
-    QList<HunkDigest> hunkDigests;
     SmallText note;
+    std::int32_t commitIndex = -1;
+    std::int32_t similarity = -1;
+    std::int32_t added = 0;
+    std::int32_t removed = 0;
+    // The complete hunks the scan read. Their digests decide the verdicts
+    // when the file is finished; a large patch holds a million of them.
+    std::int32_t hunkCount = 0;
+    FileStatus status = FileStatus::Unknown;
+    bool binary : 1;
+    bool lineEndingOnly : 1;
+    bool whitespaceOnly : 1;
+    bool truncated : 1;
+    bool noTextChanges : 1;
+    bool symlink : 1;
 
-    // The scan found something to build rows from.
-    bool needsMaterializing() const;
+private:
+    bool m_oldIsDisplay : 1;
+    bool m_newIsDisplay : 1;
+    QString m_displayPath;
+    QExplicitlySharedDataPointer<const OtherPaths> m_otherPaths;
+    QExplicitlySharedDataPointer<const KeptDigests> m_digests;
 };
 
 struct CommitInfo {

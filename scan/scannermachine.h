@@ -11,6 +11,7 @@
 #include "scan/fileheader.h"
 #include "scan/hunkfold.h"
 #include "scan/linereader.h"
+#include "scan/pathstore.h"
 #include "scan/records.h"
 #include "scan/scanner.h"
 
@@ -102,6 +103,7 @@ private:
     // The complete hunks of the open file; they go into its record with
     // exact capacity when the file is recorded.
     std::vector<HunkDigest> m_digests;
+    PathStore m_paths;
 
     // The sides of the hunk line read last; a no-newline marker after it
     // belongs to them.

@@ -219,9 +219,9 @@ Scanner::Next Scanner::onlyIn(const PatchLineView& line, QByteArrayView l, bool 
         finishFile(line.offset);
     DiffFile entry;
     entry.status = FileStatus::Unknown;
-    entry.oldPath = decodeDetected(l.toByteArray());
-    entry.displayPath = entry.oldPath;
-    entry.note = entry.oldPath;
+    const QString sentence = decodeDetected(l.toByteArray());
+    entry.setPaths(sentence, QString(), sentence);
+    entry.note = sentence;
     entry.sectionStart = line.offset;
     entry.sectionEnd = static_cast<std::int64_t>(line.offset) + line.length;
     entry.patchSize = m_size;

@@ -45,12 +45,13 @@ void Scanner::finishFile(std::int64_t end)
     }
     f.hunkCount = static_cast<std::int32_t>(m_digests.size());
     if (m_options.keepDigests)
-        f.hunkDigests = QList<HunkDigest>(m_digests.cbegin(), m_digests.cend());
+        f.setHunkDigests(QList<HunkDigest>(m_digests.cbegin(), m_digests.cend()));
     m_digests.clear();
     f.added = b.addedSum;
     f.removed = b.removedSum;
     f.sectionEnd = end;
     f.patchSize = m_size;
+    f.setDisplayPath(m_paths.keep(f.displayPath()));
     linkToCommit(f);
     const bool refused = b.refused;
     m_out.files.append(std::move(f));

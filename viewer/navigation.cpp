@@ -81,8 +81,8 @@ void Quillmere::updateFileHeader()
     const QString letter = statusLetter(file->status);
     QString text;
     QString tip;
-    if (!file->oldPath.isEmpty() && !file->newPath.isEmpty() && file->oldPath != file->newPath) {
-        text = QStringLiteral("%1  %2 → %3").arg(letter, markedText(file->oldPath), markedText(file->newPath));
+    if (!file->oldPath().isEmpty() && !file->newPath().isEmpty() && file->oldPath() != file->newPath()) {
+        text = QStringLiteral("%1  %2 → %3").arg(letter, markedText(file->oldPath()), markedText(file->newPath()));
         tip = text;
     } else {
         tip = markedText(chosenPath(*file));

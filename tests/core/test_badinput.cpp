@@ -372,7 +372,7 @@ void TestBadInput::replacedAfterTheScan()
     QVERIFY(file->parseFailed);
     QVERIFY(file->rows.isEmpty());
     QVERIFY(!needsRows(scan.files.first(), file.get()));  // shown as a note, not asked for again
-    QCOMPARE(scan.files.first().displayPath, QStringLiteral("a.txt"));
+    QCOMPARE(scan.files.first().displayPath(), QStringLiteral("a.txt"));
 }
 
 void TestBadInput::markupStaysText()
@@ -394,8 +394,8 @@ void TestBadInput::markupStaysText()
              QStringLiteral("Fix <b>bold</b> & <a href=\"x\">links</a>"));
     QCOMPARE(result.files.size(), 1);
     const FileRows& f = result.files.first();
-    QCOMPARE(result.scan.files.first().displayPath, name);
-    QCOMPARE(result.scan.files.first().oldPath, name);
+    QCOMPARE(result.scan.files.first().displayPath(), name);
+    QCOMPARE(result.scan.files.first().oldPath(), name);
     QCOMPARE(f.rows.size(), 2);
     QCOMPARE(f.rows[0].text, QStringLiteral("<p>old</p>"));
     QCOMPARE(f.rows[1].text, QStringLiteral("<script>alert(1)</script>"));

@@ -73,8 +73,8 @@ void TestFileHeader::gitLine()
     QFETCH(QString, newPath);
     const FileBuilder b = header(line);
     QCOMPARE(b.pathsKnown, known);
-    QCOMPARE(b.file.oldPath, oldPath);
-    QCOMPARE(b.file.newPath, newPath);
+    QCOMPARE(b.file.oldPath(), oldPath);
+    QCOMPARE(b.file.newPath(), newPath);
     QCOMPARE(b.file.status, known ? FileStatus::Modified : FileStatus::Unknown);
 }
 
@@ -108,8 +108,8 @@ void TestFileHeader::otherOpeningLines()
     qputenv("QUILLMERE_ANSI_CODEPAGE", "windows-1252");
     const FileBuilder b = header(line);
     QCOMPARE(b.pathsKnown, known);
-    QCOMPARE(b.file.oldPath, oldPath);
-    QCOMPARE(b.file.newPath, newPath);
+    QCOMPARE(b.file.oldPath(), oldPath);
+    QCOMPARE(b.file.newPath(), newPath);
 }
 
 void TestFileHeader::pairLine_data()
@@ -196,9 +196,9 @@ void TestFileHeader::prefixesAndStatus()
     QFETCH(FileStatus, status);
     FileBuilder b;
     setPaths(b, oldIn, newIn);
-    QCOMPARE(b.file.oldPath, oldPath);
-    QCOMPARE(b.file.newPath, newPath);
-    QCOMPARE(b.file.displayPath, display);
+    QCOMPARE(b.file.oldPath(), oldPath);
+    QCOMPARE(b.file.newPath(), newPath);
+    QCOMPARE(b.file.displayPath(), display);
     QCOMPARE(b.file.status, status);
     QVERIFY(b.pathsKnown);
 }
@@ -211,7 +211,7 @@ void TestFileHeader::extendedLines()
     pathsFromPair(rename, "--- a/old.c", "+++ b/sub dir/new.c");
     QCOMPARE(rename.file.status, FileStatus::Renamed);
     QCOMPARE(rename.file.similarity, 87);
-    QCOMPARE(rename.file.newPath, QStringLiteral("sub dir/new.c"));
+    QCOMPARE(rename.file.newPath(), QStringLiteral("sub dir/new.c"));
 
     const FileBuilder exec = header("diff --git a/run.sh b/run.sh", {"old mode 100644", "new mode 100755"});
     QCOMPARE(exec.file.oldMode, QStringLiteral("100644"));
@@ -332,12 +332,12 @@ void TestFileHeader::pairAfterHeader()
     }
     pathsFromPair(viaPair, minus, plus);
     setPaths(viaDecode, pathFromPairLine(minus), pathFromPairLine(plus));
-    QCOMPARE(viaPair.file.oldPath, viaDecode.file.oldPath);
-    QCOMPARE(viaPair.file.newPath, viaDecode.file.newPath);
-    QCOMPARE(viaPair.file.displayPath, viaDecode.file.displayPath);
+    QCOMPARE(viaPair.file.oldPath(), viaDecode.file.oldPath());
+    QCOMPARE(viaPair.file.newPath(), viaDecode.file.newPath());
+    QCOMPARE(viaPair.file.displayPath(), viaDecode.file.displayPath());
     QCOMPARE(viaPair.file.status, viaDecode.file.status);
     QCOMPARE(viaPair.pathsKnown, viaDecode.pathsKnown);
-    QCOMPARE(viaPair.file.displayPath, displayPath);
+    QCOMPARE(viaPair.file.displayPath(), displayPath);
 }
 
 QTEST_GUILESS_MAIN(TestFileHeader)

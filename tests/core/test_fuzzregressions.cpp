@@ -81,7 +81,7 @@ void TestFuzzRegressions::earlyStopKeepsCommitOfRecordedFiles()
     verifyCommitLinks(o);
     if (files > 0) {
         // The file open at the stop is not recorded.
-        QCOMPARE(o.files.last().displayPath, QStringLiteral("x"));
+        QCOMPARE(o.files.last().displayPath(), QStringLiteral("x"));
         QCOMPARE(o.commits.last().sha, QStringLiteral("0123456789abcdef0123456789abcdef01234567"));
         QCOMPARE(o.commits.last().added, 1);
     }

@@ -168,14 +168,14 @@ int compareWithReference(const QByteArray& patch, ShapeCounts& shapes, const QSt
             continue;  // an unreadable hunk ends what the scan digests
         const QByteArrayView section = QByteArrayView(patch).sliced(f.sectionStart, f.sectionEnd - f.sectionStart);
         const QList<HunkDigest> expected = referenceDigests(section, shapes);
-        const QString where = what + QLatin1String(": ") + f.displayPath;
-        if (expected.size() != f.hunkDigests.size()) {
+        const QString where = what + QLatin1String(": ") + f.displayPath();
+        if (expected.size() != f.hunkDigests().size()) {
             qWarning("%s: %lld hunks scanned, %lld by the reference", qPrintable(where),
-                     static_cast<long long>(f.hunkDigests.size()), static_cast<long long>(expected.size()));
+                     static_cast<long long>(f.hunkDigests().size()), static_cast<long long>(expected.size()));
             return -1;
         }
         for (qsizetype i = 0; i < expected.size(); ++i) {
-            if (!sameDigest(expected[i], f.hunkDigests[i])) {
+            if (!sameDigest(expected[i], f.hunkDigests()[i])) {
                 qWarning("%s: hunk %lld differs from the reference", qPrintable(where), static_cast<long long>(i));
                 return -1;
             }

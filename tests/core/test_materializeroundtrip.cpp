@@ -284,8 +284,8 @@ void TestMaterializeRoundTrip::rowsEqualTheFiles()
         if (!scanned.needsMaterializing())
             continue;
         const std::shared_ptr<FileRows> file = runMaterialize(makeMaterializeJob(patchPath, outcome, i, 0), nullptr);
-        const QString oldPath = fixturePath(scanned.oldPath);
-        const QString newPath = fixturePath(scanned.newPath);
+        const QString oldPath = fixturePath(scanned.oldPath());
+        const QString newPath = fixturePath(scanned.newPath());
         const QString path = newPath.isEmpty() ? oldPath : newPath;
         QVERIFY2(file->note.isEmpty(), qPrintable(path + QStringLiteral(": ") + file->note));
         QVERIFY(!file->parseFailed);
@@ -314,8 +314,8 @@ void TestMaterializeRoundTrip::toolPrintsTheSameRows()
         QCOMPARE(r.exitCode, 0);
         const QJsonObject o = QJsonDocument::fromJson(r.out).object();
         QCOMPARE(o.value(QLatin1String("index")).toInt(), i);
-        QCOMPARE(o.value(QLatin1String("hunks")).toArray().size(), scanned.hunkDigests.size());
-        const QString path = scanned.newPath.isEmpty() ? scanned.oldPath : scanned.newPath;
+        QCOMPARE(o.value(QLatin1String("hunks")).toArray().size(), scanned.hunkDigests().size());
+        const QString path = scanned.newPath().isEmpty() ? scanned.oldPath() : scanned.newPath();
         const Version& version = m_files.value(path);
         const QList<DiffRow> rows = rowsFromJson(r.out);
         verifyRows(rows, linesOf(version.before, path), linesOf(version.after, path));

@@ -32,7 +32,7 @@ QStringList listing(const ScanOutcome& o, const QByteArray& patch)
     QStringList out;
     for (const DiffFile& f : o.files) {
         const bool atLineStart = f.sectionStart == 0 || patch.at(f.sectionStart - 1) == '\n';
-        QString row = f.displayPath + QLatin1Char(' ') + statusLetter(f.status);
+        QString row = f.displayPath() + QLatin1Char(' ') + statusLetter(f.status);
         if (f.binary)
             row += QStringLiteral(" binary");
         if (f.truncated)
@@ -208,9 +208,9 @@ void TestScanForeignLines::epochStamps()
     QVERIFY2(!o.failed, qPrintable(o.message));
     QCOMPARE(o.files.size(), 1);
     const DiffFile& f = o.files[0];
-    QCOMPARE(f.displayPath + QLatin1Char(' ') + statusLetter(f.status), file);
-    QCOMPARE(f.oldPath.isEmpty(), f.status == FileStatus::Added);
-    QCOMPARE(f.newPath.isEmpty(), f.status == FileStatus::Deleted);
+    QCOMPARE(f.displayPath() + QLatin1Char(' ') + statusLetter(f.status), file);
+    QCOMPARE(f.oldPath().isEmpty(), f.status == FileStatus::Added);
+    QCOMPARE(f.newPath().isEmpty(), f.status == FileStatus::Deleted);
 }
 
 void TestScanForeignLines::mailHeaders_data()
@@ -310,9 +310,9 @@ void TestScanForeignLines::finalNewline()
     QVERIFY(!f.truncated);
     QCOMPARE(f.noTextChanges, verdict == "noText");
     QVERIFY(!f.lineEndingOnly && !f.whitespaceOnly);
-    QCOMPARE(f.hunkDigests.size(), 1);
-    QCOMPARE(f.hunkDigests[0].rawOld.lines, std::uint64_t(f.hunkDigests[0].oldCount));
-    QCOMPARE(f.hunkDigests[0].rawNew.lines, std::uint64_t(f.hunkDigests[0].newCount));
+    QCOMPARE(f.hunkDigests().size(), 1);
+    QCOMPARE(f.hunkDigests()[0].rawOld.lines, std::uint64_t(f.hunkDigests()[0].oldCount));
+    QCOMPARE(f.hunkDigests()[0].rawNew.lines, std::uint64_t(f.hunkDigests()[0].newCount));
 }
 
 void TestScanForeignLines::octopusAfterHunks()

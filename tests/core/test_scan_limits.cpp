@@ -136,8 +136,8 @@ void TestScanLimits::hugeHunk()
     const ScanOutcome o = scanFile(p);
     QVERIFY2(!o.failed, qPrintable(o.message));
     QCOMPARE(o.files[0].added, count);
-    QCOMPARE(o.files[0].hunkDigests.size(), 1);
-    QCOMPARE(o.files[0].hunkDigests[0].rawNew.lines, static_cast<std::uint64_t>(count));
+    QCOMPARE(o.files[0].hunkDigests().size(), 1);
+    QCOMPARE(o.files[0].hunkDigests()[0].rawNew.lines, static_cast<std::uint64_t>(count));
 }
 
 void TestScanLimits::randomBytes()

@@ -56,8 +56,8 @@ void TestScanLinear::gitLineOfSeparators()
     const ScanOutcome o = scanBytes(line + "\nnew file mode 100644\n");
     QVERIFY2(!o.failed, qPrintable(o.message));
     QCOMPARE(o.files.size(), 1);
-    QCOMPARE(o.files[0].displayPath.size(), path.size());
-    QCOMPARE(o.files[0].displayPath, path);
+    QCOMPARE(o.files[0].displayPath().size(), path.size());
+    QCOMPARE(o.files[0].displayPath(), path);
     QCOMPARE(o.files[0].status, FileStatus::Added);
 }
 

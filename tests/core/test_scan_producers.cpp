@@ -26,7 +26,7 @@ QByteArray numbered(int count)
 const DiffFile* fileNamed(const ScanOutcome& o, const QString& path)
 {
     for (const DiffFile& f : o.files) {
-        if (f.displayPath == path)
+        if (f.displayPath() == path)
             return &f;
     }
     return nullptr;
@@ -37,7 +37,7 @@ QStringList listing(const ScanOutcome& o)
 {
     QStringList out;
     for (const DiffFile& f : o.files)
-        out << f.displayPath + QLatin1Char(' ') + statusLetter(f.status);
+        out << f.displayPath() + QLatin1Char(' ') + statusLetter(f.status);
     return out;
 }
 
@@ -122,7 +122,7 @@ void TestScanProducers::subversion()
     // Every file's section starts at its "Index: " line, and they tile.
     qsizetype from = 0;
     for (const DiffFile& f : o.files) {
-        QCOMPARE(f.sectionStart, diff.indexOf("Index: " + f.displayPath.toUtf8(), from));
+        QCOMPARE(f.sectionStart, diff.indexOf("Index: " + f.displayPath().toUtf8(), from));
         from = f.sectionStart + 1;
         QCOMPARE(f.binary, binary);
         QVERIFY(!f.truncated);
@@ -132,13 +132,13 @@ void TestScanProducers::subversion()
     if (binary)
         return;
     const DiffFile* added = fileNamed(o, "add.txt");
-    QVERIFY(added->oldPath.isEmpty());
+    QVERIFY(added->oldPath().isEmpty());
     QCOMPARE(added->added, 1);
     const DiffFile* deleted = fileNamed(o, "del.txt");
-    QVERIFY(deleted->newPath.isEmpty());
+    QVERIFY(deleted->newPath().isEmpty());
     QCOMPARE(deleted->removed, 3);
     const DiffFile* modified = fileNamed(o, "mod.txt");
-    QCOMPARE(modified->oldPath, modified->newPath);
+    QCOMPARE(modified->oldPath(), modified->newPath());
     QCOMPARE(modified->added, 1);
 }
 
@@ -175,7 +175,7 @@ void TestScanProducers::cvs()
     QVERIFY2(!o.failed, qPrintable(o.message));
     QCOMPARE(listing(o), (QStringList{"f.c M", "g.c D", "h.c A"}));
     for (const DiffFile& f : o.files)
-        QCOMPARE(f.sectionStart, all.indexOf("Index: " + f.displayPath.toUtf8()));
+        QCOMPARE(f.sectionStart, all.indexOf("Index: " + f.displayPath().toUtf8()));
     QCOMPARE(fileNamed(o, "g.c")->removed, 3);
     QCOMPARE(fileNamed(o, "h.c")->added, 1);
 }
@@ -264,7 +264,7 @@ void TestScanProducers::finalNewlineOnly()
         QVERIFY2(!o.failed, qPrintable(o.message));
         QCOMPARE(o.files.size(), rows.size());
         for (int i = 0; i < rows.size(); ++i) {
-            QCOMPARE(o.files[i].displayPath, rows[i].path);
+            QCOMPARE(o.files[i].displayPath(), rows[i].path);
             QCOMPARE(o.files[i].added, rows[i].added);
             QCOMPARE(o.files[i].removed, rows[i].removed);
         }

@@ -25,7 +25,7 @@ QByteArray numbered(int count, const char* word)
 const DiffFile* fileNamed(const ScanOutcome& o, const QString& path)
 {
     for (const DiffFile& f : o.files) {
-        if (f.displayPath == path)
+        if (f.displayPath() == path)
             return &f;
     }
     return nullptr;
@@ -46,7 +46,7 @@ void compareWithNumstat(const GitRepo& repo, const QString& patchPath, const Sca
         const DiffFile& f = *files[i];
         QCOMPARE(f.added, rows[i].added);
         QCOMPARE(f.removed, rows[i].removed);
-        QCOMPARE(f.displayPath, rows[i].path);
+        QCOMPARE(f.displayPath(), rows[i].path);
     }
 }
 
@@ -135,12 +135,12 @@ void TestScanRealTools::gitDiffOfManyKinds()
     const DiffFile* mainC = fileNamed(o, "src/main.c");
     QVERIFY(mainC);
     QCOMPARE(mainC->status, FileStatus::Modified);
-    QCOMPARE(mainC->hunkDigests.size(), 2);
+    QCOMPARE(mainC->hunkDigests().size(), 2);
     QVERIFY(!mainC->truncated);
 
     const DiffFile* spaced = fileNamed(o, "docs/read me.txt");
     QVERIFY(spaced);
-    QCOMPARE(spaced->oldPath, QStringLiteral("docs/read me.txt"));
+    QCOMPARE(spaced->oldPath(), QStringLiteral("docs/read me.txt"));
 
     const DiffFile* quoted = fileNamed(o, QStringLiteral("caf\u00E9/cr\u00E8me.txt"));
     QVERIFY(quoted);
@@ -149,7 +149,7 @@ void TestScanRealTools::gitDiffOfManyKinds()
     const DiffFile* bin = fileNamed(o, "bin.dat");
     QVERIFY(bin);
     QVERIFY(bin->binary);
-    QVERIFY(bin->hunkDigests.isEmpty());
+    QVERIFY(bin->hunkDigests().isEmpty());
 
     const DiffFile* exec = fileNamed(o, "run.sh");
     QVERIFY(exec);
@@ -166,7 +166,7 @@ void TestScanRealTools::gitDiffOfManyKinds()
     QVERIFY(moved);
     QCOMPARE(moved->status, FileStatus::Renamed);
     QCOMPARE(moved->similarity, 100);
-    QCOMPARE(moved->oldPath, QStringLiteral("moved.txt"));
+    QCOMPARE(moved->oldPath(), QStringLiteral("moved.txt"));
 
     const DiffFile* editedMove = fileNamed(o, "sub/edited-moved.txt");
     QVERIFY(editedMove);
@@ -290,7 +290,7 @@ void TestScanRealTools::combinedDiffOfMerge()
     QCOMPARE(o.message, QStringLiteral("Combined diffs (@@@) are not supported"));
     QCOMPARE(o.files.size(), 1);
     QCOMPARE(o.files[0].status, FileStatus::Unsupported);
-    QCOMPARE(o.files[0].displayPath, QStringLiteral("merge.txt"));
+    QCOMPARE(o.files[0].displayPath(), QStringLiteral("merge.txt"));
 }
 
 void TestScanRealTools::gnuDiffFolders()
@@ -320,18 +320,18 @@ void TestScanRealTools::gnuDiffFolders()
         QVERIFY(changed);
         QCOMPARE(changed->status, FileStatus::Modified);
         QCOMPARE(changed->added, 1);
-        QCOMPARE(changed->oldPath, QStringLiteral("changed.txt"));
-        QCOMPARE(changed->newPath, QStringLiteral("changed.txt"));
+        QCOMPARE(changed->oldPath(), QStringLiteral("changed.txt"));
+        QCOMPARE(changed->newPath(), QStringLiteral("changed.txt"));
         QCOMPARE(changed->sectionStart, r.out.indexOf("diff -ruN left/changed.txt"));
         const DiffFile* newFile = fileNamed(o, "sub/only-right.txt");
         QVERIFY(newFile);
         QCOMPARE(newFile->status, FileStatus::Added);
-        QVERIFY(newFile->oldPath.isEmpty());
+        QVERIFY(newFile->oldPath().isEmpty());
         QCOMPARE(newFile->added, 1);
         const DiffFile* gone = fileNamed(o, "only-left.txt");
         QVERIFY(gone);
         QCOMPARE(gone->status, FileStatus::Deleted);
-        QVERIFY(gone->newPath.isEmpty());
+        QVERIFY(gone->newPath().isEmpty());
         QCOMPARE(gone->removed, 1);
         // GNU diff reports a binary file by a bare "Binary files ... differ"
         // line: a file of its own, and its neighbours stay text.
@@ -342,7 +342,7 @@ void TestScanRealTools::gnuDiffFolders()
         QVERIFY(blob->binary);
         QCOMPARE(blob->status, FileStatus::Modified);
         QCOMPARE(blob->sectionStart, r.out.indexOf(binaryLine));
-        QVERIFY(blob->hunkDigests.isEmpty());
+        QVERIFY(blob->hunkDigests().isEmpty());
         for (const DiffFile& f : o.files)
             QCOMPARE(f.binary, &f == blob);
         QCOMPARE(o.files.size(), 4);
@@ -358,7 +358,7 @@ void TestScanRealTools::gnuDiffFolders()
     const DiffFile* onlyLeft = fileNamed(o, "Only in left: only-left.txt");
     QVERIFY(onlyLeft);
     QCOMPARE(onlyLeft->status, FileStatus::Unknown);
-    QCOMPARE(onlyLeft->note, onlyLeft->displayPath);
+    QCOMPARE(onlyLeft->note, onlyLeft->displayPath());
     QVERIFY(fileNamed(o, "Only in right: sub"));
     QVERIFY(fileNamed(o, "changed.txt"));
     QVERIFY(fileNamed(o, "blob.bin") && fileNamed(o, "blob.bin")->binary);
@@ -411,13 +411,13 @@ void TestScanRealTools::subversionDiff()
     const DiffFile* a = fileNamed(o, "a.txt");
     QVERIFY(a);
     QCOMPARE(a->added, 1);
-    QCOMPARE(a->oldPath, QStringLiteral("a.txt"));
+    QCOMPARE(a->oldPath(), QStringLiteral("a.txt"));
     QVERIFY(!a->truncated);
     QCOMPARE(a->sectionStart, r.out.indexOf("Index: a.txt"));
     const DiffFile* b = fileNamed(o, "b.txt");
     QVERIFY(b);
     QVERIFY(!b->truncated);
-    QVERIFY(b->hunkDigests.isEmpty());
+    QVERIFY(b->hunkDigests().isEmpty());
     const DiffFile* c = fileNamed(o, "c.txt");
     QVERIFY(c);
     QCOMPARE(c->added, 1);

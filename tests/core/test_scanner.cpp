@@ -136,13 +136,13 @@ void TestScanner::sectionsAndOffsets()
     QCOMPARE(y.sectionEnd, patch.size());
     QCOMPARE(x.patchSize, patch.size());
     QCOMPARE(x.status, FileStatus::Modified);
-    QCOMPARE(x.hunkDigests.size(), 1);
+    QCOMPARE(x.hunkDigests().size(), 1);
     QCOMPARE(x.added, 1);
     QCOMPARE(x.removed, 1);
     QCOMPARE(y.added, 1);
     QCOMPARE(y.removed, 0);
     QCOMPARE(x.commitIndex, -1);
-    const HunkDigest& d = x.hunkDigests[0];
+    const HunkDigest& d = x.hunkDigests()[0];
     QCOMPARE((QList<int>{d.oldStart, d.oldCount, d.newStart, d.newCount, d.oldLeft, d.newLeft}),
              (QList<int>{1, 3, 1, 3, 0, 0}));
     QCOMPARE(d.rawOld.lines, 3u);
@@ -159,11 +159,11 @@ void TestScanner::unifiedWithoutDiffLine()
     QCOMPARE(o.files.size(), 2);
     QCOMPARE(o.files[0].sectionStart, patch.indexOf("--- old/a.txt"));
     // The two trees' names are dropped, as patch -p1 does.
-    QCOMPARE(o.files[0].oldPath, QStringLiteral("a.txt"));
-    QCOMPARE(o.files[0].newPath, QStringLiteral("a.txt"));
+    QCOMPARE(o.files[0].oldPath(), QStringLiteral("a.txt"));
+    QCOMPARE(o.files[0].newPath(), QStringLiteral("a.txt"));
     QCOMPARE(o.files[0].status, FileStatus::Modified);
     QCOMPARE(o.files[1].status, FileStatus::Added);
-    QCOMPARE(o.files[1].newPath, QStringLiteral("new/b.txt"));
+    QCOMPARE(o.files[1].newPath(), QStringLiteral("new/b.txt"));
     QCOMPARE(o.files[1].sectionStart, o.files[0].sectionEnd);
 }
 
@@ -205,7 +205,7 @@ void TestScanner::truncatedHunks()
     QVERIFY(!o.files.isEmpty());
     const DiffFile& f = o.files[0];
     QCOMPARE(f.truncated, truncated);
-    QCOMPARE(f.hunkDigests.size(), hunks);
+    QCOMPARE(f.hunkDigests().size(), hunks);
     QCOMPARE(f.added, added);
     // A truncated file gets no verdict on what kind of change it holds.
     if (truncated)
@@ -225,7 +225,7 @@ void TestScanner::noNewlineMarkers()
     QVERIFY(!o.failed);
     QCOMPARE(o.files.size(), 1);
     QVERIFY(!o.files[0].truncated);
-    QCOMPARE(o.files[0].hunkDigests.size(), 1);
+    QCOMPARE(o.files[0].hunkDigests().size(), 1);
     QVERIFY(o.files[0].noTextChanges);
 }
 
@@ -265,8 +265,8 @@ void TestScanner::refusalNextToNormalFile()
     QCOMPARE(o.files[0].status, FileStatus::Modified);
     QCOMPARE(o.files[1].status, FileStatus::Unsupported);
     QCOMPARE(o.files[1].note, QStringLiteral("Combined diffs (@@@) are not supported"));
-    QCOMPARE(o.files[1].displayPath, QStringLiteral("merged.c"));
-    QVERIFY(o.files[1].hunkDigests.isEmpty());
+    QCOMPARE(o.files[1].displayPath(), QStringLiteral("merged.c"));
+    QVERIFY(o.files[1].hunkDigests().isEmpty());
 }
 
 void TestScanner::refusalAfterHunksStops()
@@ -277,7 +277,7 @@ void TestScanner::refusalAfterHunksStops()
     QVERIFY(o.failed);
     QCOMPARE(o.message, QStringLiteral("Combined diffs (@@@) are not supported"));
     QCOMPARE(o.files.size(), 1);  // the file before stays; the open one is not recorded
-    QCOMPARE(o.files[0].displayPath, QStringLiteral("x.c"));
+    QCOMPARE(o.files[0].displayPath(), QStringLiteral("x.c"));
 }
 
 void TestScanner::subversionPropertiesAreNotStray()
@@ -290,7 +290,7 @@ void TestScanner::subversionPropertiesAreNotStray()
     const ScanOutcome o = scanBytes(patch);
     QVERIFY(!o.failed);
     QCOMPARE(o.files.size(), 1);
-    QCOMPARE(o.files[0].displayPath, QStringLiteral("a.txt"));
+    QCOMPARE(o.files[0].displayPath(), QStringLiteral("a.txt"));
     QVERIFY(!o.files[0].truncated);
     QCOMPARE(o.files[0].added, 1);
 }
@@ -302,7 +302,7 @@ void TestScanner::modeChangeToSymlink()
     QCOMPARE(o.files.size(), 1);
     QVERIFY(o.files[0].symlink);
     QCOMPARE(o.files[0].status, FileStatus::Unsupported);
-    QVERIFY(o.files[0].hunkDigests.isEmpty());
+    QVERIFY(o.files[0].hunkDigests().isEmpty());
 }
 
 void TestScanner::submoduleFromHunkLines()
@@ -323,8 +323,8 @@ void TestScanner::onlyInEntries()
     const DiffFile& first = o.files[0];
     QCOMPARE(first.status, FileStatus::Unknown);
     QCOMPARE(first.note, QStringLiteral("Only in left: gone.txt"));
-    QCOMPARE(first.displayPath, first.note);
-    QCOMPARE(first.oldPath, first.note);
+    QCOMPARE(first.displayPath(), first.note);
+    QCOMPARE(first.oldPath(), first.note);
     QCOMPARE(first.sectionStart, 0);
     QCOMPARE(first.sectionEnd, 23);  // the carriage return counts, the line feed does not
     QCOMPARE(o.files[1].sectionEnd, patch.indexOf("Only in right"));

@@ -60,9 +60,9 @@ void compareDigest(Differ& d, const HunkDigest& x, const HunkDigest& y)
 
 void compareFile(Differ& d, const DiffFile& x, const DiffFile& y)
 {
-    d.field("oldPath", x.oldPath, y.oldPath);
-    d.field("newPath", x.newPath, y.newPath);
-    d.field("displayPath", x.displayPath, y.displayPath);
+    d.field("oldPath", x.oldPath(), y.oldPath());
+    d.field("newPath", x.newPath(), y.newPath());
+    d.field("displayPath", x.displayPath(), y.displayPath());
     d.field("status", x.status, y.status);
     d.field("commitIndex", x.commitIndex, y.commitIndex);
     d.field("binary", x.binary, y.binary);
@@ -82,7 +82,7 @@ void compareFile(Differ& d, const DiffFile& x, const DiffFile& y)
     d.field("sectionEnd", x.sectionEnd, y.sectionEnd);
     d.field("patchSize", x.patchSize, y.patchSize);
     d.field("hunkCount", x.hunkCount, y.hunkCount);
-    d.field("hunkDigests", x.hunkDigests.size(), y.hunkDigests.size());
+    d.field("hunkDigests", x.hunkDigests().size(), y.hunkDigests().size());
     d.field("note", x.note, y.note);
 }
 
@@ -103,9 +103,9 @@ QString outcomeDifference(const ScanOutcome& a, const ScanOutcome& b)
         compareFile(d, a.files[i], b.files[i]);
         const DiffFile& x = a.files[i];
         const DiffFile& y = b.files[i];
-        for (qsizetype h = 0; h < x.hunkDigests.size() && !d.found(); ++h) {
+        for (qsizetype h = 0; h < x.hunkDigests().size() && !d.found(); ++h) {
             d.at(QStringLiteral("file %1 hunk %2 ").arg(i).arg(h));
-            compareDigest(d, x.hunkDigests[h], y.hunkDigests[h]);
+            compareDigest(d, x.hunkDigests()[h], y.hunkDigests()[h]);
         }
     }
     for (qsizetype c = 0; c < a.commits.size() && !d.found(); ++c) {

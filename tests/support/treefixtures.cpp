@@ -6,11 +6,7 @@ DiffFile changedFile(const QString& path, FileStatus status, int added, int remo
 {
     DiffFile f;
     f.status = status;
-    if (status != FileStatus::Deleted)
-        f.newPath = path;
-    if (status != FileStatus::Added)
-        f.oldPath = path;
-    f.displayPath = path;
+    f.setPaths(status != FileStatus::Added ? path : QString(), status != FileStatus::Deleted ? path : QString(), path);
     f.added = added;
     f.removed = removed;
     f.binary = binary;
@@ -20,8 +16,7 @@ DiffFile changedFile(const QString& path, FileStatus status, int added, int remo
 DiffFile onlyInEntry(const QString& line)
 {
     DiffFile f;
-    f.oldPath = line;
-    f.displayPath = line;
+    f.setPaths(line, QString(), line);
     f.note = line;
     return f;
 }

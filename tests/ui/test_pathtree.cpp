@@ -415,7 +415,7 @@ void TestPathTree::tooltips()
     QFETCH(QString, tooltip);
     ScanOutcome outcome;
     DiffFile f = changedFile(newPath, static_cast<FileStatus>(status));
-    f.oldPath = oldPath;
+    f.setOldPath(oldPath);
     outcome.files.append(f);
     PathTree tree;
     tree.build(&outcome);
@@ -484,14 +484,14 @@ void TestPathTree::nodesReadFromRecords()
             continue;
         const DiffFile& file = outcome.files.at(node.fileIndex);
         QCOMPARE(tree.nodeForFile(node.fileIndex), n);
-        QCOMPARE(node.path, file.displayPath);
-        QCOMPARE(node.name, file.displayPath.section(QLatin1Char('/'), -1));
+        QCOMPARE(node.path, file.displayPath());
+        QCOMPARE(node.name, file.displayPath().section(QLatin1Char('/'), -1));
         QCOMPARE(node.status, file.status);
         if (file.status == FileStatus::Renamed) {
             ++renamed;
-            QCOMPARE(node.tooltip, file.oldPath + QStringLiteral(" \u2192 ") + file.newPath);
+            QCOMPARE(node.tooltip, file.oldPath() + QStringLiteral(" \u2192 ") + file.newPath());
         } else {
-            QCOMPARE(node.tooltip, file.displayPath);
+            QCOMPARE(node.tooltip, file.displayPath());
         }
     }
     QCOMPARE(renamed, 1);

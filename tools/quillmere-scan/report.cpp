@@ -24,19 +24,19 @@ void writeFile(JsonStream& json, const DiffFile& f)
     json.value("binary", f.binary);
     json.value("commitIndex", f.commitIndex);
     json.value("detail", fileDetailText(f));
-    json.value("displayPath", f.displayPath);
+    json.value("displayPath", f.displayPath());
     json.value("encoding", QString());
     json.value("hunks", static_cast<qint64>(f.hunkCount));
     json.value("letter", statusLetter(f.status));
     json.value("lineEndingOnly", f.lineEndingOnly);
     json.value("longestLine", 0);
     json.value("newMode", f.newMode);
-    json.value("newPath", f.newPath);
+    json.value("newPath", f.newPath());
     json.value("newSubmoduleCommit", f.newSubmoduleCommit);
     json.value("noTextChanges", f.noTextChanges);
     json.value("note", f.note);
     json.value("oldMode", f.oldMode);
-    json.value("oldPath", f.oldPath);
+    json.value("oldPath", f.oldPath());
     json.value("oldSubmoduleCommit", f.oldSubmoduleCommit);
     json.value("parseFailed", false);
     json.value("patchSize", static_cast<qint64>(f.patchSize));
@@ -88,7 +88,7 @@ void writeTextReport(std::FILE* stream, const ScanOutcome& outcome)
         out += '\t';
         // Paths and details come from the patch: escaped, they can neither
         // add a line to the listing nor reach the terminal as control bytes.
-        appendUtf8(out, escapedText(f.displayPath));
+        appendUtf8(out, escapedText(f.displayPath()));
         out += '\t';
         appendUtf8(out, escapedText(fileDetailText(f)));
         out += '\n';

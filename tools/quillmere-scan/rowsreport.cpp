@@ -37,7 +37,7 @@ QJsonObject fileHead(const DiffFile& file, const FileRows& built, int index)
 {
     QJsonObject o;
     o.insert(QLatin1String("index"), index);
-    o.insert(QLatin1String("path"), file.displayPath);
+    o.insert(QLatin1String("path"), file.displayPath());
     o.insert(QLatin1String("encoding"), built.encoding);
     o.insert(QLatin1String("note"), shownNote(file, built));
     o.insert(QLatin1String("parseFailed"), built.parseFailed);
@@ -93,7 +93,7 @@ QString rowLine(const DiffRow& row)
 QString headLines(const DiffFile& file, const FileRows& built, int index)
 {
     QString out = QStringLiteral("file %1: %2 (%3)\n")
-                      .arg(QString::number(index), escapedText(file.displayPath),
+                      .arg(QString::number(index), escapedText(file.displayPath()),
                            built.encoding.isEmpty() ? QStringLiteral("no encoding") : built.encoding);
     const QString note = shownNote(file, built);
     if (!note.isEmpty())
