@@ -15,7 +15,7 @@ namespace {
 
 bool startsWithBom(const QByteArray& bytes)
 {
-    return bytes.size() >= 3 && std::memcmp(bytes.constData(), "\xEF\xBB\xBF", 3) == 0;
+    return startsWithUtf8Bom(bytes.constData(), bytes.size());
 }
 
 platform::CodePageId platformId(CodePage cp)
@@ -121,8 +121,10 @@ struct SectionTests {
 
 }  // namespace
 
-QString detectSectionEncoding(QIODevice* device, std::int64_t length, const std::atomic<bool>* cancelFlag,
-                              bool* cancelledOut)
+namespace {
+
+QString detectInBlocks(QIODevice* device, std::int64_t length, const std::atomic<bool>* cancelFlag,
+                       bool* cancelledOut, bool bomRule)
 {
     if (cancelledOut)
         *cancelledOut = false;
@@ -138,7 +140,7 @@ QString detectSectionEncoding(QIODevice* device, std::int64_t length, const std:
     SectionTests tests;
     QByteArray buffer;
     qsizetype carry = 0;  // bytes of an unfinished line at the start of the buffer
-    bool first = true;
+    bool first = bomRule;
     for (std::int64_t left = device ? std::max<std::int64_t>(0, length) : 0; left > 0 || carry > 0;) {
         const qsizetype want = static_cast<qsizetype>(std::min<std::int64_t>(kBlock, left));
         buffer.resize(carry + want);
@@ -176,6 +178,20 @@ QString detectSectionEncoding(QIODevice* device, std::int64_t length, const std:
     if (cancelRequested(cancelFlag))
         return cancelled();
     return chooseEncoding(tests.utf8, tests.acp, tests.gb, ansiCodePageIsSingleByte());
+}
+
+}  // namespace
+
+QString detectSectionEncoding(QIODevice* device, std::int64_t length, const std::atomic<bool>* cancelFlag,
+                              bool* cancelledOut)
+{
+    return detectInBlocks(device, length, cancelFlag, cancelledOut, true);
+}
+
+QString detectLinesEncoding(QIODevice* device, std::int64_t length, const std::atomic<bool>* cancelFlag,
+                            bool* cancelledOut)
+{
+    return detectInBlocks(device, length, cancelFlag, cancelledOut, false);
 }
 
 QString decodeText(const QByteArray& bytes, const QString& name)
