@@ -2,6 +2,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <array>
 
 namespace patch {
@@ -67,36 +68,133 @@ CharClass classAt(const QChar* s, int size, int i, int& width)
     return classifyWide(u);
 }
 
+constexpr std::uint32_t kFnvBasis = 2166136261u;
+constexpr std::uint32_t kFnvPrime = 16777619u;
+
+inline std::uint32_t hashStep(std::uint32_t h, char16_t unit)
+{
+    return (h ^ unit) * kFnvPrime;
+}
+
+bool sameUnits(const char16_t* p, const char16_t* q, int length)
+{
+    // Tokens are short: a plain loop beats a call into the library.
+    for (int k = 0; k < length; ++k)
+        if (p[k] != q[k])
+            return false;
+    return true;
+}
+
 }  // namespace
 
-bool tokenizeWords(QStringView text, int maxTokens, std::vector<Token>& out)
+namespace {
+
+// The end of a run of `kind` from `end`, whose units are not all ASCII;
+// `h` takes the hash of the units added.
+int extendRun(const QChar* s, int size, int end, CharClass kind, std::uint32_t& h)
 {
-    out.clear();
+    const char16_t* u = reinterpret_cast<const char16_t*>(s);
+    while (end < size) {
+        int w = 1;
+        if (u[end] < 0x80 ? kAsciiClass[u[end]] != kind : classAt(s, size, end, w) != kind)
+            break;
+        for (const int stop = end + w; end < stop; ++end)
+            h = hashStep(h, u[end]);
+    }
+    return end;
+}
+
+}  // namespace
+
+int tokenizeWords(QStringView text, int maxTokens, Token* out)
+{
     const QChar* s = text.data();
     const char16_t* u = text.utf16();
     const int size = static_cast<int>(text.size());
-    int i = 0;
-    while (i < size) {
-        if (static_cast<int>(out.size()) == maxTokens)
-            return false;
-        int width = 0;
-        const CharClass kind = classAt(s, size, i, width);
-        int end = i + width;
-        if (kind != CharClass::Other) {
-            // ASCII units by the table alone; the first other unit goes the long way.
-            while (end < size && u[end] < 0x80 && kAsciiClass[u[end]] == kind)
-                ++end;
-            while (end < size) {
-                int w = 0;
-                if (classAt(s, size, end, w) != kind)
-                    break;
-                end += w;
+    Token* next = out;
+    Token* const last = out + maxTokens;
+    for (int i = 0; i < size;) {
+        if (next == last)
+            return -1;
+        const char16_t first = u[i];
+        std::uint32_t h = hashStep(kFnvBasis, first);
+        int end = i + 1;
+        if (first < 0x80) {
+            // Most units: ASCII, classed by the table alone.
+            const CharClass kind = kAsciiClass[first];
+            if (kind != CharClass::Other) {
+                while (end < size && u[end] < 0x80 && kAsciiClass[u[end]] == kind)
+                    h = hashStep(h, u[end++]);
+                if (end < size && u[end] >= 0x80)
+                    end = extendRun(s, size, end, kind, h);
             }
+        } else {
+            int width = 1;
+            const CharClass kind = classAt(s, size, i, width);
+            if (width == 2)
+                h = hashStep(h, u[end++]);
+            if (kind != CharClass::Other)
+                end = extendRun(s, size, end, kind, h);
         }
-        out.push_back({i, end - i});
+        *next++ = Token{i, end - i, h};
         i = end;
     }
-    return true;
+    return static_cast<int>(next - out);
+}
+
+bool tokenizeWords(QStringView text, int maxTokens, std::vector<Token>& out)
+{
+    // There are never more tokens than units.
+    out.resize(static_cast<std::size_t>(std::max(0, std::min<int>(static_cast<int>(text.size()), maxTokens))));
+    const int count = tokenizeWords(text, maxTokens, out.data());
+    out.resize(static_cast<std::size_t>(std::max(count, 0)));
+    return count >= 0;
+}
+
+inline TokenNumbers::Slot& TokenNumbers::find(const char16_t* units, const Token& token)
+{
+    const char16_t first = units[token.start];
+    if (token.length == 1 && first < 0x80)
+        return m_asciiSlots[first];
+    for (std::size_t i = token.hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+        Slot& slot = m_slots[i];
+        if (slot.stamp != m_stamp)
+            return slot;
+        if (slot.hash == token.hash && slot.length == token.length
+            && sameUnits(slot.units, units + token.start, token.length))
+            return slot;
+    }
+}
+
+int TokenNumbers::number(QStringView a, const Token* ta, int n, QStringView b, const Token* tb, int m, int* ia,
+                         int* ib)
+{
+    if (++m_stamp == 0) {
+        for (Slot& slot : m_slots)
+            slot.stamp = 0;
+        for (Slot& slot : m_asciiSlots)
+            slot.stamp = 0;
+        m_stamp = 1;
+    }
+    int distinct = 0;
+    const char16_t* bu = b.utf16();
+    for (int j = 0; j < m; ++j) {
+        Slot& slot = find(bu, tb[j]);
+        if (slot.stamp != m_stamp) {
+            slot.stamp = m_stamp;
+            slot.hash = tb[j].hash;
+            slot.id = distinct++;
+            slot.length = tb[j].length;
+            slot.units = bu + tb[j].start;
+        }
+        ib[j] = slot.id;
+    }
+    const char16_t* au = a.utf16();
+    for (int i = 0; i < n; ++i) {
+        const Slot& slot = find(au, ta[i]);
+        ia[i] = slot.stamp == m_stamp ? slot.id : -1;
+    }
+    return distinct;
 }
 
 }  // namespace patch
