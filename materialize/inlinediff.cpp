@@ -69,7 +69,8 @@ void compareRowPair(DiffRow& removedRow, DiffRow& addedRow, InlineBudget* budget
     Token* ta = budget->tokensA.data();
     Token* tb = budget->tokensB.data();
     const int n = tokenizeWords(a, kInlineMaxTokens, ta);
-    const int m = n < 0 ? -1 : tokenizeWords(b, kInlineMaxTokens, tb);
+    int shared = 0;
+    const int m = n < 0 ? -1 : tokenizeAgainst(b, a, ta, n, kInlineMaxTokens, tb, &shared);
     if (n <= 0 || m <= 0)
         return;
     if (2 * std::min(n, m) < std::max(n, m))
@@ -88,7 +89,7 @@ void compareRowPair(DiffRow& removedRow, DiffRow& addedRow, InlineBudget* budget
     int* ib = budget->numbersB.data();
     std::size_t common = static_cast<std::size_t>(suffix);
     if (restA > 0 && restB > 0) {
-        const int distinct = budget->numbers.number(a, ta, restA, b, tb, restB, ia, ib);
+        const int distinct = budget->numbers.number(a, ta, restA, b, tb, restB, shared, ia, ib);
         common += budget->lcs.fill(ia, static_cast<std::size_t>(restA), ib, static_cast<std::size_t>(restB), distinct);
     }
     // Too little in common: the spans would not be shown, so skip the walk.

@@ -106,14 +106,18 @@ int extendRun(const QChar* s, int size, int end, CharClass kind, std::uint32_t& 
 
 }  // namespace
 
-int tokenizeWords(QStringView text, int maxTokens, Token* out)
+namespace {
+
+// Cuts `text` from `from`, which is where a token starts, into room for
+// `room` tokens: how many there are, or -1 when they do not fit.
+int cutFrom(QStringView text, int from, int room, Token* out)
 {
     const QChar* s = text.data();
     const char16_t* u = text.utf16();
     const int size = static_cast<int>(text.size());
     Token* next = out;
-    Token* const last = out + maxTokens;
-    for (int i = 0; i < size;) {
+    Token* const last = out + room;
+    for (int i = from; i < size;) {
         if (next == last)
             return -1;
         const char16_t first = u[i];
@@ -142,6 +146,30 @@ int tokenizeWords(QStringView text, int maxTokens, Token* out)
     return static_cast<int>(next - out);
 }
 
+}  // namespace
+
+int tokenizeWords(QStringView text, int maxTokens, Token* out)
+{
+    return cutFrom(text, 0, maxTokens, out);
+}
+
+int tokenizeAgainst(QStringView b, QStringView a, const Token* ta, int na, int maxTokens, Token* out, int* shared)
+{
+    const qsizetype most = std::min(a.size(), b.size());
+    qsizetype same = 0;
+    const char16_t* ua = a.utf16();
+    const char16_t* ub = b.utf16();
+    while (same < most && ua[same] == ub[same])
+        ++same;
+    int copied = 0;
+    while (copied < na && ta[copied].start + ta[copied].length + 1 < same)
+        out[copied] = ta[copied], ++copied;
+    *shared = copied;
+    const int from = copied == 0 ? 0 : out[copied - 1].start + out[copied - 1].length;
+    const int rest = cutFrom(b, from, maxTokens - copied, out + copied);
+    return rest < 0 ? -1 : copied + rest;
+}
+
 bool tokenizeWords(QStringView text, int maxTokens, std::vector<Token>& out)
 {
     // There are never more tokens than units.
@@ -166,8 +194,8 @@ inline TokenNumbers::Slot& TokenNumbers::find(const char16_t* units, const Token
     }
 }
 
-int TokenNumbers::number(QStringView a, const Token* ta, int n, QStringView b, const Token* tb, int m, int* ia,
-                         int* ib)
+int TokenNumbers::number(QStringView a, const Token* ta, int n, QStringView b, const Token* tb, int m, int shared,
+                         int* ia, int* ib)
 {
     if (++m_stamp == 0) {
         for (Slot& slot : m_slots)
@@ -189,8 +217,10 @@ int TokenNumbers::number(QStringView a, const Token* ta, int n, QStringView b, c
         }
         ib[j] = slot.id;
     }
+    const int known = std::min({shared, n, m});
+    std::copy(ib, ib + known, ia);
     const char16_t* au = a.utf16();
-    for (int i = 0; i < n; ++i) {
+    for (int i = known; i < n; ++i) {
         const Slot& slot = find(au, ta[i]);
         ia[i] = slot.stamp == m_stamp ? slot.id : -1;
     }

@@ -24,6 +24,12 @@ struct Token {
 bool tokenizeWords(QStringView text, int maxTokens, std::vector<Token>& out);
 // The same into room for `maxTokens` tokens: how many there are, or -1.
 int tokenizeWords(QStringView text, int maxTokens, Token* out);
+// Cuts `b` the same way, given the `na` tokens `ta` of a text `a` it may
+// share a start with. Where a token ends depends on its own units and, for
+// a surrogate, the unit after it: the tokens of `a` that end more than one
+// unit before the two texts part are tokens of `b` too and are copied, and
+// `*shared` tells how many.
+int tokenizeAgainst(QStringView b, QStringView a, const Token* ta, int na, int maxTokens, Token* out, int* shared);
 
 // The hash a Token carries: FNV-1a over the units.
 inline std::uint32_t tokenHash(QStringView units)
@@ -55,8 +61,10 @@ inline bool sameToken(QStringView a, const Token& x, QStringView b, const Token&
 // slot spares clearing them between pairs.
 class TokenNumbers {
 public:
-    // `n` tokens of `a` in `ta` get their numbers in `ia`, `m` of `b` in `ib`.
-    int number(QStringView a, const Token* ta, int n, QStringView b, const Token* tb, int m, int* ia, int* ib);
+    // `n` tokens of `a` in `ta` get their numbers in `ia`, `m` of `b` in
+    // `ib`; the first `shared` tokens of both are known to be equal.
+    int number(QStringView a, const Token* ta, int n, QStringView b, const Token* tb, int m, int shared, int* ia,
+               int* ib);
 
 private:
     struct Slot {
