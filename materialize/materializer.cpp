@@ -360,32 +360,37 @@ SectionWalk::HunkEnd SectionWalk::walkHunk(const char* data, qsizetype size)
             hunkOk = false;
             break;
         }
-        DiffRow row;
+        DiffRowKind kind = DiffRowKind::Added;
+        std::int32_t oldLine = 0;
+        std::int32_t newLine = 0;
         if (sign == ' ') {
-            row.kind = DiffRowKind::Context;
-            row.oldLine = static_cast<std::int32_t>(nextOld++);
-            row.newLine = static_cast<std::int32_t>(nextNew++);
+            kind = DiffRowKind::Context;
+            oldLine = static_cast<std::int32_t>(nextOld++);
+            newLine = static_cast<std::int32_t>(nextNew++);
             --oldRemaining;
             --newRemaining;
             flushPairs();
         } else if (sign == '-') {
-            row.kind = DiffRowKind::Removed;
+            kind = DiffRowKind::Removed;
             if (!m_pendingAdded.empty())
                 flushPairs();
-            row.oldLine = static_cast<std::int32_t>(nextOld++);
+            oldLine = static_cast<std::int32_t>(nextOld++);
             --oldRemaining;
         } else {
-            row.kind = DiffRowKind::Added;
-            row.newLine = static_cast<std::int32_t>(nextNew++);
+            newLine = static_cast<std::int32_t>(nextNew++);
             --newRemaining;
         }
+        // Built where it is kept: the pairs are flushed, nothing else holds a row.
+        DiffRow& row = m_file.rows.emplaceBack();
+        row.kind = kind;
+        row.oldLine = oldLine;
+        row.newLine = newLine;
         row.text = std::move(text);
         const auto units = static_cast<std::int32_t>(row.text.size());
         m_file.longestLine = std::max(m_file.longestLine, units);
         // An ASCII text without a tab is as wide as it is long.
         const bool plainWidth = ascii && !std::memchr(body, '\t', static_cast<std::size_t>(textSize));
         m_file.widestLine = std::max(m_file.widestLine, plainWidth ? units : displayWidth(row.text));
-        m_file.rows.append(std::move(row));
 
         if (m_collectTexts) {
             // The body exactly as the scan compared it, carriage return kept.

@@ -89,9 +89,14 @@ bool sameUnits(const char16_t* p, const char16_t* q, int length)
 
 namespace {
 
-// The end of a run of `kind` from `end`, whose units are not all ASCII;
-// `h` takes the hash of the units added.
-int extendRun(const QChar* s, int size, int end, CharClass kind, std::uint32_t& h)
+struct RunEnd {
+    int end;
+    std::uint32_t hash;
+};
+
+// The end of a run of `kind` from `end`, whose units are not all ASCII,
+// and the hash `h` continued over the units added.
+RunEnd extendRun(const QChar* s, int size, int end, CharClass kind, std::uint32_t h)
 {
     const char16_t* u = reinterpret_cast<const char16_t*>(s);
     while (end < size) {
@@ -101,7 +106,7 @@ int extendRun(const QChar* s, int size, int end, CharClass kind, std::uint32_t& 
         for (const int stop = end + w; end < stop; ++end)
             h = hashStep(h, u[end]);
     }
-    return end;
+    return {end, h};
 }
 
 }  // namespace
@@ -129,16 +134,22 @@ int cutFrom(QStringView text, int from, int room, Token* out)
             if (kind != CharClass::Other) {
                 while (end < size && u[end] < 0x80 && kAsciiClass[u[end]] == kind)
                     h = hashStep(h, u[end++]);
-                if (end < size && u[end] >= 0x80)
-                    end = extendRun(s, size, end, kind, h);
+                if (end < size && u[end] >= 0x80) {
+                    const RunEnd run = extendRun(s, size, end, kind, h);
+                    end = run.end;
+                    h = run.hash;
+                }
             }
         } else {
             int width = 1;
             const CharClass kind = classAt(s, size, i, width);
             if (width == 2)
                 h = hashStep(h, u[end++]);
-            if (kind != CharClass::Other)
-                end = extendRun(s, size, end, kind, h);
+            if (kind != CharClass::Other) {
+                const RunEnd run = extendRun(s, size, end, kind, h);
+                end = run.end;
+                h = run.hash;
+            }
         }
         *next++ = Token{i, end - i, h};
         i = end;
