@@ -5,8 +5,11 @@
 #include "materialize/limits.h"
 #include "materialize/tokenlcs.h"
 #include "materialize/filerows.h"
+#include "materialize/wordtokens.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace patch {
 
@@ -15,6 +18,16 @@ namespace patch {
 struct InlineBudget {
     std::uint64_t remainingCells = kInlineFileCells;
     TokenLcs lcs;
+    // Storage of one comparison, kept for the next, with room for the most
+    // tokens a side may have.
+    std::vector<Token> tokensA = std::vector<Token>(kInlineMaxTokens);
+    std::vector<Token> tokensB = std::vector<Token>(kInlineMaxTokens);
+    std::vector<int> numbersA = std::vector<int>(kInlineMaxTokens);
+    std::vector<int> numbersB = std::vector<int>(kInlineMaxTokens);
+    std::vector<std::uint8_t> keptA = std::vector<std::uint8_t>(kInlineMaxTokens);
+    std::vector<std::uint8_t> keptB = std::vector<std::uint8_t>(kInlineMaxTokens);
+    std::vector<std::pair<std::int32_t, std::int32_t>> spans;
+    TokenNumbers numbers;
 };
 
 // Fills the inlineSpans of both rows, or leaves both empty. A null budget

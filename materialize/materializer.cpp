@@ -58,24 +58,66 @@ void clearMaterialized(FileRows& file)
     file.widestLine = 0;
 }
 
+// What the walk may change of the record it is given, kept so that a walk
+// that has to start again starts from the same record.
+struct WalkSeed {
+    explicit WalkSeed(const FileRows& file)
+        : note(file.note), truncated(file.truncated), noTextChanges(file.noTextChanges),
+          lineEndingOnly(file.lineEndingOnly), whitespaceOnly(file.whitespaceOnly)
+    {
+    }
+    void restore(FileRows& file) const
+    {
+        clearMaterialized(file);
+        file.parseFailed = false;
+        file.note = note;
+        file.truncated = truncated;
+        file.noTextChanges = noTextChanges;
+        file.lineEndingOnly = lineEndingOnly;
+        file.whitespaceOnly = whitespaceOnly;
+    }
+
+    QString note;
+    bool truncated;
+    bool noTextChanges;
+    bool lineEndingOnly;
+    bool whitespaceOnly;
+};
+
 // One walk over a section: the outer walk between hunks, and a hunk walk for
 // each "@@ " header. A failure stops it and leaves the file without rows.
+//
+// A walk in a known encoding decodes with it. A walk that assumes UTF-8
+// tests every line it takes as it goes, through to the section's end even
+// when the rows stop earlier, so that one pass both detects and decodes: it
+// settles the file's encoding as "UTF-8", or as "UTF-8 BOM" when the first
+// line opens with the mark, and stops at the first line that is not UTF-8,
+// which leaves the section to be detected and walked again.
 class SectionWalk {
 public:
+    enum class Decoding { AssumeUtf8, Known };
+
     SectionWalk(QIODevice* device, std::int64_t start, std::int64_t length, FileRows& file,
-                const std::atomic<bool>* cancelFlag)
+                const std::atomic<bool>* cancelFlag, Decoding decoding)
         : m_reader(device, length, start), m_file(file), m_cancelFlag(cancelFlag),
-          m_decoder(file.encoding),
+          m_decoder(file.encoding), m_testing(decoding == Decoding::AssumeUtf8),
+          m_checkMark(decoding == Decoding::AssumeUtf8),
           m_collectTexts(file.noTextChanges || file.lineEndingOnly || file.whitespaceOnly)
     {
     }
 
     MaterializeResult run();
+    // A line was not UTF-8: the walk's result is void and the section's
+    // encoding must be detected, from the first line that is not ASCII.
+    bool needsDetection() const { return m_notUtf8; }
+    std::int64_t firstNonAscii() const { return m_firstNonAscii; }
 
 private:
-    enum class HunkEnd { Next, Stop, Cancelled, TooLarge };
+    enum class HunkEnd { Next, Stop, Cancelled, TooLarge, NotUtf8 };
 
     bool cancelRequested() const { return m_cancelFlag && m_cancelFlag->load(); }
+    MaterializeResult walk();
+    const PatchLineView* take();
     HunkEnd walkHunk(const char* data, qsizetype size);
     void reserveRows(std::int64_t declared);
     void flushPairs();
@@ -89,7 +131,11 @@ private:
     RowTextDecoder m_decoder;
     InlineBudget m_budget;
     MaterializeResult m_result;
-    PatchLine m_line;
+    bool m_testing;            // lines are tested for UTF-8 as they are taken
+    bool m_checkMark;          // the next line taken is the section's first
+    bool m_notUtf8 = false;
+    bool m_lineAscii = false;  // the line taken last holds only ASCII
+    std::int64_t m_firstNonAscii = -1;
     bool m_collectTexts;
     bool m_stopped = false;
     bool m_sawHunk = false;
@@ -103,14 +149,57 @@ private:
     QList<QByteArray> m_newTexts;
 };
 
+// Every line of the section passes here once, in order.
+const PatchLineView* SectionWalk::take()
+{
+    const PatchLineView* line = m_reader.nextView();
+    if (!line)
+        return nullptr;
+    m_lineAscii = isAscii(line->data, line->length);
+    if (m_checkMark) {
+        m_checkMark = false;
+        if (startsWithUtf8Bom(line->data, line->length)) {
+            m_file.encoding = QString::fromLatin1(kEncodingUtf8Bom);
+            m_testing = false;
+        }
+    }
+    if (m_testing && !m_lineAscii) {
+        if (m_firstNonAscii < 0)
+            m_firstNonAscii = line->offset;
+        if (!line->bytes().isValidUtf8()) {
+            m_notUtf8 = true;
+            m_testing = false;
+        }
+    }
+    return line;
+}
+
 MaterializeResult SectionWalk::run()
 {
-    bool haveLine = m_reader.next(m_line);
-    while (haveLine && !m_stopped) {
+    const MaterializeResult result = walk();
+    if (result.cancelled || !m_testing)
+        return result;
+    // The rows may stop before the section ends; the lines after them still
+    // decide the encoding.
+    while (take()) {
         if (cancelRequested())
             return cancelled();
-        const char* data = m_line.bytes.constData();
-        const qsizetype size = withoutCr(data, m_line.bytes.size());
+        if (m_notUtf8)
+            break;
+    }
+    return result;
+}
+
+MaterializeResult SectionWalk::walk()
+{
+    const PatchLineView* line = take();
+    while (line && !m_stopped) {
+        if (cancelRequested())
+            return cancelled();
+        if (m_notUtf8)
+            return m_result;
+        const char* data = line->data;
+        const qsizetype size = withoutCr(data, line->length);
         if (!looksLikeHunkHeader(data, static_cast<std::size_t>(size))) {
             if (startsWithText(QByteArrayView(data, size), kPropertyChanges))
                 m_inProperties = true;
@@ -123,6 +212,8 @@ MaterializeResult SectionWalk::run()
                 break;
             case HunkEnd::Cancelled:
                 return cancelled();
+            case HunkEnd::NotUtf8:
+                return m_result;
             case HunkEnd::TooLarge:
                 m_result.ok = true;
                 return m_result;
@@ -131,14 +222,14 @@ MaterializeResult SectionWalk::run()
         // A header that ended the previous hunk is still pending in the
         // reader, so it comes back here as the next line.
         if (!m_stopped)
-            haveLine = m_reader.next(m_line);
+            line = take();
     }
     if (cancelRequested())
         return cancelled();
     // The walk has to reach the end of the section: a patch that shrank
     // after the check ends early without any read error, and a hunk it cut
     // short is a symptom of that, not a fault of the patch.
-    if (m_reader.failed() || (m_reader.position() < m_reader.limit() && !m_reader.peekLine()))
+    if (m_reader.failed() || (m_reader.position() < m_reader.limit() && !m_reader.peekView()))
         fail(kIncomplete);
     m_result.ok = !m_file.truncated && !m_file.parseFailed;
     if (m_result.ok && m_file.rows.capacity() > m_file.rows.size() + m_file.rows.size() / 8)
@@ -191,23 +282,25 @@ SectionWalk::HunkEnd SectionWalk::walkHunk(const char* data, qsizetype size)
     for (;;) {
         if (cancelRequested())
             return HunkEnd::Cancelled;
-        const PatchLine* next = m_reader.peekLine();
+        if (m_notUtf8)
+            return HunkEnd::NotUtf8;
+        const PatchLineView* next = m_reader.peekView();
         if (!next)
             break;
-        const qsizetype n = withoutCr(next->bytes.constData(), next->bytes.size());
-        if (isNoNewlineMarker(next->bytes.constData(), static_cast<std::size_t>(n))) {
+        const qsizetype n = withoutCr(next->data, next->length);
+        if (isNoNewlineMarker(next->data, static_cast<std::size_t>(n))) {
             if (lastRow < 0) {
                 hunkOk = false;
                 break;
             }
             m_file.rows[lastRow].noNewlineAtEnd = true;
-            m_reader.next(m_line);
+            take();
             continue;
         }
         // The next hunk's header stays in the reader for the outer walk.
-        if (looksLikeHunkHeader(next->bytes.constData(), static_cast<std::size_t>(n)))
+        if (looksLikeHunkHeader(next->data, static_cast<std::size_t>(n)))
             break;
-        const char sign = n == 0 ? ' ' : next->bytes.at(0);
+        const char sign = n == 0 ? ' ' : next->data[0];
         if (sign != ' ' && sign != '+' && sign != '-') {
             hunkOk = false;
             break;
@@ -218,8 +311,10 @@ SectionWalk::HunkEnd SectionWalk::walkHunk(const char* data, qsizetype size)
             hunkOk = false;
             break;
         }
-        m_reader.next(m_line);
-        const char* line = m_line.bytes.constData();
+        const PatchLineView* taken = take();
+        if (m_notUtf8)
+            return HunkEnd::NotUtf8;
+        const char* line = taken->data;
         const char* body = n == 0 ? line : line + 1;
         const qsizetype bodySize = n == 0 ? 0 : n - 1;
         const qsizetype textSize = withoutCr(body, bodySize);
@@ -231,7 +326,8 @@ SectionWalk::HunkEnd SectionWalk::walkHunk(const char* data, qsizetype size)
             tooLarge = true;
             break;
         }
-        const bool ascii = isAscii(body, textSize);
+        // The sign and a carriage return are ASCII: the body is as ASCII as the line.
+        const bool ascii = m_lineAscii;
         QString text = m_decoder.decode(body, textSize, ascii);
         if (m_textBytes + 2 * text.size() > kMaxRowTextBytes) {
             tooLarge = true;
@@ -244,36 +340,41 @@ SectionWalk::HunkEnd SectionWalk::walkHunk(const char* data, qsizetype size)
             hunkOk = false;
             break;
         }
-        DiffRow row;
+        DiffRowKind kind = DiffRowKind::Added;
+        std::int32_t oldLine = 0;
+        std::int32_t newLine = 0;
         if (sign == ' ') {
-            row.kind = DiffRowKind::Context;
-            row.oldLine = static_cast<std::int32_t>(nextOld++);
-            row.newLine = static_cast<std::int32_t>(nextNew++);
+            kind = DiffRowKind::Context;
+            oldLine = static_cast<std::int32_t>(nextOld++);
+            newLine = static_cast<std::int32_t>(nextNew++);
             --oldRemaining;
             --newRemaining;
             flushPairs();
         } else if (sign == '-') {
-            row.kind = DiffRowKind::Removed;
+            kind = DiffRowKind::Removed;
             if (!m_pendingAdded.empty())
                 flushPairs();
-            row.oldLine = static_cast<std::int32_t>(nextOld++);
+            oldLine = static_cast<std::int32_t>(nextOld++);
             --oldRemaining;
         } else {
-            row.kind = DiffRowKind::Added;
-            row.newLine = static_cast<std::int32_t>(nextNew++);
+            newLine = static_cast<std::int32_t>(nextNew++);
             --newRemaining;
         }
+        // Built where it is kept: the pairs are flushed, nothing else holds a row.
+        DiffRow& row = m_file.rows.emplaceBack();
+        row.kind = kind;
+        row.oldLine = oldLine;
+        row.newLine = newLine;
         row.text = std::move(text);
         const auto units = static_cast<std::int32_t>(row.text.size());
         m_file.longestLine = std::max(m_file.longestLine, units);
         // An ASCII text without a tab is as wide as it is long.
         const bool plainWidth = ascii && !std::memchr(body, '\t', static_cast<std::size_t>(textSize));
         m_file.widestLine = std::max(m_file.widestLine, plainWidth ? units : displayWidth(row.text));
-        m_file.rows.append(std::move(row));
 
         if (m_collectTexts) {
             // The body exactly as the scan compared it, carriage return kept.
-            const QByteArray raw = n == 0 ? QByteArray() : m_line.bytes.mid(1);
+            const QByteArray raw = n == 0 ? QByteArray() : QByteArray(line + 1, taken->length - 1);
             if (takesOld)
                 m_oldTexts.append(raw);
             if (takesNew)
@@ -286,10 +387,10 @@ SectionWalk::HunkEnd SectionWalk::walkHunk(const char* data, qsizetype size)
             m_pendingAdded.push_back(lastRow);
 
         if (oldRemaining == 0 && newRemaining == 0) {
-            const PatchLine* after = m_reader.peekLine();
-            if (after && isNoNewlineMarker(after->bytes.constData(), after->bytes.size())) {
+            const PatchLineView* after = m_reader.peekView();
+            if (after && isNoNewlineMarker(after->data, static_cast<std::size_t>(after->length))) {
                 m_file.rows[lastRow].noNewlineAtEnd = true;
-                m_reader.next(m_line);
+                take();
             }
             break;
         }
@@ -395,19 +496,38 @@ MaterializeResult materializeFile(QIODevice* device, std::int64_t length, FileRo
     }
     length = std::max<std::int64_t>(0, length);
     const std::int64_t start = device->pos();
-    bool detectionCancelled = false;
-    file->encoding = detectSectionEncoding(device, length, cancelFlag, &detectionCancelled);
-    if (detectionCancelled) {
-        result.cancelled = true;
+    const WalkSeed seed(*file);
+    // Most sections are UTF-8 (ASCII is): one pass detects and decodes.
+    file->encoding = QString::fromLatin1(kEncodingUtf8);
+    SectionWalk assumed(device, start, length, *file, cancelFlag, SectionWalk::Decoding::AssumeUtf8);
+    result = assumed.run();
+    if (result.cancelled || !assumed.needsDetection())
         return result;
-    }
-    if (!device->seek(start)) {
+
+    // Another encoding: the lines before the first that is not ASCII read
+    // the same in every candidate, so detection starts there, and the walk
+    // starts again from the section's first byte.
+    seed.restore(*file);
+    const auto couldNotRead = [&] {
         file->truncated = true;
         file->parseFailed = true;
-        result.message = QString::fromLatin1(kCouldNotRead);
-        return result;
+        MaterializeResult failed;
+        failed.message = QString::fromLatin1(kCouldNotRead);
+        return failed;
+    };
+    const std::int64_t from = assumed.firstNonAscii();
+    if (!device->seek(from))
+        return couldNotRead();
+    bool detectionCancelled = false;
+    file->encoding = detectLinesEncoding(device, start + length - from, cancelFlag, &detectionCancelled);
+    if (detectionCancelled) {
+        MaterializeResult cancelled;
+        cancelled.cancelled = true;
+        return cancelled;
     }
-    return SectionWalk(device, start, length, *file, cancelFlag).run();
+    if (!device->seek(start))
+        return couldNotRead();
+    return SectionWalk(device, start, length, *file, cancelFlag, SectionWalk::Decoding::Known).run();
 }
 
 }  // namespace patch

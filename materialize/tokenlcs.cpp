@@ -38,10 +38,17 @@ inline int gain(const std::uint64_t* row, std::size_t j)
 
 std::size_t TokenLcs::fill(const std::vector<int>& a, const std::vector<int>& b, int distinct)
 {
-    const std::size_t n = a.size();
-    const std::size_t m = b.size();
+    return fill(a.data(), a.size(), b.data(), b.size(), distinct);
+}
+
+std::size_t TokenLcs::fill(const int* a, std::size_t n, const int* b, std::size_t m, int distinct)
+{
     const std::size_t words = (m + 63) / 64;
     m_words = words;
+    if (m_rows.size() < (n + 1) * words)
+        m_rows.resize((n + 1) * words);
+    if (words == 1)
+        return fillOneWord(a, n, b, m, distinct);
 
     m_masks.assign(static_cast<std::size_t>(distinct) * words, 0);
     for (std::size_t j = 0; j < m; ++j)
@@ -49,8 +56,6 @@ std::size_t TokenLcs::fill(const std::vector<int>& a, const std::vector<int>& b,
 
     // Row 0 is all zero cells: every column adds nothing. The bits beyond
     // column m stay set, so they never count and never carry into a column.
-    if (m_rows.size() < (n + 1) * words)
-        m_rows.resize((n + 1) * words);
     std::fill(m_rows.begin(), m_rows.begin() + static_cast<std::ptrdiff_t>(words), ~std::uint64_t(0));
     for (std::size_t i = 1; i <= n; ++i) {
         const std::uint64_t* above = m_rows.data() + (i - 1) * words;
@@ -78,13 +83,44 @@ std::size_t TokenLcs::fill(const std::vector<int>& a, const std::vector<int>& b,
     return static_cast<std::size_t>(cell(rowAt(n), m));
 }
 
+// The same rule for a b of at most 64 tokens, where a row is one word and
+// no carry passes between words.
+std::size_t TokenLcs::fillOneWord(const int* a, std::size_t n, const int* b, std::size_t m, int distinct)
+{
+    if (m_masks.size() < static_cast<std::size_t>(distinct))
+        m_masks.resize(static_cast<std::size_t>(distinct));
+    std::uint64_t* masks = m_masks.data();
+    std::fill(masks, masks + distinct, std::uint64_t(0));
+    for (std::size_t j = 0; j < m; ++j)
+        masks[b[j]] |= std::uint64_t(1) << j;
+    std::uint64_t* rows = m_rows.data();
+    std::uint64_t v = ~std::uint64_t(0);
+    rows[0] = v;
+    for (std::size_t i = 1; i <= n; ++i) {
+        if (a[i - 1] >= 0) {
+            const std::uint64_t match = masks[a[i - 1]];
+            v = (v + (v & match)) | (v & ~match);
+        }
+        rows[i] = v;
+    }
+    return static_cast<std::size_t>(cell(rows + n, m));
+}
+
 void TokenLcs::walkBack(const std::vector<int>& a, const std::vector<int>& b, KeptTokens& keptA,
                         KeptTokens& keptB) const
 {
-    std::size_t i = a.size();
-    std::size_t j = b.size();
-    keptA.assign(i, 0);
-    keptB.assign(j, 0);
+    keptA.resize(a.size());
+    keptB.resize(b.size());
+    walkBack(a.data(), a.size(), b.data(), b.size(), keptA.data(), keptB.data());
+}
+
+void TokenLcs::walkBack(const int* a, std::size_t n, const int* b, std::size_t m, std::uint8_t* keptA,
+                        std::uint8_t* keptB) const
+{
+    std::size_t i = n;
+    std::size_t j = m;
+    std::fill(keptA, keptA + n, std::uint8_t(0));
+    std::fill(keptB, keptB + m, std::uint8_t(0));
     if (i == 0 || j == 0)
         return;
     // `here` is the cell at (i, j); equal tokens make it one more than the

@@ -25,13 +25,18 @@ public:
     // numbers or -1 for a token that `b` lacks. Returns the length of the
     // common subsequence; the rows stay for walkBack.
     std::size_t fill(const std::vector<int>& a, const std::vector<int>& b, int distinct);
+    std::size_t fill(const int* a, std::size_t n, const int* b, std::size_t m, int distinct);
 
     // Marks the tokens of the common subsequence; `a` and `b` as given to
     // the last fill.
     void walkBack(const std::vector<int>& a, const std::vector<int>& b, KeptTokens& keptA, KeptTokens& keptB) const;
+    // The same into room for n and m flags.
+    void walkBack(const int* a, std::size_t n, const int* b, std::size_t m, std::uint8_t* keptA,
+                  std::uint8_t* keptB) const;
 
 private:
     const std::uint64_t* rowAt(std::size_t i) const { return m_rows.data() + i * m_words; }
+    std::size_t fillOneWord(const int* a, std::size_t n, const int* b, std::size_t m, int distinct);
 
     std::size_t m_words = 0;             // words per row
     std::vector<std::uint64_t> m_rows;   // rows 0..n of the table, m_words each

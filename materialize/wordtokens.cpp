@@ -2,6 +2,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <array>
 
 namespace patch {
@@ -67,36 +68,174 @@ CharClass classAt(const QChar* s, int size, int i, int& width)
     return classifyWide(u);
 }
 
+constexpr std::uint32_t kFnvBasis = 2166136261u;
+constexpr std::uint32_t kFnvPrime = 16777619u;
+
+inline std::uint32_t hashStep(std::uint32_t h, char16_t unit)
+{
+    return (h ^ unit) * kFnvPrime;
+}
+
+bool sameUnits(const char16_t* p, const char16_t* q, int length)
+{
+    // Tokens are short: a plain loop beats a call into the library.
+    for (int k = 0; k < length; ++k)
+        if (p[k] != q[k])
+            return false;
+    return true;
+}
+
 }  // namespace
 
-bool tokenizeWords(QStringView text, int maxTokens, std::vector<Token>& out)
+namespace {
+
+struct RunEnd {
+    int end;
+    std::uint32_t hash;
+};
+
+// The end of a run of `kind` from `end`, whose units are not all ASCII,
+// and the hash `h` continued over the units added.
+RunEnd extendRun(const QChar* s, int size, int end, CharClass kind, std::uint32_t h)
 {
-    out.clear();
+    const char16_t* u = reinterpret_cast<const char16_t*>(s);
+    while (end < size) {
+        int w = 1;
+        if (u[end] < 0x80 ? kAsciiClass[u[end]] != kind : classAt(s, size, end, w) != kind)
+            break;
+        for (const int stop = end + w; end < stop; ++end)
+            h = hashStep(h, u[end]);
+    }
+    return {end, h};
+}
+
+}  // namespace
+
+namespace {
+
+// Cuts `text` from `from`, which is where a token starts, into room for
+// `room` tokens: how many there are, or -1 when they do not fit.
+int cutFrom(QStringView text, int from, int room, Token* out)
+{
     const QChar* s = text.data();
     const char16_t* u = text.utf16();
     const int size = static_cast<int>(text.size());
-    int i = 0;
-    while (i < size) {
-        if (static_cast<int>(out.size()) == maxTokens)
-            return false;
-        int width = 0;
-        const CharClass kind = classAt(s, size, i, width);
-        int end = i + width;
-        if (kind != CharClass::Other) {
-            // ASCII units by the table alone; the first other unit goes the long way.
-            while (end < size && u[end] < 0x80 && kAsciiClass[u[end]] == kind)
-                ++end;
-            while (end < size) {
-                int w = 0;
-                if (classAt(s, size, end, w) != kind)
-                    break;
-                end += w;
+    Token* next = out;
+    Token* const last = out + room;
+    for (int i = from; i < size;) {
+        if (next == last)
+            return -1;
+        const char16_t first = u[i];
+        std::uint32_t h = hashStep(kFnvBasis, first);
+        int end = i + 1;
+        if (first < 0x80) {
+            // Most units: ASCII, classed by the table alone.
+            const CharClass kind = kAsciiClass[first];
+            if (kind != CharClass::Other) {
+                while (end < size && u[end] < 0x80 && kAsciiClass[u[end]] == kind)
+                    h = hashStep(h, u[end++]);
+                if (end < size && u[end] >= 0x80) {
+                    const RunEnd run = extendRun(s, size, end, kind, h);
+                    end = run.end;
+                    h = run.hash;
+                }
+            }
+        } else {
+            int width = 1;
+            const CharClass kind = classAt(s, size, i, width);
+            if (width == 2)
+                h = hashStep(h, u[end++]);
+            if (kind != CharClass::Other) {
+                const RunEnd run = extendRun(s, size, end, kind, h);
+                end = run.end;
+                h = run.hash;
             }
         }
-        out.push_back({i, end - i});
+        *next++ = Token{i, end - i, h};
         i = end;
     }
-    return true;
+    return static_cast<int>(next - out);
+}
+
+}  // namespace
+
+int tokenizeWords(QStringView text, int maxTokens, Token* out)
+{
+    return cutFrom(text, 0, maxTokens, out);
+}
+
+int tokenizeAgainst(QStringView b, QStringView a, const Token* ta, int na, int maxTokens, Token* out, int* shared)
+{
+    const qsizetype most = std::min(a.size(), b.size());
+    qsizetype same = 0;
+    const char16_t* ua = a.utf16();
+    const char16_t* ub = b.utf16();
+    while (same < most && ua[same] == ub[same])
+        ++same;
+    int copied = 0;
+    while (copied < na && ta[copied].start + ta[copied].length + 1 < same)
+        out[copied] = ta[copied], ++copied;
+    *shared = copied;
+    const int from = copied == 0 ? 0 : out[copied - 1].start + out[copied - 1].length;
+    const int rest = cutFrom(b, from, maxTokens - copied, out + copied);
+    return rest < 0 ? -1 : copied + rest;
+}
+
+bool tokenizeWords(QStringView text, int maxTokens, std::vector<Token>& out)
+{
+    // There are never more tokens than units.
+    out.resize(static_cast<std::size_t>(std::max(0, std::min<int>(static_cast<int>(text.size()), maxTokens))));
+    const int count = tokenizeWords(text, maxTokens, out.data());
+    out.resize(static_cast<std::size_t>(std::max(count, 0)));
+    return count >= 0;
+}
+
+inline TokenNumbers::Slot& TokenNumbers::find(const char16_t* units, const Token& token)
+{
+    const char16_t first = units[token.start];
+    if (token.length == 1 && first < 0x80)
+        return m_asciiSlots[first];
+    for (std::size_t i = token.hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+        Slot& slot = m_slots[i];
+        if (slot.stamp != m_stamp)
+            return slot;
+        if (slot.hash == token.hash && slot.length == token.length
+            && sameUnits(slot.units, units + token.start, token.length))
+            return slot;
+    }
+}
+
+int TokenNumbers::number(QStringView a, const Token* ta, int n, QStringView b, const Token* tb, int m, int shared,
+                         int* ia, int* ib)
+{
+    if (++m_stamp == 0) {
+        for (Slot& slot : m_slots)
+            slot.stamp = 0;
+        for (Slot& slot : m_asciiSlots)
+            slot.stamp = 0;
+        m_stamp = 1;
+    }
+    int distinct = 0;
+    const char16_t* bu = b.utf16();
+    for (int j = 0; j < m; ++j) {
+        Slot& slot = find(bu, tb[j]);
+        if (slot.stamp != m_stamp) {
+            slot.stamp = m_stamp;
+            slot.hash = tb[j].hash;
+            slot.id = distinct++;
+            slot.length = tb[j].length;
+            slot.units = bu + tb[j].start;
+        }
+        ib[j] = slot.id;
+    }
+    const int known = std::min({shared, n, m});
+    std::copy(ib, ib + known, ia);
+    const char16_t* au = a.utf16();
+    for (int i = known; i < n; ++i) {
+        const Slot& slot = find(au, ta[i]);
+        ia[i] = slot.stamp == m_stamp ? slot.id : -1;
+    }
+    return distinct;
 }
 
 }  // namespace patch

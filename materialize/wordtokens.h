@@ -1,21 +1,87 @@
 #pragma once
 // Cutting a row's text into the tokens the inline word diff compares: runs
-// of word characters, runs of white space, and single other characters.
+// of word characters, runs of white space, and single other characters;
+// and numbering the tokens of two texts so that equal tokens compare as
+// equal integers.
 
 #include <QStringView>
 
+#include <cstdint>
 #include <vector>
 
 namespace patch {
 
-// A token as a range of the text it was cut from, in UTF-16 units.
+// A token as a range of the text it was cut from, in UTF-16 units, with
+// the FNV-1a hash of its units taken while it was cut.
 struct Token {
     int start = 0;
     int length = 0;
+    std::uint32_t hash = 0;
 };
 
 // Cuts `text` into tokens, which together give the text back exactly; false
 // as soon as there would be more than `maxTokens`.
 bool tokenizeWords(QStringView text, int maxTokens, std::vector<Token>& out);
+// The same into room for `maxTokens` tokens: how many there are, or -1.
+int tokenizeWords(QStringView text, int maxTokens, Token* out);
+// Cuts `b` the same way, given the `na` tokens `ta` of a text `a` it may
+// share a start with. Where a token ends depends on its own units and, for
+// a surrogate, the unit after it: the tokens of `a` that end more than one
+// unit before the two texts part are tokens of `b` too and are copied, and
+// `*shared` tells how many.
+int tokenizeAgainst(QStringView b, QStringView a, const Token* ta, int na, int maxTokens, Token* out, int* shared);
+
+// The hash a Token carries: FNV-1a over the units.
+inline std::uint32_t tokenHash(QStringView units)
+{
+    std::uint32_t h = 2166136261u;
+    for (const QChar c : units)
+        h = (h ^ c.unicode()) * 16777619u;
+    return h;
+}
+
+// Whether token `x` of `a` and token `y` of `b` hold the same units.
+inline bool sameToken(QStringView a, const Token& x, QStringView b, const Token& y)
+{
+    if (x.hash != y.hash || x.length != y.length)
+        return false;
+    const char16_t* p = a.utf16() + x.start;
+    const char16_t* q = b.utf16() + y.start;
+    for (int k = 0; k < x.length; ++k)
+        if (p[k] != q[k])
+            return false;
+    return true;
+}
+
+// Gives the tokens of `b` the numbers 0.. in order of first appearance and
+// the tokens of `a` the same numbers, or -1 for a token `b` lacks; returns
+// how many numbers `b` took. Tokens of one ASCII unit (most punctuation
+// and white space) have a slot each; the others go to an open-addressed
+// table with room for twice the most tokens a side may have. A stamp per
+// slot spares clearing them between pairs.
+class TokenNumbers {
+public:
+    // `n` tokens of `a` in `ta` get their numbers in `ia`, `m` of `b` in
+    // `ib`; the first `shared` tokens of both are known to be equal.
+    int number(QStringView a, const Token* ta, int n, QStringView b, const Token* tb, int m, int shared, int* ia,
+               int* ib);
+
+private:
+    struct Slot {
+        std::uint32_t stamp = 0;
+        std::uint32_t hash = 0;
+        int id = 0;
+        int length = 0;
+        const char16_t* units = nullptr;  // the first token of this number
+    };
+    static constexpr std::size_t kSlots = 1024;  // a power of two above 2 x 400
+
+    // The slot of the token, or the empty slot where it belongs.
+    Slot& find(const char16_t* units, const Token& token);
+
+    std::vector<Slot> m_slots = std::vector<Slot>(kSlots);
+    std::vector<Slot> m_asciiSlots = std::vector<Slot>(128);
+    std::uint32_t m_stamp = 0;
+};
 
 }  // namespace patch

@@ -16,7 +16,7 @@ namespace {
 
 bool startsWithBom(const QByteArray& bytes)
 {
-    return startsWithText(bytes, "\xEF\xBB\xBF");
+    return startsWithUtf8Bom(bytes.constData(), bytes.size());
 }
 
 platform::CodePageId platformId(CodePage cp)
@@ -122,8 +122,10 @@ struct SectionTests {
 
 }  // namespace
 
-QString detectSectionEncoding(QIODevice* device, std::int64_t length, const std::atomic<bool>* cancelFlag,
-                              bool* cancelledOut)
+namespace {
+
+QString detectInBlocks(QIODevice* device, std::int64_t length, const std::atomic<bool>* cancelFlag,
+                       bool* cancelledOut, bool bomRule)
 {
     if (cancelledOut)
         *cancelledOut = false;
@@ -139,7 +141,7 @@ QString detectSectionEncoding(QIODevice* device, std::int64_t length, const std:
     SectionTests tests;
     QByteArray buffer;
     qsizetype carry = 0;  // bytes of an unfinished line at the start of the buffer
-    bool first = true;
+    bool first = bomRule;
     for (std::int64_t left = device ? std::max<std::int64_t>(0, length) : 0; left > 0 || carry > 0;) {
         const qsizetype want = static_cast<qsizetype>(std::min<std::int64_t>(kBlock, left));
         buffer.resize(carry + want);
@@ -177,6 +179,20 @@ QString detectSectionEncoding(QIODevice* device, std::int64_t length, const std:
     if (cancelRequested(cancelFlag))
         return cancelled();
     return chooseEncoding(tests.utf8, tests.acp, tests.gb, ansiCodePageIsSingleByte());
+}
+
+}  // namespace
+
+QString detectSectionEncoding(QIODevice* device, std::int64_t length, const std::atomic<bool>* cancelFlag,
+                              bool* cancelledOut)
+{
+    return detectInBlocks(device, length, cancelFlag, cancelledOut, true);
+}
+
+QString detectLinesEncoding(QIODevice* device, std::int64_t length, const std::atomic<bool>* cancelFlag,
+                            bool* cancelledOut)
+{
+    return detectInBlocks(device, length, cancelFlag, cancelledOut, false);
 }
 
 QString decodeText(const QByteArray& bytes, const QString& name)

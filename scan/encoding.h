@@ -48,6 +48,16 @@ QString detectEncoding(const QByteArray& bytes);
 // line by line. `cancelFlag` may be null; `cancelledOut` may be null.
 QString detectSectionEncoding(QIODevice* device, std::int64_t length, const std::atomic<bool>* cancelFlag,
                               bool* cancelledOut);
+// The same detection without the byte-order-mark rule, for lines that do not
+// begin the section.
+QString detectLinesEncoding(QIODevice* device, std::int64_t length, const std::atomic<bool>* cancelFlag,
+                            bool* cancelledOut);
+// A UTF-8 byte-order mark at the start of `data`: a section that opens with
+// one is "UTF-8 BOM" whatever follows.
+inline bool startsWithUtf8Bom(const char* data, qsizetype size)
+{
+    return size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0;
+}
 QString decodeText(const QByteArray& bytes, const QString& name);
 inline QString decodeDetected(const QByteArray& bytes) { return decodeText(bytes, detectEncoding(bytes)); }
 

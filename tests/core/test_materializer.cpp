@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <utility>
 
 using namespace patch;
 
@@ -101,6 +102,7 @@ private slots:
     void textLimit();
     void rowLimitCountsContext();
     void hugeLine();
+    void encodingAfterTheRowsStop();
     void cancellation_data();
     void cancellation();
     void deviceFaults();
@@ -329,6 +331,16 @@ void TestMaterializer::decoding_data()
     QTest::newRow("GB18030 byte-order mark kept")
         << QByteArray("@@ -1 +1 @@\n-\x84\x31\x95\x33\xd6\xd0\n+\xd6\xd0\n") << "GB18030"
         << QString::fromUtf8("-1:0 \uFEFF\u4e2d | +0:1 \u4e2d");
+    // Rows read as UTF-8 until a line proves otherwise, then read again.
+    QTest::newRow("Windows-1252 after UTF-8 rows")
+        << QByteArray("@@ -1,2 +1,2 @@\n-caf\xc3\xa9\n+caf\xc3\xa9\n-\xff\n+x\n") << "CP_ACP"
+        << QString::fromUtf8("-1:0 caf\u00c3\u00a9 | +0:1 caf\u00c3\u00a9 | -2:0 \u00ff | +0:2 x");
+    QTest::newRow("Windows-1252 in a header line")
+        << QByteArray("--- a/caf\xe9\n@@ -1 +1 @@\n-\xc3\xa9\n+e\n") << "CP_ACP"
+        << QString::fromUtf8("-1:0 \u00c3\u00a9 | +0:1 e");
+    QTest::newRow("byte-order mark, then bytes that are not UTF-8")
+        << QByteArray("\xef\xbb\xbf--- a\n@@ -1 +1 @@\n-\xff\n+a\n") << "UTF-8 BOM"
+        << QString::fromUtf8("-1:0 \uFFFD | +0:1 a");
 }
 
 void TestMaterializer::decoding()
@@ -457,18 +469,51 @@ void TestMaterializer::hugeLine()
     }
 }
 
+void TestMaterializer::encodingAfterTheRowsStop()
+{
+    // Rows that fit as UTF-8 (2,500 lines of 1,000 two-byte letters) but are
+    // too large in the single-byte code page a last byte 0xFF decides.
+    const QByteArray letters = repeated("\xc3\xa9", 1000);
+    const QByteArray large = "@@ -0,0 +1,2501 @@\n" + repeated("+" + letters + "\n", 2500) + "+\xff\n";
+    const Run tooLarge = materialize(large);
+    QVERIFY(tooLarge.result.ok);
+    QCOMPARE(tooLarge.file.encoding, QStringLiteral("CP_ACP"));
+    QVERIFY(tooLarge.file.rows.isEmpty());
+    QCOMPARE(tooLarge.file.note, QStringLiteral("This file is too large to render inline"));
+    const Run fits = materialize(large.left(large.size() - 3).replace("+1,2501", "+1,2500"));
+    QVERIFY(fits.result.ok);
+    QCOMPARE(fits.file.encoding, QStringLiteral("UTF-8"));
+    QCOMPARE(fits.file.rows.size(), 2500);
+    QVERIFY(fits.file.note.isEmpty());
+
+    // A failed walk stops reading rows, but the lines after it still count.
+    const Run failed = materialize("@@ -1 +1 @@\n-a\n+b\n-stray\n-caf\xe9\n");
+    QCOMPARE(failed.result.message, QStringLiteral("A hunk body continues past its declared line counts"));
+    QCOMPARE(failed.file.encoding, QStringLiteral("CP_ACP"));
+    QVERIFY(failed.file.rows.isEmpty());
+}
+
 void TestMaterializer::cancellation_data()
 {
+    QTest::addColumn<QByteArray>("section");
     QTest::addColumn<int>("cancelAfter");
-    QTest::newRow("while detecting the encoding") << 1;
-    QTest::newRow("part-way through the rows") << 300000;
+    // 200,000 bytes of UTF-8 section, read once: the encoding is tested as
+    // the rows are read.
+    const QByteArray rows = repeated("-abcdefgh\n+abcdefgh\n", 10000);
+    const QByteArray utf8 = "@@ -1,20000 +1,20000 @@\n" + rows;
+    QTest::newRow("while detecting the encoding") << utf8 << 1;
+    QTest::newRow("part-way through the rows") << utf8 << 100000;
+    // A second line that is not UTF-8: the first read finds it, the
+    // encoding is detected from there, then the rows are read again.
+    const QByteArray latin1 = "@@ -1,20001 +1,20000 @@\n-caf\xE9\n" + rows;
+    QTest::newRow("while detecting another encoding") << latin1 << 100000;
+    QTest::newRow("part-way through the rows of another encoding") << latin1 << 4096 + 200000 + 100000;
 }
 
 void TestMaterializer::cancellation()
 {
+    QFETCH(QByteArray, section);
     QFETCH(int, cancelAfter);
-    // 200,000 bytes of section: read once for the encoding, then for the rows.
-    const QByteArray section = "@@ -1,20000 +1,20000 @@\n" + repeated("-abcdefgh\n+abcdefgh\n", 10000);
     FaultyBuffer device;
     device.setData(section);
     device.open(QIODevice::ReadOnly);
@@ -510,20 +555,26 @@ void TestMaterializer::deviceFaults()
         QCOMPARE(r.message, QStringLiteral("The file could not be read completely"));
         QVERIFY(file.hunks.isEmpty());
     }
-    // A read error after the encoding was detected.
-    {
+    // A read error part-way through the rows: in the one pass of a UTF-8
+    // section; in the detection of a section in another encoding, and
+    // after it, where the rows are read again.
+    const QByteArray rows = repeated("-abcdefgh\n+abcdefgh\n", 10000);
+    const QByteArray utf8 = "@@ -1,20000 +1,20000 @@\n" + rows;
+    const QByteArray latin1 = "@@ -1,20001 +1,20001 @@\n-caf\xE9\n+cafe\n" + rows;
+    for (const auto& [big, failAfter] : {std::pair{utf8, 8192}, std::pair{latin1, 4096 + 8192},
+                                         std::pair{latin1, 4096 + int(latin1.size()) + 8192}}) {
         FaultyBuffer failing;
-        const QByteArray big = "@@ -1,20000 +1,20000 @@\n" + repeated("-abcdefgh\n+abcdefgh\n", 10000);
         failing.setData(big);
         failing.open(QIODevice::ReadOnly);
-        failing.failAfter = big.size() + 8192;
+        failing.failAfter = failAfter;
         FileRows file;
         const MaterializeResult r = materializeFile(&failing, big.size(), &file, nullptr);
         QCOMPARE(r.message, QStringLiteral("The file could not be read completely"));
         QVERIFY(file.parseFailed && file.truncated && file.rows.isEmpty());
     }
-    // The device cannot seek back after the detection pass.
+    // The device cannot seek back to detect a section that is not UTF-8.
     {
+        const QByteArray section = "@@ -1,3 +1,3 @@\n a\n-caf\xE9\n+c\n d\n";
         FaultyBuffer fixed;
         fixed.setData(section);
         fixed.open(QIODevice::ReadOnly);

@@ -1,0 +1,318 @@
+// The word tokens and the inline spans against plain references written
+// from the rules alone: a tokenizer that classes every character through
+// the Unicode tables, and a comparison that numbers tokens through a map
+// and fills the whole (n + 1) x (m + 1) table, with no common suffix set
+// aside and no hashes.
+#include "materialize/inlinediff.h"
+#include "materialize/wordtokens.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTest>
+
+#include <map>
+#include <random>
+
+using namespace patch;
+
+using Spans = QList<std::pair<std::int32_t, std::int32_t>>;
+
+namespace {
+
+enum class Kind { Word, Space, Other };
+
+Kind plainKind(char32_t cp)
+{
+    const QChar::Category c = QChar::category(cp);
+    const bool letterOrNumber = c == QChar::Letter_Uppercase || c == QChar::Letter_Lowercase
+        || c == QChar::Letter_Titlecase || c == QChar::Letter_Modifier || c == QChar::Letter_Other
+        || c == QChar::Number_DecimalDigit || c == QChar::Number_Letter || c == QChar::Number_Other;
+    const QChar::Script s = QChar::script(cp);
+    const bool ownWord = s == QChar::Script_Han || s == QChar::Script_Hiragana || s == QChar::Script_Katakana
+        || s == QChar::Script_Hangul;
+    if ((letterOrNumber && !ownWord) || cp == U'_')
+        return Kind::Word;
+    if (QChar::isSpace(cp))
+        return Kind::Space;
+    return Kind::Other;
+}
+
+struct PlainToken {
+    int start, length;
+};
+
+// Left to right: a word or white-space character takes the run of its
+// kind after it; any other character, a surrogate pair counted as one, is
+// a token alone.
+std::vector<PlainToken> plainTokens(const QString& text)
+{
+    std::vector<PlainToken> out;
+    const auto charAt = [&](int i, int& width) {
+        const QChar c = text[i];
+        width = 1;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            width = 2;
+            return QChar::surrogateToUcs4(c, text[i + 1]);
+        }
+        return char32_t(c.unicode());
+    };
+    for (int i = 0; i < text.size();) {
+        int width = 0;
+        const Kind kind = plainKind(charAt(i, width));
+        int end = i + width;
+        while (kind != Kind::Other && end < text.size()) {
+            int w = 0;
+            if (plainKind(charAt(end, w)) != kind)
+                break;
+            end += w;
+        }
+        out.push_back({i, end - i});
+        i = end;
+    }
+    return out;
+}
+
+Spans plainSpans(const std::vector<PlainToken>& tokens, const std::vector<bool>& kept)
+{
+    struct Raw {
+        int start, end, first, last;
+    };
+    std::vector<Raw> raw;
+    for (int t = 0; t < static_cast<int>(tokens.size()); ++t) {
+        if (kept[t])
+            continue;
+        const int start = tokens[t].start, end = start + tokens[t].length;
+        if (!raw.empty() && raw.back().end == start) {
+            raw.back().end = end;
+            raw.back().last = t + 1;
+        } else {
+            raw.push_back({start, end, t, t + 1});
+        }
+    }
+    Spans spans;
+    for (std::size_t r = 0; r < raw.size(); ++r) {
+        if (r > 0 && raw[r].first - raw[r - 1].last <= 2)
+            spans.last().second = raw[r].end;
+        else
+            spans.append({raw[r].start, raw[r].end});
+    }
+    return spans;
+}
+
+// The whole comparison with the same gates, cells counted.
+void plainCompare(const QString& removed, const QString& added, Spans& removedSpans, Spans& addedSpans,
+                  std::uint64_t& cells)
+{
+    removedSpans.clear();
+    addedSpans.clear();
+    cells = 0;
+    if (removed.size() > kInlineMaxChars || added.size() > kInlineMaxChars)
+        return;
+    const std::vector<PlainToken> ta = plainTokens(removed), tb = plainTokens(added);
+    const std::size_t n = ta.size(), m = tb.size();
+    if (n == 0 || m == 0 || n > std::size_t(kInlineMaxTokens) || m > std::size_t(kInlineMaxTokens)
+        || double(std::min(n, m)) / double(std::max(n, m)) < 0.5)
+        return;
+    cells = n * m;
+    std::map<QString, int> ids;
+    std::vector<int> a, b;
+    for (const PlainToken& t : tb)
+        b.push_back(ids.emplace(added.mid(t.start, t.length), int(ids.size())).first->second);
+    for (const PlainToken& t : ta) {
+        const auto it = ids.find(removed.mid(t.start, t.length));
+        a.push_back(it == ids.end() ? -1 : it->second);
+    }
+    std::vector<std::vector<int>> table(n + 1, std::vector<int>(m + 1, 0));
+    for (std::size_t i = 1; i <= n; ++i)
+        for (std::size_t j = 1; j <= m; ++j)
+            table[i][j] = a[i - 1] == b[j - 1] ? table[i - 1][j - 1] + 1
+                                                : std::max(table[i - 1][j], table[i][j - 1]);
+    std::vector<bool> keptA(n, false), keptB(m, false);
+    for (std::size_t i = n, j = m; i > 0 && j > 0;) {
+        if (a[i - 1] == b[j - 1]) {
+            keptA[--i] = true;
+            keptB[--j] = true;
+        } else if (table[i - 1][j] < table[i][j - 1]) {
+            --j;
+        } else {
+            --i;
+        }
+    }
+    if (double(table[n][m]) / double(std::max(n, m)) < 0.5)
+        return;
+    removedSpans = plainSpans(ta, keptA);
+    addedSpans = plainSpans(tb, keptB);
+}
+
+// Lines of this project's own sources, sorted: neighbours are alike.
+QStringList sourceLines()
+{
+    QStringList lines;
+    for (const char* folder : {"materialize", "scan", "tests/core"}) {
+        QDirIterator it(QStringLiteral(QUILLMERE_SOURCE_DIR "/") + QLatin1String(folder),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly))
+                for (const QByteArray& line : f.readAll().split('\n'))
+                    if (!line.trimmed().isEmpty())
+                        lines.append(QString::fromUtf8(line));
+        }
+    }
+    lines.sort();
+    return lines;
+}
+
+// Pieces of text of every class the tokenizer tells apart, ASCII and not,
+// with lone surrogates and a pair cut by the end of the text.
+const QStringList kPieces = {
+    QStringLiteral("value_1"), QStringLiteral("x"), QStringLiteral(" "), QStringLiteral("  "), QStringLiteral("\t"),
+    QStringLiteral("("), QStringLiteral(")"), QStringLiteral(","), QStringLiteral(";"), QStringLiteral("42"),
+    QString::fromUtf8("caf\u00e9"), QString::fromUtf8("e\u0301"), QString::fromUtf8("\u4e2d\u6587"),
+    QString::fromUtf8("\u3059\u3057"), QString::fromUtf8("\ud55c"), QString::fromUtf8("\u3000"),
+    QString::fromUtf8("\u00a0"), QString::fromUtf8("\U0001F600"), QString::fromUtf8("a\U0001D400b"),
+    QString::fromUtf8("\u0410\u0411"), QString(QChar(0xD800)), QString(QChar(0xDC00)), QString::fromUtf8("\u2028"),
+    QStringLiteral("\x01"), QString::fromUtf8("\u00b2"), QString::fromUtf8("\u2160")};
+
+QString randomText(std::mt19937& rng, int pieces)
+{
+    std::uniform_int_distribution<qsizetype> pick(0, kPieces.size() - 1);
+    QString s;
+    for (int i = 0; i < pieces; ++i)
+        s += kPieces[pick(rng)];
+    return s;
+}
+
+// A copy with pieces of text dropped, inserted and replaced at random.
+QString edited(std::mt19937& rng, const QString& text)
+{
+    std::uniform_int_distribution<int> action(0, 11);
+    std::uniform_int_distribution<qsizetype> pick(0, kPieces.size() - 1);
+    QString out;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype step = std::min<qsizetype>(text.size() - i, 1 + action(rng) % 4);
+        switch (action(rng)) {
+        case 0:
+            break;
+        case 1:
+            out += kPieces[pick(rng)];
+            out += text.mid(i, step);
+            break;
+        case 2:
+            out += kPieces[pick(rng)];
+            break;
+        default:
+            out += text.mid(i, step);
+        }
+        i += step;
+    }
+    return out;
+}
+
+void checkTokens(const QString& text)
+{
+    std::vector<Token> got;
+    const std::vector<PlainToken> want = plainTokens(text);
+    const bool fits = want.size() <= std::size_t(kInlineMaxTokens);
+    QCOMPARE(tokenizeWords(text, kInlineMaxTokens, got), fits);
+    if (!fits)
+        return;
+    QCOMPARE(got.size(), want.size());
+    for (std::size_t t = 0; t < got.size(); ++t) {
+        QCOMPARE(got[t].start, want[t].start);
+        QCOMPARE(got[t].length, want[t].length);
+        QCOMPARE(got[t].hash, tokenHash(QStringView(text).mid(got[t].start, got[t].length)));
+    }
+}
+
+}  // namespace
+
+class TestWordTokens : public QObject {
+    Q_OBJECT
+private slots:
+    void tokensOfSourceLines();
+    void tokensOfMixedText();
+    void spansOfSourceLinePairs();
+    void spansOfEditedPairs();
+};
+
+void TestWordTokens::tokensOfSourceLines()
+{
+    const QStringList lines = sourceLines();
+    QVERIFY(lines.size() > 1000);
+    for (const QString& line : lines)
+        checkTokens(line);
+}
+
+void TestWordTokens::tokensOfMixedText()
+{
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> pieces(0, 60);
+    for (int round = 0; round < 3000; ++round)
+        checkTokens(randomText(rng, round == 0 ? 0 : pieces(rng)));
+    // Past the token limit, and a pair cut by the end of the text.
+    checkTokens(QString(401, u','));
+    checkTokens(QString(400, u','));
+    checkTokens(QStringLiteral("ab") + QChar(0xD83D));
+}
+
+void TestWordTokens::spansOfSourceLinePairs()
+{
+    const QStringList lines = sourceLines();
+    InlineBudget budget;  // shared, as by the pairs of one file
+    int highlighted = 0;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        Spans wantRemoved, wantAdded;
+        std::uint64_t cells = 0;
+        plainCompare(lines[i], lines[i + 1], wantRemoved, wantAdded, cells);
+        if (budget.remainingCells < cells)
+            budget.remainingCells = kInlineFileCells;
+        const std::uint64_t before = budget.remainingCells;
+        DiffRow removed, added;
+        removed.text = lines[i];
+        added.text = lines[i + 1];
+        compareRowPair(removed, added, &budget);
+        QCOMPARE(removed.inlineSpans, wantRemoved);
+        QCOMPARE(added.inlineSpans, wantAdded);
+        QCOMPARE(before - budget.remainingCells, cells);
+        highlighted += removed.inlineSpans.isEmpty() ? 0 : 1;
+    }
+    QVERIFY(highlighted > 100);
+}
+
+void TestWordTokens::spansOfEditedPairs()
+{
+    // Random texts against edited copies, so that the two sides share
+    // prefixes, suffixes, repeated tokens and tokens one side lacks; short
+    // and long, across the 64-token word of the table; and some equal.
+    std::mt19937 rng(23);
+    std::uniform_int_distribution<int> pieces(1, 150);
+    InlineBudget budget;
+    int highlighted = 0;
+    for (int round = 0; round < 4000; ++round) {
+        const QString text = randomText(rng, pieces(rng));
+        const QString other = round % 10 == 0 ? text : edited(rng, text);
+        const bool swap = round % 2 == 1;
+        const QString& x = swap ? other : text;
+        const QString& y = swap ? text : other;
+        Spans wantRemoved, wantAdded;
+        std::uint64_t cells = 0;
+        plainCompare(x, y, wantRemoved, wantAdded, cells);
+        if (budget.remainingCells < cells)
+            budget.remainingCells = kInlineFileCells;
+        const std::uint64_t before = budget.remainingCells;
+        DiffRow removed, added;
+        removed.text = x;
+        added.text = y;
+        compareRowPair(removed, added, &budget);
+        QVERIFY2(removed.inlineSpans == wantRemoved && added.inlineSpans == wantAdded,
+                 qPrintable(QStringLiteral("round %1").arg(round)));
+        QCOMPARE(before - budget.remainingCells, cells);
+        highlighted += removed.inlineSpans.isEmpty() && added.inlineSpans.isEmpty() ? 0 : 1;
+    }
+    QVERIFY(highlighted > 1000);
+}
+
+QTEST_APPLESS_MAIN(TestWordTokens)
+#include "test_wordtokens.moc"
