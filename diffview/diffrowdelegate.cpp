@@ -186,9 +186,10 @@ QSize DiffRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
 {
     const int width = option.rect.width();
     const RowGeometry& g = m_geometry;
-    if (!m_model || !index.isValid() || index.row() >= m_model->displayRows().size())
+    const DisplayRow* shown = m_model && index.isValid() ? m_model->rowAt(index.row()) : nullptr;
+    if (!shown)
         return QSize(width, g.lineHeight);
-    const DisplayRow& row = m_model->displayRows().at(index.row());
+    const DisplayRow& row = *shown;
     switch (row.kind) {
     case DisplayRowKind::HunkHeader:
         return QSize(width, g.headerHeight);
@@ -214,11 +215,12 @@ void DiffRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 {
     painter->save();
     painter->setClipRect(option.rect, Qt::IntersectClip);
-    if (!m_model || !m_file || !index.isValid() || index.row() >= m_model->displayRows().size()) {
+    const DisplayRow* shown = m_model && m_file && index.isValid() ? m_model->rowAt(index.row()) : nullptr;
+    if (!shown) {
         painter->restore();
         return;
     }
-    const DisplayRow& row = m_model->displayRows().at(index.row());
+    const DisplayRow& row = *shown;
     const bool selected = option.state & QStyle::State_Selected;
     const bool hovered = index.row() == m_hoverRow;
 

@@ -189,8 +189,7 @@ bool Quillmere::handleDiffKey(QKeyEvent* key)
     }
     if (matches(key, kExpandRow)) {
         const QModelIndex cur = m_diffList->currentIndex();
-        if (cur.isValid() && m_model && cur.row() < m_model->displayRows().size()
-            && m_model->displayRows().at(cur.row()).kind == DisplayRowKind::Fold) {
+        if (cur.isValid() && m_model && m_model->isFold(cur.row())) {
             expandFoldRow(cur.row());
             return true;
         }
@@ -235,8 +234,7 @@ void Quillmere::trackHover(QObject*, QEvent* event)
         m_delegate->setHoverRow(r);
         m_diffList->viewport()->update();
     }
-    const bool onFold = m_model && r >= 0 && r < m_model->displayRows().size()
-        && m_model->displayRows().at(r).kind == DisplayRowKind::Fold;
+    const bool onFold = m_model && m_model->isFold(r);
     m_diffList->viewport()->setCursor(onFold ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
@@ -262,26 +260,19 @@ bool Quillmere::scrollHorizontally(QWheelEvent* event)
 
 void Quillmere::expandFoldRow(int row)
 {
-    if (!m_model || row < 0 || row >= m_model->displayRows().size()
-        || m_model->displayRows().at(row).kind != DisplayRowKind::Fold)
+    if (!m_model || !m_model->isFold(row))
         return;
     // The fold opens in place: the current row stays on the first opened
     // line and the scroll position is kept.
     QScrollBar* bar = m_diffList->verticalScrollBar();
     const int scroll = bar->value();
-    const int hidden = m_model->displayRows().at(row).hiddenStart;
-    const int hunk = m_model->displayRows().at(row).hunkIndex;
+    const int hidden = m_model->rowAt(row)->hiddenStart;
+    const int hunk = m_model->hunkAt(row);
     m_model->expandFoldAt(row);
     if (m_currentFile >= 0)
         m_expandedByFile.insert(m_currentFile, m_model->expandedKeys());
     if (m_model->rowCount() > 0) {
-        RowAnchor a;
-        a.hunkIndex = hunk;
-        a.kind = DisplayRowKind::Single;
-        const FileRows* f = m_model->file();
-        if (f && hunk >= 0 && hunk < f->hunks.size())
-            a.offset = hidden - f->hunks.at(hunk).firstRow;
-        int target = hunk >= 0 ? m_model->rowForAnchor(a) : 0;
+        int target = hunk >= 0 ? m_model->rowForAnchor(m_model->anchorForLine(hunk, hidden)) : 0;
         if (target < 0)
             target = qMin(row, m_model->rowCount() - 1);
         m_restoringAnchor = true;
