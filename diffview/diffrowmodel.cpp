@@ -65,6 +65,11 @@ void DiffRowModel::setContent(const FileRows* file, const ViewOptions& options, 
     rebuild();
 }
 
+void DiffRowModel::setContent(const FileRows* file, const ViewState& view, const QSet<std::uint64_t>& expanded)
+{
+    setContent(file, viewOptionsFor(file ? *file : FileRows(), view.split(), view.trimContext), expanded);
+}
+
 void DiffRowModel::clear()
 {
     m_file = nullptr;

@@ -5,6 +5,7 @@
 
 #include "materialize/displayrows.h"
 #include "materialize/filerows.h"
+#include "materialize/viewstate.h"
 
 #include <QAbstractListModel>
 #include <QSet>
@@ -40,6 +41,9 @@ public:
 
     // `file` is not owned and must outlive its use here.
     void setContent(const FileRows* file, const ViewOptions& options, const QSet<std::uint64_t>& expanded);
+    // The file as the viewer shows it: the options follow from the file and
+    // the view state (viewOptionsFor).
+    void setContent(const FileRows* file, const ViewState& view, const QSet<std::uint64_t>& expanded);
     void clear();
 
     QSet<std::uint64_t> expandedKeys() const { return m_expanded; }

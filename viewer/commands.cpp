@@ -58,7 +58,7 @@ void Quillmere::createShortcuts()
         }
     };
     make(kFocusFilter, [this] { focusFilter(); });
-    make(kToggleMode, [this] { setSplit(!m_split, true); });
+    make(kToggleMode, [this] { setMode(m_view.split() ? ViewMode::Unified : ViewMode::Split, true); });
     make(kTextView, [this] { requestTextView(); });
 }
 
@@ -132,7 +132,7 @@ bool Quillmere::eventFilter(QObject* watched, QEvent* event)
             || (onList
                 && (matches(key, kNextRow) || matches(key, kPrevRow)
                     || ((matches(key, kScrollLeft) || matches(key, kScrollRight)) && m_hScrollBar
-                        && !m_wrap && m_hScrollBar->isVisible())));
+                        && !m_view.wrap && m_hScrollBar->isVisible())));
         if (claimed) {
             event->accept();
             return true;
@@ -181,7 +181,7 @@ bool Quillmere::handleDiffKey(QKeyEvent* key)
         stepRow(-1);
         return true;
     }
-    if ((matches(key, kScrollLeft) || matches(key, kScrollRight)) && m_hScrollBar && !m_wrap
+    if ((matches(key, kScrollLeft) || matches(key, kScrollRight)) && m_hScrollBar && !m_view.wrap
         && m_hScrollBar->isVisible()) {
         const int step = m_hScrollBar->singleStep();
         m_hScrollBar->setValue(m_hScrollBar->value() + (matches(key, kScrollLeft) ? -step : step));

@@ -51,7 +51,7 @@ QByteArray Quillmere::selectedRowsText(bool withPrefixes) const
         const DisplayRow& d = *shown;
         if (d.kind == DisplayRowKind::HunkHeader || d.kind == DisplayRowKind::Fold) {
             parts.append(d.label);
-        } else if (m_split) {
+        } else if (m_view.split()) {
             if (d.leftRow < 0 && d.rightRow < 0)
                 parts.append(QString());
             else if (d.leftRow < 0)

@@ -78,7 +78,6 @@ Quillmere::~Quillmere()
     }
     if (m_delegate) {
         m_delegate->setModel(nullptr);
-        m_delegate->clearFile();
     }
     if (m_fileTree) {
         m_fileTree->disconnect(this);
@@ -153,7 +152,7 @@ void Quillmere::load(QBoxLayout* content, QBoxLayout* controls)
     buildWidgets(content);
     connectWidgets();
     createShortcuts();
-    setSplit(Settings::instance().viewMode() == QLatin1String("split"), false);
+    setMode(Settings::instance().preferredMode(), false);
     if (controls) {
         controls->addStretch(1);
         m_controls = controls;
@@ -295,7 +294,8 @@ void Quillmere::buildWidgets(QBoxLayout* content)
 
 void Quillmere::connectWidgets()
 {
-    connect(m_statsBar, &StatsBar::modeChanged, this, [this](bool split) { setSplit(split, true); });
+    connect(m_statsBar, &StatsBar::modeChanged, this,
+            [this](bool split) { setMode(split ? ViewMode::Split : ViewMode::Unified, true); });
     connect(m_statsBar, &StatsBar::trimContextToggled, this, [this](bool on) {
         Settings::instance().setTrimContext(on);
         refresh();
