@@ -13,7 +13,6 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QTreeView>
 #include <QWheelEvent>
 
 using namespace patch;
@@ -100,8 +99,8 @@ void Quillmere::holdListFocus(bool inTree)
     // the user can move on, takes the keys. Hiding the focused list would
     // hand the focus on along the tab chain, out of the viewer, so the
     // focus moves first.
-    if (inTree && !m_compact && m_treeView && m_fileTree && !m_fileTree->isHidden()) {
-        m_treeView->setFocus(Qt::OtherFocusReason);
+    if (inTree && !m_compact && m_fileTree && !m_fileTree->isHidden()) {
+        m_fileTree->focusList(Qt::OtherFocusReason);
         m_treeHoldsListFocus = true;
     } else {
         m_diffPane->setFocus(Qt::OtherFocusReason);
@@ -112,7 +111,7 @@ void Quillmere::returnListFocus()
 {
     if (focusProxy() != m_diffList)
         setFocusProxy(m_diffList);
-    if (m_diffPane->hasFocus() || (m_treeHoldsListFocus && m_treeView && m_treeView->hasFocus()))
+    if (m_diffPane->hasFocus() || (m_treeHoldsListFocus && m_fileTree && m_fileTree->listHasFocus()))
         m_diffList->setFocus(Qt::OtherFocusReason);
     m_treeHoldsListFocus = false;
 }
@@ -124,7 +123,7 @@ bool Quillmere::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool onList = watched == m_diffList || watched == m_diffPane;
-        const bool onTree = watched == m_treeView;
+        const bool onTree = m_fileTree && m_fileTree->isList(watched);
         const bool claimed = (watched == m_filterEdit && matches(key, kClearFilter))
             || ((onList || onTree)
                 && (matches(key, kNextHunk) || matches(key, kPrevHunk) || matches(key, kPrevFile)
@@ -159,7 +158,7 @@ bool Quillmere::eventFilter(QObject* watched, QEvent* event)
     if (m_diffList && (watched == m_diffList || watched == m_diffList->viewport()) && type == QEvent::Wheel)
         return scrollHorizontally(static_cast<QWheelEvent*>(event));
     const bool onList = watched == m_diffList || watched == m_diffPane;
-    if (type != QEvent::KeyPress || !(onList || watched == m_treeView))
+    if (type != QEvent::KeyPress || !(onList || (m_fileTree && m_fileTree->isList(watched))))
         return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (onList && watched == m_diffList) {

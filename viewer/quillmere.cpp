@@ -22,7 +22,6 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QTreeView>
 
 using namespace patch;
 using namespace patch::ui;
@@ -58,11 +57,12 @@ Quillmere::~Quillmere()
     if (m_diffList)
         m_diffList->viewport()->removeEventFilter(this);
     for (QObject* o : {static_cast<QObject*>(m_diffList), static_cast<QObject*>(m_fileTree),
-                       static_cast<QObject*>(m_treeView), static_cast<QObject*>(m_filterEdit),
-                       static_cast<QObject*>(m_diffPane)}) {
+                       static_cast<QObject*>(m_filterEdit), static_cast<QObject*>(m_diffPane)}) {
         if (o)
             o->removeEventFilter(this);
     }
+    if (m_fileTree)
+        m_fileTree->removeListFilter(this);
     if (m_hScrollBar)
         m_hScrollBar->disconnect(this);
     if (m_diffList) {
@@ -196,7 +196,6 @@ void Quillmere::buildWidgets(QBoxLayout* content)
     mainLayout->addWidget(m_splitter, 1);
 
     m_fileTree = new FileTree;
-    m_treeView = m_fileTree->findChild<QTreeView*>();
     if (auto* strip = m_fileTree->headerStrip(); strip && strip->layout())
         strip->layout()->addWidget(m_filterBox);
 
@@ -285,8 +284,12 @@ void Quillmere::buildWidgets(QBoxLayout* content)
     // The pane holds the focus while a file's rows load; the file, hunk and
     // copy keys work there too.
     for (QObject* o : {static_cast<QObject*>(m_diffList), static_cast<QObject*>(m_diffList->viewport()),
-                       static_cast<QObject*>(m_fileTree), static_cast<QObject*>(m_treeView),
-                       static_cast<QObject*>(m_filterEdit), static_cast<QObject*>(m_diffPane)}) {
+                       static_cast<QObject*>(m_fileTree)}) {
+        if (o)
+            o->installEventFilter(this);
+    }
+    m_fileTree->installListFilter(this);
+    for (QObject* o : {static_cast<QObject*>(m_filterEdit), static_cast<QObject*>(m_diffPane)}) {
         if (o)
             o->installEventFilter(this);
     }

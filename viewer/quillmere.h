@@ -33,7 +33,6 @@ class QScrollBar;
 class QSpacerItem;
 class QSplitter;
 class QStackedWidget;
-class QTreeView;
 class QWheelEvent;
 
 namespace patch {
@@ -182,7 +181,6 @@ private:
     QFrame* m_diffPane = nullptr;
     patch::ui::StatsBar* m_statsBar = nullptr;
     patch::ui::FileTree* m_fileTree = nullptr;
-    QTreeView* m_treeView = nullptr;
     patch::ui::CommitCard* m_commitCard = nullptr;
     patch::ui::DiffRowModel* m_model = nullptr;
     patch::ui::DiffRowDelegate* m_delegate = nullptr;
