@@ -87,7 +87,9 @@ int main(int argc, char** argv)
     DiffRowModel model;
     DiffRowDelegate delegate;
     delegate.setModel(&model);
-    delegate.setSplit(split);
+    ViewState view;
+    view.mode = split ? ViewMode::Split : ViewMode::Unified;
+    delegate.setViewState(view);
     DiffListView list;
     if (batch > 0) {
         list.setLayoutMode(QListView::Batched);
@@ -99,13 +101,11 @@ int main(int argc, char** argv)
     list.show();
     QCoreApplication::processEvents();
 
-    ViewOptions options;
-    options.split = split;
     QElapsedTimer t;
     t.start();
-    model.setContent(&file, options, {});
-    delegate.setFile(&file);
-    delegate.setWrap(wrap);
+    model.setContent(&file, view, {});
+    view.wrap = wrap;
+    delegate.setViewState(view);
     list.setWordWrap(wrap);
     QCoreApplication::processEvents();
     list.viewport()->repaint();
@@ -145,7 +145,7 @@ int main(int argc, char** argv)
     report("resize step (mean)", ms(t) / 20);
 
     t.restart();
-    model.setContent(&file, options, {});
+    model.setContent(&file, view, {});
     QCoreApplication::processEvents();
     list.viewport()->repaint();
     report("refresh same file", ms(t));

@@ -48,7 +48,29 @@ DiffRowDelegate::~DiffRowDelegate() = default;
 
 void DiffRowDelegate::setModel(const DiffRowModel* model)
 {
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
     m_model = model;
+    // Every change of the model's file is a reset of the model.
+    if (m_model)
+        connect(m_model, &QAbstractItemModel::modelReset, this, &DiffRowDelegate::followModelFile);
+    m_measuredFile = file();
+    forgetWidths();
+}
+
+const FileRows* DiffRowDelegate::file() const
+{
+    return m_model ? m_model->file() : nullptr;
+}
+
+void DiffRowDelegate::followModelFile()
+{
+    // Built rows are never changed: new rows are a new value. A fold
+    // opened in the same rows keeps the widths.
+    if (file() == m_measuredFile)
+        return;
+    m_measuredFile = file();
+    forgetWidths();
 }
 
 void DiffRowDelegate::setScale(UiScale scale)
@@ -65,34 +87,14 @@ void DiffRowDelegate::setDark(bool dark)
     m_dark = dark;
 }
 
-void DiffRowDelegate::setSplit(bool split)
+void DiffRowDelegate::setViewState(const ViewState& view)
 {
-    m_split = split;
-}
-
-void DiffRowDelegate::setWrap(bool wrap)
-{
-    m_wrap = wrap;
+    m_view = view;
 }
 
 void DiffRowDelegate::setHoverRow(int row)
 {
     m_hoverRow = row;
-}
-
-void DiffRowDelegate::setFile(const FileRows* file)
-{
-    // Built rows are never changed: new rows are a new value.
-    if (file == m_file)
-        return;
-    m_file = file;
-    forgetWidths();
-}
-
-void DiffRowDelegate::clearFile()
-{
-    m_file = nullptr;
-    forgetWidths();
 }
 
 void DiffRowDelegate::setHorizontalOffset(int value)
@@ -113,14 +115,12 @@ bool DiffRowDelegate::wrapAllowed(bool wanted, int rowCount, int longestLine)
 
 int DiffRowDelegate::textAreaWidth(int viewportWidth) const
 {
-    return ui::textAreaWidth(viewportWidth, m_split, m_geometry);
+    return ui::textAreaWidth(viewportWidth, m_view.split(), m_geometry);
 }
 
 const DiffRow* DiffRowDelegate::diffRow(std::int32_t index) const
 {
-    if (!m_file || index < 0 || index >= m_file->rows.size())
-        return nullptr;
-    return &m_file->rows.at(index);
+    return m_model ? m_model->diffRow(index) : nullptr;
 }
 
 QList<TextSegment> DiffRowDelegate::measuredSegments(std::int32_t index) const
@@ -152,10 +152,11 @@ int DiffRowDelegate::contentWidth() const
 {
     if (m_cachedContentWidth >= 0)
         return m_cachedContentWidth;
-    if (!m_file)
+    const FileRows* rowsOf = file();
+    if (!rowsOf)
         return 0;
     double widest = 0;
-    const QList<DiffRow>& rows = m_file->rows;
+    const QList<DiffRow>& rows = rowsOf->rows;
     for (std::int32_t i = 0; i < rows.size(); ++i) {
         double width = unshapedWidth(rows.at(i).text, m_measure);
         if (width < 0) {
@@ -188,9 +189,10 @@ QSize DiffRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
 {
     const int width = option.rect.width();
     const RowGeometry& g = m_geometry;
-    if (!m_model || !index.isValid() || index.row() >= m_model->displayRows().size())
+    const DisplayRow* shown = m_model && index.isValid() ? m_model->rowAt(index.row()) : nullptr;
+    if (!shown)
         return QSize(width, g.lineHeight);
-    const DisplayRow& row = m_model->displayRows().at(index.row());
+    const DisplayRow& row = *shown;
     switch (row.kind) {
     case DisplayRowKind::HunkHeader:
         return QSize(width, g.headerHeight);
@@ -200,11 +202,11 @@ QSize DiffRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     case DisplayRowKind::Pair:
         break;
     }
-    if (!m_wrap || !m_file)
+    if (!m_view.wrap || !file())
         return QSize(width, g.lineHeight);
     const int area = textAreaWidth(width);
     int lines = 0;
-    if (m_split)
+    if (m_view.split())
         lines = std::max(lineCount(row.leftRow, area), lineCount(row.rightRow, area));
     else
         lines = lineCount(row.leftRow >= 0 ? row.leftRow : row.rightRow, area);
@@ -216,11 +218,12 @@ void DiffRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 {
     painter->save();
     painter->setClipRect(option.rect, Qt::IntersectClip);
-    if (!m_model || !m_file || !index.isValid() || index.row() >= m_model->displayRows().size()) {
+    const DisplayRow* shown = file() && index.isValid() ? m_model->rowAt(index.row()) : nullptr;
+    if (!shown) {
         painter->restore();
         return;
     }
-    const DisplayRow& row = m_model->displayRows().at(index.row());
+    const DisplayRow& row = *shown;
     const bool selected = option.state & QStyle::State_Selected;
     const bool hovered = index.row() == m_hoverRow;
 
@@ -242,7 +245,7 @@ void DiffRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         break;
     case DisplayRowKind::Single:
     case DisplayRowKind::Pair:
-        if (m_split)
+        if (m_view.split())
             paintSplit(painter, rect, row, selected, hovered);
         else
             paintUnified(painter, rect, row, selected, hovered);
@@ -352,7 +355,7 @@ void DiffRowDelegate::paintSide(QPainter* p, const SideCells& cells, std::int32_
         if (number > 0)
             p->drawText(field, numberFlags, QString::number(number));
     };
-    if (m_split) {
+    if (m_view.split()) {
         drawNumber(cells.number, leftColumn ? row->oldLine : row->newLine);
     } else {
         drawNumber(cells.number, row->oldLine);
@@ -365,10 +368,11 @@ void DiffRowDelegate::paintSide(QPainter* p, const SideCells& cells, std::int32_
 
     const QRect& area = cells.text;
     const int lineHeight = m_geometry.lineHeight;
-    const int firstLineHeight = m_wrap ? lineHeight : cells.column.height();
+    const bool wrap = m_view.wrap;
+    const int firstLineHeight = wrap ? lineHeight : cells.column.height();
     // Wrapped rows were measured unscrolled; the viewer keeps the offset at
     // 0 then, and so does the painter.
-    const int offset = m_wrap ? 0 : m_horizontalOffset;
+    const int offset = wrap ? 0 : m_horizontalOffset;
     const QColor kind = kindColor(row->kind, m_dark);
     TextPen pen;
     pen.painter = p;
@@ -380,8 +384,8 @@ void DiffRowDelegate::paintSide(QPainter* p, const SideCells& cells, std::int32_
 
     p->save();
     p->setClipRect(area, Qt::IntersectClip);
-    const TextExtent extent = layoutText(m_wrap ? cutSegments(row->text, row->inlineSpans) : measuredSegments(index),
-                                         m_measure, area.left(), area.width(), offset, m_wrap, &pen);
+    const TextExtent extent = layoutText(wrap ? cutSegments(row->text, row->inlineSpans) : measuredSegments(index),
+                                         m_measure, area.left(), area.width(), offset, wrap, &pen);
     p->restore();
 
     if (!row->noNewlineAtEnd)

@@ -10,6 +10,7 @@
 #include "diffview/textlayout.h"
 #include "materialize/displayrows.h"
 #include "materialize/filerows.h"
+#include "materialize/viewstate.h"
 #include "theme/theme.h"
 
 #include <QFont>
@@ -37,17 +38,15 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    // Neither the model nor the file is owned; both must outlive their use here.
+    // The model is not owned and must outlive its use here. The rows
+    // painted are those of the model's file; when the model shows other
+    // rows, the measured widths are forgotten.
     void setModel(const DiffRowModel* model);
     void setScale(UiScale scale);
     void setDark(bool dark);
-    void setSplit(bool split);
-    void setWrap(bool wrap);
+    // The layout (split) and wrapping come from here; trimming is the model's.
+    void setViewState(const ViewState& view);
     void setHoverRow(int row);
-    // Does nothing for the rows already set; other rows forget the measured
-    // widths.
-    void setFile(const FileRows* file);
-    void clearFile();
     void setHorizontalOffset(int value);
 
     double charWidth() const { return m_measure.charWidth(); }
@@ -59,11 +58,12 @@ public:
 
     UiScale scale() const { return m_scale; }
     bool dark() const { return m_dark; }
-    bool split() const { return m_split; }
-    bool wrap() const { return m_wrap; }
+    const ViewState& viewState() const { return m_view; }
+    bool split() const { return m_view.split(); }
+    bool wrap() const { return m_view.wrap; }
     int horizontalOffset() const { return m_horizontalOffset; }
     int hoverRow() const { return m_hoverRow; }
-    const FileRows* file() const { return m_file; }
+    const FileRows* file() const;
     const RowGeometry& geometry() const { return m_geometry; }
 
 private:
@@ -73,6 +73,8 @@ private:
     QList<TextSegment> measuredSegments(std::int32_t index) const;
     int lineCount(std::int32_t index, int width) const;
     void forgetWidths();
+    // After a reset of the model: other rows are measured afresh.
+    void followModelFile();
 
     void paintHeader(QPainter* p, const QRect& rect, const DisplayRow& row, bool selected, bool hovered) const;
     void paintFold(QPainter* p, const QRect& rect, const DisplayRow& row, bool selected, bool hovered) const;
@@ -82,11 +84,10 @@ private:
     void paintSide(QPainter* p, const SideCells& cells, std::int32_t index, bool selected, bool leftColumn) const;
 
     const DiffRowModel* m_model = nullptr;
-    const FileRows* m_file = nullptr;
+    const FileRows* m_measuredFile = nullptr;  // the rows the widths below are of
     UiScale m_scale;
     bool m_dark = false;
-    bool m_split = false;
-    bool m_wrap = false;
+    ViewState m_view;
     int m_horizontalOffset = 0;
     int m_hoverRow = -1;
     TextMeasure m_measure;  // the monospace font, its metrics and character width

@@ -31,13 +31,10 @@ QVariant DiffRowModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole: {
         if (!isLine(row))
             return row.label;
-        if (!m_file)
-            return {};
-        const qsizetype count = m_file->rows.size();
-        if (row.leftRow >= 0 && row.leftRow < count)
-            return m_file->rows[row.leftRow].text;
-        if (row.rightRow >= 0 && row.rightRow < count)
-            return m_file->rows[row.rightRow].text;
+        if (const DiffRow* left = diffRow(row.leftRow))
+            return left->text;
+        if (const DiffRow* right = diffRow(row.rightRow))
+            return right->text;
         return {};
     }
     case KindRole:
@@ -68,6 +65,11 @@ void DiffRowModel::setContent(const FileRows* file, const ViewOptions& options, 
     rebuild();
 }
 
+void DiffRowModel::setContent(const FileRows* file, const ViewState& view, const QSet<std::uint64_t>& expanded)
+{
+    setContent(file, viewOptionsFor(file ? *file : FileRows(), view.split(), view.trimContext), expanded);
+}
+
 void DiffRowModel::clear()
 {
     m_file = nullptr;
@@ -82,9 +84,36 @@ void DiffRowModel::rebuild()
     endResetModel();
 }
 
+const DisplayRow* DiffRowModel::rowAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? &m_rows[row] : nullptr;
+}
+
+bool DiffRowModel::isFold(int row) const
+{
+    const DisplayRow* r = rowAt(row);
+    return r && r->kind == DisplayRowKind::Fold;
+}
+
+int DiffRowModel::hunkAt(int row) const
+{
+    const DisplayRow* r = rowAt(row);
+    return r ? r->hunkIndex : -1;
+}
+
+const DiffRow* DiffRowModel::diffRow(std::int32_t index) const
+{
+    return m_file && index >= 0 && index < m_file->rows.size() ? &m_file->rows[index] : nullptr;
+}
+
+const DiffHunk* DiffRowModel::hunk(int index) const
+{
+    return m_file && index >= 0 && index < m_file->hunks.size() ? &m_file->hunks[index] : nullptr;
+}
+
 void DiffRowModel::expandFoldAt(int row)
 {
-    if (row < 0 || row >= m_rows.size() || m_rows[row].kind != DisplayRowKind::Fold)
+    if (!isFold(row))
         return;
     m_expanded.insert(foldKey(m_rows[row].hunkIndex, m_rows[row].runStart));
     rebuild();
@@ -130,31 +159,36 @@ int DiffRowModel::headerRowOfHunk(int hunk) const
     return -1;
 }
 
-bool DiffRowModel::validHunk(int hunk) const
-{
-    return m_file && hunk >= 0 && hunk < m_file->hunks.size();
-}
-
 RowAnchor DiffRowModel::anchorForRow(int row) const
 {
     RowAnchor anchor;
-    if (!m_file || row < 0 || row >= m_rows.size())
+    const DisplayRow* shown = m_file ? rowAt(row) : nullptr;
+    if (!shown)
         return anchor;
-    const DisplayRow& r = m_rows[row];
+    const DisplayRow& r = *shown;
     anchor.hunkIndex = r.hunkIndex;
     anchor.kind = r.kind;
     anchor.runStart = r.runStart;
     if (!isLine(r))
         return anchor;
-    const std::int32_t index = r.leftRow >= 0 ? r.leftRow : r.rightRow;
-    if (validHunk(r.hunkIndex))
-        anchor.offset = index - m_file->hunks[r.hunkIndex].firstRow;
+    anchor.offset = anchorForLine(r.hunkIndex, r.leftRow >= 0 ? r.leftRow : r.rightRow).offset;
+    return anchor;
+}
+
+RowAnchor DiffRowModel::anchorForLine(int hunkIndex, std::int32_t index) const
+{
+    RowAnchor anchor;
+    anchor.hunkIndex = hunkIndex;
+    anchor.kind = DisplayRowKind::Single;
+    if (const DiffHunk* h = hunk(hunkIndex))
+        anchor.offset = index - h->firstRow;
     return anchor;
 }
 
 int DiffRowModel::rowForAnchor(const RowAnchor& anchor) const
 {
-    if (!validHunk(anchor.hunkIndex))
+    const DiffHunk* anchorHunk = hunk(anchor.hunkIndex);
+    if (!anchorHunk)
         return -1;
     const int hunk = anchor.hunkIndex;
     if (anchor.kind == DisplayRowKind::HunkHeader) {
@@ -171,7 +205,7 @@ int DiffRowModel::rowForAnchor(const RowAnchor& anchor) const
     }
     const std::int64_t target = anchor.kind == DisplayRowKind::Fold
         ? anchor.runStart
-        : std::int64_t(m_file->hunks[hunk].firstRow) + anchor.offset;
+        : std::int64_t(anchorHunk->firstRow) + anchor.offset;
     // The row showing the target on either side wins; in the split layout a
     // removed line may sit below added lines of an earlier pair, so the
     // first row reaching past the target is only the fallback.
@@ -195,6 +229,17 @@ int DiffRowModel::rowForAnchor(const RowAnchor& anchor) const
         }
     }
     return after >= 0 ? after : last;
+}
+
+bool DiffRowModel::showsSameRows(const QList<DisplayRow>& before) const
+{
+    // Only what is on screen counts: opening a one-line fold replaces one
+    // row by one row, and opening runs too short to fold changes nothing.
+    return std::equal(before.cbegin(), before.cend(), m_rows.cbegin(), m_rows.cend(),
+                      [](const DisplayRow& a, const DisplayRow& b) {
+                          return a.kind == b.kind && a.leftRow == b.leftRow && a.rightRow == b.rightRow
+                              && a.hiddenStart == b.hiddenStart && a.hiddenCount == b.hiddenCount;
+                      });
 }
 
 }  // namespace patch::ui

@@ -5,6 +5,7 @@
 
 #include "materialize/displayrows.h"
 #include "materialize/filerows.h"
+#include "materialize/viewstate.h"
 
 #include <QAbstractListModel>
 #include <QSet>
@@ -40,6 +41,9 @@ public:
 
     // `file` is not owned and must outlive its use here.
     void setContent(const FileRows* file, const ViewOptions& options, const QSet<std::uint64_t>& expanded);
+    // The file as the viewer shows it: the options follow from the file and
+    // the view state (viewOptionsFor).
+    void setContent(const FileRows* file, const ViewState& view, const QSet<std::uint64_t>& expanded);
     void clear();
 
     QSet<std::uint64_t> expandedKeys() const { return m_expanded; }
@@ -48,10 +52,24 @@ public:
     void collapseAllContext();
     void collapseHunkContext(int hunk);
 
+    // Questions about one visible row; a row out of range has no answers
+    // (null, false, -1).
+    const DisplayRow* rowAt(int row) const;
+    bool isFold(int row) const;
+    // The hunk the row belongs to: -1 for the whole-file fold.
+    int hunkAt(int row) const;
+    // A line and a hunk of the file shown, by their index in it.
+    const DiffRow* diffRow(std::int32_t index) const;
+    const DiffHunk* hunk(int index) const;
+
     bool hasFolds() const;
     int headerRowOfHunk(int hunk) const;
     RowAnchor anchorForRow(int row) const;
+    // The place of line `index` of hunk `hunk`, wherever a rebuild shows it.
+    RowAnchor anchorForLine(int hunk, std::int32_t index) const;
     int rowForAnchor(const RowAnchor& anchor) const;
+    // The rows shown now are the lines and folds of `before`, one for one.
+    bool showsSameRows(const QList<DisplayRow>& before) const;
 
     const FileRows* file() const { return m_file; }
     const ViewOptions& options() const { return m_options; }
@@ -59,7 +77,6 @@ public:
 
 private:
     void rebuild();
-    bool validHunk(int hunk) const;
 
     const FileRows* m_file = nullptr;
     ViewOptions m_options;

@@ -158,6 +158,31 @@ int FileTree::matchCount() const
     return m_tree ? m_tree->matchCount() : 0;
 }
 
+void FileTree::installListFilter(QObject* filter)
+{
+    m_view->installEventFilter(filter);
+}
+
+void FileTree::removeListFilter(QObject* filter)
+{
+    m_view->removeEventFilter(filter);
+}
+
+bool FileTree::isList(const QObject* object) const
+{
+    return object && object == static_cast<const QObject*>(m_view);
+}
+
+void FileTree::focusList(Qt::FocusReason reason)
+{
+    m_view->setFocus(reason);
+}
+
+bool FileTree::listHasFocus() const
+{
+    return m_view->hasFocus();
+}
+
 void FileTree::expandAndReselect()
 {
     // Right after a model reset the view only records each expanded row and

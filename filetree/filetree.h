@@ -39,6 +39,15 @@ public:
     int matchCount() const;
     QWidget* headerStrip() const { return m_headerStrip; }
 
+    // The list of files inside the pane, for a viewer that handles keys on
+    // it and moves the focus into it. A filter installed here sees the
+    // list's events before the list and this pane do.
+    void installListFilter(QObject* filter);
+    void removeListFilter(QObject* filter);
+    bool isList(const QObject* object) const;
+    void focusList(Qt::FocusReason reason);
+    bool listHasFocus() const;
+
 signals:
     void fileSelected(int file_index);
     void copyPathRequested(int file_index);

@@ -221,6 +221,16 @@ void Settings::setViewMode(const QString& mode)
     save("ViewMode", m_viewMode);
 }
 
+ViewMode Settings::preferredMode() const
+{
+    return m_viewMode == QLatin1String("split") ? ViewMode::Split : ViewMode::Unified;
+}
+
+void Settings::setPreferredMode(ViewMode mode)
+{
+    setViewMode(mode == ViewMode::Split ? QStringLiteral("split") : QStringLiteral("unified"));
+}
+
 void Settings::setTrimContext(bool on)
 {
     if (on == m_trimContext)

@@ -3,6 +3,8 @@
 // beside the plugin library when that folder is writable, otherwise in the
 // per-user application-data folder.
 
+#include "materialize/viewstate.h"
+
 #include <QHash>
 #include <QString>
 
@@ -12,7 +14,10 @@ class Settings {
 public:
     static Settings& instance();
 
+    // The stored "ViewMode": "unified", "split" or empty.
     QString viewMode() const { return m_viewMode; }
+    // The layout the user chose: Split only when "split" is stored.
+    ViewMode preferredMode() const;
     bool trimContext() const { return m_trimContext; }
     bool wrap() const { return m_wrap; }
     int treeWidth() const { return m_treeWidth; }
@@ -20,6 +25,7 @@ public:
     QString shortcut(const char* name, const char* defaultKeys) const;
 
     void setViewMode(const QString& mode);
+    void setPreferredMode(ViewMode mode);
     void setTrimContext(bool on);
     void setWrap(bool on);
     void setTreeWidth(int width);

@@ -63,36 +63,34 @@ void Quillmere::adaptLayout()
             applyTreeWidth();
         }
     }
-    const bool preferSplit = Settings::instance().viewMode() == QLatin1String("split");
-    if (narrow && m_split) {
-        m_split = false;
-        m_delegate->setSplit(false);
+    const bool preferSplit = Settings::instance().preferredMode() == ViewMode::Split;
+    if (narrow && m_view.split()) {
+        m_view.mode = ViewMode::Unified;
+        m_delegate->setViewState(m_view);
         m_statsBar->setSplit(false);
         refresh();
-    } else if (!narrow && !m_split && preferSplit) {
-        m_split = true;
+    } else if (!narrow && !m_view.split() && preferSplit) {
+        m_view.mode = ViewMode::Split;
         m_statsBar->setSplit(true);
-        m_delegate->setSplit(true);
+        m_delegate->setViewState(m_view);
         refresh();
     }
     updateHorizontalScroll();
 }
 
-void Quillmere::setSplit(bool split, bool persist)
+void Quillmere::setMode(ViewMode mode, bool persist)
 {
     if (persist && m_compact) {
-        m_statsBar->setSplit(m_split);
+        m_statsBar->setSplit(m_view.split());
         showMessage(QStringLiteral("Split view needs a wider window"));
         return;
     }
-    m_split = split;
-    m_statsBar->setSplit(split);
+    m_view.mode = mode;
+    m_statsBar->setSplit(m_view.split());
     if (persist)
-        Settings::instance().setViewMode(split ? QStringLiteral("split") : QStringLiteral("unified"));
-    if (m_delegate) {
-        m_delegate->setSplit(split);
-        m_delegate->setWrap(m_wrap);
-    }
+        Settings::instance().setPreferredMode(mode);
+    if (m_delegate)
+        m_delegate->setViewState(m_view);
     refresh();
     adaptLayout();
 }
@@ -109,14 +107,14 @@ void Quillmere::updateWrapState()
 {
     const int rows = m_model ? m_model->rowCount() : 0;
     const bool allowed = wrapAllowedFor(true);
-    m_wrap = wrapAllowedFor(Settings::instance().wrap());
+    m_view.wrap = wrapAllowedFor(Settings::instance().wrap());
     m_statsBar->setWrapAvailability(allowed, allowed ? QString() : kWrapReason);
     // The painter learns the flag first: showing the list, or the change of
     // its word wrap, lays the rows out with the heights it gives, and rows
     // laid out before it changed keep heights of the other kind.
-    const bool heightsChanged = m_delegate->wrap() != m_wrap;
-    m_delegate->setWrap(m_wrap);
-    m_diffList->setWordWrap(m_wrap);
+    const bool heightsChanged = m_delegate->wrap() != m_view.wrap;
+    m_delegate->setViewState(m_view);
+    m_diffList->setWordWrap(m_view.wrap);
     if (heightsChanged)
         m_diffList->relayoutRows();
     if (rows > 0) {
@@ -143,7 +141,7 @@ void Quillmere::updateHorizontalScroll()
     if (!m_hScrollBar || !m_diffList || !m_delegate)
         return;
     int offset = 0;
-    if (m_wrap || !currentFileRecord() || m_diffList->isHidden()) {
+    if (m_view.wrap || !currentFileRecord() || m_diffList->isHidden()) {
         m_hScrollBar->hide();
     } else {
         const int area = m_delegate->textAreaWidth(m_diffList->viewport()->width());

@@ -13,7 +13,6 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QTreeView>
 #include <QWheelEvent>
 
 using namespace patch;
@@ -40,7 +39,7 @@ void Quillmere::createShortcuts()
         }
     };
     make(kFocusFilter, [this] { focusFilter(); });
-    make(kToggleMode, [this] { setSplit(!m_split, true); });
+    make(kToggleMode, [this] { setMode(m_view.split() ? ViewMode::Unified : ViewMode::Split, true); });
     make(kTextView, [this] { requestTextView(); });
 }
 
@@ -82,8 +81,8 @@ void Quillmere::holdListFocus(bool inTree)
     // the user can move on, takes the keys. Hiding the focused list would
     // hand the focus on along the tab chain, out of the viewer, so the
     // focus moves first.
-    if (inTree && !m_compact && m_treeView && m_fileTree && !m_fileTree->isHidden()) {
-        m_treeView->setFocus(Qt::OtherFocusReason);
+    if (inTree && !m_compact && m_fileTree && !m_fileTree->isHidden()) {
+        m_fileTree->focusList(Qt::OtherFocusReason);
         m_treeHoldsListFocus = true;
     } else {
         m_diffPane->setFocus(Qt::OtherFocusReason);
@@ -94,7 +93,7 @@ void Quillmere::returnListFocus()
 {
     if (focusProxy() != m_diffList)
         setFocusProxy(m_diffList);
-    if (m_diffPane->hasFocus() || (m_treeHoldsListFocus && m_treeView && m_treeView->hasFocus()))
+    if (m_diffPane->hasFocus() || (m_treeHoldsListFocus && m_fileTree && m_fileTree->listHasFocus()))
         m_diffList->setFocus(Qt::OtherFocusReason);
     m_treeHoldsListFocus = false;
 }
@@ -106,7 +105,7 @@ bool Quillmere::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool onList = watched == m_diffList || watched == m_diffPane;
-        const bool onTree = watched == m_treeView;
+        const bool onTree = m_fileTree && m_fileTree->isList(watched);
         const bool claimed = (watched == m_filterEdit && matches(key, kClearFilter))
             || ((onList || onTree)
                 && (matches(key, kNextHunk) || matches(key, kPrevHunk) || matches(key, kPrevFile)
@@ -114,7 +113,7 @@ bool Quillmere::eventFilter(QObject* watched, QEvent* event)
             || (onList
                 && (matches(key, kNextRow) || matches(key, kPrevRow)
                     || ((matches(key, kScrollLeft) || matches(key, kScrollRight)) && m_hScrollBar
-                        && !m_wrap && m_hScrollBar->isVisible())));
+                        && !m_view.wrap && m_hScrollBar->isVisible())));
         if (claimed) {
             event->accept();
             return true;
@@ -141,7 +140,7 @@ bool Quillmere::eventFilter(QObject* watched, QEvent* event)
     if (m_diffList && (watched == m_diffList || watched == m_diffList->viewport()) && type == QEvent::Wheel)
         return scrollHorizontally(static_cast<QWheelEvent*>(event));
     const bool onList = watched == m_diffList || watched == m_diffPane;
-    if (type != QEvent::KeyPress || !(onList || watched == m_treeView))
+    if (type != QEvent::KeyPress || !(onList || (m_fileTree && m_fileTree->isList(watched))))
         return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (onList && watched == m_diffList) {
@@ -163,7 +162,7 @@ bool Quillmere::handleDiffKey(QKeyEvent* key)
         stepRow(-1);
         return true;
     }
-    if ((matches(key, kScrollLeft) || matches(key, kScrollRight)) && m_hScrollBar && !m_wrap
+    if ((matches(key, kScrollLeft) || matches(key, kScrollRight)) && m_hScrollBar && !m_view.wrap
         && m_hScrollBar->isVisible()) {
         const int step = m_hScrollBar->singleStep();
         m_hScrollBar->setValue(m_hScrollBar->value() + (matches(key, kScrollLeft) ? -step : step));
@@ -171,8 +170,7 @@ bool Quillmere::handleDiffKey(QKeyEvent* key)
     }
     if (matches(key, kExpandRow)) {
         const QModelIndex cur = m_diffList->currentIndex();
-        if (cur.isValid() && m_model && cur.row() < m_model->displayRows().size()
-            && m_model->displayRows().at(cur.row()).kind == DisplayRowKind::Fold) {
+        if (cur.isValid() && m_model && m_model->isFold(cur.row())) {
             expandFoldRow(cur.row());
             return true;
         }
@@ -217,8 +215,7 @@ void Quillmere::trackHover(QObject*, QEvent* event)
         m_delegate->setHoverRow(r);
         m_diffList->viewport()->update();
     }
-    const bool onFold = m_model && r >= 0 && r < m_model->displayRows().size()
-        && m_model->displayRows().at(r).kind == DisplayRowKind::Fold;
+    const bool onFold = m_model && m_model->isFold(r);
     m_diffList->viewport()->setCursor(onFold ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
@@ -244,26 +241,19 @@ bool Quillmere::scrollHorizontally(QWheelEvent* event)
 
 void Quillmere::expandFoldRow(int row)
 {
-    if (!m_model || row < 0 || row >= m_model->displayRows().size()
-        || m_model->displayRows().at(row).kind != DisplayRowKind::Fold)
+    if (!m_model || !m_model->isFold(row))
         return;
     // The fold opens in place: the current row stays on the first opened
     // line and the scroll position is kept.
     QScrollBar* bar = m_diffList->verticalScrollBar();
     const int scroll = bar->value();
-    const int hidden = m_model->displayRows().at(row).hiddenStart;
-    const int hunk = m_model->displayRows().at(row).hunkIndex;
+    const int hidden = m_model->rowAt(row)->hiddenStart;
+    const int hunk = m_model->hunkAt(row);
     m_model->expandFoldAt(row);
     if (m_currentFile >= 0)
         m_expandedByFile.insert(m_currentFile, m_model->expandedKeys());
     if (m_model->rowCount() > 0) {
-        RowAnchor a;
-        a.hunkIndex = hunk;
-        a.kind = DisplayRowKind::Single;
-        const FileRows* f = m_model->file();
-        if (f && hunk >= 0 && hunk < f->hunks.size())
-            a.offset = hidden - f->hunks.at(hunk).firstRow;
-        int target = hunk >= 0 ? m_model->rowForAnchor(a) : 0;
+        int target = hunk >= 0 ? m_model->rowForAnchor(m_model->anchorForLine(hunk, hidden)) : 0;
         if (target < 0)
             target = qMin(row, m_model->rowCount() - 1);
         m_restoringAnchor = true;

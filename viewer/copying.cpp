@@ -23,10 +23,10 @@ constexpr qint64 kSectionCopyLimit = 4 * 1024 * 1024;
 
 QString Quillmere::formatRow(int i, bool withPrefix) const
 {
-    const FileRows* file = m_model ? m_model->file() : nullptr;
-    if (!file || i < 0 || i >= file->rows.size())
+    const DiffRow* shown = m_model ? m_model->diffRow(i) : nullptr;
+    if (!shown)
         return {};
-    const DiffRow& row = file->rows.at(i);
+    const DiffRow& row = *shown;
     if (!withPrefix)
         return row.text;
     return rowSign(row.kind) + row.text;
@@ -42,14 +42,14 @@ QByteArray Quillmere::selectedRowsText(bool withPrefixes) const
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     QStringList parts;
-    const QList<DisplayRow>& display = m_model->displayRows();
     for (int r : rows) {
-        if (r < 0 || r >= display.size())
+        const DisplayRow* shown = m_model->rowAt(r);
+        if (!shown)
             continue;
-        const DisplayRow& d = display.at(r);
+        const DisplayRow& d = *shown;
         if (d.kind == DisplayRowKind::HunkHeader || d.kind == DisplayRowKind::Fold) {
             parts.append(d.label);
-        } else if (m_split) {
+        } else if (m_view.split()) {
             if (d.leftRow < 0 && d.rightRow < 0)
                 parts.append(QString());
             else if (d.leftRow < 0)
@@ -97,20 +97,16 @@ void Quillmere::copyWithPrefixes()
 
 void Quillmere::copyHunk()
 {
-    const FileRows* file = m_model ? m_model->file() : nullptr;
-    if (!currentFileRecord() || !file || !m_diffList)
+    if (!currentFileRecord() || !m_model || !m_diffList)
         return;
     const QModelIndex cur = m_diffList->currentIndex();
-    if (!cur.isValid() || cur.row() >= m_model->displayRows().size())
+    const DiffHunk* hunk = cur.isValid() ? m_model->hunk(m_model->hunkAt(cur.row())) : nullptr;
+    if (!hunk)
         return;
-    const int h = m_model->displayRows().at(cur.row()).hunkIndex;
-    if (h < 0 || h >= file->hunks.size())
-        return;
-    const DiffHunk& hunk = file->hunks.at(h);
-    QStringList lines{hunk.headerText};
-    for (int i = hunk.firstRow; i < hunk.endRow && i < file->rows.size(); ++i) {
+    QStringList lines{hunk->headerText};
+    for (int i = hunk->firstRow; i < hunk->endRow && m_model->diffRow(i); ++i) {
         QString line = formatRow(i, true);
-        if (file->rows.at(i).noNewlineAtEnd)
+        if (m_model->diffRow(i)->noNewlineAtEnd)
             line += QStringLiteral("\n\\ No newline at end of file");
         lines.append(line);
     }

@@ -205,7 +205,6 @@ void Quillmere::requestMaterialize(int i)
         return;
     }
     m_model->clear();
-    m_delegate->clearFile();
     m_shownRows.reset();
     // The header names the file asked for from now on, also when its rows
     // never come (no worker, no path).
@@ -291,16 +290,12 @@ void Quillmere::refresh()
         }
     }
     // 4-5. Rebuild.
-    const bool trim = Settings::instance().trimContext();
-    const ViewOptions options = viewOptionsFor(built ? *built : FileRows(), m_split, trim);
-    // The model and the delegate point into the rows; the viewer holds them
-    // while they are shown.
+    m_view.trimContext = Settings::instance().trimContext();
+    // The model points into the rows, and the painter paints the model's;
+    // the viewer holds them while they are shown.
     std::shared_ptr<const FileRows> shown = built && !built->rows.isEmpty() ? built : nullptr;
-    m_model->setContent(shown.get(), options, m_expandedByFile.value(m_currentFile));
-    if (shown)
-        m_delegate->setFile(shown.get());
-    else
-        m_delegate->clearFile();
+    m_model->setContent(shown.get(), m_view, m_expandedByFile.value(m_currentFile));
+    m_delegate->setViewState(m_view);
     m_shownRows = std::move(shown);
     const int rows = m_model->rowCount();
     // 6. The current row again.

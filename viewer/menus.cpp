@@ -16,17 +16,9 @@ void Quillmere::runFoldAction(const std::function<void()>& operation, const QStr
     if (m_currentFile >= 0)
         m_expandedByFile.insert(m_currentFile, m_model->expandedKeys());
     refresh();
-    // Judge by the rows shown, not by their count (opening a one-line fold
-    // replaces one row by one row) nor by the set of opened runs (opening
-    // runs too short to fold changes the set and nothing on screen).
-    bool rowsChanged = rowsBefore.size() != m_model->displayRows().size();
-    for (int i = 0; !rowsChanged && i < rowsBefore.size(); ++i) {
-        const DisplayRow& a = rowsBefore.at(i);
-        const DisplayRow& b = m_model->displayRows().at(i);
-        rowsChanged = a.kind != b.kind || a.leftRow != b.leftRow || a.rightRow != b.rightRow
-            || a.hiddenStart != b.hiddenStart || a.hiddenCount != b.hiddenCount;
-    }
-    if (!rowsChanged && !notice.isEmpty())
+    // Judged by the rows shown, not by their count nor by the set of
+    // opened runs.
+    if (m_model->showsSameRows(rowsBefore) && !notice.isEmpty())
         showMessage(notice);
 }
 
@@ -39,9 +31,8 @@ void Quillmere::showDiffMenu(const QPoint& pos)
     if (!idx.isValid())
         idx = m_diffList->currentIndex();
     const int row = idx.isValid() ? idx.row() : -1;
-    const bool rowInRange = row >= 0 && row < m_model->displayRows().size();
-    const bool onHunk = rowInRange && m_model->displayRows().at(row).hunkIndex >= 0;
-    const int hunk = rowInRange ? m_model->displayRows().at(row).hunkIndex : -1;
+    const int hunk = m_model->hunkAt(row);
+    const bool onHunk = hunk >= 0;
     const int fileAtOpen = m_currentFile;
     const FileRows* recordAtOpen = m_model->file();
 

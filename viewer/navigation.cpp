@@ -35,9 +35,7 @@ void Quillmere::stepHunk(int dir)
         return;
     const int hunks = int(file->hunks.size());
     const QModelIndex cur = m_diffList->currentIndex();
-    int h = -1;
-    if (cur.isValid() && cur.row() < m_model->displayRows().size())
-        h = m_model->displayRows().at(cur.row()).hunkIndex;
+    const int h = cur.isValid() ? m_model->hunkAt(cur.row()) : -1;
     int target;
     if (h < 0)
         target = dir <= 0 ? hunks - 1 : 0;

@@ -22,7 +22,6 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QTreeView>
 
 using namespace patch;
 using namespace patch::ui;
@@ -58,11 +57,12 @@ Quillmere::~Quillmere()
     if (m_diffList)
         m_diffList->viewport()->removeEventFilter(this);
     for (QObject* o : {static_cast<QObject*>(m_diffList), static_cast<QObject*>(m_fileTree),
-                       static_cast<QObject*>(m_treeView), static_cast<QObject*>(m_filterEdit),
-                       static_cast<QObject*>(m_diffPane)}) {
+                       static_cast<QObject*>(m_filterEdit), static_cast<QObject*>(m_diffPane)}) {
         if (o)
             o->removeEventFilter(this);
     }
+    if (m_fileTree)
+        m_fileTree->removeListFilter(this);
     if (m_hScrollBar)
         m_hScrollBar->disconnect(this);
     if (m_diffList) {
@@ -78,7 +78,6 @@ Quillmere::~Quillmere()
     }
     if (m_delegate) {
         m_delegate->setModel(nullptr);
-        m_delegate->clearFile();
     }
     if (m_fileTree) {
         m_fileTree->disconnect(this);
@@ -153,7 +152,7 @@ void Quillmere::load(QBoxLayout* content, QBoxLayout* controls)
     buildWidgets(content);
     connectWidgets();
     createShortcuts();
-    setSplit(Settings::instance().viewMode() == QLatin1String("split"), false);
+    setMode(Settings::instance().preferredMode(), false);
     if (controls) {
         controls->addStretch(1);
         m_controls = controls;
@@ -197,7 +196,6 @@ void Quillmere::buildWidgets(QBoxLayout* content)
     mainLayout->addWidget(m_splitter, 1);
 
     m_fileTree = new FileTree;
-    m_treeView = m_fileTree->findChild<QTreeView*>();
     if (auto* strip = m_fileTree->headerStrip(); strip && strip->layout())
         strip->layout()->addWidget(m_filterBox);
 
@@ -286,8 +284,12 @@ void Quillmere::buildWidgets(QBoxLayout* content)
     // The pane holds the focus while a file's rows load; the file, hunk and
     // copy keys work there too.
     for (QObject* o : {static_cast<QObject*>(m_diffList), static_cast<QObject*>(m_diffList->viewport()),
-                       static_cast<QObject*>(m_fileTree), static_cast<QObject*>(m_treeView),
-                       static_cast<QObject*>(m_filterEdit), static_cast<QObject*>(m_diffPane)}) {
+                       static_cast<QObject*>(m_fileTree)}) {
+        if (o)
+            o->installEventFilter(this);
+    }
+    m_fileTree->installListFilter(this);
+    for (QObject* o : {static_cast<QObject*>(m_filterEdit), static_cast<QObject*>(m_diffPane)}) {
         if (o)
             o->installEventFilter(this);
     }
@@ -295,7 +297,8 @@ void Quillmere::buildWidgets(QBoxLayout* content)
 
 void Quillmere::connectWidgets()
 {
-    connect(m_statsBar, &StatsBar::modeChanged, this, [this](bool split) { setSplit(split, true); });
+    connect(m_statsBar, &StatsBar::modeChanged, this,
+            [this](bool split) { setMode(split ? ViewMode::Split : ViewMode::Unified, true); });
     connect(m_statsBar, &StatsBar::trimContextToggled, this, [this](bool on) {
         Settings::instance().setTrimContext(on);
         refresh();

@@ -8,6 +8,7 @@
 #include "filetree/pathtree.h"
 #include "plugin/viewerbase.h"
 #include "materialize/filerows.h"
+#include "materialize/viewstate.h"
 #include "scan/records.h"
 #include "theme/theme.h"
 
@@ -32,7 +33,6 @@ class QScrollBar;
 class QSpacerItem;
 class QSplitter;
 class QStackedWidget;
-class QTreeView;
 class QWheelEvent;
 
 namespace patch {
@@ -66,9 +66,11 @@ public:
     // Read access for tests and the host's checks.
     bool isDark() const { return m_dark; }
     double scaleFactor() const { return m_scale.factor; }
-    bool isSplit() const { return m_split; }
+    bool isSplit() const { return m_view.split(); }
     bool isCompact() const { return m_compact; }
-    bool isWrapping() const { return m_wrap; }
+    bool isWrapping() const { return m_view.wrap; }
+    // The layout, wrapping and trimming the model and the painter were given.
+    const patch::ViewState& viewState() const { return m_view; }
     int currentFile() const { return m_currentFile; }
     const patch::ScanOutcome* outcome() const;
     const QList<int>& recentFiles() const;
@@ -150,7 +152,7 @@ private:
 
     // Adaptive layout
     void adaptLayout();
-    void setSplit(bool split, bool persist);
+    void setMode(patch::ViewMode mode, bool persist);
     void updateWrapState();
     void onWrapToggled(bool on);
     void updateHorizontalScroll();
@@ -169,9 +171,8 @@ private:
     bool m_anchorValid = false;
     bool m_restoringAnchor = false;
     bool m_dark = false;
-    bool m_split = false;
+    patch::ViewState m_view;  // what the model and the painter show
     bool m_compact = false;
-    bool m_wrap = false;
     patch::ui::UiScale m_scale;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_mainPage = nullptr;
@@ -180,7 +181,6 @@ private:
     QFrame* m_diffPane = nullptr;
     patch::ui::StatsBar* m_statsBar = nullptr;
     patch::ui::FileTree* m_fileTree = nullptr;
-    QTreeView* m_treeView = nullptr;
     patch::ui::CommitCard* m_commitCard = nullptr;
     patch::ui::DiffRowModel* m_model = nullptr;
     patch::ui::DiffRowDelegate* m_delegate = nullptr;

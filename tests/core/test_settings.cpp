@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 
 using patch::Settings;
+using patch::ViewMode;
 
 namespace {
 
@@ -116,6 +117,8 @@ private slots:
     void readsShortcuts_data();
     void readsShortcuts();
     void settersNormalize();
+    void preferredModeIsTheStoredName_data();
+    void preferredModeIsTheStoredName();
     void saveChangesOnlyThatValue_data();
     void saveChangesOnlyThatValue();
     void saveKeepsHandEditsMadeWhileRunning();
@@ -262,6 +265,33 @@ void TestSettings::settersNormalize()
     QCOMPARE(again.trimContext(), false);
     QCOMPARE(again.wrap(), true);
     QCOMPARE(again.treeWidth(), 500);
+}
+
+void TestSettings::preferredModeIsTheStoredName_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("split") << QByteArray("[%General]\nViewMode=split\n") << int(ViewMode::Split);
+    QTest::newRow("unified") << QByteArray("[%General]\nViewMode=unified\n") << int(ViewMode::Unified);
+    QTest::newRow("none stored") << QByteArray() << int(ViewMode::Unified);
+    QTest::newRow("unknown name") << QByteArray("[%General]\nViewMode=tabs\n") << int(ViewMode::Unified);
+}
+
+void TestSettings::preferredModeIsTheStoredName()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, mode);
+    if (!file.isEmpty())
+        writeFile(moduleFile(), file);
+    Settings& s = reload();
+    QCOMPARE(int(s.preferredMode()), mode);
+    // Choosing a mode stores its name, and the name reads back as the mode.
+    s.setPreferredMode(ViewMode::Split);
+    QCOMPARE(s.viewMode(), QStringLiteral("split"));
+    QCOMPARE(int(reload().preferredMode()), int(ViewMode::Split));
+    reload().setPreferredMode(ViewMode::Unified);
+    QCOMPARE(reload().viewMode(), QStringLiteral("unified"));
+    QCOMPARE(int(reload().preferredMode()), int(ViewMode::Unified));
 }
 
 void TestSettings::saveChangesOnlyThatValue_data()

@@ -5,6 +5,8 @@
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
+#include "diffview/diffrowdelegate.h"
+#include "diffview/diffrowmodel.h"
 #include "header/statsbar.h"
 #include "settings/settings.h"
 #include "viewer/quillmere.h"
@@ -119,6 +121,45 @@ private slots:
         resizeViewer(h, 1400);
         QVERIFY(h.viewer()->isSplit());
         QCOMPARE(Settings::instance().viewMode(), QStringLiteral("split"));
+    }
+
+    void oneViewState()
+    {
+        // Mode, wrapping and trimming reach the model and the painter as the
+        // one value the viewer holds, through every way they change.
+        ViewerHarness h(longLinesPatch(m_repo));
+        h.viewer()->setMonoAdvanceForTesting(7.0);
+        QVERIFY(h.load());
+        QVERIFY(h.waitForRows());
+        resizeViewer(h, 1400);
+        auto* delegate = h.viewer()->findChild<DiffRowDelegate*>();
+        auto* model = h.viewer()->findChild<DiffRowModel*>();
+        auto* bar = h.viewer()->findChild<StatsBar*>();
+        QVERIFY(delegate && model && bar);
+        const auto agree = [&](ViewMode mode, bool wrap, bool trim) {
+            const ViewState& view = h.viewer()->viewState();
+            return view.mode == mode && view.wrap == wrap && view.trimContext == trim
+                && delegate->viewState() == view && model->options().split == view.split()
+                && model->options().trimContext == view.trimContext && delegate->file() == model->file()
+                && h.viewer()->isSplit() == view.split() && h.viewer()->isWrapping() == view.wrap;
+        };
+        QVERIFY(agree(ViewMode::Unified, false, true));
+        emit bar->modeChanged(true);
+        QVERIFY(agree(ViewMode::Split, false, true));
+        QCOMPARE(Settings::instance().preferredMode(), ViewMode::Split);
+        emit bar->wrapToggled(true);
+        QVERIFY(agree(ViewMode::Split, true, true));
+        emit bar->trimContextToggled(false);
+        QVERIFY(agree(ViewMode::Split, true, false));
+        // The compact layout shows the unified layout and keeps the choice.
+        resizeViewer(h, 600);
+        QVERIFY(agree(ViewMode::Unified, true, false));
+        QCOMPARE(Settings::instance().preferredMode(), ViewMode::Split);
+        resizeViewer(h, 1400);
+        QVERIFY(agree(ViewMode::Split, true, false));
+        emit bar->modeChanged(false);
+        QVERIFY(agree(ViewMode::Unified, true, false));
+        QCOMPARE(Settings::instance().viewMode(), QStringLiteral("unified"));
     }
 
     void wrapLimit_data()

@@ -40,8 +40,7 @@ public:
         delegate.setModel(&model);
         list.setItemDelegate(&delegate);
         list.setModel(&model);
-        model.setContent(&file, ViewOptions{}, {});
-        delegate.setFile(&file);
+        model.setContent(&file, ViewState{}, {});
         list.resize(800, 400);
         list.show();
         settle();
@@ -49,7 +48,9 @@ public:
 
     void setWrap(bool on)
     {
-        delegate.setWrap(on);
+        ViewState view;
+        view.wrap = on;
+        delegate.setViewState(view);
         list.setWordWrap(on);
         settle();
     }

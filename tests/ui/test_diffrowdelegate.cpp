@@ -104,21 +104,26 @@ const DiffRowKind kRemoved = DiffRowKind::Removed;
 class Scene {
 public:
     explicit Scene(const QStringList& hunks, bool split = false, bool dark = false)
-        : file(fileFromSigns(hunks)), m_split(split), m_dark(dark)
+        : file(fileFromSigns(hunks)), m_dark(dark)
     {
+        m_view.mode = split ? ViewMode::Split : ViewMode::Unified;
         delegate.setModel(&model);
         delegate.setDark(dark);
-        delegate.setSplit(split);
+        delegate.setViewState(m_view);
         show();
     }
 
     void show(bool trim = false)
     {
-        ViewOptions options;
-        options.split = m_split;
-        options.trimContext = trim;
-        model.setContent(&file, options, {});
-        delegate.setFile(&file);
+        m_view.trimContext = trim;
+        model.setContent(&file, m_view, {});
+        delegate.setViewState(m_view);
+    }
+
+    void setWrap(bool on)
+    {
+        m_view.wrap = on;
+        delegate.setViewState(m_view);
     }
 
     // The first display row that shows DiffRow `index` on either side.
@@ -170,7 +175,7 @@ public:
     DiffRowDelegate delegate;
 
 private:
-    bool m_split;
+    ViewState m_view;
     bool m_dark;
 };
 
@@ -392,7 +397,7 @@ void TestDiffRowDelegate::highlightBand()
     DiffRow& row = scene.file.rows[0];
     row.text = QStringLiteral("EEEE    HHHH EEEE");
     row.inlineSpans = {{4, 12}};
-    scene.delegate.clearFile();  // changed rows are new rows to the delegate
+    scene.model.clear();  // changed rows are new rows to the delegate
     scene.show();
     const QImage image = scene.paint(scene.rowShowing(0), 800, selected);
 
@@ -522,7 +527,7 @@ void TestDiffRowDelegate::noNewlineMarker()
 
     scene.file.rows[0].text = QString(length, QLatin1Char('x'));
     scene.file.rows[0].noNewlineAtEnd = true;
-    scene.delegate.setWrap(wrap);
+    scene.setWrap(wrap);
     scene.delegate.setHorizontalOffset(offset);
     scene.show();
     const QImage image = scene.paint(scene.rowShowing(0));
@@ -561,7 +566,7 @@ void TestDiffRowDelegate::wrappedRowPaintsItsLines()
     const int areaWidth = 800 - left;
     const int perLine = static_cast<int>(areaWidth / cell);  // units that fill a line
     scene.file.rows[0].text = QString(perLine + 55, QLatin1Char('w'));
-    scene.delegate.setWrap(true);
+    scene.setWrap(true);
     const QImage image = scene.paint(scene.rowShowing(0));
     QCOMPARE(image.height(), 36);
     QVERIFY(countColor(image, QRect(left, 0, areaWidth, 18), text(false), kAbout) > 50);
@@ -600,12 +605,11 @@ void TestDiffRowDelegate::uiFontTextOnTheMonospaceList()
 
 void TestDiffRowDelegate::rowsOutsideTheFile()
 {
-    // A model built from a larger file than the one the painter was given
-    // (as between two refreshes) must paint what it can and nothing else.
+    // Display rows built from more lines than the file now holds must
+    // paint what they can and nothing else.
     Scene scene({QStringLiteral("-+-+  -+")}, true);
-    FileRows small = fileFromSigns({QStringLiteral("-")});
-    scene.delegate.setFile(&small);
-    scene.delegate.setWrap(true);
+    scene.file.rows = fileFromSigns({QStringLiteral("-")}).rows;
+    scene.setWrap(true);
     for (int row = 0; row < scene.model.rowCount(); ++row) {
         const QImage image = scene.paint(row);
         QVERIFY(!image.isNull());
@@ -613,7 +617,7 @@ void TestDiffRowDelegate::rowsOutsideTheFile()
     QStyleOptionViewItem o;
     o.rect = QRect(0, 0, 800, 18);
     QCOMPARE(scene.delegate.sizeHint(o, scene.model.index(scene.model.rowCount() - 1)).height(), 18);
-    scene.delegate.clearFile();
+    scene.model.clear();
     QCOMPARE(scene.delegate.contentWidth(), 0);
 }
 
@@ -632,11 +636,13 @@ void TestDiffRowDelegate::sizeHints()
     QCOMPARE(height(scene.rowOfKind(DisplayRowKind::Fold)), 18);
     QCOMPARE(height(scene.rowShowing(10)), 18);  // not wrapping
     QCOMPARE(height(scene.model.rowCount()), 18);  // outside the rows
-    scene.delegate.setWrap(true);
+    scene.setWrap(true);
     QVERIFY(height(scene.rowShowing(10)) > 18);
     QCOMPARE(height(scene.rowOfKind(DisplayRowKind::HunkHeader)), 20);
-    scene.delegate.clearFile();
-    QCOMPARE(height(scene.rowShowing(10)), 18);  // no file: one line
+    const int row10 = scene.rowShowing(10);
+    scene.model.clear();
+    QCOMPARE(height(row10), 18);  // no file: one line
+    scene.show(true);
 
     scene.delegate.setScale(UiScale{1.5});
     QCOMPARE(height(scene.rowOfKind(DisplayRowKind::HunkHeader)), 30);
@@ -669,7 +675,7 @@ void TestDiffRowDelegate::wrappedHeights()
     // In the split layout the longer side decides.
     Scene scene({QStringLiteral("-+")}, split);
     scene.delegate.setScale(UiScale{scale});
-    scene.delegate.setWrap(true);
+    scene.setWrap(true);
     scene.file.rows[split ? 1 : 0].text = QString(units, QLatin1Char('x'));
     const double cell = scene.delegate.charWidth();
     // A text area exactly 64 characters wide: advances are whole 64ths.
@@ -694,12 +700,12 @@ void TestDiffRowDelegate::textAreaWidths()
     DiffRowDelegate delegate;
     QCOMPARE(delegate.textAreaWidth(800), 800 - 2 * 42 - 3 * 6 - static_cast<int>(std::lround(delegate.charWidth())));
     QCOMPARE(delegate.textAreaWidth(50), 0);
-    delegate.setSplit(true);
+    delegate.setViewState(ViewState{ViewMode::Split});
     QCOMPARE(delegate.textAreaWidth(800), 399 - 42 - 6);
     QCOMPARE(delegate.textAreaWidth(801), 400 - 42 - 6);
     delegate.setScale(UiScale{1.25});
     const int rounded = static_cast<int>(std::lround(delegate.charWidth()));
-    delegate.setSplit(false);
+    delegate.setViewState(ViewState{});
     QCOMPARE(delegate.textAreaWidth(800), 800 - 2 * 53 - 3 * 8 - rounded);
 }
 
@@ -713,13 +719,13 @@ void TestDiffRowDelegate::contentWidthIsCachedPerRows()
 
     // The same rows keep the measured width.
     scene.file.rows[0].text = QString(20, QLatin1Char('y'));
-    scene.delegate.setFile(&scene.file);
+    scene.show();
     QCOMPARE(scene.delegate.contentWidth(), int(std::lround(9 * cell)));
     // Rows built again are other rows.
     const FileRows rebuilt = scene.file;
-    scene.delegate.setFile(&rebuilt);
+    scene.model.setContent(&rebuilt, ViewState{}, {});
     QCOMPARE(scene.delegate.contentWidth(), int(std::lround(20 * cell)));
-    scene.delegate.setFile(&scene.file);
+    scene.show();
 
     // A new scale measures again.
     scene.delegate.setScale(UiScale{1.5});
@@ -727,9 +733,9 @@ void TestDiffRowDelegate::contentWidthIsCachedPerRows()
     QVERIFY(wide > cell);
     QCOMPARE(scene.delegate.contentWidth(), int(std::lround(20 * wide)));
 
-    scene.delegate.clearFile();
+    scene.model.clear();
     QCOMPARE(scene.delegate.contentWidth(), 0);
-    scene.delegate.setFile(&scene.file);
+    scene.show();
     QCOMPARE(scene.delegate.contentWidth(), int(std::lround(20 * wide)));
 }
 

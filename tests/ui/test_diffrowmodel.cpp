@@ -37,6 +37,10 @@ private slots:
     void anchorOnFoldedLine();
     void anchorOnExpandedFold();
     void anchorsThatCannotBeFound();
+    void rowQuestions_data();
+    void rowQuestions();
+    void lineAnchors();
+    void sameRows();
 };
 
 void TestDiffRowModel::emptyModel()
@@ -253,6 +257,87 @@ void TestDiffRowModel::anchorsThatCannotBeFound()
     QCOMPARE(outOfRange.hunkIndex, 0);
     QCOMPARE(outOfRange.offset, 0);
     QCOMPARE(outOfRange.kind, DisplayRowKind::Single);
+}
+
+void TestDiffRowModel::rowQuestions_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("kind");  // -1: no row
+    QTest::addColumn<bool>("fold");
+    QTest::addColumn<int>("hunk");
+    // Two hunks, trimmed: H0, fold of 2, 3 context, -, H1, -, +.
+    QTest::newRow("before the rows") << -1 << -1 << false << -1;
+    QTest::newRow("first header") << 0 << int(DisplayRowKind::HunkHeader) << false << 0;
+    QTest::newRow("fold") << 1 << int(DisplayRowKind::Fold) << true << 0;
+    QTest::newRow("line") << 2 << int(DisplayRowKind::Single) << false << 0;
+    QTest::newRow("second header") << 6 << int(DisplayRowKind::HunkHeader) << false << 1;
+    QTest::newRow("last row") << 8 << int(DisplayRowKind::Single) << false << 1;
+    QTest::newRow("past the rows") << 9 << -1 << false << -1;
+}
+
+void TestDiffRowModel::rowQuestions()
+{
+    QFETCH(int, row);
+    QFETCH(int, kind);
+    const FileRows file = fileFromSigns({QStringLiteral("     -"), QStringLiteral("-+")});
+    DiffRowModel model;
+    model.setContent(&file, trimmed(), {});
+    QCOMPARE(model.rowCount(), 9);
+    const DisplayRow* shown = model.rowAt(row);
+    QCOMPARE(shown ? int(shown->kind) : -1, kind);
+    QTEST(model.isFold(row), "fold");
+    QTEST(model.hunkAt(row), "hunk");
+
+    // Lines and hunks of the file, by index; none without a file.
+    QCOMPARE(model.diffRow(5), &file.rows[5]);
+    QCOMPARE(model.diffRow(int(file.rows.size())), nullptr);
+    QCOMPARE(model.diffRow(-1), nullptr);
+    QCOMPARE(model.hunk(1), &file.hunks[1]);
+    QCOMPARE(model.hunk(2), nullptr);
+    QCOMPARE(model.hunk(-1), nullptr);
+    model.clear();
+    QCOMPARE(model.rowAt(0), nullptr);
+    QCOMPARE(model.hunkAt(0), -1);
+    QCOMPARE(model.diffRow(0), nullptr);
+    QCOMPARE(model.hunk(0), nullptr);
+}
+
+void TestDiffRowModel::lineAnchors()
+{
+    // A line of the second hunk folded away by trimming is found again
+    // once its run is opened, and its anchor matches the one of its row.
+    const FileRows file = fileFromSigns({QStringLiteral("-"), QStringLiteral("-       +")});
+    DiffRowModel model;
+    model.setContent(&file, ViewOptions{}, {});
+    const int shownRow = model.rowForAnchor(model.anchorForLine(1, 3));
+    QCOMPARE(model.rowAt(shownRow)->leftRow, 3);
+    const RowAnchor fromRow = model.anchorForRow(shownRow);
+    const RowAnchor fromLine = model.anchorForLine(1, 3);
+    QCOMPARE(fromLine.hunkIndex, fromRow.hunkIndex);
+    QCOMPARE(fromLine.offset, fromRow.offset);
+    QCOMPARE(fromLine.kind, DisplayRowKind::Single);
+    // A hunk the file does not have keeps the offset at 0.
+    QCOMPARE(model.anchorForLine(7, 3).offset, 0);
+}
+
+void TestDiffRowModel::sameRows()
+{
+    const FileRows file = fileFromSigns({QStringLiteral("      -")});
+    DiffRowModel model;
+    model.setContent(&file, trimmed(), {});
+    const QList<DisplayRow> before = model.displayRows();
+    QVERIFY(model.showsSameRows(before));
+    model.expandAllContext();
+    QCOMPARE(model.rowCount(), int(before.size()) + 2);
+    QVERIFY(!model.showsSameRows(before));
+    // Opening the one-line fold after the change replaces one row by one.
+    const FileRows oneFold = fileFromSigns({QStringLiteral("-    ")});
+    model.setContent(&oneFold, trimmed(), {});
+    const QList<DisplayRow> folded = model.displayRows();
+    model.expandAllContext();
+    QCOMPARE(model.rowCount(), int(folded.size()));
+    QVERIFY(!model.showsSameRows(folded));
+    QVERIFY(!model.showsSameRows({}));
 }
 
 QTEST_MAIN(TestDiffRowModel)

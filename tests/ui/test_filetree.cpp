@@ -9,6 +9,7 @@
 #include "treefixtures.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -105,6 +106,7 @@ class TestFileTree : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void listAccess();
 
     void counter_data();
     void counter();
@@ -385,6 +387,67 @@ void TestFileTree::keys()
     QCOMPARE(focus.count(), focusDiff ? 1 : 0);
     if (row != "file")
         QCOMPARE(pane.view->isExpanded(target), expands);
+}
+
+namespace {
+
+// Takes the keys it is given and counts the key presses it sees.
+class KeyTaker : public QObject {
+public:
+    explicit KeyTaker(int key) : m_key(key) {}
+    int seen = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        ++seen;
+        return static_cast<QKeyEvent*>(event)->key() == m_key;
+    }
+
+private:
+    int m_key;
+};
+
+}  // namespace
+
+void TestFileTree::listAccess()
+{
+    QWidget window;
+    Pane pane;
+    pane.widget.setParent(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(pane.widget.isList(pane.view));
+    QVERIFY(!pane.widget.isList(&pane.widget));
+    QVERIFY(!pane.widget.isList(nullptr));
+
+    pane.widget.focusList(Qt::OtherFocusReason);
+    QVERIFY(pane.view->hasFocus());
+    QVERIFY(pane.widget.listHasFocus());
+    pane.widget.setFocusPolicy(Qt::StrongFocus);
+    pane.widget.setFocus();
+    QVERIFY(!pane.widget.listHasFocus());
+
+    // A filter installed through the pane sees the list's keys before the
+    // pane: a key it takes never asks for the diff's focus.
+    pane.view->setFocus();
+    pane.view->setCurrentIndex(pane.fileIndex(1));
+    QSignalSpy focus(&pane.widget, &FileTree::focusDiffRequested);
+    KeyTaker taker(Qt::Key_Return);
+    pane.widget.installListFilter(&taker);
+    QTest::keyClick(pane.view, Qt::Key_Return);
+    QCOMPARE(taker.seen, 1);
+    QCOMPARE(focus.count(), 0);
+    QTest::keyClick(pane.view, Qt::Key_Right);  // not taken: the pane's own
+    QCOMPARE(taker.seen, 2);
+    QCOMPARE(focus.count(), 1);
+    pane.widget.removeListFilter(&taker);
+    QTest::keyClick(pane.view, Qt::Key_Return);
+    QCOMPARE(taker.seen, 2);
+    QCOMPARE(focus.count(), 2);
 }
 
 void TestFileTree::keysWinOverWindowShortcuts()
