@@ -10,7 +10,7 @@
 #include "diffview/textlayout.h"
 #include "materialize/displayrows.h"
 #include "materialize/filerows.h"
-#include "materialize/viewstate.h"
+#include "settings/viewstate.h"
 #include "theme/theme.h"
 
 #include <QFont>

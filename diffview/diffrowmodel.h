@@ -5,7 +5,7 @@
 
 #include "materialize/displayrows.h"
 #include "materialize/filerows.h"
-#include "materialize/viewstate.h"
+#include "settings/viewstate.h"
 
 #include <QAbstractListModel>
 #include <QSet>

@@ -3,7 +3,7 @@
 // beside the plugin library when that folder is writable, otherwise in the
 // per-user application-data folder.
 
-#include "materialize/viewstate.h"
+#include "settings/viewstate.h"
 
 #include <QHash>
 #include <QString>

@@ -8,7 +8,7 @@
 #include "filetree/pathtree.h"
 #include "plugin/viewerbase.h"
 #include "materialize/filerows.h"
-#include "materialize/viewstate.h"
+#include "settings/viewstate.h"
 #include "scan/records.h"
 #include "theme/theme.h"
 
