@@ -184,8 +184,10 @@ int tokenizeAgainst(QStringView b, QStringView a, const Token* ta, int na, int m
 bool tokenizeWords(QStringView text, int maxTokens, std::vector<Token>& out)
 {
     // There are never more tokens than units.
+    // The room given is the room there is: a text shorter than the limit
+    // cannot overflow it, and a longer one is cut off at the limit.
     out.resize(static_cast<std::size_t>(std::max(0, std::min<int>(static_cast<int>(text.size()), maxTokens))));
-    const int count = tokenizeWords(text, maxTokens, out.data());
+    const int count = tokenizeWords(text, static_cast<int>(out.size()), out.data());
     out.resize(static_cast<std::size_t>(std::max(count, 0)));
     return count >= 0;
 }
