@@ -114,12 +114,31 @@ public:
 
 private:
     enum class HunkEnd { Next, Stop, Cancelled, TooLarge, NotUtf8 };
+    // What one line of a hunk asks of the hunk walk.
+    enum class HunkLine { Read, End, Cancelled, NotUtf8 };
+    // The open hunk: its record, the lines each side still declares, the
+    // next line numbers, the row built last and why the hunk ended.
+    struct OpenHunk {
+        DiffHunk hunk;
+        std::int64_t oldRemaining = 0;
+        std::int64_t newRemaining = 0;
+        std::int64_t nextOld = 0;
+        std::int64_t nextNew = 0;
+        std::int32_t lastRow = -1;
+        bool hunkOk = true;
+        bool tooLarge = false;
+    };
 
     bool cancelRequested() const { return m_cancelFlag && m_cancelFlag->load(); }
     MaterializeResult walk();
     const PatchLineView* take();
     HunkEnd walkHunk(const char* data, qsizetype size);
+    OpenHunk openHunk(const HunkHeader& header, const char* data, qsizetype size);
+    HunkLine hunkLine(OpenHunk& open);
+    void appendRow(OpenHunk& open, char sign, QString text, const char* body, qsizetype textSize, bool ascii);
+    HunkEnd closeHunk(OpenHunk& open);
     void reserveRows(std::int64_t declared);
+    void queuePair(char sign, std::int32_t row);
     void flushPairs();
     void verifyVerdicts();
     void fail(const char* message);
@@ -246,6 +265,9 @@ QString decodedHeading(const char* data, qsizetype size, const QString& encoding
     return cutText(decodeText(QByteArray::fromRawData(data, prefix), encoding));
 }
 
+// A hunk: its header opens it, each line it declares passes through
+// hunkLine and, when it is a row, appendRow; closeHunk checks what was read
+// against the header and the previous hunk.
 SectionWalk::HunkEnd SectionWalk::walkHunk(const char* data, qsizetype size)
 {
     const HunkHeader header = parseHunkHeader(data, static_cast<std::size_t>(size));
@@ -253,7 +275,23 @@ SectionWalk::HunkEnd SectionWalk::walkHunk(const char* data, qsizetype size)
         fail(kHeaderUnreadable);
         return HunkEnd::Stop;
     }
-    DiffHunk hunk;
+    OpenHunk open = openHunk(header, data, size);
+    HunkLine step = hunkLine(open);
+    while (step == HunkLine::Read)
+        step = hunkLine(open);
+    if (step == HunkLine::Cancelled)
+        return HunkEnd::Cancelled;
+    if (step == HunkLine::NotUtf8)
+        return HunkEnd::NotUtf8;
+    flushPairs();
+    return closeHunk(open);
+}
+
+// The hunk's record from its header, and room for the rows it declares.
+SectionWalk::OpenHunk SectionWalk::openHunk(const HunkHeader& header, const char* data, qsizetype size)
+{
+    OpenHunk open;
+    DiffHunk& hunk = open.hunk;
     hunk.oldStart = header.oldStart;
     hunk.oldCount = header.oldCount;
     hunk.newStart = header.newStart;
@@ -267,144 +305,155 @@ SectionWalk::HunkEnd SectionWalk::walkHunk(const char* data, qsizetype size)
     hunk.firstRow = static_cast<std::int32_t>(m_file.rows.size());
     reserveRows(std::int64_t(header.oldCount) + header.newCount);
 
-    std::int64_t oldRemaining = header.oldCount;
-    std::int64_t newRemaining = header.newCount;
-    std::int64_t nextOld = header.oldCount >= 1 ? header.oldStart : 0;
-    std::int64_t nextNew = header.newCount >= 1 ? header.newStart : 0;
+    open.oldRemaining = header.oldCount;
+    open.newRemaining = header.newCount;
+    open.nextOld = header.oldCount >= 1 ? header.oldStart : 0;
+    open.nextNew = header.newCount >= 1 ? header.newStart : 0;
     m_pendingRemoved.clear();
     m_pendingAdded.clear();
     m_oldTexts.clear();
     m_newTexts.clear();
-    std::int32_t lastRow = -1;
-    bool hunkOk = true;
-    bool tooLarge = false;
+    return open;
+}
 
-    for (;;) {
-        if (cancelRequested())
-            return HunkEnd::Cancelled;
-        if (m_notUtf8)
-            return HunkEnd::NotUtf8;
-        const PatchLineView* next = m_reader.peekView();
-        if (!next)
-            break;
-        const qsizetype n = withoutCr(next->data, next->length);
-        if (isNoNewlineMarker(next->data, static_cast<std::size_t>(n))) {
-            if (lastRow < 0) {
-                hunkOk = false;
-                break;
-            }
-            m_file.rows[lastRow].noNewlineAtEnd = true;
-            take();
-            continue;
+// One line of the hunk: a no-newline marker, or a row within the counts
+// and the limits. Anything else ends the hunk, which closeHunk judges.
+SectionWalk::HunkLine SectionWalk::hunkLine(OpenHunk& open)
+{
+    if (cancelRequested())
+        return HunkLine::Cancelled;
+    if (m_notUtf8)
+        return HunkLine::NotUtf8;
+    const PatchLineView* next = m_reader.peekView();
+    if (!next)
+        return HunkLine::End;
+    const qsizetype n = withoutCr(next->data, next->length);
+    if (isNoNewlineMarker(next->data, static_cast<std::size_t>(n))) {
+        if (open.lastRow < 0) {
+            open.hunkOk = false;
+            return HunkLine::End;
         }
-        // The next hunk's header stays in the reader for the outer walk.
-        if (looksLikeHunkHeader(next->data, static_cast<std::size_t>(n)))
-            break;
-        const char sign = n == 0 ? ' ' : next->data[0];
-        if (sign != ' ' && sign != '+' && sign != '-') {
-            hunkOk = false;
-            break;
-        }
-        const bool takesOld = sign != '+';
-        const bool takesNew = sign != '-';
-        if ((takesOld && oldRemaining < 1) || (takesNew && newRemaining < 1)) {
-            hunkOk = false;
-            break;
-        }
-        const PatchLineView* taken = take();
-        if (m_notUtf8)
-            return HunkEnd::NotUtf8;
-        const char* line = taken->data;
-        const char* body = n == 0 ? line : line + 1;
-        const qsizetype bodySize = n == 0 ? 0 : n - 1;
-        const qsizetype textSize = withoutCr(body, bodySize);
-
-        // Limits: a row over them is not stored and the file shows a note.
-        const bool changed = sign != ' ';
-        if (m_file.rows.size() >= kMaxRows || (changed && m_changedRows >= kMaxChangedRows)
-            || m_textBytes + 2 * m_decoder.minimumUnits(textSize) > kMaxRowTextBytes) {
-            tooLarge = true;
-            break;
-        }
-        // The sign and a carriage return are ASCII: the body is as ASCII as the line.
-        const bool ascii = m_lineAscii;
-        QString text = m_decoder.decode(body, textSize, ascii);
-        if (m_textBytes + 2 * text.size() > kMaxRowTextBytes) {
-            tooLarge = true;
-            break;
-        }
-        m_changedRows += changed ? 1 : 0;
-        m_textBytes += 2 * text.size();
-
-        if ((takesOld && nextOld > kMaxLineNumber) || (takesNew && nextNew > kMaxLineNumber)) {
-            hunkOk = false;
-            break;
-        }
-        DiffRowKind kind = DiffRowKind::Added;
-        std::int32_t oldLine = 0;
-        std::int32_t newLine = 0;
-        if (sign == ' ') {
-            kind = DiffRowKind::Context;
-            oldLine = static_cast<std::int32_t>(nextOld++);
-            newLine = static_cast<std::int32_t>(nextNew++);
-            --oldRemaining;
-            --newRemaining;
-            flushPairs();
-        } else if (sign == '-') {
-            kind = DiffRowKind::Removed;
-            if (!m_pendingAdded.empty())
-                flushPairs();
-            oldLine = static_cast<std::int32_t>(nextOld++);
-            --oldRemaining;
-        } else {
-            newLine = static_cast<std::int32_t>(nextNew++);
-            --newRemaining;
-        }
-        // Built where it is kept: the pairs are flushed, nothing else holds a row.
-        DiffRow& row = m_file.rows.emplaceBack();
-        row.kind = kind;
-        row.oldLine = oldLine;
-        row.newLine = newLine;
-        row.text = std::move(text);
-        const auto units = static_cast<std::int32_t>(row.text.size());
-        m_file.longestLine = std::max(m_file.longestLine, units);
-        // An ASCII text without a tab is as wide as it is long.
-        const bool plainWidth = ascii && !std::memchr(body, '\t', static_cast<std::size_t>(textSize));
-        m_file.widestLine = std::max(m_file.widestLine, plainWidth ? units : displayWidth(row.text));
-
-        if (m_collectTexts) {
-            // The body exactly as the scan compared it, carriage return kept.
-            const QByteArray raw = n == 0 ? QByteArray() : QByteArray(line + 1, taken->length - 1);
-            if (takesOld)
-                m_oldTexts.append(raw);
-            if (takesNew)
-                m_newTexts.append(raw);
-        }
-        lastRow = static_cast<std::int32_t>(m_file.rows.size() - 1);
-        if (sign == '-')
-            m_pendingRemoved.push_back(lastRow);
-        else if (sign == '+')
-            m_pendingAdded.push_back(lastRow);
-
-        if (oldRemaining == 0 && newRemaining == 0) {
-            const PatchLineView* after = m_reader.peekView();
-            if (after && isNoNewlineMarker(after->data, static_cast<std::size_t>(after->length))) {
-                m_file.rows[lastRow].noNewlineAtEnd = true;
-                take();
-            }
-            break;
-        }
+        m_file.rows[open.lastRow].noNewlineAtEnd = true;
+        take();
+        return HunkLine::Read;
     }
-    flushPairs();
+    // The next hunk's header stays in the reader for the outer walk.
+    if (looksLikeHunkHeader(next->data, static_cast<std::size_t>(n)))
+        return HunkLine::End;
+    const char sign = n == 0 ? ' ' : next->data[0];
+    if (sign != ' ' && sign != '+' && sign != '-') {
+        open.hunkOk = false;
+        return HunkLine::End;
+    }
+    const bool takesOld = sign != '+';
+    const bool takesNew = sign != '-';
+    if ((takesOld && open.oldRemaining < 1) || (takesNew && open.newRemaining < 1)) {
+        open.hunkOk = false;
+        return HunkLine::End;
+    }
+    const PatchLineView* taken = take();
+    if (m_notUtf8)
+        return HunkLine::NotUtf8;
+    const char* line = taken->data;
+    const char* body = n == 0 ? line : line + 1;
+    const qsizetype bodySize = n == 0 ? 0 : n - 1;
+    const qsizetype textSize = withoutCr(body, bodySize);
 
-    if (tooLarge) {
+    // Limits: a row over them is not stored and the file shows a note.
+    const bool changed = sign != ' ';
+    if (m_file.rows.size() >= kMaxRows || (changed && m_changedRows >= kMaxChangedRows)
+        || m_textBytes + 2 * m_decoder.minimumUnits(textSize) > kMaxRowTextBytes) {
+        open.tooLarge = true;
+        return HunkLine::End;
+    }
+    // The sign and a carriage return are ASCII: the body is as ASCII as the line.
+    const bool ascii = m_lineAscii;
+    QString text = m_decoder.decode(body, textSize, ascii);
+    if (m_textBytes + 2 * text.size() > kMaxRowTextBytes) {
+        open.tooLarge = true;
+        return HunkLine::End;
+    }
+    m_changedRows += changed ? 1 : 0;
+    m_textBytes += 2 * text.size();
+
+    if ((takesOld && open.nextOld > kMaxLineNumber) || (takesNew && open.nextNew > kMaxLineNumber)) {
+        open.hunkOk = false;
+        return HunkLine::End;
+    }
+    appendRow(open, sign, std::move(text), body, textSize, ascii);
+    if (m_collectTexts) {
+        // The body exactly as the scan compared it, carriage return kept.
+        const QByteArray raw = n == 0 ? QByteArray() : QByteArray(line + 1, taken->length - 1);
+        if (takesOld)
+            m_oldTexts.append(raw);
+        if (takesNew)
+            m_newTexts.append(raw);
+    }
+    queuePair(sign, open.lastRow);
+
+    if (open.oldRemaining == 0 && open.newRemaining == 0) {
+        const PatchLineView* after = m_reader.peekView();
+        if (after && isNoNewlineMarker(after->data, static_cast<std::size_t>(after->length))) {
+            m_file.rows[open.lastRow].noNewlineAtEnd = true;
+            take();
+        }
+        return HunkLine::End;
+    }
+    return HunkLine::Read;
+}
+
+// The row of one hunk line, numbered on the sides it takes, and the file's
+// widths grown to it.
+void SectionWalk::appendRow(OpenHunk& open, char sign, QString text, const char* body, qsizetype textSize,
+                            bool ascii)
+{
+    DiffRowKind kind = DiffRowKind::Added;
+    std::int32_t oldLine = 0;
+    std::int32_t newLine = 0;
+    if (sign == ' ') {
+        kind = DiffRowKind::Context;
+        oldLine = static_cast<std::int32_t>(open.nextOld++);
+        newLine = static_cast<std::int32_t>(open.nextNew++);
+        --open.oldRemaining;
+        --open.newRemaining;
+        flushPairs();
+    } else if (sign == '-') {
+        kind = DiffRowKind::Removed;
+        if (!m_pendingAdded.empty())
+            flushPairs();
+        oldLine = static_cast<std::int32_t>(open.nextOld++);
+        --open.oldRemaining;
+    } else {
+        newLine = static_cast<std::int32_t>(open.nextNew++);
+        --open.newRemaining;
+    }
+    // Built where it is kept: the pairs are flushed, nothing else holds a row.
+    DiffRow& row = m_file.rows.emplaceBack();
+    row.kind = kind;
+    row.oldLine = oldLine;
+    row.newLine = newLine;
+    row.text = std::move(text);
+    const auto units = static_cast<std::int32_t>(row.text.size());
+    m_file.longestLine = std::max(m_file.longestLine, units);
+    // An ASCII text without a tab is as wide as it is long.
+    const bool plainWidth = ascii && !std::memchr(body, '\t', static_cast<std::size_t>(textSize));
+    m_file.widestLine = std::max(m_file.widestLine, plainWidth ? units : displayWidth(row.text));
+    open.lastRow = static_cast<std::int32_t>(m_file.rows.size() - 1);
+}
+
+// What was read of the hunk against its header and the previous hunk; a
+// hunk that passes joins the file and its lines re-check the verdicts.
+SectionWalk::HunkEnd SectionWalk::closeHunk(OpenHunk& open)
+{
+    if (open.tooLarge) {
         m_file.note = QString::fromLatin1(kTooLarge);
         clearMaterialized(m_file);
         m_file.parseFailed = false;
         return HunkEnd::TooLarge;
     }
+    DiffHunk& hunk = open.hunk;
     hunk.endRow = static_cast<std::int32_t>(m_file.rows.size());
-    if (!hunkOk || oldRemaining != 0 || newRemaining != 0) {
+    if (!open.hunkOk || open.oldRemaining != 0 || open.newRemaining != 0) {
         fail(kCountsMismatch);
         return HunkEnd::Stop;
     }
@@ -434,6 +483,16 @@ void SectionWalk::reserveRows(std::int64_t declared)
         return;
     m_file.rows.reserve(
         static_cast<qsizetype>(std::max<std::int64_t>(rows, m_file.rows.capacity() + m_file.rows.capacity() / 2)));
+}
+
+// A removed or added row waits for its partner on the other side; a run
+// of removed rows pairs with the run of added rows right after it.
+void SectionWalk::queuePair(char sign, std::int32_t row)
+{
+    if (sign == '-')
+        m_pendingRemoved.push_back(row);
+    else if (sign == '+')
+        m_pendingAdded.push_back(row);
 }
 
 void SectionWalk::flushPairs()
