@@ -1,26 +1,22 @@
-#include "materialize/materializer.h"
+// The section walk: the lines it takes, the walk between hunks and in them,
+// the rows that hunk lines become, the pairs for the inline diff and the
+// checks of the scan's verdicts.
 
-#include "materialize/inlinediff.h"
+#include "materialize/sectionwalk.h"
+
 #include "materialize/limits.h"
-#include "materialize/rowtext.h"
 #include "scan/bytes.h"
 #include "scan/displaytext.h"
 #include "scan/encoding.h"
-#include "scan/hunkheader.h"
-#include "scan/linereader.h"
-
-#include <QIODevice>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
-#include <vector>
 
 namespace patch {
 
 namespace {
 
-constexpr char kNoFileRecord[] = "No file record";
-constexpr char kCouldNotRead[] = "The file could not be read";
 constexpr char kHeaderUnreadable[] = "A hunk header could not be read";
 constexpr char kCountsMismatch[] = "A hunk did not match its declared line counts";
 constexpr char kOverlap[] = "A hunk overlaps the previous hunk";
@@ -50,6 +46,17 @@ QList<QByteArray> comparable(const QList<QByteArray>& texts, bool squeezed)
     return out;
 }
 
+// A header line is one row of the view however long it is: past a length no
+// real heading reaches only its start is decoded, and the text ends in "…".
+// Four bytes per character is the most any of the encodings takes.
+QString decodedHeading(const char* data, qsizetype size, const QString& encoding)
+{
+    const qsizetype prefix = std::min<qsizetype>(size, 4 * (kMaxLabelChars + 1));
+    return cutText(decodeText(QByteArray::fromRawData(data, prefix), encoding));
+}
+
+}  // namespace
+
 void clearMaterialized(FileRows& file)
 {
     file.rows.clear();
@@ -57,116 +64,6 @@ void clearMaterialized(FileRows& file)
     file.longestLine = 0;
     file.widestLine = 0;
 }
-
-// What the walk may change of the record it is given, kept so that a walk
-// that has to start again starts from the same record.
-struct WalkSeed {
-    explicit WalkSeed(const FileRows& file)
-        : note(file.note), truncated(file.truncated), noTextChanges(file.noTextChanges),
-          lineEndingOnly(file.lineEndingOnly), whitespaceOnly(file.whitespaceOnly)
-    {
-    }
-    void restore(FileRows& file) const
-    {
-        clearMaterialized(file);
-        file.parseFailed = false;
-        file.note = note;
-        file.truncated = truncated;
-        file.noTextChanges = noTextChanges;
-        file.lineEndingOnly = lineEndingOnly;
-        file.whitespaceOnly = whitespaceOnly;
-    }
-
-    QString note;
-    bool truncated;
-    bool noTextChanges;
-    bool lineEndingOnly;
-    bool whitespaceOnly;
-};
-
-// One walk over a section: the outer walk between hunks, and a hunk walk for
-// each "@@ " header. A failure stops it and leaves the file without rows.
-//
-// A walk in a known encoding decodes with it. A walk that assumes UTF-8
-// tests every line it takes as it goes, through to the section's end even
-// when the rows stop earlier, so that one pass both detects and decodes: it
-// settles the file's encoding as "UTF-8", or as "UTF-8 BOM" when the first
-// line opens with the mark, and stops at the first line that is not UTF-8,
-// which leaves the section to be detected and walked again.
-class SectionWalk {
-public:
-    enum class Decoding { AssumeUtf8, Known };
-
-    SectionWalk(QIODevice* device, std::int64_t start, std::int64_t length, FileRows& file,
-                const std::atomic<bool>* cancelFlag, Decoding decoding)
-        : m_reader(device, length, start), m_file(file), m_cancelFlag(cancelFlag),
-          m_decoder(file.encoding), m_testing(decoding == Decoding::AssumeUtf8),
-          m_checkMark(decoding == Decoding::AssumeUtf8),
-          m_collectTexts(file.noTextChanges || file.lineEndingOnly || file.whitespaceOnly)
-    {
-    }
-
-    MaterializeResult run();
-    // A line was not UTF-8: the walk's result is void and the section's
-    // encoding must be detected, from the first line that is not ASCII.
-    bool needsDetection() const { return m_notUtf8; }
-    std::int64_t firstNonAscii() const { return m_firstNonAscii; }
-
-private:
-    enum class HunkEnd { Next, Stop, Cancelled, TooLarge, NotUtf8 };
-    // What one line of a hunk asks of the hunk walk.
-    enum class HunkLine { Read, End, Cancelled, NotUtf8 };
-    // The open hunk: its record, the lines each side still declares, the
-    // next line numbers, the row built last and why the hunk ended.
-    struct OpenHunk {
-        DiffHunk hunk;
-        std::int64_t oldRemaining = 0;
-        std::int64_t newRemaining = 0;
-        std::int64_t nextOld = 0;
-        std::int64_t nextNew = 0;
-        std::int32_t lastRow = -1;
-        bool hunkOk = true;
-        bool tooLarge = false;
-    };
-
-    bool cancelRequested() const { return m_cancelFlag && m_cancelFlag->load(); }
-    MaterializeResult walk();
-    const PatchLineView* take();
-    HunkEnd walkHunk(const char* data, qsizetype size);
-    OpenHunk openHunk(const HunkHeader& header, const char* data, qsizetype size);
-    HunkLine hunkLine(OpenHunk& open);
-    void appendRow(OpenHunk& open, char sign, QString text, const char* body, qsizetype textSize, bool ascii);
-    HunkEnd closeHunk(OpenHunk& open);
-    void reserveRows(std::int64_t declared);
-    void queuePair(char sign, std::int32_t row);
-    void flushPairs();
-    void verifyVerdicts();
-    void fail(const char* message);
-    MaterializeResult cancelled();
-
-    PatchLineReader m_reader;
-    FileRows& m_file;
-    const std::atomic<bool>* m_cancelFlag;
-    RowTextDecoder m_decoder;
-    InlineBudget m_budget;
-    MaterializeResult m_result;
-    bool m_testing;            // lines are tested for UTF-8 as they are taken
-    bool m_checkMark;          // the next line taken is the section's first
-    bool m_notUtf8 = false;
-    bool m_lineAscii = false;  // the line taken last holds only ASCII
-    std::int64_t m_firstNonAscii = -1;
-    bool m_collectTexts;
-    bool m_stopped = false;
-    bool m_sawHunk = false;
-    bool m_inProperties = false;
-    std::int64_t m_changedRows = 0;
-    std::int64_t m_textBytes = 0;
-    // The current change block: removed rows, then the added rows after them.
-    std::vector<std::int32_t> m_pendingRemoved;
-    std::vector<std::int32_t> m_pendingAdded;
-    QList<QByteArray> m_oldTexts;
-    QList<QByteArray> m_newTexts;
-};
 
 // Every line of the section passes here once, in order.
 const PatchLineView* SectionWalk::take()
@@ -191,22 +88,6 @@ const PatchLineView* SectionWalk::take()
         }
     }
     return line;
-}
-
-MaterializeResult SectionWalk::run()
-{
-    const MaterializeResult result = walk();
-    if (result.cancelled || !m_testing)
-        return result;
-    // The rows may stop before the section ends; the lines after them still
-    // decide the encoding.
-    while (take()) {
-        if (cancelRequested())
-            return cancelled();
-        if (m_notUtf8)
-            break;
-    }
-    return result;
 }
 
 MaterializeResult SectionWalk::walk()
@@ -254,15 +135,6 @@ MaterializeResult SectionWalk::walk()
     if (m_result.ok && m_file.rows.capacity() > m_file.rows.size() + m_file.rows.size() / 8)
         m_file.rows.squeeze();
     return m_result;
-}
-
-// A header line is one row of the view however long it is: past a length no
-// real heading reaches only its start is decoded, and the text ends in "…".
-// Four bytes per character is the most any of the encodings takes.
-QString decodedHeading(const char* data, qsizetype size, const QString& encoding)
-{
-    const qsizetype prefix = std::min<qsizetype>(size, 4 * (kMaxLabelChars + 1));
-    return cutText(decodeText(QByteArray::fromRawData(data, prefix), encoding));
 }
 
 // A hunk: its header opens it, each line it declares passes through
@@ -533,60 +405,6 @@ MaterializeResult SectionWalk::cancelled()
     MaterializeResult result;
     result.cancelled = true;
     return result;
-}
-
-}  // namespace
-
-MaterializeResult materializeFile(QIODevice* device, std::int64_t length, FileRows* file,
-                                  const std::atomic<bool>* cancelFlag)
-{
-    MaterializeResult result;
-    if (!file) {
-        result.message = QString::fromLatin1(kNoFileRecord);
-        return result;
-    }
-    clearMaterialized(*file);
-    file->parseFailed = false;
-    if (!device) {
-        file->truncated = true;
-        file->parseFailed = true;
-        result.message = QString::fromLatin1(kCouldNotRead);
-        return result;
-    }
-    length = std::max<std::int64_t>(0, length);
-    const std::int64_t start = device->pos();
-    const WalkSeed seed(*file);
-    // Most sections are UTF-8 (ASCII is): one pass detects and decodes.
-    file->encoding = QString::fromLatin1(kEncodingUtf8);
-    SectionWalk assumed(device, start, length, *file, cancelFlag, SectionWalk::Decoding::AssumeUtf8);
-    result = assumed.run();
-    if (result.cancelled || !assumed.needsDetection())
-        return result;
-
-    // Another encoding: the lines before the first that is not ASCII read
-    // the same in every candidate, so detection starts there, and the walk
-    // starts again from the section's first byte.
-    seed.restore(*file);
-    const auto couldNotRead = [&] {
-        file->truncated = true;
-        file->parseFailed = true;
-        MaterializeResult failed;
-        failed.message = QString::fromLatin1(kCouldNotRead);
-        return failed;
-    };
-    const std::int64_t from = assumed.firstNonAscii();
-    if (!device->seek(from))
-        return couldNotRead();
-    bool detectionCancelled = false;
-    file->encoding = detectLinesEncoding(device, start + length - from, cancelFlag, &detectionCancelled);
-    if (detectionCancelled) {
-        MaterializeResult cancelled;
-        cancelled.cancelled = true;
-        return cancelled;
-    }
-    if (!device->seek(start))
-        return couldNotRead();
-    return SectionWalk(device, start, length, *file, cancelFlag, SectionWalk::Decoding::Known).run();
 }
 
 }  // namespace patch
