@@ -28,14 +28,6 @@ bool isMaterializeSentence(const QString& message)
 
 const QString kTooLarge = QStringLiteral("This file is too large to render inline");
 
-std::int32_t displayWidth(const QString& text)
-{
-    std::int32_t column = 0;
-    for (const QChar c : text)
-        column = c == u'\t' ? (column / kTabStop + 1) * kTabStop : column + 1;
-    return column;
-}
-
 bool isContext(const FileRows& f, std::int32_t row) { return f.rows[row].kind == DiffRowKind::Context; }
 
 bool isLine(const DisplayRow& row) { return row.kind == DisplayRowKind::Single || row.kind == DisplayRowKind::Pair; }

@@ -1,26 +1,22 @@
-#include "materialize/materializer.h"
+// The section walk: the lines it takes, the walk between hunks and in them,
+// the rows that hunk lines become, the pairs for the inline diff and the
+// checks of the scan's verdicts.
 
-#include "materialize/inlinediff.h"
+#include "materialize/sectionwalk.h"
+
 #include "materialize/limits.h"
-#include "materialize/rowtext.h"
 #include "scan/bytes.h"
 #include "scan/displaytext.h"
 #include "scan/encoding.h"
-#include "scan/hunkheader.h"
-#include "scan/linereader.h"
-
-#include <QIODevice>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
-#include <vector>
 
 namespace patch {
 
 namespace {
 
-constexpr char kNoFileRecord[] = "No file record";
-constexpr char kCouldNotRead[] = "The file could not be read";
 constexpr char kHeaderUnreadable[] = "A hunk header could not be read";
 constexpr char kCountsMismatch[] = "A hunk did not match its declared line counts";
 constexpr char kOverlap[] = "A hunk overlaps the previous hunk";
@@ -50,6 +46,17 @@ QList<QByteArray> comparable(const QList<QByteArray>& texts, bool squeezed)
     return out;
 }
 
+// A header line is one row of the view however long it is: past a length no
+// real heading reaches only its start is decoded, and the text ends in "…".
+// Four bytes per character is the most any of the encodings takes.
+QString decodedHeading(const char* data, qsizetype size, const QString& encoding)
+{
+    const qsizetype prefix = std::min<qsizetype>(size, 4 * (kMaxLabelChars + 1));
+    return cutText(decodeText(QByteArray::fromRawData(data, prefix), encoding));
+}
+
+}  // namespace
+
 void clearMaterialized(FileRows& file)
 {
     file.rows.clear();
@@ -57,97 +64,6 @@ void clearMaterialized(FileRows& file)
     file.longestLine = 0;
     file.widestLine = 0;
 }
-
-// What the walk may change of the record it is given, kept so that a walk
-// that has to start again starts from the same record.
-struct WalkSeed {
-    explicit WalkSeed(const FileRows& file)
-        : note(file.note), truncated(file.truncated), noTextChanges(file.noTextChanges),
-          lineEndingOnly(file.lineEndingOnly), whitespaceOnly(file.whitespaceOnly)
-    {
-    }
-    void restore(FileRows& file) const
-    {
-        clearMaterialized(file);
-        file.parseFailed = false;
-        file.note = note;
-        file.truncated = truncated;
-        file.noTextChanges = noTextChanges;
-        file.lineEndingOnly = lineEndingOnly;
-        file.whitespaceOnly = whitespaceOnly;
-    }
-
-    QString note;
-    bool truncated;
-    bool noTextChanges;
-    bool lineEndingOnly;
-    bool whitespaceOnly;
-};
-
-// One walk over a section: the outer walk between hunks, and a hunk walk for
-// each "@@ " header. A failure stops it and leaves the file without rows.
-//
-// A walk in a known encoding decodes with it. A walk that assumes UTF-8
-// tests every line it takes as it goes, through to the section's end even
-// when the rows stop earlier, so that one pass both detects and decodes: it
-// settles the file's encoding as "UTF-8", or as "UTF-8 BOM" when the first
-// line opens with the mark, and stops at the first line that is not UTF-8,
-// which leaves the section to be detected and walked again.
-class SectionWalk {
-public:
-    enum class Decoding { AssumeUtf8, Known };
-
-    SectionWalk(QIODevice* device, std::int64_t start, std::int64_t length, FileRows& file,
-                const std::atomic<bool>* cancelFlag, Decoding decoding)
-        : m_reader(device, length, start), m_file(file), m_cancelFlag(cancelFlag),
-          m_decoder(file.encoding), m_testing(decoding == Decoding::AssumeUtf8),
-          m_checkMark(decoding == Decoding::AssumeUtf8),
-          m_collectTexts(file.noTextChanges || file.lineEndingOnly || file.whitespaceOnly)
-    {
-    }
-
-    MaterializeResult run();
-    // A line was not UTF-8: the walk's result is void and the section's
-    // encoding must be detected, from the first line that is not ASCII.
-    bool needsDetection() const { return m_notUtf8; }
-    std::int64_t firstNonAscii() const { return m_firstNonAscii; }
-
-private:
-    enum class HunkEnd { Next, Stop, Cancelled, TooLarge, NotUtf8 };
-
-    bool cancelRequested() const { return m_cancelFlag && m_cancelFlag->load(); }
-    MaterializeResult walk();
-    const PatchLineView* take();
-    HunkEnd walkHunk(const char* data, qsizetype size);
-    void reserveRows(std::int64_t declared);
-    void flushPairs();
-    void verifyVerdicts();
-    void fail(const char* message);
-    MaterializeResult cancelled();
-
-    PatchLineReader m_reader;
-    FileRows& m_file;
-    const std::atomic<bool>* m_cancelFlag;
-    RowTextDecoder m_decoder;
-    InlineBudget m_budget;
-    MaterializeResult m_result;
-    bool m_testing;            // lines are tested for UTF-8 as they are taken
-    bool m_checkMark;          // the next line taken is the section's first
-    bool m_notUtf8 = false;
-    bool m_lineAscii = false;  // the line taken last holds only ASCII
-    std::int64_t m_firstNonAscii = -1;
-    bool m_collectTexts;
-    bool m_stopped = false;
-    bool m_sawHunk = false;
-    bool m_inProperties = false;
-    std::int64_t m_changedRows = 0;
-    std::int64_t m_textBytes = 0;
-    // The current change block: removed rows, then the added rows after them.
-    std::vector<std::int32_t> m_pendingRemoved;
-    std::vector<std::int32_t> m_pendingAdded;
-    QList<QByteArray> m_oldTexts;
-    QList<QByteArray> m_newTexts;
-};
 
 // Every line of the section passes here once, in order.
 const PatchLineView* SectionWalk::take()
@@ -172,22 +88,6 @@ const PatchLineView* SectionWalk::take()
         }
     }
     return line;
-}
-
-MaterializeResult SectionWalk::run()
-{
-    const MaterializeResult result = walk();
-    if (result.cancelled || !m_testing)
-        return result;
-    // The rows may stop before the section ends; the lines after them still
-    // decide the encoding.
-    while (take()) {
-        if (cancelRequested())
-            return cancelled();
-        if (m_notUtf8)
-            break;
-    }
-    return result;
 }
 
 MaterializeResult SectionWalk::walk()
@@ -237,15 +137,9 @@ MaterializeResult SectionWalk::walk()
     return m_result;
 }
 
-// A header line is one row of the view however long it is: past a length no
-// real heading reaches only its start is decoded, and the text ends in "…".
-// Four bytes per character is the most any of the encodings takes.
-QString decodedHeading(const char* data, qsizetype size, const QString& encoding)
-{
-    const qsizetype prefix = std::min<qsizetype>(size, 4 * (kMaxLabelChars + 1));
-    return cutText(decodeText(QByteArray::fromRawData(data, prefix), encoding));
-}
-
+// A hunk: its header opens it, each line it declares passes through
+// hunkLine and, when it is a row, appendRow; closeHunk checks what was read
+// against the header and the previous hunk.
 SectionWalk::HunkEnd SectionWalk::walkHunk(const char* data, qsizetype size)
 {
     const HunkHeader header = parseHunkHeader(data, static_cast<std::size_t>(size));
@@ -253,7 +147,23 @@ SectionWalk::HunkEnd SectionWalk::walkHunk(const char* data, qsizetype size)
         fail(kHeaderUnreadable);
         return HunkEnd::Stop;
     }
-    DiffHunk hunk;
+    OpenHunk open = openHunk(header, data, size);
+    HunkLine step = hunkLine(open);
+    while (step == HunkLine::Read)
+        step = hunkLine(open);
+    if (step == HunkLine::Cancelled)
+        return HunkEnd::Cancelled;
+    if (step == HunkLine::NotUtf8)
+        return HunkEnd::NotUtf8;
+    flushPairs();
+    return closeHunk(open);
+}
+
+// The hunk's record from its header, and room for the rows it declares.
+SectionWalk::OpenHunk SectionWalk::openHunk(const HunkHeader& header, const char* data, qsizetype size)
+{
+    OpenHunk open;
+    DiffHunk& hunk = open.hunk;
     hunk.oldStart = header.oldStart;
     hunk.oldCount = header.oldCount;
     hunk.newStart = header.newStart;
@@ -267,144 +177,155 @@ SectionWalk::HunkEnd SectionWalk::walkHunk(const char* data, qsizetype size)
     hunk.firstRow = static_cast<std::int32_t>(m_file.rows.size());
     reserveRows(std::int64_t(header.oldCount) + header.newCount);
 
-    std::int64_t oldRemaining = header.oldCount;
-    std::int64_t newRemaining = header.newCount;
-    std::int64_t nextOld = header.oldCount >= 1 ? header.oldStart : 0;
-    std::int64_t nextNew = header.newCount >= 1 ? header.newStart : 0;
+    open.oldRemaining = header.oldCount;
+    open.newRemaining = header.newCount;
+    open.nextOld = header.oldCount >= 1 ? header.oldStart : 0;
+    open.nextNew = header.newCount >= 1 ? header.newStart : 0;
     m_pendingRemoved.clear();
     m_pendingAdded.clear();
     m_oldTexts.clear();
     m_newTexts.clear();
-    std::int32_t lastRow = -1;
-    bool hunkOk = true;
-    bool tooLarge = false;
+    return open;
+}
 
-    for (;;) {
-        if (cancelRequested())
-            return HunkEnd::Cancelled;
-        if (m_notUtf8)
-            return HunkEnd::NotUtf8;
-        const PatchLineView* next = m_reader.peekView();
-        if (!next)
-            break;
-        const qsizetype n = withoutCr(next->data, next->length);
-        if (isNoNewlineMarker(next->data, static_cast<std::size_t>(n))) {
-            if (lastRow < 0) {
-                hunkOk = false;
-                break;
-            }
-            m_file.rows[lastRow].noNewlineAtEnd = true;
-            take();
-            continue;
+// One line of the hunk: a no-newline marker, or a row within the counts
+// and the limits. Anything else ends the hunk, which closeHunk judges.
+SectionWalk::HunkLine SectionWalk::hunkLine(OpenHunk& open)
+{
+    if (cancelRequested())
+        return HunkLine::Cancelled;
+    if (m_notUtf8)
+        return HunkLine::NotUtf8;
+    const PatchLineView* next = m_reader.peekView();
+    if (!next)
+        return HunkLine::End;
+    const qsizetype n = withoutCr(next->data, next->length);
+    if (isNoNewlineMarker(next->data, static_cast<std::size_t>(n))) {
+        if (open.lastRow < 0) {
+            open.hunkOk = false;
+            return HunkLine::End;
         }
-        // The next hunk's header stays in the reader for the outer walk.
-        if (looksLikeHunkHeader(next->data, static_cast<std::size_t>(n)))
-            break;
-        const char sign = n == 0 ? ' ' : next->data[0];
-        if (sign != ' ' && sign != '+' && sign != '-') {
-            hunkOk = false;
-            break;
-        }
-        const bool takesOld = sign != '+';
-        const bool takesNew = sign != '-';
-        if ((takesOld && oldRemaining < 1) || (takesNew && newRemaining < 1)) {
-            hunkOk = false;
-            break;
-        }
-        const PatchLineView* taken = take();
-        if (m_notUtf8)
-            return HunkEnd::NotUtf8;
-        const char* line = taken->data;
-        const char* body = n == 0 ? line : line + 1;
-        const qsizetype bodySize = n == 0 ? 0 : n - 1;
-        const qsizetype textSize = withoutCr(body, bodySize);
-
-        // Limits: a row over them is not stored and the file shows a note.
-        const bool changed = sign != ' ';
-        if (m_file.rows.size() >= kMaxRows || (changed && m_changedRows >= kMaxChangedRows)
-            || m_textBytes + 2 * m_decoder.minimumUnits(textSize) > kMaxRowTextBytes) {
-            tooLarge = true;
-            break;
-        }
-        // The sign and a carriage return are ASCII: the body is as ASCII as the line.
-        const bool ascii = m_lineAscii;
-        QString text = m_decoder.decode(body, textSize, ascii);
-        if (m_textBytes + 2 * text.size() > kMaxRowTextBytes) {
-            tooLarge = true;
-            break;
-        }
-        m_changedRows += changed ? 1 : 0;
-        m_textBytes += 2 * text.size();
-
-        if ((takesOld && nextOld > kMaxLineNumber) || (takesNew && nextNew > kMaxLineNumber)) {
-            hunkOk = false;
-            break;
-        }
-        DiffRowKind kind = DiffRowKind::Added;
-        std::int32_t oldLine = 0;
-        std::int32_t newLine = 0;
-        if (sign == ' ') {
-            kind = DiffRowKind::Context;
-            oldLine = static_cast<std::int32_t>(nextOld++);
-            newLine = static_cast<std::int32_t>(nextNew++);
-            --oldRemaining;
-            --newRemaining;
-            flushPairs();
-        } else if (sign == '-') {
-            kind = DiffRowKind::Removed;
-            if (!m_pendingAdded.empty())
-                flushPairs();
-            oldLine = static_cast<std::int32_t>(nextOld++);
-            --oldRemaining;
-        } else {
-            newLine = static_cast<std::int32_t>(nextNew++);
-            --newRemaining;
-        }
-        // Built where it is kept: the pairs are flushed, nothing else holds a row.
-        DiffRow& row = m_file.rows.emplaceBack();
-        row.kind = kind;
-        row.oldLine = oldLine;
-        row.newLine = newLine;
-        row.text = std::move(text);
-        const auto units = static_cast<std::int32_t>(row.text.size());
-        m_file.longestLine = std::max(m_file.longestLine, units);
-        // An ASCII text without a tab is as wide as it is long.
-        const bool plainWidth = ascii && !std::memchr(body, '\t', static_cast<std::size_t>(textSize));
-        m_file.widestLine = std::max(m_file.widestLine, plainWidth ? units : displayWidth(row.text));
-
-        if (m_collectTexts) {
-            // The body exactly as the scan compared it, carriage return kept.
-            const QByteArray raw = n == 0 ? QByteArray() : QByteArray(line + 1, taken->length - 1);
-            if (takesOld)
-                m_oldTexts.append(raw);
-            if (takesNew)
-                m_newTexts.append(raw);
-        }
-        lastRow = static_cast<std::int32_t>(m_file.rows.size() - 1);
-        if (sign == '-')
-            m_pendingRemoved.push_back(lastRow);
-        else if (sign == '+')
-            m_pendingAdded.push_back(lastRow);
-
-        if (oldRemaining == 0 && newRemaining == 0) {
-            const PatchLineView* after = m_reader.peekView();
-            if (after && isNoNewlineMarker(after->data, static_cast<std::size_t>(after->length))) {
-                m_file.rows[lastRow].noNewlineAtEnd = true;
-                take();
-            }
-            break;
-        }
+        m_file.rows[open.lastRow].noNewlineAtEnd = true;
+        take();
+        return HunkLine::Read;
     }
-    flushPairs();
+    // The next hunk's header stays in the reader for the outer walk.
+    if (looksLikeHunkHeader(next->data, static_cast<std::size_t>(n)))
+        return HunkLine::End;
+    const char sign = n == 0 ? ' ' : next->data[0];
+    if (sign != ' ' && sign != '+' && sign != '-') {
+        open.hunkOk = false;
+        return HunkLine::End;
+    }
+    const bool takesOld = sign != '+';
+    const bool takesNew = sign != '-';
+    if ((takesOld && open.oldRemaining < 1) || (takesNew && open.newRemaining < 1)) {
+        open.hunkOk = false;
+        return HunkLine::End;
+    }
+    const PatchLineView* taken = take();
+    if (m_notUtf8)
+        return HunkLine::NotUtf8;
+    const char* line = taken->data;
+    const char* body = n == 0 ? line : line + 1;
+    const qsizetype bodySize = n == 0 ? 0 : n - 1;
+    const qsizetype textSize = withoutCr(body, bodySize);
 
-    if (tooLarge) {
+    // Limits: a row over them is not stored and the file shows a note.
+    const bool changed = sign != ' ';
+    if (m_file.rows.size() >= kMaxRows || (changed && m_changedRows >= kMaxChangedRows)
+        || m_textBytes + 2 * m_decoder.minimumUnits(textSize) > kMaxRowTextBytes) {
+        open.tooLarge = true;
+        return HunkLine::End;
+    }
+    // The sign and a carriage return are ASCII: the body is as ASCII as the line.
+    const bool ascii = m_lineAscii;
+    QString text = m_decoder.decode(body, textSize, ascii);
+    if (m_textBytes + 2 * text.size() > kMaxRowTextBytes) {
+        open.tooLarge = true;
+        return HunkLine::End;
+    }
+    m_changedRows += changed ? 1 : 0;
+    m_textBytes += 2 * text.size();
+
+    if ((takesOld && open.nextOld > kMaxLineNumber) || (takesNew && open.nextNew > kMaxLineNumber)) {
+        open.hunkOk = false;
+        return HunkLine::End;
+    }
+    appendRow(open, sign, std::move(text), body, textSize, ascii);
+    if (m_collectTexts) {
+        // The body exactly as the scan compared it, carriage return kept.
+        const QByteArray raw = n == 0 ? QByteArray() : QByteArray(line + 1, taken->length - 1);
+        if (takesOld)
+            m_oldTexts.append(raw);
+        if (takesNew)
+            m_newTexts.append(raw);
+    }
+    queuePair(sign, open.lastRow);
+
+    if (open.oldRemaining == 0 && open.newRemaining == 0) {
+        const PatchLineView* after = m_reader.peekView();
+        if (after && isNoNewlineMarker(after->data, static_cast<std::size_t>(after->length))) {
+            m_file.rows[open.lastRow].noNewlineAtEnd = true;
+            take();
+        }
+        return HunkLine::End;
+    }
+    return HunkLine::Read;
+}
+
+// The row of one hunk line, numbered on the sides it takes, and the file's
+// widths grown to it.
+void SectionWalk::appendRow(OpenHunk& open, char sign, QString text, const char* body, qsizetype textSize,
+                            bool ascii)
+{
+    DiffRowKind kind = DiffRowKind::Added;
+    std::int32_t oldLine = 0;
+    std::int32_t newLine = 0;
+    if (sign == ' ') {
+        kind = DiffRowKind::Context;
+        oldLine = static_cast<std::int32_t>(open.nextOld++);
+        newLine = static_cast<std::int32_t>(open.nextNew++);
+        --open.oldRemaining;
+        --open.newRemaining;
+        flushPairs();
+    } else if (sign == '-') {
+        kind = DiffRowKind::Removed;
+        if (!m_pendingAdded.empty())
+            flushPairs();
+        oldLine = static_cast<std::int32_t>(open.nextOld++);
+        --open.oldRemaining;
+    } else {
+        newLine = static_cast<std::int32_t>(open.nextNew++);
+        --open.newRemaining;
+    }
+    // Built where it is kept: the pairs are flushed, nothing else holds a row.
+    DiffRow& row = m_file.rows.emplaceBack();
+    row.kind = kind;
+    row.oldLine = oldLine;
+    row.newLine = newLine;
+    row.text = std::move(text);
+    const auto units = static_cast<std::int32_t>(row.text.size());
+    m_file.longestLine = std::max(m_file.longestLine, units);
+    // An ASCII text without a tab is as wide as it is long.
+    const bool plainWidth = ascii && !std::memchr(body, '\t', static_cast<std::size_t>(textSize));
+    m_file.widestLine = std::max(m_file.widestLine, plainWidth ? units : displayWidth(row.text));
+    open.lastRow = static_cast<std::int32_t>(m_file.rows.size() - 1);
+}
+
+// What was read of the hunk against its header and the previous hunk; a
+// hunk that passes joins the file and its lines re-check the verdicts.
+SectionWalk::HunkEnd SectionWalk::closeHunk(OpenHunk& open)
+{
+    if (open.tooLarge) {
         m_file.note = QString::fromLatin1(kTooLarge);
         clearMaterialized(m_file);
         m_file.parseFailed = false;
         return HunkEnd::TooLarge;
     }
+    DiffHunk& hunk = open.hunk;
     hunk.endRow = static_cast<std::int32_t>(m_file.rows.size());
-    if (!hunkOk || oldRemaining != 0 || newRemaining != 0) {
+    if (!open.hunkOk || open.oldRemaining != 0 || open.newRemaining != 0) {
         fail(kCountsMismatch);
         return HunkEnd::Stop;
     }
@@ -434,6 +355,16 @@ void SectionWalk::reserveRows(std::int64_t declared)
         return;
     m_file.rows.reserve(
         static_cast<qsizetype>(std::max<std::int64_t>(rows, m_file.rows.capacity() + m_file.rows.capacity() / 2)));
+}
+
+// A removed or added row waits for its partner on the other side; a run
+// of removed rows pairs with the run of added rows right after it.
+void SectionWalk::queuePair(char sign, std::int32_t row)
+{
+    if (sign == '-')
+        m_pendingRemoved.push_back(row);
+    else if (sign == '+')
+        m_pendingAdded.push_back(row);
 }
 
 void SectionWalk::flushPairs()
@@ -474,60 +405,6 @@ MaterializeResult SectionWalk::cancelled()
     MaterializeResult result;
     result.cancelled = true;
     return result;
-}
-
-}  // namespace
-
-MaterializeResult materializeFile(QIODevice* device, std::int64_t length, FileRows* file,
-                                  const std::atomic<bool>* cancelFlag)
-{
-    MaterializeResult result;
-    if (!file) {
-        result.message = QString::fromLatin1(kNoFileRecord);
-        return result;
-    }
-    clearMaterialized(*file);
-    file->parseFailed = false;
-    if (!device) {
-        file->truncated = true;
-        file->parseFailed = true;
-        result.message = QString::fromLatin1(kCouldNotRead);
-        return result;
-    }
-    length = std::max<std::int64_t>(0, length);
-    const std::int64_t start = device->pos();
-    const WalkSeed seed(*file);
-    // Most sections are UTF-8 (ASCII is): one pass detects and decodes.
-    file->encoding = QString::fromLatin1(kEncodingUtf8);
-    SectionWalk assumed(device, start, length, *file, cancelFlag, SectionWalk::Decoding::AssumeUtf8);
-    result = assumed.run();
-    if (result.cancelled || !assumed.needsDetection())
-        return result;
-
-    // Another encoding: the lines before the first that is not ASCII read
-    // the same in every candidate, so detection starts there, and the walk
-    // starts again from the section's first byte.
-    seed.restore(*file);
-    const auto couldNotRead = [&] {
-        file->truncated = true;
-        file->parseFailed = true;
-        MaterializeResult failed;
-        failed.message = QString::fromLatin1(kCouldNotRead);
-        return failed;
-    };
-    const std::int64_t from = assumed.firstNonAscii();
-    if (!device->seek(from))
-        return couldNotRead();
-    bool detectionCancelled = false;
-    file->encoding = detectLinesEncoding(device, start + length - from, cancelFlag, &detectionCancelled);
-    if (detectionCancelled) {
-        MaterializeResult cancelled;
-        cancelled.cancelled = true;
-        return cancelled;
-    }
-    if (!device->seek(start))
-        return couldNotRead();
-    return SectionWalk(device, start, length, *file, cancelFlag, SectionWalk::Decoding::Known).run();
 }
 
 }  // namespace patch

@@ -1,5 +1,5 @@
-// Painting and measuring diff rows, checked by reading the pixels of rows
-// painted into images.
+// Painting diff rows, checked by reading the pixels of rows painted into
+// images; their measures are checked in test_diffrowmeasure.
 #include "diffview/diffrowdelegate.h"
 #include "diffview/diffrowmodel.h"
 #include "theme/theme.h"
@@ -12,11 +12,13 @@
 
 #include <cmath>
 
+#include "rowscene.h"
 #include "support/signfile.h"
 
 using namespace patch;
 using namespace patch::ui;
 using patch::test::fileFromSigns;
+using patch::test::Scene;
 
 namespace {
 
@@ -99,86 +101,6 @@ int countInk(const QImage& image, const QRect& area, const QColor& background, c
 const DiffRowKind kAdded = DiffRowKind::Added;
 const DiffRowKind kRemoved = DiffRowKind::Removed;
 
-// One file shown through the model and the delegate, rows painted one at a
-// time into images filled with the list's background.
-class Scene {
-public:
-    explicit Scene(const QStringList& hunks, bool split = false, bool dark = false)
-        : file(fileFromSigns(hunks)), m_dark(dark)
-    {
-        m_view.mode = split ? ViewMode::Split : ViewMode::Unified;
-        delegate.setModel(&model);
-        delegate.setDark(dark);
-        delegate.setViewState(m_view);
-        show();
-    }
-
-    void show(bool trim = false)
-    {
-        m_view.trimContext = trim;
-        model.setContent(&file, m_view, {});
-        delegate.setViewState(m_view);
-    }
-
-    void setWrap(bool on)
-    {
-        m_view.wrap = on;
-        delegate.setViewState(m_view);
-    }
-
-    // The first display row that shows DiffRow `index` on either side.
-    int rowShowing(int index) const
-    {
-        const QList<DisplayRow>& rows = model.displayRows();
-        for (int i = 0; i < rows.size(); ++i) {
-            if ((rows[i].kind == DisplayRowKind::Single || rows[i].kind == DisplayRowKind::Pair)
-                && (rows[i].leftRow == index || rows[i].rightRow == index))
-                return i;
-        }
-        return -1;
-    }
-
-    int rowOfKind(DisplayRowKind kind) const
-    {
-        const QList<DisplayRow>& rows = model.displayRows();
-        for (int i = 0; i < rows.size(); ++i)
-            if (rows[i].kind == kind)
-                return i;
-        return -1;
-    }
-
-    QStyleOptionViewItem option(int row, int width, bool selected = false) const
-    {
-        QStyleOptionViewItem o;
-        o.rect = QRect(0, 0, width, 18);
-        o.rect.setHeight(delegate.sizeHint(o, model.index(row)).height());
-        o.state = QStyle::State_Enabled | (selected ? QStyle::State_Selected : QStyle::State_None);
-        return o;
-    }
-
-    QImage paint(int row, int width = 800, bool selected = false) const
-    {
-        const QStyleOptionViewItem o = option(row, width, selected);
-        QImage image(o.rect.size(), QImage::Format_RGB32);
-        image.fill(pane(m_dark));
-        QPainter p(&image);
-        delegate.paint(&p, o, model.index(row));
-        return image;
-    }
-
-    // The unified text area's left edge and a point on the row's middle
-    // line well to the right of any text.
-    int textLeft(int width = 800) const { return width - delegate.textAreaWidth(width); }
-
-    FileRows file;
-    DiffRowModel model;
-    DiffRowDelegate delegate;
-
-private:
-    ViewState m_view;
-    bool m_dark;
-};
-
 // Paints one row the way the diff list does: on a widget whose font is the
 // list's monospace font, which the painter resolves every font against.
 class ListCanvas : public QWidget {
@@ -226,15 +148,6 @@ private slots:
     void uiFontTextOnTheMonospaceList_data();
     void uiFontTextOnTheMonospaceList();
     void rowsOutsideTheFile();
-    void sizeHints();
-    void wrappedHeights_data();
-    void wrappedHeights();
-    void textAreaWidths();
-    void contentWidthIsCachedPerRows();
-    void contentWidthMeasuresWhatIsDrawn_data();
-    void contentWidthMeasuresWhatIsDrawn();
-    void wrapAllowed_data();
-    void wrapAllowed();
 };
 
 void TestDiffRowDelegate::tints_data()
@@ -619,179 +532,6 @@ void TestDiffRowDelegate::rowsOutsideTheFile()
     QCOMPARE(scene.delegate.sizeHint(o, scene.model.index(scene.model.rowCount() - 1)).height(), 18);
     scene.model.clear();
     QCOMPARE(scene.delegate.contentWidth(), 0);
-}
-
-void TestDiffRowDelegate::sizeHints()
-{
-    Scene scene({QStringLiteral("          +")});
-    scene.show(true);
-    scene.file.rows[10].text = QString(500, QLatin1Char('x'));
-    QStyleOptionViewItem o;
-    o.rect = QRect(0, 0, 300, 0);
-    auto height = [&](int row) {
-        const QSize size = scene.delegate.sizeHint(o, scene.model.index(row));
-        return size.width() == 300 ? size.height() : -1;
-    };
-    QCOMPARE(height(scene.rowOfKind(DisplayRowKind::HunkHeader)), 20);
-    QCOMPARE(height(scene.rowOfKind(DisplayRowKind::Fold)), 18);
-    QCOMPARE(height(scene.rowShowing(10)), 18);  // not wrapping
-    QCOMPARE(height(scene.model.rowCount()), 18);  // outside the rows
-    scene.setWrap(true);
-    QVERIFY(height(scene.rowShowing(10)) > 18);
-    QCOMPARE(height(scene.rowOfKind(DisplayRowKind::HunkHeader)), 20);
-    const int row10 = scene.rowShowing(10);
-    scene.model.clear();
-    QCOMPARE(height(row10), 18);  // no file: one line
-    scene.show(true);
-
-    scene.delegate.setScale(UiScale{1.5});
-    QCOMPARE(height(scene.rowOfKind(DisplayRowKind::HunkHeader)), 30);
-    QCOMPARE(height(scene.rowOfKind(DisplayRowKind::Fold)), 27);
-}
-
-void TestDiffRowDelegate::wrappedHeights_data()
-{
-    QTest::addColumn<double>("scale");
-    QTest::addColumn<bool>("split");
-    QTest::addColumn<int>("units");  // per 64 characters' width of text area
-    QTest::addColumn<int>("lines");
-
-    for (double scale : {1.0, 1.25}) {
-        for (bool split : {false, true}) {
-            const QByteArray name = QByteArray::number(scale) + (split ? " split" : " unified");
-            QTest::newRow(name + " half a width") << scale << split << 32 << 1;
-            QTest::newRow(name + " two and a half widths") << scale << split << 160 << 3;
-            QTest::newRow(name + " exactly three widths") << scale << split << 192 << 4;
-        }
-    }
-}
-
-void TestDiffRowDelegate::wrappedHeights()
-{
-    QFETCH(double, scale);
-    QFETCH(bool, split);
-    QFETCH(int, units);
-    QFETCH(int, lines);
-    // In the split layout the longer side decides.
-    Scene scene({QStringLiteral("-+")}, split);
-    scene.delegate.setScale(UiScale{scale});
-    scene.setWrap(true);
-    scene.file.rows[split ? 1 : 0].text = QString(units, QLatin1Char('x'));
-    const double cell = scene.delegate.charWidth();
-    // A text area exactly 64 characters wide: advances are whole 64ths.
-    const int area = static_cast<int>(64 * cell);
-    QCOMPARE(double(area), 64 * cell);
-    int width = area;
-    while (scene.delegate.textAreaWidth(width) < area)
-        ++width;
-    QCOMPARE(scene.delegate.textAreaWidth(width), area);
-
-    QStyleOptionViewItem o;
-    o.rect = QRect(0, 0, width, 0);
-    const int lineHeight = UiScale{scale}.px(18);
-    // Each line steps the painter's whole line height: at 1.25 three lines
-    // are 3 × 23 = 69 pixels, not 67.5 rounded.
-    QCOMPARE(scene.delegate.sizeHint(o, scene.model.index(scene.rowShowing(split ? 1 : 0))).height(),
-             lines * lineHeight);
-}
-
-void TestDiffRowDelegate::textAreaWidths()
-{
-    DiffRowDelegate delegate;
-    QCOMPARE(delegate.textAreaWidth(800), 800 - 2 * 42 - 3 * 6 - static_cast<int>(std::lround(delegate.charWidth())));
-    QCOMPARE(delegate.textAreaWidth(50), 0);
-    delegate.setViewState(ViewState{ViewMode::Split});
-    QCOMPARE(delegate.textAreaWidth(800), 399 - 42 - 6);
-    QCOMPARE(delegate.textAreaWidth(801), 400 - 42 - 6);
-    delegate.setScale(UiScale{1.25});
-    const int rounded = static_cast<int>(std::lround(delegate.charWidth()));
-    delegate.setViewState(ViewState{});
-    QCOMPARE(delegate.textAreaWidth(800), 800 - 2 * 53 - 3 * 8 - rounded);
-}
-
-void TestDiffRowDelegate::contentWidthIsCachedPerRows()
-{
-    Scene scene({QStringLiteral(" -")});
-    scene.file.rows[0].text = QStringLiteral("abc");
-    scene.file.rows[1].text = QStringLiteral("abcd\tx");  // nine columns
-    const double cell = scene.delegate.charWidth();
-    QCOMPARE(scene.delegate.contentWidth(), int(std::lround(9 * cell)));
-
-    // The same rows keep the measured width.
-    scene.file.rows[0].text = QString(20, QLatin1Char('y'));
-    scene.show();
-    QCOMPARE(scene.delegate.contentWidth(), int(std::lround(9 * cell)));
-    // Rows built again are other rows.
-    const FileRows rebuilt = scene.file;
-    scene.model.setContent(&rebuilt, ViewState{}, {});
-    QCOMPARE(scene.delegate.contentWidth(), int(std::lround(20 * cell)));
-    scene.show();
-
-    // A new scale measures again.
-    scene.delegate.setScale(UiScale{1.5});
-    const double wide = scene.delegate.charWidth();
-    QVERIFY(wide > cell);
-    QCOMPARE(scene.delegate.contentWidth(), int(std::lround(20 * wide)));
-
-    scene.model.clear();
-    QCOMPARE(scene.delegate.contentWidth(), 0);
-    scene.show();
-    QCOMPARE(scene.delegate.contentWidth(), int(std::lround(20 * wide)));
-}
-
-void TestDiffRowDelegate::contentWidthMeasuresWhatIsDrawn_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<InlineSpans>("spans");
-    QTest::newRow("mark") << QString::fromUtf8("a\u202Eb") << InlineSpans{};
-    QTest::newRow("cjk") << QString::fromUtf8("中文 text 字") << InlineSpans{};
-    QTest::newRow("cjk with a highlight") << QString::fromUtf8("中文 text 字") << InlineSpans{{3, 7}};
-    QTest::newRow("hebrew and a tab") << QString::fromUtf8("\tאבג") << InlineSpans{};
-}
-
-void TestDiffRowDelegate::contentWidthMeasuresWhatIsDrawn()
-{
-    // The widest row ends where the painter ends it: the "\ No newline"
-    // marker of the widest row starts one character after contentWidth.
-    QFETCH(QString, text);
-    QFETCH(InlineSpans, spans);
-    Scene scene({QStringLiteral("-")});
-    scene.file.rows[0].text = text;
-    scene.file.rows[0].inlineSpans = spans;
-    QList<TextSegment> segments = cutSegments(text, spans);
-    measureSegments(segments, TextMeasure(monoFont(UiScale{})));
-    double expected = 0;
-    for (const TextSegment& s : segments)
-        expected += s.width;
-    QCOMPARE(scene.delegate.contentWidth(), int(std::lround(expected)));
-    // Asking again, painting, and asking again agree.
-    scene.paint(scene.rowShowing(0));
-    QCOMPARE(scene.delegate.contentWidth(), int(std::lround(expected)));
-}
-
-void TestDiffRowDelegate::wrapAllowed_data()
-{
-    QTest::addColumn<bool>("wanted");
-    QTest::addColumn<int>("rows");
-    QTest::addColumn<int>("longest");
-    QTest::addColumn<bool>("allowed");
-
-    QTest::newRow("no rows") << true << 0 << 0 << false;
-    QTest::newRow("one row") << true << 1 << 0 << true;
-    QTest::newRow("5000 rows") << true << 5000 << 80 << true;
-    QTest::newRow("5001 rows") << true << 5001 << 80 << false;
-    QTest::newRow("longest 10000") << true << 10 << 10000 << true;
-    QTest::newRow("longest 10001") << true << 10 << 10001 << false;
-    QTest::newRow("not wanted") << false << 10 << 10 << false;
-}
-
-void TestDiffRowDelegate::wrapAllowed()
-{
-    QFETCH(bool, wanted);
-    QFETCH(int, rows);
-    QFETCH(int, longest);
-    QFETCH(bool, allowed);
-    QCOMPARE(DiffRowDelegate::wrapAllowed(wanted, rows, longest), allowed);
 }
 
 QTEST_MAIN(TestDiffRowDelegate)

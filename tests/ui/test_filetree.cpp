@@ -1,5 +1,6 @@
 // The file tree pane and its filter box: selection signals, keys, the
-// context menu, the no-match message and the counter.
+// no-match message, the counter and the painted rows. The context menu is
+// checked in test_filetreemenu.
 
 #include "filetree/filefilterbox.h"
 #include "filetree/filetree.h"
@@ -7,97 +8,38 @@
 #include "filetree/pathtree.h"
 #include "settings/settings.h"
 #include "treefixtures.h"
+#include "treepane.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QMenu>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextDocument>
-#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
 #include <functional>
 #include <limits>
-#include <memory>
 
 using namespace patch;
 using namespace patch::ui;
 using patch::test::changedFile;
 using patch::test::commitOf;
 using patch::test::outcomeOf;
+using patch::test::Pane;
+using patch::test::sampleOutcome;
 
 namespace {
-
-// Files: 0 src/ui/a.c, 1 src/ui/b.c, 2 docs/readme.md, 3 top.txt.
-// Rows: "src/ui" (a.c, b.c), "docs" (readme.md), top.txt.
-ScanOutcome sampleOutcome()
-{
-    ScanOutcome o;
-    o.files = {changedFile("src/ui/a.c", FileStatus::Modified, 3, 1),
-               changedFile("src/ui/b.c", FileStatus::Added, 5, 0), changedFile("docs/readme.md"),
-               changedFile("top.txt", FileStatus::Deleted, 0, 7)};
-    return o;
-}
-
-struct Pane {
-    explicit Pane(ScanOutcome o = sampleOutcome()) : outcome(std::move(o))
-    {
-        tree.build(&outcome);
-        widget.resize(300, 400);
-        widget.setSource(&outcome, &tree);
-        view = widget.findChild<QTreeView*>();
-        label = widget.findChild<QLabel*>();
-    }
-    QModelIndex fileIndex(int file) const
-    {
-        const auto* model = static_cast<const FileTreeModel*>(view->model());
-        return model->indexForFile(file);
-    }
-    QPoint centreOf(const QModelIndex& index) const { return view->visualRect(index).center(); }
-
-    ScanOutcome outcome;
-    PathTree tree;
-    FileTree widget;
-    QTreeView* view = nullptr;
-    QLabel* label = nullptr;
-};
 
 QString shownText(const QString& html)
 {
     QTextDocument doc;
     doc.setHtml(html);
     return doc.toPlainText();
-}
-
-// Runs `act` on the menu once it is open (or with null when none opened),
-// while `open` waits inside the menu's own event loop.
-void withMenu(const std::function<void()>& open, const std::function<void(QMenu*)>& act)
-{
-    bool ran = false;
-    QTimer::singleShot(50, [&] {
-        ran = true;
-        act(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
-    });
-    open();
-    QTRY_VERIFY(ran);
-}
-
-void choose(QMenu* menu, const QString& text)
-{
-    for (QAction* a : menu->actions()) {
-        if (a->text() == text) {
-            menu->setActiveAction(a);
-            QTest::keyClick(menu, Qt::Key_Return);
-            return;
-        }
-    }
-    QFAIL(qPrintable(QStringLiteral("no action %1").arg(text)));
 }
 
 }  // namespace
@@ -129,13 +71,6 @@ private slots:
     void arrowsSelect();
     void newSourceClearsCurrent();
     void filteredSelectionComesBack();
-
-    void menu_data();
-    void menu();
-    void menuOnlyOnFileRows();
-    void menuSurvivesChanges_data();
-    void menuSurvivesChanges();
-    void menuSurvivesDeletedPane();
 
     void paintsSelectionAndTheme();
     void hoverFill();
@@ -551,116 +486,6 @@ void TestFileTree::filteredSelectionComesBack()
     QCOMPARE(pane.view->currentIndex(), pane.fileIndex(0));
     QCOMPARE(selected.count(), 1);
     QCOMPARE(selected.at(0).at(0).toInt(), 0);
-}
-
-void TestFileTree::menu_data()
-{
-    QTest::addColumn<QString>("choice");  // empty: dismissed
-    QTest::addColumn<int>("paths");
-    QTest::addColumn<int>("sections");
-    QTest::newRow("copy path") << QStringLiteral("Copy path") << 1 << 0;
-    QTest::newRow("copy file section") << QStringLiteral("Copy file section") << 0 << 1;
-    QTest::newRow("dismissed") << QString() << 0 << 0;
-}
-
-void TestFileTree::menu()
-{
-    QFETCH(QString, choice);
-    QFETCH(int, paths);
-    QFETCH(int, sections);
-    Pane pane;
-    pane.widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&pane.widget));
-    QSignalSpy pathSpy(&pane.widget, &FileTree::copyPathRequested);
-    QSignalSpy sectionSpy(&pane.widget, &FileTree::copySectionRequested);
-    QStringList entries;
-    withMenu([&] { emit pane.view->customContextMenuRequested(pane.centreOf(pane.fileIndex(3))); },
-             [&](QMenu* menu) {
-                 QVERIFY(menu);
-                 for (const QAction* a : menu->actions())
-                     entries.append(a->text());
-                 if (choice.isEmpty())
-                     QTest::keyClick(menu, Qt::Key_Escape);
-                 else
-                     choose(menu, choice);
-             });
-    QCOMPARE(entries, (QStringList{"Copy path", "Copy file section"}));
-    QCOMPARE(pathSpy.count(), paths);
-    QCOMPARE(sectionSpy.count(), sections);
-    for (const QSignalSpy* spy : {&pathSpy, &sectionSpy}) {
-        if (!spy->isEmpty())
-            QCOMPARE(spy->at(0).at(0).toInt(), 3);
-    }
-}
-
-void TestFileTree::menuOnlyOnFileRows()
-{
-    Pane pane;
-    pane.widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&pane.widget));
-    bool opened = true;
-    withMenu([&] { emit pane.view->customContextMenuRequested(pane.centreOf(pane.view->model()->index(1, 0))); },
-             [&](QMenu* menu) {
-                 opened = menu != nullptr;
-                 if (menu)
-                     menu->close();
-             });
-    QVERIFY(!opened);
-    // Below the last row there is no row at all.
-    withMenu([&] { emit pane.view->customContextMenuRequested(QPoint(5, 390)); },
-             [&](QMenu* menu) {
-                 opened = menu != nullptr;
-                 if (menu)
-                     menu->close();
-             });
-    QVERIFY(!opened);
-}
-
-void TestFileTree::menuSurvivesChanges_data()
-{
-    QTest::addColumn<QString>("change");
-    QTest::newRow("new patch") << QStringLiteral("source");
-    QTest::newRow("file filtered out") << QStringLiteral("filter");
-}
-
-void TestFileTree::menuSurvivesChanges()
-{
-    // While the menu is open the viewer may load another patch or filter
-    // the file away: the menu then acts on nothing.
-    QFETCH(QString, change);
-    Pane pane;
-    pane.widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&pane.widget));
-    ScanOutcome other = outcomeOf({"1", "2", "3", "4"});
-    PathTree otherTree;
-    otherTree.build(&other);
-    QSignalSpy pathSpy(&pane.widget, &FileTree::copyPathRequested);
-    withMenu([&] { emit pane.view->customContextMenuRequested(pane.centreOf(pane.fileIndex(3))); },
-             [&](QMenu* menu) {
-                 QVERIFY(menu);
-                 if (change == "source")
-                     pane.widget.setSource(&other, &otherTree);
-                 else
-                     pane.widget.setFilter(QStringLiteral("src"));
-                 choose(menu, QStringLiteral("Copy path"));
-             });
-    QCOMPARE(pathSpy.count(), 0);
-}
-
-void TestFileTree::menuSurvivesDeletedPane()
-{
-    auto pane = std::make_unique<Pane>();
-    pane->widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&pane->widget));
-    bool deleted = false;
-    withMenu([&] { emit pane->view->customContextMenuRequested(pane->centreOf(pane->fileIndex(0))); },
-             [&](QMenu* menu) {
-                 QVERIFY(menu);
-                 pane.reset();
-                 deleted = true;
-             });
-    QVERIFY(deleted);
-    QVERIFY(!QApplication::activePopupWidget());
 }
 
 void TestFileTree::paintsSelectionAndTheme()
