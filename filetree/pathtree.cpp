@@ -15,8 +15,8 @@ const QLatin1Char kSlash('/');
 // path: splitting it at "/" would invent directories.
 bool isOnlyInEntry(const DiffFile& file)
 {
-    return file.status == FileStatus::Unknown && file.note == file.displayPath()
-        && file.note.startsWith(QLatin1String("Only in "));
+    return file.status == FileStatus::Unknown && file.note() == file.displayPath()
+        && file.note().startsWith(QLatin1String("Only in "));
 }
 
 // The position of every "/" in a path, in one forward pass.

@@ -43,8 +43,7 @@ void checkDigest(const HunkDigest& d)
 
 void checkFile(const DiffFile& f, std::int64_t size)
 {
-    FUZZ_CHECK(f.patchSize == size);
-    FUZZ_CHECK(0 <= f.sectionStart && f.sectionStart <= f.sectionEnd && f.sectionEnd <= f.patchSize);
+    FUZZ_CHECK(0 <= f.sectionStart && f.sectionStart <= f.sectionEnd && f.sectionEnd <= size);
     std::int64_t added = 0;
     std::int64_t removed = 0;
     for (const HunkDigest& d : f.hunkDigests()) {
@@ -62,8 +61,8 @@ void checkFile(const DiffFile& f, std::int64_t size)
     if (f.noTextChanges)
         FUZZ_CHECK(f.added == f.removed);
     // The display path follows the paths, except for "Only in" entries.
-    if (f.note.startsWith(QLatin1String("Only in ")) && f.status == FileStatus::Unknown) {
-        FUZZ_CHECK(f.displayPath() == f.note && f.oldPath() == f.note);
+    if (f.note().startsWith(QLatin1String("Only in ")) && f.status == FileStatus::Unknown) {
+        FUZZ_CHECK(f.displayPath() == f.note() && f.oldPath() == f.note());
         FUZZ_CHECK(f.hunkDigests().isEmpty() && f.added == 0 && f.removed == 0);
     } else if (f.status == FileStatus::Unknown) {
         // A section whose header named no paths.

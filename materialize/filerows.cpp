@@ -17,7 +17,7 @@ QString fileDetailText(const DiffFile& file, const FileRows* rows)
         return fileDetailText(file);
     DiffFile shown = file;
     if (!rows->note.isEmpty())
-        shown.note = rows->note;
+        shown.setNote(rows->note);
     shown.truncated = file.truncated || rows->truncated;
     shown.noTextChanges = rows->noTextChanges;
     shown.lineEndingOnly = rows->lineEndingOnly;

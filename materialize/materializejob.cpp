@@ -28,7 +28,7 @@ MaterializeJob makeMaterializeJob(const QString& patchPath, const ScanOutcome& o
     job.generation = generation;
     job.sectionStart = file.sectionStart;
     job.sectionEnd = file.sectionEnd;
-    job.patchSize = file.patchSize;
+    job.patchSize = outcome.patchSize;
     job.patchModifiedMs = outcome.modifiedMs;
     job.noTextChanges = file.noTextChanges;
     job.lineEndingOnly = file.lineEndingOnly;

@@ -283,7 +283,7 @@ GitPaths parseGitPaths(QByteArrayView r)
 void startFile(FileBuilder& b, std::int64_t offset)
 {
     b = FileBuilder();
-    b.file.sectionStart = offset;
+    b.file.sectionStart = static_cast<std::int32_t>(offset);
 }
 
 void openFileHeader(FileBuilder& b, QByteArrayView line, std::int64_t offset)
@@ -480,8 +480,11 @@ static bool applyHeaderRow(FileBuilder& b, QByteArrayView line)
         return true;
     case 'S':
         if (startsWithText(line, "Subproject commit ")) {
-            SmallText& target = f.newSubmoduleCommit.isEmpty() ? f.newSubmoduleCommit : f.oldSubmoduleCommit;
-            target = trimmedUtf8(line.sliced(18));
+            const QString commit = trimmedUtf8(line.sliced(18));
+            if (f.newSubmoduleCommit().isEmpty())
+                f.setNewSubmoduleCommit(commit);
+            else
+                f.setOldSubmoduleCommit(commit);
             return true;
         }
         return false;

@@ -32,8 +32,8 @@ QString statusName(FileStatus status)
 
 QString fileDetailText(const DiffFile& file, bool parseFailed)
 {
-    if (!file.note.isEmpty())
-        return parseFailed ? QStringLiteral("Parse error \u00B7 %1").arg(file.note.text()) : file.note.text();
+    if (!file.note().isEmpty())
+        return parseFailed ? QStringLiteral("Parse error \u00B7 %1").arg(file.note()) : file.note();
 
     QStringList parts;
     if (file.status == FileStatus::Unsupported)
@@ -48,12 +48,12 @@ QString fileDetailText(const DiffFile& file, bool parseFailed)
         parts << QStringLiteral("mode %1 \u2192 %2").arg(file.oldMode.right(6), file.newMode.right(6));
     if (file.symlink)
         parts << QStringLiteral("Symlink");
-    if (!file.oldSubmoduleCommit.isEmpty() || !file.newSubmoduleCommit.isEmpty()) {
+    if (!file.oldSubmoduleCommit().isEmpty() || !file.newSubmoduleCommit().isEmpty()) {
         const auto shortCommit = [](const QString& commit) {
             return commit.isEmpty() ? QStringLiteral("(none)") : commit.left(7);
         };
         parts << QStringLiteral("Subproject %1 \u2192 %2")
-                     .arg(shortCommit(file.oldSubmoduleCommit), shortCommit(file.newSubmoduleCommit));
+                     .arg(shortCommit(file.oldSubmoduleCommit()), shortCommit(file.newSubmoduleCommit()));
     }
     if (file.lineEndingOnly)
         parts << QStringLiteral("Line-ending only");

@@ -1,5 +1,8 @@
 #include "scan/records.h"
 
+// Every record is 80 bytes: a large patch holds a million of them.
+static_assert(sizeof(patch::DiffFile) <= 80, "a file record grew");
+
 namespace patch {
 
 std::uint64_t fnv1a(const char* data, std::size_t size)
@@ -18,22 +21,32 @@ void LineDigest::fold(const char* data, std::size_t size)
 }
 
 namespace {
-const QString kNoPath;
+const QString kNone;
 const QList<HunkDigest> kNoDigests;
 }  // namespace
+
+template <typename Write>
+void DiffFile::writeRare(Write write)
+{
+    if (!m_rare)
+        m_rare = new RareFileData;
+    write(*m_rare);
+    if (m_rare->isEmpty())
+        m_rare.reset();
+}
 
 const QString& DiffFile::oldPath() const
 {
     if (m_oldIsDisplay)
         return m_displayPath;
-    return m_otherPaths ? m_otherPaths->oldPath : kNoPath;
+    return m_rare ? m_rare->oldPath : kNone;
 }
 
 const QString& DiffFile::newPath() const
 {
     if (m_newIsDisplay)
         return m_displayPath;
-    return m_otherPaths ? m_otherPaths->newPath : kNoPath;
+    return m_rare ? m_rare->newPath : kNone;
 }
 
 void DiffFile::setPaths(QString oldPath, QString newPath, QString displayPath)
@@ -42,38 +55,49 @@ void DiffFile::setPaths(QString oldPath, QString newPath, QString displayPath)
     m_newIsDisplay = newPath == displayPath;
     const bool oldApart = !m_oldIsDisplay && !oldPath.isEmpty();
     const bool newApart = !m_newIsDisplay && !newPath.isEmpty();
-    if (oldApart || newApart) {
-        auto* other = new OtherPaths;
-        if (oldApart)
-            other->oldPath = std::move(oldPath);
-        if (newApart)
-            other->newPath = std::move(newPath);
-        m_otherPaths.reset(other);
-    } else {
-        m_otherPaths.reset();
+    // Most files name one path: nothing rare to write or clear.
+    if (oldApart || newApart || m_rare) {
+        writeRare([&](RareFileData& rare) {
+            rare.oldPath = oldApart ? std::move(oldPath) : QString();
+            rare.newPath = newApart ? std::move(newPath) : QString();
+        });
     }
     m_displayPath = std::move(displayPath);
 }
 
-const QList<HunkDigest>& DiffFile::hunkDigests() const
+const QString& DiffFile::oldSubmoduleCommit() const { return m_rare ? m_rare->oldSubmoduleCommit : kNone; }
+
+const QString& DiffFile::newSubmoduleCommit() const { return m_rare ? m_rare->newSubmoduleCommit : kNone; }
+
+void DiffFile::setOldSubmoduleCommit(const QString& commit)
 {
-    return m_digests ? m_digests->digests : kNoDigests;
+    writeRare([&](RareFileData& rare) { rare.oldSubmoduleCommit = commit; });
 }
+
+void DiffFile::setNewSubmoduleCommit(const QString& commit)
+{
+    writeRare([&](RareFileData& rare) { rare.newSubmoduleCommit = commit; });
+}
+
+const QString& DiffFile::note() const { return m_rare ? m_rare->note : kNone; }
+
+void DiffFile::setNote(const QString& note)
+{
+    writeRare([&](RareFileData& rare) { rare.note = note; });
+}
+
+const QList<HunkDigest>& DiffFile::hunkDigests() const { return m_rare ? m_rare->digests : kNoDigests; }
 
 void DiffFile::setHunkDigests(QList<HunkDigest> digests)
 {
-    if (digests.isEmpty()) {
-        m_digests.reset();
+    if (digests.isEmpty() && !m_rare)
         return;
-    }
-    auto* kept = new KeptDigests;
-    kept->digests = std::move(digests);
-    m_digests.reset(kept);
+    writeRare([&](RareFileData& rare) { rare.digests = std::move(digests); });
 }
 
 bool DiffFile::needsMaterializing() const
 {
-    return !binary && !symlink && note.isEmpty() && status != FileStatus::Unsupported && (hunkCount > 0 || truncated);
+    return !binary && !symlink && note().isEmpty() && status != FileStatus::Unsupported && (hunkCount > 0 || truncated);
 }
 
 }  // namespace patch

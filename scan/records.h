@@ -6,7 +6,7 @@
 #include "scan/fnv.h"
 #include "scan/smalltext.h"
 
-#include <QExplicitlySharedDataPointer>
+#include <QSharedDataPointer>
 #include <QList>
 #include <QSharedData>
 #include <QString>
@@ -58,21 +58,28 @@ struct HunkDigest {
     std::int32_t removed = 0;
 };
 
-// The paths of a file record: the display path always, the old and new
-// paths only where they differ from it (renames, one-sided files of odd
-// headers). Most files name one path three times; they hold it once.
-struct OtherPaths : QSharedData {
+// What few files of a patch have, behind one pointer shared between copies
+// of a record: the old and new paths where they differ from the display
+// path (renames, one-sided files of odd headers), a gitlink's commits, a
+// note, and the kept hunk digests.
+struct RareFileData : QSharedData {
     QString oldPath;
     QString newPath;
-};
-
-// A file's kept hunk digests, shared between copies of its record.
-struct KeptDigests : QSharedData {
+    QString oldSubmoduleCommit;
+    QString newSubmoduleCommit;
+    QString note;
     QList<HunkDigest> digests;
+
+    bool isEmpty() const
+    {
+        return oldPath.isEmpty() && newPath.isEmpty() && oldSubmoduleCommit.isEmpty() && newSubmoduleCommit.isEmpty()
+            && note.isEmpty() && digests.isEmpty();
+    }
 };
 
 // Ordered widest first and with its flags in bits: a large patch holds a
-// million of these.
+// million of these. Offsets are 32 bits wide; the patch size limit keeps
+// them there.
 struct DiffFile {
     DiffFile()
         : binary(false), lineEndingOnly(false), whitespaceOnly(false), truncated(false), noTextChanges(false),
@@ -88,6 +95,16 @@ struct DiffFile {
     void setNewPath(const QString& path) { setPaths(oldPath(), path, m_displayPath); }
     void setDisplayPath(const QString& path) { setPaths(oldPath(), newPath(), path); }
 
+    // A gitlink's commits, as the section names them; empty for other files.
+    const QString& oldSubmoduleCommit() const;
+    const QString& newSubmoduleCommit() const;
+    void setOldSubmoduleCommit(const QString& commit);
+    void setNewSubmoduleCommit(const QString& commit);
+    // Why the file is shown as it is (a refusal, an "Only in" line); empty
+    // for almost every file.
+    const QString& note() const;
+    void setNote(const QString& note);
+
     // The complete hunks' digests, when the scan was asked to keep them
     // (ScanOptions::keepDigests); otherwise empty.
     const QList<HunkDigest>& hunkDigests() const;
@@ -96,15 +113,24 @@ struct DiffFile {
     // The scan found something to build rows from.
     bool needsMaterializing() const;
 
-    std::int64_t sectionStart = 0;
-    std::int64_t sectionEnd = 0;
-    std::int64_t patchSize = 0;
-    // Empty for almost every file: one pointer each.
+private:
+    QString m_displayPath;
+
+public:
+    // Empty for almost every file, else mostly a shared common value: one
+    // pointer each.
     SmallText oldMode;
     SmallText newMode;
-    SmallText oldSubmoduleCommit;
-    SmallText newSubmoduleCommit;
-    SmallText note;
+
+private:
+    QSharedDataPointer<RareFileData> m_rare;
+    // Writes a rare field; drops the rare data again when it is all empty.
+    template <typename Write>
+    void writeRare(Write write);
+
+public:
+    std::int32_t sectionStart = 0;
+    std::int32_t sectionEnd = 0;
     std::int32_t commitIndex = -1;
     std::int32_t similarity = -1;
     std::int32_t added = 0;
@@ -123,9 +149,6 @@ struct DiffFile {
 private:
     bool m_oldIsDisplay : 1;
     bool m_newIsDisplay : 1;
-    QString m_displayPath;
-    QExplicitlySharedDataPointer<const OtherPaths> m_otherPaths;
-    QExplicitlySharedDataPointer<const KeptDigests> m_digests;
 };
 
 struct CommitInfo {
@@ -154,6 +177,8 @@ inline constexpr const char kFileChangedMessage[] =
 
 // Fixed limits.
 inline constexpr std::int64_t kMaxPatchSize = 134217728;  // 128 MiB
+// A file record's section offsets are 32 bits wide.
+static_assert(kMaxPatchSize <= INT32_MAX, "section offsets beyond 32 bits");
 
 }  // namespace patch
 

@@ -85,9 +85,9 @@ Scanner::Next Scanner::hunkBody(const PatchLineView& line, QByteArrayView l)
 void Scanner::subprojectLine(QByteArrayView l)
 {
     if (startsWithText(l, "-Subproject commit "))
-        m_file.file.oldSubmoduleCommit = QString::fromUtf8(l.sliced(19).trimmed());
+        m_file.file.setOldSubmoduleCommit(QString::fromUtf8(l.sliced(19).trimmed()));
     else if (startsWithText(l, "+Subproject commit "))
-        m_file.file.newSubmoduleCommit = QString::fromUtf8(l.sliced(19).trimmed());
+        m_file.file.setNewSubmoduleCommit(QString::fromUtf8(l.sliced(19).trimmed()));
 }
 
 void Scanner::completeHunk()

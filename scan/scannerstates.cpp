@@ -206,7 +206,7 @@ Scanner::Next Scanner::refuse(const char* message)
     }
     m_file.refused = true;
     m_file.file.status = FileStatus::Unsupported;
-    m_file.file.note = text;
+    m_file.file.setNote(text);
     if (m_firstRefusal.isEmpty())
         m_firstRefusal = text;
     m_state = State::SkipFile;
@@ -221,10 +221,9 @@ Scanner::Next Scanner::onlyIn(const PatchLineView& line, QByteArrayView l, bool 
     entry.status = FileStatus::Unknown;
     const QString sentence = decodeDetected(l.toByteArray());
     entry.setPaths(sentence, QString(), sentence);
-    entry.note = sentence;
+    entry.setNote(sentence);
     entry.sectionStart = line.offset;
-    entry.sectionEnd = static_cast<std::int64_t>(line.offset) + line.length;
-    entry.patchSize = m_size;
+    entry.sectionEnd = line.offset + line.length;
     linkToCommit(entry);
     m_out.files.append(std::move(entry));
     ++m_acceptedFiles;

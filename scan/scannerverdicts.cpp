@@ -49,8 +49,7 @@ void Scanner::finishFile(std::int64_t end)
     m_digests.clear();
     f.added = b.addedSum;
     f.removed = b.removedSum;
-    f.sectionEnd = end;
-    f.patchSize = m_size;
+    f.sectionEnd = static_cast<std::int32_t>(end);
     f.setDisplayPath(m_paths.keep(f.displayPath()));
     linkToCommit(f);
     const bool refused = b.refused;

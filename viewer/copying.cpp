@@ -133,7 +133,7 @@ QByteArray Quillmere::readSection(const DiffFile& file, QString* error, bool* tr
     if (path.isEmpty())
         return {};
     QFile f;
-    switch (openSection(path, file.patchSize, outcome()->modifiedMs, file.sectionStart, f)) {
+    switch (openSection(path, outcome()->patchSize, outcome()->modifiedMs, file.sectionStart, f)) {
     case SectionOpen::Opened:
         break;
     case SectionOpen::Changed:

@@ -280,7 +280,7 @@ void TestBadInput::extremeSections()
     for (int i = 0; i < result.files.size(); ++i) {
         const FileRows& f = result.files[i];
         // The rows' own note, else the scan's.
-        QCOMPARE(f.note.isEmpty() ? result.scan.files[i].note.text() : f.note, notes[i]);
+        QCOMPARE(f.note.isEmpty() ? result.scan.files[i].note() : f.note, notes[i]);
         QCOMPARE(f.rows.size(), rowCounts[i]);
         QCOMPARE(f.parseFailed, !notes[i].isEmpty() && notes[i] != kTooLarge);
         QCOMPARE(result.builds[i], 1);  // every file was materialized once

@@ -243,8 +243,8 @@ void TestFileHeader::extendedLines()
     QVERIFY(!header("diff --git a/x b/x", {"GIT binary patch "}).file.binary);
 
     const FileBuilder sub = header("diff --git a/m b/m", {"Subproject commit 1111111", "Subproject commit 2222222"});
-    QCOMPARE(sub.file.newSubmoduleCommit, QStringLiteral("1111111"));
-    QCOMPARE(sub.file.oldSubmoduleCommit, QStringLiteral("2222222"));
+    QCOMPARE(sub.file.newSubmoduleCommit(), QStringLiteral("1111111"));
+    QCOMPARE(sub.file.oldSubmoduleCommit(), QStringLiteral("2222222"));
 
     FileBuilder other;
     QVERIFY(!applyExtendedHeader(other, "@@ -1 +1 @@"));

@@ -83,7 +83,7 @@ void TestLabels::detail_data()
     QTest::newRow("mode text is not a template") << mode << QStringLiteral("mode %20644 \u2192 NEW") << false;
 
     DiffFile sub = withStatus(FileStatus::Added);
-    sub.newSubmoduleCommit = "0123456789abcdef0123456789abcdef01234567";
+    sub.setNewSubmoduleCommit("0123456789abcdef0123456789abcdef01234567");
     sub.newMode = "160000";
     QTest::newRow("new submodule")
         << sub << QStringLiteral("Subproject (none) \u2192 0123456  \u00B7  0 lines") << false;
@@ -104,13 +104,13 @@ void TestLabels::detail_data()
     QTest::newRow("no text changes, parse error") << flags << QStringLiteral("No text changes  \u00B7  Parse error") << true;
 
     DiffFile only;
-    only.note = "Only in left: gone.txt";
+    only.setNote("Only in left: gone.txt");
     QTest::newRow("only in entry") << only << "Only in left: gone.txt" << false;
     DiffFile refused = withStatus(FileStatus::Unsupported);
-    refused.note = "Combined diffs (@@@) are not supported";
+    refused.setNote("Combined diffs (@@@) are not supported");
     QTest::newRow("refused") << refused << "Combined diffs (@@@) are not supported" << false;
     DiffFile broken = withStatus(FileStatus::Modified);
-    broken.note = "Bad %1 row";
+    broken.setNote("Bad %1 row");
     QTest::newRow("parse error with note") << broken << QStringLiteral("Parse error \u00B7 Bad %1 row") << true;
 }
 

@@ -215,7 +215,7 @@ void TestScanProducers::octopusMerge()
     const ScanOutcome both = scanBytes(plain + cc);
     QVERIFY2(!both.failed, qPrintable(both.message));
     QCOMPARE(listing(both), (QStringList{"f.txt M", "f.txt U"}));
-    QCOMPARE(both.files[1].note, QStringLiteral("Combined diffs (@@@) are not supported"));
+    QCOMPARE(both.files[1].note(), QStringLiteral("Combined diffs (@@@) are not supported"));
 }
 
 void TestScanProducers::foldedAuthor()

@@ -199,8 +199,8 @@ void TestScanRealTools::gitDiffOfManyKinds()
     const DiffFile* sub = fileNamed(o, "lib");
     QVERIFY(sub);
     QCOMPARE(sub->status, FileStatus::Added);
-    QCOMPARE(sub->newSubmoduleCommit, QStringLiteral("0123456789abcdef0123456789abcdef01234567"));
-    QVERIFY(sub->oldSubmoduleCommit.isEmpty());
+    QCOMPARE(sub->newSubmoduleCommit(), QStringLiteral("0123456789abcdef0123456789abcdef01234567"));
+    QVERIFY(sub->oldSubmoduleCommit().isEmpty());
 
     // Sections tile the patch from the first file to the end.
     for (int i = 0; i + 1 < o.files.size(); ++i)
@@ -358,7 +358,7 @@ void TestScanRealTools::gnuDiffFolders()
     const DiffFile* onlyLeft = fileNamed(o, "Only in left: only-left.txt");
     QVERIFY(onlyLeft);
     QCOMPARE(onlyLeft->status, FileStatus::Unknown);
-    QCOMPARE(onlyLeft->note, onlyLeft->displayPath());
+    QCOMPARE(onlyLeft->note(), onlyLeft->displayPath());
     QVERIFY(fileNamed(o, "Only in right: sub"));
     QVERIFY(fileNamed(o, "changed.txt"));
     QVERIFY(fileNamed(o, "blob.bin") && fileNamed(o, "blob.bin")->binary);
@@ -377,7 +377,7 @@ void TestScanRealTools::gnuContextDiffIsRefused()
     const DiffFile* changed = fileNamed(o, "changed.txt");
     QVERIFY(changed);
     QCOMPARE(changed->status, FileStatus::Unsupported);
-    QCOMPARE(changed->note, QStringLiteral("Context diffs (diff -c) are not supported"));
+    QCOMPARE(changed->note(), QStringLiteral("Context diffs (diff -c) are not supported"));
 
     const ProcessResult single = runProcess("diff", {"-c", "left/changed.txt", "right/changed.txt"}, m_repo.scratch(""));
     const ScanOutcome alone = scanWritten(m_repo.scratch("c.patch"), single.out);

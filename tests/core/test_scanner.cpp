@@ -134,7 +134,6 @@ void TestScanner::sectionsAndOffsets()
     QCOMPARE(x.sectionEnd, y.sectionStart);
     QCOMPARE(y.sectionStart, patch.indexOf("diff --git a/y.c"));
     QCOMPARE(y.sectionEnd, patch.size());
-    QCOMPARE(x.patchSize, patch.size());
     QCOMPARE(x.status, FileStatus::Modified);
     QCOMPARE(x.hunkDigests().size(), 1);
     QCOMPARE(x.added, 1);
@@ -264,7 +263,7 @@ void TestScanner::refusalNextToNormalFile()
     QCOMPARE(o.files.size(), 2);
     QCOMPARE(o.files[0].status, FileStatus::Modified);
     QCOMPARE(o.files[1].status, FileStatus::Unsupported);
-    QCOMPARE(o.files[1].note, QStringLiteral("Combined diffs (@@@) are not supported"));
+    QCOMPARE(o.files[1].note(), QStringLiteral("Combined diffs (@@@) are not supported"));
     QCOMPARE(o.files[1].displayPath(), QStringLiteral("merged.c"));
     QVERIFY(o.files[1].hunkDigests().isEmpty());
 }
@@ -310,8 +309,8 @@ void TestScanner::submoduleFromHunkLines()
     const ScanOutcome o = scanBytes(lines({"diff --git a/lib b/lib", "index 1111111..2222222 160000", "--- a/lib",
                                            "+++ b/lib", "@@ -1 +1 @@", "-Subproject commit 1111111111111111111111",
                                            "+Subproject commit 2222222222222222222222 "}));
-    QCOMPARE(o.files[0].oldSubmoduleCommit, QStringLiteral("1111111111111111111111"));
-    QCOMPARE(o.files[0].newSubmoduleCommit, QStringLiteral("2222222222222222222222"));
+    QCOMPARE(o.files[0].oldSubmoduleCommit(), QStringLiteral("1111111111111111111111"));
+    QCOMPARE(o.files[0].newSubmoduleCommit(), QStringLiteral("2222222222222222222222"));
 }
 
 void TestScanner::onlyInEntries()
@@ -322,13 +321,13 @@ void TestScanner::onlyInEntries()
     QCOMPARE(o.files.size(), 3);
     const DiffFile& first = o.files[0];
     QCOMPARE(first.status, FileStatus::Unknown);
-    QCOMPARE(first.note, QStringLiteral("Only in left: gone.txt"));
-    QCOMPARE(first.displayPath(), first.note);
-    QCOMPARE(first.oldPath(), first.note);
+    QCOMPARE(first.note(), QStringLiteral("Only in left: gone.txt"));
+    QCOMPARE(first.displayPath(), first.note());
+    QCOMPARE(first.oldPath(), first.note());
     QCOMPARE(first.sectionStart, 0);
     QCOMPARE(first.sectionEnd, 23);  // the carriage return counts, the line feed does not
     QCOMPARE(o.files[1].sectionEnd, patch.indexOf("Only in right"));
-    QCOMPARE(o.files[2].note, QStringLiteral("Only in right/sub: new.txt"));
+    QCOMPARE(o.files[2].note(), QStringLiteral("Only in right/sub: new.txt"));
 }
 
 void TestScanner::mails()

@@ -75,15 +75,14 @@ void compareFile(Differ& d, const DiffFile& x, const DiffFile& y)
     d.field("noTextChanges", x.noTextChanges, y.noTextChanges);
     d.field("oldMode", x.oldMode, y.oldMode);
     d.field("newMode", x.newMode, y.newMode);
-    d.field("oldSubmoduleCommit", x.oldSubmoduleCommit, y.oldSubmoduleCommit);
-    d.field("newSubmoduleCommit", x.newSubmoduleCommit, y.newSubmoduleCommit);
+    d.field("oldSubmoduleCommit", x.oldSubmoduleCommit(), y.oldSubmoduleCommit());
+    d.field("newSubmoduleCommit", x.newSubmoduleCommit(), y.newSubmoduleCommit());
     d.field("symlink", x.symlink, y.symlink);
     d.field("sectionStart", x.sectionStart, y.sectionStart);
     d.field("sectionEnd", x.sectionEnd, y.sectionEnd);
-    d.field("patchSize", x.patchSize, y.patchSize);
     d.field("hunkCount", x.hunkCount, y.hunkCount);
     d.field("hunkDigests", x.hunkDigests().size(), y.hunkDigests().size());
-    d.field("note", x.note, y.note);
+    d.field("note", x.note(), y.note());
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ DiffFile onlyInEntry(const QString& line)
 {
     DiffFile f;
     f.setPaths(line, QString(), line);
-    f.note = line;
+    f.setNote(line);
     return f;
 }
 

@@ -17,7 +17,7 @@ namespace {
 // what building rows finds out (encoding, parseFailed, widths, revision) stay
 // in the report with the values a scan leaves them at, so its form does not
 // change.
-void writeFile(JsonStream& json, const DiffFile& f)
+void writeFile(JsonStream& json, const DiffFile& f, std::int64_t patchSize)
 {
     json.beginObject();
     json.value("added", f.added);
@@ -32,14 +32,14 @@ void writeFile(JsonStream& json, const DiffFile& f)
     json.value("longestLine", 0);
     json.value("newMode", f.newMode);
     json.value("newPath", f.newPath());
-    json.value("newSubmoduleCommit", f.newSubmoduleCommit);
+    json.value("newSubmoduleCommit", f.newSubmoduleCommit());
     json.value("noTextChanges", f.noTextChanges);
-    json.value("note", f.note);
+    json.value("note", f.note());
     json.value("oldMode", f.oldMode);
     json.value("oldPath", f.oldPath());
-    json.value("oldSubmoduleCommit", f.oldSubmoduleCommit);
+    json.value("oldSubmoduleCommit", f.oldSubmoduleCommit());
     json.value("parseFailed", false);
-    json.value("patchSize", static_cast<qint64>(f.patchSize));
+    json.value("patchSize", static_cast<qint64>(patchSize));
     json.value("removed", f.removed);
     json.value("revision", 0);
     json.value("sectionEnd", static_cast<qint64>(f.sectionEnd));
@@ -117,7 +117,7 @@ void writeJsonReport(std::FILE* stream, const ScanOutcome& outcome)
     json.value("failed", outcome.failed);
     json.beginArray("files");
     for (const DiffFile& f : outcome.files)
-        writeFile(json, f);
+        writeFile(json, f, outcome.patchSize);
     json.endArray();
     json.value("message", outcome.message);
     json.value("modifiedMs", static_cast<qint64>(outcome.modifiedMs));

@@ -30,7 +30,7 @@ QString kindName(DisplayRowKind kind)
 // The rows' own note, else the one the scan recorded.
 QString shownNote(const DiffFile& file, const FileRows& built)
 {
-    return built.note.isEmpty() ? file.note.text() : built.note;
+    return built.note.isEmpty() ? file.note() : built.note;
 }
 
 QJsonObject fileHead(const DiffFile& file, const FileRows& built, int index)
