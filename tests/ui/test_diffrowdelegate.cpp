@@ -396,7 +396,7 @@ void TestDiffRowDelegate::highlightBand()
     // A word, four highlighted spaces, a highlighted word, a word.
     DiffRow& row = scene.file.rows[0];
     row.text = QStringLiteral("EEEE    HHHH EEEE");
-    row.inlineSpans = {{4, 12}};
+    scene.file.setSpans(0, InlineSpans{{4, 12}});
     scene.model.clear();  // changed rows are new rows to the delegate
     scene.show();
     const QImage image = scene.paint(scene.rowShowing(0), 800, selected);
@@ -757,7 +757,7 @@ void TestDiffRowDelegate::contentWidthMeasuresWhatIsDrawn()
     QFETCH(InlineSpans, spans);
     Scene scene({QStringLiteral("-")});
     scene.file.rows[0].text = text;
-    scene.file.rows[0].inlineSpans = spans;
+    scene.file.setSpans(0, spans);
     QList<TextSegment> segments = cutSegments(text, spans);
     measureSegments(segments, TextMeasure(monoFont(UiScale{})));
     double expected = 0;
