@@ -366,6 +366,17 @@ void TestMaterializer::inlineHighlightsOfPairs()
     QCOMPARE(run.file.spansOf(3).toList(), (Spans{{2, 3}}));
     QCOMPARE(run.file.spansOf(4).toList(), (Spans{{2, 3}}));
 
+    // A line that is not UTF-8 in a later hunk sends the walk back to the
+    // start in another encoding: the spans of the first walk are not kept.
+    const Run again = materialize("@@ -1 +1 @@\n-int a = 1;\n+int a = 2;\n@@ -5 +5 @@\n-caf\xe9 x\n+caf\xe9 y\n");
+    QVERIFY(again.result.ok);
+    QCOMPARE(again.file.encoding, QStringLiteral("CP_ACP"));
+    QCOMPARE(again.file.spansOf(0).toList(), (Spans{{8, 9}}));
+    QCOMPARE(again.file.spansOf(1).toList(), (Spans{{8, 9}}));
+    QCOMPARE(again.file.spansOf(2).toList(), (Spans{{5, 6}}));
+    QCOMPARE(again.file.spansOf(3).toList(), (Spans{{5, 6}}));
+    QCOMPARE(again.file.spans.size(), 4);
+
     // Long lines are never compared.
     const QByteArray longA = "-" + QByteArray(2001, 'a') + " x\n";
     const QByteArray longB = "+" + QByteArray(2001, 'a') + " y\n";
