@@ -139,7 +139,9 @@ std::uint64_t cellsSpent(const FileRows& file, bool& sameSpans)
 {
     InlineBudget budget;
     sameSpans = true;
-    QList<DiffRow> rows = file.rows;
+    FileRows replay;
+    replay.rows = file.rows;
+    const QList<DiffRow>& rows = replay.rows;
     for (const DiffHunk& h : file.hunks) {
         std::int32_t r = h.firstRow;
         while (r < h.endRow) {
@@ -150,9 +152,9 @@ std::uint64_t cellsSpent(const FileRows& file, bool& sameSpans)
             while (m < h.endRow && rows[m].kind == DiffRowKind::Added)
                 ++m;
             for (std::int32_t i = 0; i < std::min(k - r, m - k); ++i) {
-                compareRowPair(rows[r + i], rows[k + i], &budget);
-                sameSpans = sameSpans && rows[r + i].inlineSpans == file.rows[r + i].inlineSpans
-                    && rows[k + i].inlineSpans == file.rows[k + i].inlineSpans;
+                compareRowPair(replay, r + i, k + i, &budget);
+                sameSpans = sameSpans && replay.spansOf(r + i) == file.spansOf(r + i)
+                    && replay.spansOf(k + i) == file.spansOf(k + i);
             }
             r = std::max(m, r + 1);
         }
@@ -217,7 +219,7 @@ bool runFixture(const Fixture& fixture, const QString& dir, int runs)
     const std::uint64_t cells = cellsSpent(*file, sameSpans);
     qsizetype highlighted = 0;
     for (const DiffRow& row : file->rows)
-        highlighted += row.inlineSpans.isEmpty() ? 0 : 1;
+        highlighted += row.spanCount == 0 ? 0 : 1;
 
     const double total = materializeMs + std::max(unifiedMs, splitMs);
     std::printf("== %s: %lld bytes, %lld rows, %lld units of text\n", fixture.name,
@@ -233,8 +235,9 @@ bool runFixture(const Fixture& fixture, const QString& dir, int runs)
                 static_cast<long long>(split.size()));
     std::printf("  materialize + build          %8.2f ms  %5.2fx peer (target 3x), %5.2fx second peer\n", total,
                 total / peerMs, total / linesMs);
-    std::printf("  memory held                  %8.2f MiB: text %.2f MiB + %lld records of %zu bytes\n",
-                held / 1048576.0, textBytes / 1048576.0, static_cast<long long>(file->rows.size()), sizeof(DiffRow));
+    std::printf("  memory held                  %8.2f MiB: text %.2f MiB + %lld records of %zu bytes + %lld spans\n",
+                held / 1048576.0, textBytes / 1048576.0, static_cast<long long>(file->rows.size()), sizeof(DiffRow),
+                static_cast<long long>(file->spans.size()));
     std::printf("  beyond the records           %8.2fx the text (target 2.5x); %.0f bytes a row beyond its text\n",
                 double(static_cast<std::int64_t>(held) - records) / double(textBytes),
                 double(static_cast<std::int64_t>(held) - textBytes) / double(file->rows.size()));

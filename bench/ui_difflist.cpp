@@ -38,9 +38,9 @@ FileRows makeFile(int rows, bool cjk)
             row.newLine = row.kind == DiffRowKind::Removed ? 0 : newLine++;
             row.text = QStringLiteral("\tint value_%1 = compute(other_%1, %2); // ").arg(file.rows.size()).arg(i)
                 + (cjk ? wide : QStringLiteral("explanation of the step"));
-            if (row.kind != DiffRowKind::Context)
-                row.inlineSpans = {{5, 12}};
             file.rows.append(row);
+            if (row.kind != DiffRowKind::Context)
+                file.setSpans(file.rows.size() - 1, QList<InlineSpan>{{5, 12}});
         }
         hunk.endRow = static_cast<int>(file.rows.size());
         file.hunks.append(hunk);

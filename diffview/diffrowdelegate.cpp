@@ -123,12 +123,18 @@ const DiffRow* DiffRowDelegate::diffRow(std::int32_t index) const
     return m_model ? m_model->diffRow(index) : nullptr;
 }
 
+SpanView DiffRowDelegate::spansOf(const DiffRow& row) const
+{
+    const FileRows* rows = file();
+    return rows ? rows->spansOf(row) : SpanView();
+}
+
 QList<TextSegment> DiffRowDelegate::measuredSegments(std::int32_t index) const
 {
     const DiffRow* row = diffRow(index);
     if (!row)
         return {};
-    QList<TextSegment> segments = cutSegments(row->text, row->inlineSpans);
+    QList<TextSegment> segments = cutSegments(row->text, spansOf(*row));
     if (!needsShaping(row->text)) {
         measureSegments(segments, m_measure);
         return segments;
@@ -181,7 +187,7 @@ int DiffRowDelegate::lineCount(std::int32_t index, int width) const
     if (isPlainAscii(row->text))
         segments.append(TextSegment{row->text, 0, false, false, true});
     else
-        segments = cutSegments(row->text, row->inlineSpans);
+        segments = cutSegments(row->text, spansOf(*row));
     return layoutText(segments, m_measure, 0, width, 0, true).extraLines + 1;
 }
 
@@ -384,7 +390,7 @@ void DiffRowDelegate::paintSide(QPainter* p, const SideCells& cells, std::int32_
 
     p->save();
     p->setClipRect(area, Qt::IntersectClip);
-    const TextExtent extent = layoutText(wrap ? cutSegments(row->text, row->inlineSpans) : measuredSegments(index),
+    const TextExtent extent = layoutText(wrap ? cutSegments(row->text, spansOf(*row)) : measuredSegments(index),
                                          m_measure, area.left(), area.width(), offset, wrap, &pen);
     p->restore();
 

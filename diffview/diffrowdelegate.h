@@ -68,6 +68,7 @@ public:
 
 private:
     const DiffRow* diffRow(std::int32_t index) const;
+    SpanView spansOf(const DiffRow& row) const;
     // The pieces of a line with their widths; those the font measures are
     // measured once per file's rows.
     QList<TextSegment> measuredSegments(std::int32_t index) const;

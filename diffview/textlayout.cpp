@@ -26,7 +26,7 @@ bool startsPair(const QString& text, int i)
 }
 
 // Which units of a line lie inside a highlight; empty when none does.
-std::vector<bool> highlightedUnits(int length, const InlineSpans& spans)
+std::vector<bool> highlightedUnits(int length, SpanView spans)
 {
     std::vector<bool> marks;
     for (const auto& [start, end] : spans) {
@@ -205,7 +205,7 @@ double unshapedWidth(const QString& text, const TextMeasure& measure)
     return cells * measure.cell() + other;
 }
 
-QList<TextSegment> cutSegments(const QString& text, const InlineSpans& spans)
+QList<TextSegment> cutSegments(const QString& text, SpanView spans)
 {
     QList<TextSegment> segments;
     const int n = static_cast<int>(text.size());

@@ -12,6 +12,7 @@
 // a form feed, an escape) are marks too: the font draws some of them as
 // nothing, which would hide them and shift the text after them.
 
+#include "materialize/filerows.h"
 #include "scan/displaytext.h"
 
 #include <QColor>
@@ -70,11 +71,11 @@ struct TextSegment {
     bool ascii = true;     // every unit below U+0080
 };
 
-using InlineSpans = QList<std::pair<std::int32_t, std::int32_t>>;
+using InlineSpans = QList<InlineSpan>;
 
 // Cuts `text` at every change of highlight (an index inside some [start, end)
 // of `spans`) and around every hidden format character.
-QList<TextSegment> cutSegments(const QString& text, const InlineSpans& spans);
+QList<TextSegment> cutSegments(const QString& text, SpanView spans);
 void measureSegments(QList<TextSegment>& segments, const TextMeasure& measure);
 
 // True when the text is drawn one cell per unit as it stands.

@@ -32,12 +32,14 @@ bool isContext(const FileRows& f, std::int32_t row) { return f.rows[row].kind ==
 
 bool isLine(const DisplayRow& row) { return row.kind == DisplayRowKind::Single || row.kind == DisplayRowKind::Pair; }
 
-void checkSpans(const DiffRow& row)
+void checkSpans(const FileRows& m, const DiffRow& row)
 {
+    const SpanView spans = m.spansOf(row);
     if (row.kind == DiffRowKind::Context)
-        FUZZ_CHECK(row.inlineSpans.isEmpty());
+        FUZZ_CHECK(spans.isEmpty());
+    FUZZ_CHECK(row.firstSpan >= 0 && row.firstSpan + row.spanCount <= m.spans.size());
     std::int32_t previousEnd = -1;
-    for (const auto& [start, end] : row.inlineSpans) {
+    for (const auto& [start, end] : spans) {
         FUZZ_CHECK(0 <= start && start < end && end <= row.text.size());
         FUZZ_CHECK(start > previousEnd);  // ascending, not touching: touching spans merge
         previousEnd = end;
@@ -52,7 +54,7 @@ void checkHunkRows(const FileRows& m, const DiffHunk& h)
     std::int64_t newRows = 0;
     for (std::int32_t r = h.firstRow; r < h.endRow; ++r) {
         const DiffRow& row = m.rows[r];
-        checkSpans(row);
+        checkSpans(m, row);
         if (row.kind != DiffRowKind::Added) {
             FUZZ_CHECK(row.oldLine == nextOld);
             ++nextOld;
@@ -84,11 +86,12 @@ void checkMaterialized(const DiffFile& scanned, const FileRows& m, const Materia
     FUZZ_CHECK(!m.whitespaceOnly || scanned.whitespaceOnly);
     if (!r.ok) {
         FUZZ_CHECK_MSG(isMaterializeSentence(r.message), qPrintable(r.message));
-        FUZZ_CHECK(m.rows.isEmpty() && m.hunks.isEmpty() && m.longestLine == 0 && m.widestLine == 0);
+        FUZZ_CHECK(m.rows.isEmpty() && m.hunks.isEmpty() && m.spans.isEmpty() && m.longestLine == 0
+                   && m.widestLine == 0);
         return;
     }
     if (m.note == kTooLarge) {
-        FUZZ_CHECK(m.rows.isEmpty() && m.hunks.isEmpty() && !m.parseFailed);
+        FUZZ_CHECK(m.rows.isEmpty() && m.hunks.isEmpty() && m.spans.isEmpty() && !m.parseFailed);
         return;
     }
     FUZZ_CHECK(m.note.isEmpty());
@@ -108,11 +111,15 @@ void checkMaterialized(const DiffFile& scanned, const FileRows& m, const Materia
     FUZZ_CHECK(expectedFirst == m.rows.size());
     std::int32_t longest = 0;
     std::int32_t widest = 0;
+    qsizetype spans = 0;
     for (const DiffRow& row : m.rows) {
         longest = std::max(longest, std::int32_t(row.text.size()));
         widest = std::max(widest, displayWidth(row.text));
+        spans += row.spanCount;
     }
     FUZZ_CHECK(m.longestLine == longest && m.widestLine == widest);
+    // Every span belongs to one row: a walk that starts again leaves none behind.
+    FUZZ_CHECK(spans == m.spans.size());
 
     // The scan and the materializer read the same lines by the same rules:
     // a file both accepted in full has the same hunks, counts and verdicts.
@@ -152,7 +159,7 @@ void checkSameMaterialized(const FileRows& a, const MaterializeResult& ra, const
         const DiffRow& x = a.rows[i];
         const DiffRow& y = b.rows[i];
         FUZZ_CHECK(x.kind == y.kind && x.oldLine == y.oldLine && x.newLine == y.newLine && x.text == y.text
-                   && x.noNewlineAtEnd == y.noNewlineAtEnd && x.inlineSpans == y.inlineSpans);
+                   && x.noNewlineAtEnd == y.noNewlineAtEnd && a.spansOf(x) == b.spansOf(y));
     }
     for (qsizetype i = 0; i < a.hunks.size(); ++i) {
         const DiffHunk& x = a.hunks[i];

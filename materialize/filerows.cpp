@@ -25,6 +25,15 @@ QString fileDetailText(const DiffFile& file, const FileRows* rows)
     return fileDetailText(shown, rows->parseFailed);
 }
 
+void FileRows::setSpans(qsizetype row, SpanView list)
+{
+    DiffRow& r = rows[row];
+    r.firstSpan = static_cast<std::int32_t>(spans.size());
+    r.spanCount = static_cast<std::uint16_t>(std::min<qsizetype>(list.size(), UINT16_MAX));
+    for (qsizetype i = 0; i < r.spanCount; ++i)
+        spans.append(list[i]);
+}
+
 QChar rowSign(DiffRowKind kind)
 {
     switch (kind) {

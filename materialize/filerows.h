@@ -4,11 +4,13 @@
 // the scan's DiffFile; once built it is shared read-only
 // (std::shared_ptr<const FileRows>) by the viewer, its model and painter.
 
+#include "materialize/limits.h"
 #include "scan/records.h"
 
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -23,16 +25,47 @@ enum class DiffRowKind : std::uint8_t {
 // The sign a row carries in a unified diff: "+", "-" or " " for context.
 QChar rowSign(DiffRowKind kind);
 
+// A changed range of a row's text: [start, end) in UTF-16 units.
+using InlineSpan = std::pair<std::int32_t, std::int32_t>;
+
+// A run of spans held elsewhere (a row's in its file, or a list); valid as
+// long as what holds them is not changed.
+class SpanView {
+public:
+    SpanView() = default;
+    SpanView(const InlineSpan* data, qsizetype size) : m_data(data), m_size(size) {}
+    SpanView(const QList<InlineSpan>& list) : m_data(list.constData()), m_size(list.size()) {}  // NOLINT
+
+    const InlineSpan* begin() const { return m_data; }
+    const InlineSpan* end() const { return m_data + m_size; }
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    const InlineSpan& operator[](qsizetype i) const { return m_data[i]; }
+    QList<InlineSpan> toList() const { return QList<InlineSpan>(begin(), end()); }
+
+    friend bool operator==(SpanView a, SpanView b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
+    friend bool operator!=(SpanView a, SpanView b) { return !(a == b); }
+
+private:
+    const InlineSpan* m_data = nullptr;
+    qsizetype m_size = 0;
+};
+
 // One line of a materialized file. `text` is decoded, without its sign, its
-// line feed and trailing carriage return.
+// line feed and trailing carriage return. Its inline spans are a run of its
+// file's `spans` (FileRows::spansOf), so that a row is one small record and
+// one string. The fields are ordered widest first: nothing pads them.
 struct DiffRow {
-    DiffRowKind kind = DiffRowKind::Context;
+    QString text;
     std::int32_t oldLine = 0;
     std::int32_t newLine = 0;
-    QString text;
+    std::int32_t firstSpan = 0;   // index in FileRows::spans
+    std::uint16_t spanCount = 0;  // at most one span a token
+    DiffRowKind kind = DiffRowKind::Context;
     bool noNewlineAtEnd = false;
-    QList<std::pair<std::int32_t, std::int32_t>> inlineSpans;  // [start, end) in UTF-16 units
 };
+static_assert(kInlineMaxTokens <= UINT16_MAX, "a row's span count is 16 bits");
+static_assert(sizeof(DiffRow) == sizeof(QString) + 16, "DiffRow is padded");
 
 struct DiffHunk {
     std::int32_t oldStart = 0;
@@ -48,6 +81,9 @@ struct DiffHunk {
 struct FileRows {
     QList<DiffRow> rows;
     QList<DiffHunk> hunks;
+    // Every row's inline spans, each row's in one run (the runs in the order
+    // the rows were compared).
+    QList<InlineSpan> spans;
     QString encoding;
     // The scan's verdicts as checked against the real lines.
     bool noTextChanges = false;
@@ -61,6 +97,12 @@ struct FileRows {
     // The byte range the rows were read from.
     std::int64_t sectionStart = 0;
     std::int64_t sectionEnd = 0;
+
+    SpanView spansOf(const DiffRow& row) const { return SpanView(spans.constData() + row.firstSpan, row.spanCount); }
+    SpanView spansOf(qsizetype row) const { return spansOf(rows.at(row)); }
+    // Gives row `row` the spans `list`, appended to `spans`; its earlier
+    // ones, if any, are left unused.
+    void setSpans(qsizetype row, SpanView list);
 };
 
 // The file has rows to build and `held` (the rows built for it last, or

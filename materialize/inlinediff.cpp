@@ -7,17 +7,14 @@ namespace patch {
 
 namespace {
 
-using Spans = QList<std::pair<std::int32_t, std::int32_t>>;
-
 // Changed ranges of one side: runs of tokens outside the common subsequence,
 // merged across gaps of at most two unchanged tokens. A run ends where a
 // kept token follows; `runEnd` is one past the last token of the latest run.
-// Built in `scratch` first, so that the row's list is allocated once, at
-// its size.
-Spans changedSpans(const Token* tokens, const std::uint8_t* kept, int count,
-                   std::vector<std::pair<std::int32_t, std::int32_t>>& scratch)
+// Appended to the file's spans as the row's run of them.
+void changedSpans(const Token* tokens, const std::uint8_t* kept, int count, FileRows& file, DiffRow& row)
 {
-    scratch.clear();
+    QList<InlineSpan>& spans = file.spans;
+    const qsizetype first = spans.size();
     int runEnd = 0;
     for (int t = 0; t < count; ++t) {
         if (kept[t])
@@ -25,13 +22,14 @@ Spans changedSpans(const Token* tokens, const std::uint8_t* kept, int count,
         const int end = tokens[t].start + tokens[t].length;
         // A token right after its run extends it, and so does one after at
         // most two kept tokens: that run joins the previous span.
-        if (scratch.empty() || t - runEnd > 2)
-            scratch.emplace_back(tokens[t].start, end);
+        if (spans.size() == first || t - runEnd > 2)
+            spans.emplaceBack(tokens[t].start, end);
         else
-            scratch.back().second = end;
+            spans.last().second = end;
         runEnd = t + 1;
     }
-    return Spans(scratch.begin(), scratch.end());
+    row.firstSpan = static_cast<std::int32_t>(first);
+    row.spanCount = static_cast<std::uint16_t>(spans.size() - first);
 }
 
 // Tokens that end both sides alike: the walk back starts there and takes
@@ -50,10 +48,12 @@ int commonSuffix(QStringView a, const Token* ta, int n, QStringView b, const Tok
 
 }  // namespace
 
-void compareRowPair(DiffRow& removedRow, DiffRow& addedRow, InlineBudget* budget)
+void compareRowPair(FileRows& file, qsizetype removed, qsizetype added, InlineBudget* budget)
 {
-    removedRow.inlineSpans.clear();
-    addedRow.inlineSpans.clear();
+    DiffRow& removedRow = file.rows[removed];
+    DiffRow& addedRow = file.rows[added];
+    removedRow.spanCount = 0;
+    addedRow.spanCount = 0;
     const QString& a = removedRow.text;
     const QString& b = addedRow.text;
     if (a.size() > kInlineMaxChars || b.size() > kInlineMaxChars)
@@ -100,8 +100,8 @@ void compareRowPair(DiffRow& removedRow, DiffRow& addedRow, InlineBudget* budget
     budget->lcs.walkBack(ia, static_cast<std::size_t>(restA), ib, static_cast<std::size_t>(restB), keptA, keptB);
     std::fill(keptA + restA, keptA + n, std::uint8_t(1));
     std::fill(keptB + restB, keptB + m, std::uint8_t(1));
-    removedRow.inlineSpans = changedSpans(ta, keptA, n, budget->spans);
-    addedRow.inlineSpans = changedSpans(tb, keptB, m, budget->spans);
+    changedSpans(ta, keptA, n, file, removedRow);
+    changedSpans(tb, keptB, m, file, addedRow);
 }
 
 }  // namespace patch

@@ -26,12 +26,12 @@ struct InlineBudget {
     std::vector<int> numbersB = std::vector<int>(kInlineMaxTokens);
     std::vector<std::uint8_t> keptA = std::vector<std::uint8_t>(kInlineMaxTokens);
     std::vector<std::uint8_t> keptB = std::vector<std::uint8_t>(kInlineMaxTokens);
-    std::vector<std::pair<std::int32_t, std::int32_t>> spans;
     TokenNumbers numbers;
 };
 
-// Fills the inlineSpans of both rows, or leaves both empty. A null budget
-// stands for a fresh one used for this pair alone.
-void compareRowPair(DiffRow& removedRow, DiffRow& addedRow, InlineBudget* budget);
+// Gives the rows `removed` and `added` of `file` their inline spans, appended
+// to the file's spans, or none to both. A null budget stands for a fresh one
+// used for this pair alone.
+void compareRowPair(FileRows& file, qsizetype removed, qsizetype added, InlineBudget* budget);
 
 }  // namespace patch

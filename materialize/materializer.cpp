@@ -55,12 +55,31 @@ QString decodedHeading(const char* data, qsizetype size, const QString& encoding
     return cutText(decodeText(QByteArray::fromRawData(data, prefix), encoding));
 }
 
+// Room for `size` items, or half as much again as the list had.
+template <typename List>
+void reserveGrowing(List& list, std::int64_t size)
+{
+    if (size <= list.capacity())
+        return;
+    list.reserve(static_cast<qsizetype>(std::max<std::int64_t>(size, list.capacity() + list.capacity() / 2)));
+}
+
+// A list built is kept as long as it is shown: much more room than it uses
+// is given back.
+template <typename List>
+void squeezeSlack(List& list)
+{
+    if (list.capacity() > list.size() + list.size() / 8)
+        list.squeeze();
+}
+
 }  // namespace
 
 void clearMaterialized(FileRows& file)
 {
     file.rows.clear();
     file.hunks.clear();
+    file.spans.clear();
     file.longestLine = 0;
     file.widestLine = 0;
 }
@@ -132,8 +151,10 @@ MaterializeResult SectionWalk::walk()
     if (m_reader.failed() || (m_reader.position() < m_reader.limit() && !m_reader.peekView()))
         fail(kIncomplete);
     m_result.ok = !m_file.truncated && !m_file.parseFailed;
-    if (m_result.ok && m_file.rows.capacity() > m_file.rows.size() + m_file.rows.size() / 8)
-        m_file.rows.squeeze();
+    if (m_result.ok) {
+        squeezeSlack(m_file.rows);
+        squeezeSlack(m_file.spans);
+    }
     return m_result;
 }
 
@@ -175,7 +196,7 @@ SectionWalk::OpenHunk SectionWalk::openHunk(const HunkHeader& header, const char
         hunk.sectionHeading = decodedHeading(heading.constData(), heading.size(), m_file.encoding);
     }
     hunk.firstRow = static_cast<std::int32_t>(m_file.rows.size());
-    reserveRows(std::int64_t(header.oldCount) + header.newCount);
+    reserveRows(header.oldCount, header.newCount);
 
     open.oldRemaining = header.oldCount;
     open.newRemaining = header.newCount;
@@ -343,18 +364,17 @@ SectionWalk::HunkEnd SectionWalk::closeHunk(OpenHunk& open)
     return HunkEnd::Next;
 }
 
-// Room for the rows a hunk declares, as far as the limits and the bytes
-// left in the section allow (every row takes at least one byte), so that a
-// large hunk is not copied as it grows.
-void SectionWalk::reserveRows(std::int64_t declared)
+// Room for the rows a hunk declares, and for a span on each row that can
+// be paired, as far as the limits and the bytes left in the section allow
+// (every row takes at least one byte), so that a large hunk is not copied
+// as it grows.
+void SectionWalk::reserveRows(std::int64_t oldCount, std::int64_t newCount)
 {
-    const std::int64_t have = m_file.rows.size();
     const std::int64_t bytesLeft = m_reader.limit() - m_reader.position();
-    const std::int64_t rows = have + std::min({declared, bytesLeft, kMaxRows - have});
-    if (rows <= m_file.rows.capacity())
-        return;
-    m_file.rows.reserve(
-        static_cast<qsizetype>(std::max<std::int64_t>(rows, m_file.rows.capacity() + m_file.rows.capacity() / 2)));
+    const std::int64_t have = m_file.rows.size();
+    reserveGrowing(m_file.rows, have + std::min({oldCount + newCount, bytesLeft, kMaxRows - have}));
+    const std::int64_t paired = 2 * std::min(oldCount, newCount);
+    reserveGrowing(m_file.spans, m_file.spans.size() + std::min({paired, bytesLeft, kMaxChangedRows}));
 }
 
 // A removed or added row waits for its partner on the other side; a run
@@ -371,7 +391,7 @@ void SectionWalk::flushPairs()
 {
     const std::size_t pairs = std::min(m_pendingRemoved.size(), m_pendingAdded.size());
     for (std::size_t i = 0; i < pairs; ++i)
-        compareRowPair(m_file.rows[m_pendingRemoved[i]], m_file.rows[m_pendingAdded[i]], &m_budget);
+        compareRowPair(m_file, m_pendingRemoved[i], m_pendingAdded[i], &m_budget);
     m_pendingRemoved.clear();
     m_pendingAdded.clear();
 }

@@ -83,7 +83,7 @@ private:
     HunkLine hunkLine(OpenHunk& open);
     void appendRow(OpenHunk& open, char sign, QString text, const char* body, qsizetype textSize, bool ascii);
     HunkEnd closeHunk(OpenHunk& open);
-    void reserveRows(std::int64_t declared);
+    void reserveRows(std::int64_t oldCount, std::int64_t newCount);
     void queuePair(char sign, std::int32_t row);
     void flushPairs();
     void verifyVerdicts();

@@ -1,26 +1,14 @@
 // Word-level highlights of a removed line against the added line replacing it.
 #include "materialize/inlinediff.h"
+#include "rowpair.h"
 
 #include <QTest>
 
 using namespace patch;
+using patch::test::comparePair;
 
 using Spans = QList<std::pair<std::int32_t, std::int32_t>>;
 Q_DECLARE_METATYPE(Spans)
-
-namespace {
-
-DiffRow rowWith(const QString& text, DiffRowKind kind)
-{
-    DiffRow row;
-    row.kind = kind;
-    row.text = text;
-    // Stale spans from an earlier comparison must never survive.
-    row.inlineSpans = {{0, 1}};
-    return row;
-}
-
-}  // namespace
 
 class TestInlineDiff : public QObject {
     Q_OBJECT
@@ -88,55 +76,47 @@ void TestInlineDiff::spans()
     QFETCH(QString, added);
     QFETCH(Spans, removedSpans);
     QFETCH(Spans, addedSpans);
-    DiffRow r = rowWith(removed, DiffRowKind::Removed);
-    DiffRow a = rowWith(added, DiffRowKind::Added);
-    compareRowPair(r, a, nullptr);
-    QCOMPARE(r.inlineSpans, removedSpans);
-    QCOMPARE(a.inlineSpans, addedSpans);
+    const auto pair = comparePair(removed, added, nullptr);
+    QCOMPARE(pair.removed, removedSpans);
+    QCOMPARE(pair.added, addedSpans);
 }
 
 void TestInlineDiff::budgetIsSharedAndSpent()
 {
     InlineBudget budget;
     // 8 tokens against 8: 64 cells.
-    DiffRow r = rowWith("return a + b;", DiffRowKind::Removed);
-    DiffRow a = rowWith("return a - b;", DiffRowKind::Added);
-    compareRowPair(r, a, &budget);
+    const QString r = QStringLiteral("return a + b;");
+    const QString a = QStringLiteral("return a - b;");
+    QCOMPARE(comparePair(r, a, &budget).removed, (Spans{{9, 10}}));
     QCOMPARE(budget.remainingCells, kInlineFileCells - 64);
-    QCOMPARE(r.inlineSpans, (Spans{{9, 10}}));
 
     // Pairs turned away by a gate draw nothing.
-    DiffRow longer = rowWith(QString(2001, u'x'), DiffRowKind::Removed);
-    DiffRow shortRow = rowWith("a", DiffRowKind::Added);
-    compareRowPair(longer, shortRow, &budget);
-    DiffRow unequal = rowWith("a b c d e f g", DiffRowKind::Removed);
-    compareRowPair(unequal, shortRow, &budget);
+    const QString shortRow = QStringLiteral("a");
+    comparePair(QString(2001, u'x'), shortRow, &budget);
+    const auto unequal = comparePair(QStringLiteral("a b c d e f g"), shortRow, &budget);
     QCOMPARE(budget.remainingCells, kInlineFileCells - 64);
-    QVERIFY(unequal.inlineSpans.isEmpty());
+    QVERIFY(unequal.removed.isEmpty());
 }
 
 void TestInlineDiff::spentBudgetStopsEveryLaterPair()
 {
     InlineBudget budget;
     budget.remainingCells = 63;
-    DiffRow r = rowWith("return a + b;", DiffRowKind::Removed);
-    DiffRow a = rowWith("return a - b;", DiffRowKind::Added);
-    compareRowPair(r, a, &budget);
-    QVERIFY(r.inlineSpans.isEmpty());
-    QVERIFY(a.inlineSpans.isEmpty());
+    const QString r = QStringLiteral("return a + b;");
+    const QString a = QStringLiteral("return a - b;");
+    const auto spent = comparePair(r, a, &budget);
+    QVERIFY(spent.removed.isEmpty());
+    QVERIFY(spent.added.isEmpty());
     QCOMPARE(budget.remainingCells, std::uint64_t(0));
     // Even a pair of one token each now gets nothing.
-    DiffRow x = rowWith("x", DiffRowKind::Removed);
-    DiffRow y = rowWith("y", DiffRowKind::Added);
-    compareRowPair(x, y, &budget);
-    QVERIFY(x.inlineSpans.isEmpty());
-    QVERIFY(y.inlineSpans.isEmpty());
+    const auto xy = comparePair(QStringLiteral("x"), QStringLiteral("y"), &budget);
+    QVERIFY(xy.removed.isEmpty());
+    QVERIFY(xy.added.isEmpty());
 
     // An exact fit is still compared.
     InlineBudget exact;
     exact.remainingCells = 64;
-    compareRowPair(r, a, &exact);
-    QCOMPARE(r.inlineSpans, (Spans{{9, 10}}));
+    QCOMPARE(comparePair(r, a, &exact).removed, (Spans{{9, 10}}));
     QCOMPARE(exact.remainingCells, std::uint64_t(0));
 }
 
@@ -149,18 +129,13 @@ void TestInlineDiff::tooManyTokens()
             s += (i % 2 == 0) ? u'a' : u' ';
         return s;
     };
-    DiffRow r = rowWith(tokens(399) + u'+', DiffRowKind::Removed);
-    DiffRow a = rowWith(tokens(399) + u'-', DiffRowKind::Added);
     InlineBudget budget;
-    compareRowPair(r, a, &budget);
-    QCOMPARE(r.inlineSpans, (Spans{{399, 400}}));
+    QCOMPARE(comparePair(tokens(399) + u'+', tokens(399) + u'-', &budget).removed, (Spans{{399, 400}}));
     QCOMPARE(budget.remainingCells, kInlineFileCells - 400 * 400);
 
-    DiffRow r2 = rowWith(tokens(400) + u'+', DiffRowKind::Removed);
-    DiffRow a2 = rowWith(tokens(400) + u'-', DiffRowKind::Added);
-    compareRowPair(r2, a2, &budget);
-    QVERIFY(r2.inlineSpans.isEmpty());
-    QVERIFY(a2.inlineSpans.isEmpty());
+    const auto over = comparePair(tokens(400) + u'+', tokens(400) + u'-', &budget);
+    QVERIFY(over.removed.isEmpty());
+    QVERIFY(over.added.isEmpty());
     QCOMPARE(budget.remainingCells, kInlineFileCells - 400 * 400);
 }
 

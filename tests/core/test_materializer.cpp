@@ -360,19 +360,30 @@ void TestMaterializer::inlineHighlightsOfPairs()
     const Run run = materialize("@@ -1,3 +1,2 @@\n-int a = 1;\n-gone\n+int a = 2;\n-x + y\n+x - y\n");
     QVERIFY(run.result.ok);
     using Spans = QList<std::pair<std::int32_t, std::int32_t>>;
-    QCOMPARE(run.file.rows[0].inlineSpans, (Spans{{8, 9}}));
-    QCOMPARE(run.file.rows[1].inlineSpans, Spans{});
-    QCOMPARE(run.file.rows[2].inlineSpans, (Spans{{8, 9}}));
-    QCOMPARE(run.file.rows[3].inlineSpans, (Spans{{2, 3}}));
-    QCOMPARE(run.file.rows[4].inlineSpans, (Spans{{2, 3}}));
+    QCOMPARE(run.file.spansOf(0).toList(), (Spans{{8, 9}}));
+    QCOMPARE(run.file.spansOf(1).toList(), Spans{});
+    QCOMPARE(run.file.spansOf(2).toList(), (Spans{{8, 9}}));
+    QCOMPARE(run.file.spansOf(3).toList(), (Spans{{2, 3}}));
+    QCOMPARE(run.file.spansOf(4).toList(), (Spans{{2, 3}}));
+
+    // A line that is not UTF-8 in a later hunk sends the walk back to the
+    // start in another encoding: the spans of the first walk are not kept.
+    const Run again = materialize("@@ -1 +1 @@\n-int a = 1;\n+int a = 2;\n@@ -5 +5 @@\n-caf\xe9 x\n+caf\xe9 y\n");
+    QVERIFY(again.result.ok);
+    QCOMPARE(again.file.encoding, QStringLiteral("CP_ACP"));
+    QCOMPARE(again.file.spansOf(0).toList(), (Spans{{8, 9}}));
+    QCOMPARE(again.file.spansOf(1).toList(), (Spans{{8, 9}}));
+    QCOMPARE(again.file.spansOf(2).toList(), (Spans{{5, 6}}));
+    QCOMPARE(again.file.spansOf(3).toList(), (Spans{{5, 6}}));
+    QCOMPARE(again.file.spans.size(), 4);
 
     // Long lines are never compared.
     const QByteArray longA = "-" + QByteArray(2001, 'a') + " x\n";
     const QByteArray longB = "+" + QByteArray(2001, 'a') + " y\n";
     const Run longRun = materialize("@@ -1 +1 @@\n" + longA + longB);
     QVERIFY(longRun.result.ok);
-    QVERIFY(longRun.file.rows[0].inlineSpans.isEmpty());
-    QVERIFY(longRun.file.rows[1].inlineSpans.isEmpty());
+    QVERIFY(longRun.file.spansOf(0).isEmpty());
+    QVERIFY(longRun.file.spansOf(1).isEmpty());
 }
 
 void TestMaterializer::budgetBoundsTheWholeFile()
@@ -390,9 +401,9 @@ void TestMaterializer::budgetBoundsTheWholeFile()
     QVERIFY(run.result.ok);
     QCOMPARE(run.file.rows.size(), 2 * pairs);
     for (int i = 0; i < pairs; ++i) {
-        const bool highlighted = !run.file.rows[2 * i].inlineSpans.isEmpty();
+        const bool highlighted = !run.file.spansOf(2 * i).isEmpty();
         QVERIFY2(highlighted == (i < 50), qPrintable(QString::number(i)));
-        QCOMPARE(run.file.rows[2 * i + 1].inlineSpans.isEmpty(), !highlighted);
+        QCOMPARE(run.file.spansOf(2 * i + 1).isEmpty(), !highlighted);
     }
 }
 

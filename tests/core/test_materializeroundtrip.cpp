@@ -148,9 +148,9 @@ void verifyRows(const QList<DiffRow>& rows, const Lines& before, const Lines& af
 }
 
 // The rows quillmere-scan --rows N --json prints.
-QList<DiffRow> rowsFromJson(const QByteArray& json)
+FileRows rowsFromJson(const QByteArray& json)
 {
-    QList<DiffRow> rows;
+    FileRows rows;
     const QJsonArray list = QJsonDocument::fromJson(json).object().value(QLatin1String("rows")).toArray();
     for (const QJsonValue& v : list) {
         const QJsonObject o = v.toObject();
@@ -163,9 +163,11 @@ QList<DiffRow> rowsFromJson(const QByteArray& json)
         row.newLine = o.value(QLatin1String("new")).toInt();
         row.text = o.value(QLatin1String("text")).toString();
         row.noNewlineAtEnd = o.value(QLatin1String("noNewline")).toBool();
+        rows.rows.append(row);
+        QList<InlineSpan> spans;
         for (const QJsonValue& s : o.value(QLatin1String("spans")).toArray())
-            row.inlineSpans.append({s.toArray().at(0).toInt(), s.toArray().at(1).toInt()});
-        rows.append(row);
+            spans.append({s.toArray().at(0).toInt(), s.toArray().at(1).toInt()});
+        rows.setSpans(rows.rows.size() - 1, spans);
     }
     return rows;
 }
@@ -317,15 +319,15 @@ void TestMaterializeRoundTrip::toolPrintsTheSameRows()
         QCOMPARE(o.value(QLatin1String("hunks")).toArray().size(), scanned.hunkDigests().size());
         const QString path = scanned.newPath().isEmpty() ? scanned.oldPath() : scanned.newPath();
         const Version& version = m_files.value(path);
-        const QList<DiffRow> rows = rowsFromJson(r.out);
-        verifyRows(rows, linesOf(version.before, path), linesOf(version.after, path));
+        const FileRows printed = rowsFromJson(r.out);
+        verifyRows(printed.rows, linesOf(version.before, path), linesOf(version.after, path));
         if (QTest::currentTestFailed())
             qWarning("in %s", qPrintable(path));
         // The same spans as the job's own rows.
         const std::shared_ptr<FileRows> file = runMaterialize(makeMaterializeJob(patchPath, outcome, i, 0), nullptr);
-        QCOMPARE(rows.size(), file->rows.size());
-        for (qsizetype r2 = 0; r2 < rows.size(); ++r2)
-            QCOMPARE(rows[r2].inlineSpans, file->rows[r2].inlineSpans);
+        QCOMPARE(printed.rows.size(), file->rows.size());
+        for (qsizetype r2 = 0; r2 < printed.rows.size(); ++r2)
+            QCOMPARE(printed.spansOf(r2).toList(), file->spansOf(r2).toList());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "materialize/inlinediff.h"
 #include "materialize/tokenlcs.h"
 #include "materialize/wordtokens.h"
+#include "rowpair.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -302,15 +303,12 @@ void TestTokenLcs::sourceLinePairs()
         Spans wantRemoved, wantAdded;
         std::uint64_t cells = 0;
         plainCompare(lines[i], lines[i + 1], wantRemoved, wantAdded, cells);
-        DiffRow removed, added;
-        removed.text = lines[i];
-        added.text = lines[i + 1];
         InlineBudget budget;
-        compareRowPair(removed, added, &budget);
-        QCOMPARE(removed.inlineSpans, wantRemoved);
-        QCOMPARE(added.inlineSpans, wantAdded);
+        const auto spans = test::comparePair(lines[i], lines[i + 1], &budget);
+        QCOMPARE(spans.removed, wantRemoved);
+        QCOMPARE(spans.added, wantAdded);
         QCOMPARE(kInlineFileCells - budget.remainingCells, cells);
-        highlighted += removed.inlineSpans.isEmpty() ? 0 : 1;
+        highlighted += spans.removed.isEmpty() ? 0 : 1;
     }
     // Sorted neighbours are alike often enough to exercise the spans.
     QVERIFY(highlighted > 100);
@@ -357,11 +355,8 @@ void TestTokenLcs::editedLines()
         if (budget.remainingCells < cells)
             budget.remainingCells = kInlineFileCells;  // keep comparing: the budget is tested elsewhere
         const std::uint64_t before = budget.remainingCells;
-        DiffRow removed, added;
-        removed.text = text;
-        added.text = other;
-        compareRowPair(removed, added, &budget);
-        QVERIFY2(removed.inlineSpans == wantRemoved && added.inlineSpans == wantAdded,
+        const auto spans = test::comparePair(text, other, &budget);
+        QVERIFY2(spans.removed == wantRemoved && spans.added == wantAdded,
                  qPrintable(QStringLiteral("round %1").arg(round)));
         QCOMPARE(before - budget.remainingCells, cells);
         spent += cells;

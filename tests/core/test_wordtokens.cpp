@@ -5,6 +5,7 @@
 // aside and no hashes.
 #include "materialize/inlinediff.h"
 #include "materialize/wordtokens.h"
+#include "rowpair.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -269,14 +270,11 @@ void TestWordTokens::spansOfSourceLinePairs()
         if (budget.remainingCells < cells)
             budget.remainingCells = kInlineFileCells;
         const std::uint64_t before = budget.remainingCells;
-        DiffRow removed, added;
-        removed.text = lines[i];
-        added.text = lines[i + 1];
-        compareRowPair(removed, added, &budget);
-        QCOMPARE(removed.inlineSpans, wantRemoved);
-        QCOMPARE(added.inlineSpans, wantAdded);
+        const auto got = test::comparePair(lines[i], lines[i + 1], &budget);
+        QCOMPARE(got.removed, wantRemoved);
+        QCOMPARE(got.added, wantAdded);
         QCOMPARE(before - budget.remainingCells, cells);
-        highlighted += removed.inlineSpans.isEmpty() ? 0 : 1;
+        highlighted += got.removed.isEmpty() ? 0 : 1;
     }
     QVERIFY(highlighted > 100);
 }
@@ -302,14 +300,11 @@ void TestWordTokens::spansOfEditedPairs()
         if (budget.remainingCells < cells)
             budget.remainingCells = kInlineFileCells;
         const std::uint64_t before = budget.remainingCells;
-        DiffRow removed, added;
-        removed.text = x;
-        added.text = y;
-        compareRowPair(removed, added, &budget);
-        QVERIFY2(removed.inlineSpans == wantRemoved && added.inlineSpans == wantAdded,
+        const auto got = test::comparePair(x, y, &budget);
+        QVERIFY2(got.removed == wantRemoved && got.added == wantAdded,
                  qPrintable(QStringLiteral("round %1").arg(round)));
         QCOMPARE(before - budget.remainingCells, cells);
-        highlighted += removed.inlineSpans.isEmpty() && added.inlineSpans.isEmpty() ? 0 : 1;
+        highlighted += got.removed.isEmpty() && got.added.isEmpty() ? 0 : 1;
     }
     QVERIFY(highlighted > 1000);
 }

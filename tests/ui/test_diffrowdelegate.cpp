@@ -309,7 +309,7 @@ void TestDiffRowDelegate::highlightBand()
     // A word, four highlighted spaces, a highlighted word, a word.
     DiffRow& row = scene.file.rows[0];
     row.text = QStringLiteral("EEEE    HHHH EEEE");
-    row.inlineSpans = {{4, 12}};
+    scene.file.setSpans(0, InlineSpans{{4, 12}});
     scene.model.clear();  // changed rows are new rows to the delegate
     scene.show();
     const QImage image = scene.paint(scene.rowShowing(0), 800, selected);

@@ -164,7 +164,7 @@ void TestDiffRowMeasure::contentWidthMeasuresWhatIsDrawn()
     QFETCH(InlineSpans, spans);
     Scene scene({QStringLiteral("-")});
     scene.file.rows[0].text = text;
-    scene.file.rows[0].inlineSpans = spans;
+    scene.file.setSpans(0, spans);
     QList<TextSegment> segments = cutSegments(text, spans);
     measureSegments(segments, TextMeasure(monoFont(UiScale{})));
     double expected = 0;

@@ -248,7 +248,7 @@ void TestTextLayout::wrappedLines()
     const TextExtent e = layoutText(cutSegments(text, {}), m, 0, area, 0, true);
     QCOMPARE(e.extraLines + 1, lines);
     // Highlight boundaries do not move line breaks.
-    const TextExtent lit = layoutText(cutSegments(text, {{3, 40}, {61, 70}}), m, 0, area, 0, true);
+    const TextExtent lit = layoutText(cutSegments(text, InlineSpans{{3, 40}, {61, 70}}), m, 0, area, 0, true);
     QCOMPARE(lit.extraLines, e.extraLines);
     QCOMPARE(lit.end, e.end);
 }

@@ -59,16 +59,17 @@ QByteArray toJson(const QJsonObject& o)
 }
 
 // The text with its changed spans marked as a word diff does.
-QString marked(const DiffRow& row)
+QString marked(const FileRows& built, const DiffRow& row)
 {
-    if (row.inlineSpans.isEmpty())
+    const SpanView spans = built.spansOf(row);
+    if (spans.isEmpty())
         return row.text;
     const bool removed = row.kind == DiffRowKind::Removed;
     const QString open = removed ? QStringLiteral("[-") : QStringLiteral("{+");
     const QString close = removed ? QStringLiteral("-]") : QStringLiteral("+}");
     QString out;
     qsizetype at = 0;
-    for (const auto& [start, end] : row.inlineSpans) {
+    for (const auto& [start, end] : spans) {
         out += row.text.mid(at, start - at) + open + row.text.mid(start, end - start) + close;
         at = end;
     }
@@ -81,10 +82,10 @@ QString number(std::int32_t n)
 }
 
 // "   old    new s text", and the marker line after a row that has one.
-QString rowLine(const DiffRow& row)
+QString rowLine(const FileRows& built, const DiffRow& row)
 {
     QString line = number(row.oldLine) + u' ' + number(row.newLine) + u' ' + rowSign(row.kind) + u' '
-        + escapedText(marked(row)) + u'\n';
+        + escapedText(marked(built, row)) + u'\n';
     if (row.noNewlineAtEnd)
         line += QStringLiteral("\\ No newline at end of file\n");
     return line;
@@ -127,7 +128,7 @@ QByteArray rowsJson(const DiffFile& file, const FileRows& built, int index)
     QJsonArray rows;
     for (const DiffRow& r : built.rows) {
         QJsonArray spans;
-        for (const auto& [start, end] : r.inlineSpans)
+        for (const auto& [start, end] : built.spansOf(r))
             spans.append(QJsonArray{start, end});
         QJsonObject j;
         j.insert(QLatin1String("kind"), QString(rowSign(r.kind)));
@@ -150,7 +151,7 @@ QByteArray rowsText(const DiffFile& file, const FileRows& built, int index)
         out += escapedText(h.headerText) + u'\n';
         for (std::int32_t r = h.firstRow; r < h.endRow; ++r)
             if (const DiffRow* row = rowAt(built, r))
-                out += rowLine(*row);
+                out += rowLine(built, *row);
     }
     return out.toUtf8();
 }
@@ -197,14 +198,14 @@ QByteArray displayText(const DiffFile& file, const FileRows& built, int index, b
         const DiffRow* right = rowAt(built, r.rightRow);
         if (!split) {
             if (left)
-                out += rowLine(*left);
+                out += rowLine(built, *left);
             continue;
         }
         // "  old s text" on the left, "  new s text" on the right.
         const QString leftCell =
-            left ? number(left->oldLine) + u' ' + rowSign(left->kind) + u' ' + escapedText(marked(*left)) : QString();
+            left ? number(left->oldLine) + u' ' + rowSign(left->kind) + u' ' + escapedText(marked(built, *left)) : QString();
         const QString rightCell =
-            right ? number(right->newLine) + u' ' + rowSign(right->kind) + u' ' + escapedText(marked(*right)) : QString();
+            right ? number(right->newLine) + u' ' + rowSign(right->kind) + u' ' + escapedText(marked(built, *right)) : QString();
         out += leftCell.leftJustified(60) + QStringLiteral(" | ") + rightCell + u'\n';
     }
     return out.toUtf8();
