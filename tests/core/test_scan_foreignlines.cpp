@@ -11,19 +11,10 @@
 #include <QTest>
 
 using namespace patch;
+using patch::test::lines;
 using patch::test::scanBytes;
 
 namespace {
-
-QByteArray lines(std::initializer_list<const char*> list)
-{
-    QByteArray out;
-    for (const char* l : list) {
-        out += l;
-        out += '\n';
-    }
-    return out;
-}
 
 // "path letter [binary] [truncated] @line" for every file: the whole of what
 // a listing shows, and the line of `patch` where each section begins.

@@ -11,6 +11,7 @@
 #include <QTest>
 
 using namespace patch;
+using patch::test::fileNamed;
 using namespace patch::test;
 
 namespace {
@@ -21,15 +22,6 @@ QByteArray numbered(int count)
     for (int i = 1; i <= count; ++i)
         out += "line " + QByteArray::number(i) + '\n';
     return out;
-}
-
-const DiffFile* fileNamed(const ScanOutcome& o, const QString& path)
-{
-    for (const DiffFile& f : o.files) {
-        if (f.displayPath() == path)
-            return &f;
-    }
-    return nullptr;
 }
 
 // "path letter" for every file, in order.

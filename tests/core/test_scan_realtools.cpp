@@ -10,6 +10,7 @@
 #include <QTest>
 
 using namespace patch;
+using patch::test::fileNamed;
 using namespace patch::test;
 
 namespace {
@@ -20,15 +21,6 @@ QByteArray numbered(int count, const char* word)
     for (int i = 1; i <= count; ++i)
         out += QByteArray(word) + ' ' + QByteArray::number(i) + '\n';
     return out;
-}
-
-const DiffFile* fileNamed(const ScanOutcome& o, const QString& path)
-{
-    for (const DiffFile& f : o.files) {
-        if (f.displayPath() == path)
-            return &f;
-    }
-    return nullptr;
 }
 
 // Checks the per-file counts and paths against git's own reading of `patch`.

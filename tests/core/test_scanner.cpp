@@ -10,19 +10,10 @@
 #include <QTest>
 
 using namespace patch;
+using patch::test::lines;
 using patch::test::scanBytes;
 
 namespace {
-
-QByteArray lines(std::initializer_list<const char*> list)
-{
-    QByteArray out;
-    for (const char* l : list) {
-        out += l;
-        out += '\n';
-    }
-    return out;
-}
 
 const QByteArray kGitFile = lines({"diff --git a/x.c b/x.c", "index 1111111..2222222 100644", "--- a/x.c",
                                    "+++ b/x.c", "@@ -1,3 +1,3 @@", " one", "-two", "+TWO", " three"});

@@ -197,6 +197,25 @@ ScanOutcome scanFile(const QString& path)
     return whole;
 }
 
+QByteArray lines(std::initializer_list<const char*> list)
+{
+    QByteArray out;
+    for (const char* l : list) {
+        out += l;
+        out += '\n';
+    }
+    return out;
+}
+
+const DiffFile* fileNamed(const ScanOutcome& o, const QString& path)
+{
+    for (const DiffFile& f : o.files) {
+        if (f.displayPath() == path)
+            return &f;
+    }
+    return nullptr;
+}
+
 QList<NumstatRow> parseNumstat(const QByteArray& output)
 {
     QList<NumstatRow> rows;

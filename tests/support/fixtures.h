@@ -7,6 +7,7 @@
 #include "scan/records.h"
 
 #include <QByteArray>
+#include <initializer_list>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -64,6 +65,11 @@ ScanOutcome scanBytes(const QByteArray& bytes, const std::atomic<bool>* cancelFl
 // Scans a patch file through the scan job on one thread, and checks the scan
 // in pieces against it as scanBytes does.
 ScanOutcome scanFile(const QString& path);
+
+// The lines given, each ended by a line feed.
+QByteArray lines(std::initializer_list<const char*> list);
+// The first file of `o` shown as `path`, or null.
+const DiffFile* fileNamed(const ScanOutcome& o, const QString& path);
 
 // Options that cut a patch of any size at up to `pieces` - 1 boundaries.
 PieceOptions finePieces(int pieces);
