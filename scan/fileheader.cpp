@@ -16,19 +16,10 @@ bool isOctal(char c) { return c >= '0' && c <= '7'; }
 
 QString utf8(QByteArrayView bytes) { return QString::fromUtf8(bytes); }
 
-bool isAscii(QByteArrayView bytes)
-{
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 // ASCII is UTF-8 whatever else it might be, and decodes byte for byte.
 QString detected(QByteArrayView bytes)
 {
-    return isAscii(bytes) ? QString::fromLatin1(bytes) : decodeDetected(bytes.toByteArray());
+    return isAscii(bytes.data(), bytes.size()) ? QString::fromLatin1(bytes) : decodeDetected(bytes.toByteArray());
 }
 
 // `token` is `prefix` followed by `path`, all of it ASCII (so decoding it
@@ -36,7 +27,7 @@ QString detected(QByteArrayView bytes)
 bool namesPath(QByteArrayView token, const char (&prefix)[3], const QString& path)
 {
     return !path.isEmpty() && token.size() == path.size() + 2 && startsWithText(token, prefix)
-        && isAscii(token) && QLatin1StringView(token.sliced(2)) == path;
+        && isAscii(token.data(), token.size()) && QLatin1StringView(token.sliced(2)) == path;
 }
 
 // Index of the quote closing the one at index 0, stepping over escaped bytes;

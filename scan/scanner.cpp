@@ -7,6 +7,7 @@
 #include "scan/scanner.h"
 
 #include "scan/bytes.h"
+#include "scan/encoding.h"
 #include "scan/scannermachine.h"
 
 #include <QIODevice>
@@ -99,7 +100,7 @@ bool Scanner::startChecks(std::int64_t& start)
         fail(kUtf16);
         return false;
     }
-    if (head.startsWith("\xEF\xBB\xBF")) {
+    if (startsWithUtf8Bom(head.constData(), head.size())) {
         char skipped[3];
         if (m_device->read(skipped, 3) != 3) {
             fail(kScanIncomplete);

@@ -135,14 +135,9 @@ FileSession::RowsRequest FileSession::requestRows(int index)
 
 void FileSession::evictRows()
 {
+    // The file requested last stands at the end and is never let go here.
     while (m_recentFiles.size() > kRecentFiles) {
-        const int f = m_recentFiles.first();
-        if (f == m_requested) {
-            m_recentFiles.removeFirst();
-            m_recentFiles.append(f);
-            break;
-        }
-        m_recentFiles.removeFirst();
+        const int f = m_recentFiles.takeFirst();
         // Rows leave memory and are built again when asked for; a result
         // without rows keeps only what it says about the file.
         const auto it = m_rows.constFind(f);
