@@ -60,6 +60,21 @@ int runRound(const QString& patchPath)
             loadMs += ms;
         std::printf("%s\t%.2f\n", name, ms);
     };
+    // A large tree is expanded over later turns of the event loop: the
+    // longest of those turns, and the time until every row is expanded.
+    const auto expansion = [&](const char* name) {
+        QElapsedTimer total;
+        total.start();
+        double longest = 0;
+        while (pane.isExpanding()) {
+            QElapsedTimer turn;
+            turn.start();
+            QApplication::processEvents();
+            longest = std::max(longest, turn.nsecsElapsed() / 1e6);
+        }
+        std::printf("%s: longest later turn\t%.2f\n", name, longest);
+        std::printf("%s: until expanded\t%.2f\n", name, total.nsecsElapsed() / 1e6);
+    };
 
     // The viewer keeps one tree and rebuilds it in place for every scan
     // result, then selects the first file, all in one call.
@@ -68,19 +83,26 @@ int runRound(const QString& patchPath)
     time("load: FileTree::setSource", [&] { pane.setSource(outcome.get(), &tree); }, true);
     time("load: selectFile(0)", [&] { pane.selectFile(0); }, true);
     std::printf("load: all three\t%.2f\n", loadMs);
+    expansion("load");
     time("paint after load", [] { QApplication::processEvents(); });
     // The filter box applies the text 150 ms after the last keystroke.
     time("filter: same text again", [&] { pane.setFilter(QString()); });
     time("filter: \"n\"", [&] { pane.setFilter(QStringLiteral("n")); });
+    expansion("filter: \"n\"");
     time("filter: \"ne\"", [&] { pane.setFilter(QStringLiteral("ne")); });
+    expansion("filter: \"ne\"");
     time("filter: \"net/\"", [&] { pane.setFilter(QStringLiteral("net/")); });
+    expansion("filter: \"net/\"");
     time("filter: \"net/ \" (same key)", [&] { pane.setFilter(QStringLiteral("net/ ")); });
     time("filter: \"no such file\"", [&] { pane.setFilter(QStringLiteral("no such file")); });
+    expansion("filter: \"no such file\"");
     time("filter: cleared", [&] { pane.setFilter(QString()); });
+    expansion("filter: cleared");
     time("paint after filters", [] { QApplication::processEvents(); });
     time("reload: PathTree::build", [&] { tree.build(outcome.get()); });
     time("reload: FileTree::setSource", [&] { pane.setSource(outcome.get(), &tree); });
     time("reload: selectFile(0)", [&] { pane.selectFile(0); });
+    expansion("reload");
 
     const auto* model = static_cast<const ui::FileTreeModel*>(pane.findChild<QTreeView*>()->model());
     std::printf("#files %lld, commits %lld, nodes %d, expanded rows %lld\n",

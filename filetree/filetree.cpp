@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -47,6 +48,11 @@ FileTree::FileTree(QWidget* parent) : QWidget(parent)
     m_view->viewport()->setMouseTracking(true);
     m_view->installEventFilter(this);
     layout->addWidget(m_view, 1);
+
+    m_expandTimer = new QTimer(this);
+    m_expandTimer->setSingleShot(true);
+    m_expandTimer->setInterval(0);
+    connect(m_expandTimer, &QTimer::timeout, this, &FileTree::expandSomeRows);
 
     m_emptyLabel = new QLabel(this);
     m_emptyLabel->setTextFormat(Qt::RichText);
@@ -185,15 +191,59 @@ bool FileTree::listHasFocus() const
 
 void FileTree::expandAndReselect()
 {
-    // Right after a model reset the view only records each expanded row and
-    // lays everything out once, later. Only rows with children are recorded:
-    // the view keeps a persistent index per expanded row, and expandAll()
-    // would also keep one per file row.
-    for (const QModelIndex& index : m_model->parentRows())
-        m_view->expand(index);
+    m_expandTimer->stop();
+    m_toExpand = m_model->parentRows();
+    m_nextToExpand = 0;
+    if (m_model->visibleRowCount() <= kRowsExpandedPerTurn) {
+        // Right after a model reset the view only records each expanded row
+        // and lays everything out once, later. Only rows with children are
+        // recorded: the view keeps a persistent index per expanded row, and
+        // expandAll() would also keep one per file row.
+        for (const QModelIndex& index : std::as_const(m_toExpand))
+            m_view->expand(index);
+        m_toExpand.clear();
+    } else {
+        // The view lays out all expanded rows in one pass; for a million
+        // rows that pass alone holds the window too long. Starting from the
+        // top rows alone, each expansion lays out only the rows it shows.
+        m_view->collapseAll();
+        expandSomeRows();
+    }
     if (m_currentFile >= 0)
         selectFile(m_currentFile);
     updateMessage();
+}
+
+bool FileTree::isExpanding() const
+{
+    return m_nextToExpand < m_toExpand.size();
+}
+
+void FileTree::expandSomeRows()
+{
+    // Rows expanded above the anchor push it down; the scroll position
+    // follows, so what the user looks at stays put.
+    QModelIndex anchor = m_view->currentIndex();
+    if (!anchor.isValid())
+        anchor = m_view->indexAt(QPoint(0, 0));
+    const QRect before = anchor.isValid() ? m_view->visualRect(anchor) : QRect();
+
+    int rows = 0;
+    while (isExpanding() && rows < kRowsExpandedPerTurn) {
+        const QModelIndex index = m_toExpand.at(m_nextToExpand++);
+        rows += m_model->rowCount(index);
+        m_view->expand(index);
+    }
+
+    const QRect after = anchor.isValid() ? m_view->visualRect(anchor) : QRect();
+    if (before.isValid() && after.isValid() && after.top() != before.top()) {
+        QScrollBar* bar = m_view->verticalScrollBar();
+        bar->setValue(bar->value() + after.top() - before.top());
+    }
+    if (isExpanding())
+        m_expandTimer->start();
+    else
+        m_toExpand.clear();
 }
 
 void FileTree::updateMessage()

@@ -5,11 +5,13 @@
 
 #include "theme/theme.h"
 
+#include <QModelIndexList>
 #include <QWidget>
 
 #include <cstdint>
 
 class QLabel;
+class QTimer;
 class QTreeView;
 class QModelIndex;
 
@@ -39,6 +41,13 @@ public:
     int matchCount() const;
     QWidget* headerStrip() const { return m_headerStrip; }
 
+    // A tree of more rows than this is expanded over several turns of the
+    // event loop, about this many rows a turn, so that laying out a million
+    // rows never holds the window in one go; a smaller tree at once.
+    static constexpr int kRowsExpandedPerTurn = 100000;
+    // Whether rows are still waiting for a later turn to be expanded.
+    bool isExpanding() const;
+
     // The list of files inside the pane, for a viewer that handles keys on
     // it and moves the focus into it. A filter installed here sees the
     // list's events before the list and this pane do.
@@ -62,6 +71,9 @@ protected:
 private:
     void applyLook();
     void expandAndReselect();
+    // Expands the next rows waiting, about kRowsExpandedPerTurn of them,
+    // keeping the current row (or the top one) where it is on screen.
+    void expandSomeRows();
     void updateMessage();
     void placeMessage();
     void showMenu(const QPoint& pos);
@@ -79,6 +91,11 @@ private:
     QLabel* m_emptyLabel = nullptr;
     DiffstatDelegate* m_delegate = nullptr;
     int m_currentFile = -1;
+    // Rows with children not yet expanded, in the order they are shown;
+    // m_nextToExpand is the first of them still waiting.
+    QModelIndexList m_toExpand;
+    int m_nextToExpand = 0;
+    QTimer* m_expandTimer = nullptr;
     // The tree's revision that the model shows.
     std::uint64_t m_shownRevision = 0;
     // Counts source changes, so that a menu left open across one does not

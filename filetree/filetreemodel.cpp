@@ -9,6 +9,9 @@
 
 #include <QBrush>
 
+#include <utility>
+#include <vector>
+
 namespace patch::ui {
 
 FileTreeModel::FileTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
@@ -18,65 +21,43 @@ void FileTreeModel::setSource(const ScanOutcome* outcome, const PathTree* tree)
     beginResetModel();
     m_outcome = outcome;
     m_tree = tree;
-    rebuildIds();
     endResetModel();
 }
 
 void FileTreeModel::refresh()
 {
     beginResetModel();
-    rebuildIds();
     endResetModel();
-}
-
-void FileTreeModel::rebuildIds()
-{
-    m_childStart.clear();
-    m_childIds.clear();
-    m_rowById.clear();
-    if (!m_tree)
-        return;
-    const int count = m_tree->nodeCount();
-    // Every child names its parent, comes after it, and each child list is
-    // in index order; so sorting the visible nodes by parent id, a counting
-    // sort taken in index order, yields every list without reading one.
-    // Entry id + 2 first counts the children of id; after the running sum,
-    // entry id + 1 holds where the list of id starts and is advanced as the
-    // list fills, ending where the next list starts. The last entry goes.
-    m_childStart.assign(count + 3, 0);
-    for (int n = 0; n < count; ++n) {
-        if (m_tree->isVisible(n))
-            ++m_childStart[m_tree->parentOf(n) + 3];
-    }
-    for (int i = 1; i < count + 3; ++i)
-        m_childStart[i] += m_childStart[i - 1];
-    m_childIds.resize(m_childStart.back());
-    for (int n = 0; n < count; ++n) {
-        if (m_tree->isVisible(n))
-            m_childIds[m_childStart[m_tree->parentOf(n) + 2]++] = n + 1;
-    }
-    m_childStart.pop_back();
-
-    m_rowById.assign(count + 1, -1);
-    for (int id = 0; id <= count; ++id) {
-        for (int row = 0; row < childCount(id); ++row)
-            m_rowById[m_childIds[m_childStart[id] + row]] = row;
-    }
 }
 
 int FileTreeModel::childCount(int id) const
 {
-    if (id < 0 || id + 1 >= static_cast<int>(m_childStart.size()))
-        return 0;
-    return m_childStart[id + 1] - m_childStart[id];
+    return m_tree ? m_tree->shown().childCount(id) : 0;
+}
+
+int FileTreeModel::visibleRowCount() const
+{
+    return m_tree ? m_tree->shown().size() : 0;
 }
 
 QModelIndexList FileTreeModel::parentRows() const
 {
+    // Depth first over the child lists, each taken in row order.
     QModelIndexList out;
-    for (int id = 1; id < static_cast<int>(m_rowById.size()); ++id) {
-        if (m_rowById[id] >= 0 && childCount(id) > 0)
-            out.append(createIndex(m_rowById[id], 0, quintptr(id)));
+    std::vector<std::pair<int, int>> stack;  // (id, next row to visit)
+    stack.emplace_back(0, 0);
+    while (!stack.empty()) {
+        auto& [id, row] = stack.back();
+        if (row == childCount(id)) {
+            stack.pop_back();
+            continue;
+        }
+        const int child = m_tree->shown().child(id, row);
+        ++row;
+        if (childCount(child) > 0) {
+            out.append(createIndex(row - 1, 0, quintptr(child)));
+            stack.emplace_back(child, 0);
+        }
     }
     return out;
 }
@@ -86,9 +67,10 @@ QModelIndex FileTreeModel::indexForFile(int fileIndex) const
     if (!m_tree)
         return {};
     const int id = m_tree->nodeForFile(fileIndex) + 1;
-    if (id <= 0 || id >= static_cast<int>(m_rowById.size()) || m_rowById[id] < 0)
+    const int row = id > 0 ? m_tree->shown().rowOf(id) : -1;
+    if (row < 0)
         return {};
-    return createIndex(m_rowById[id], 0, quintptr(id));
+    return createIndex(row, 0, quintptr(id));
 }
 
 int FileTreeModel::idOf(const QModelIndex& index) const
@@ -110,7 +92,7 @@ QModelIndex FileTreeModel::index(int row, int column, const QModelIndex& parent)
         return {};
     if (row >= childCount(pid))
         return {};
-    return createIndex(row, column, quintptr(m_childIds[m_childStart[pid] + row]));
+    return createIndex(row, column, quintptr(m_tree->shown().child(pid, row)));
 }
 
 QModelIndex FileTreeModel::parent(const QModelIndex& child) const
@@ -119,9 +101,10 @@ QModelIndex FileTreeModel::parent(const QModelIndex& child) const
     if (id <= 0)
         return {};
     const int p = m_tree->parentOf(id - 1);
-    if (p < 0 || p + 1 >= static_cast<int>(m_rowById.size()) || m_rowById[p + 1] < 0)
+    const int row = p >= 0 ? m_tree->shown().rowOf(p + 1) : -1;
+    if (row < 0)
         return {};
-    return createIndex(m_rowById[p + 1], 0, quintptr(p + 1));
+    return createIndex(row, 0, quintptr(p + 1));
 }
 
 int FileTreeModel::rowCount(const QModelIndex& parent) const

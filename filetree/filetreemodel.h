@@ -4,8 +4,6 @@
 
 #include <QAbstractItemModel>
 
-#include <vector>
-
 namespace patch {
 struct ScanOutcome;
 class PathTree;
@@ -35,8 +33,11 @@ public:
     // Call after the tree's filter changed.
     void refresh();
     QModelIndex indexForFile(int fileIndex) const;
-    // Every row that has visible children, each after its parent.
+    // Every row that has visible children, in the order the rows are shown
+    // (so each comes after its parent).
     QModelIndexList parentRows() const;
+    // The visible rows at every level, shown or inside collapsed rows.
+    int visibleRowCount() const;
     void setDark(bool dark) { m_dark = dark; }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
@@ -48,7 +49,6 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    void rebuildIds();
     // The number of visible children of a model id; 0 for an unknown id.
     int childCount(int id) const;
     int idOf(const QModelIndex& index) const;
@@ -57,14 +57,8 @@ private:
 
     const ScanOutcome* m_outcome = nullptr;
     const PathTree* m_tree = nullptr;
-    // Indexed by model id (node + 1; 0 is the invisible root). The ids of the
-    // visible children of id are m_childIds from m_childStart[id] up to
-    // m_childStart[id + 1]: flat arrays, so that a rebuild over a hundred
-    // thousand nodes allocates nothing per node.
-    std::vector<int> m_childStart;
-    std::vector<int> m_childIds;
-    // Each id's row under its parent, -1 when hidden.
-    std::vector<int> m_rowById;
+    // A row's model id is its node's slot in the tree's shown rows (node + 1;
+    // 0 is the invisible root): the tree lists them with its filter.
     bool m_dark = true;
 };
 

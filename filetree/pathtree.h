@@ -3,6 +3,7 @@
 // for a patch of several mailed commits, one row per commit. A flat list
 // addressed by index, built once per scan result, plus the filter state.
 
+#include "filetree/shownrows.h"
 #include "scan/records.h"
 
 #include <QList>
@@ -66,7 +67,9 @@ public:
     bool isVisible(int node) const;
     QList<int> topLevelNodes() const;
     // The files that pass the filter, in file order.
-    QList<int> visibleFileIndices() const;
+    QList<int> visibleFileIndices() const { return m_visibleFiles; }
+    // The visible nodes as a view lists them, kept with the filter.
+    const ShownRows& shown() const { return m_shown; }
 
     int nodeCount() const { return static_cast<int>(m_nodes.size()); }
     // Every field of one node; `index` must be in range.
@@ -123,8 +126,12 @@ private:
     // Lists the children of every node in m_childStart and m_childIds from
     // the parents, leaving out the nodes absorbed into merged chains.
     void listChildren(const std::vector<bool>& absorbed);
-    // Recomputes `m_visible` and `m_matchCount` for `m_filterKey`.
+    // Recomputes `m_visible`, `m_matchCount`, `m_visibleFiles` and
+    // `m_shown` for `m_filterKey`.
     void applyFilter();
+    // Lower-cased copies of the paths that are not ASCII; an ASCII path is
+    // compared as it is, without a copy.
+    void foldPaths();
     bool fileMatches(int node) const;
 
     std::vector<Node> m_nodes;
@@ -133,11 +140,14 @@ private:
     // m_childStart[n + 1].
     std::vector<std::int32_t> m_childStart;
     std::vector<std::int32_t> m_childIds;
-    // The lower-cased path of every file, by file index; empty until the
-    // first filter with a key.
+    // By file index: -1 for an ASCII path, else its entry in m_lowerPaths.
+    // Both empty until the first filter with a key.
+    std::vector<std::int32_t> m_lowerSlot;
     std::vector<QString> m_lowerPaths;
     std::vector<std::int32_t> m_fileToNode;
     std::vector<bool> m_visible;
+    QList<int> m_visibleFiles;
+    ShownRows m_shown;
     const ScanOutcome* m_outcome = nullptr;
     QString m_filterText;
     QString m_filterKey;

@@ -55,6 +55,7 @@ private slots:
     void squaresFromBuild();
     void filter_data();
     void filter();
+    void filterFoldsLikeLowerCase();
     void filterNothingThenClear();
     void filterKeyUnchanged();
     void filterAfterRebuild();
@@ -330,6 +331,30 @@ void TestPathTree::filter()
     QCOMPARE(tree.visibleFileIndices(), files);
     QCOMPARE(tree.matchCount(), files.size());
     QCOMPARE(dumpVisible(tree), rows);
+}
+
+void TestPathTree::filterFoldsLikeLowerCase()
+{
+    // ASCII paths are compared without a lower-cased copy; the others, and
+    // the characters next to A and Z, must match as the copy would.
+    const QStringList paths = {"Src/ABC@[`{.c", "plain/lower.txt", QString::fromUtf8("Stra\u00dfe/\u00dcbersicht.TXT"),
+                               QString::fromUtf8("\u212Aelvin/Zed.md"), QString::fromUtf8("\u0130stanbul/x.c"),
+                               "MiXeD/CaSe/ZZ.h"};
+    const QStringList keys = {"abc",     "@[",  "`{",       "src/",  "z",   "zz.h", "K", "kelvin", "\u00fcbersicht",
+                              "stra\u00dfe", "i",   "istanbul", "mixed", "case/", "ed", "[",   "@",      "q"};
+    const ScanOutcome outcome = outcomeOf(paths);
+    PathTree tree;
+    tree.build(&outcome);
+    for (const QString& key : keys) {
+        QList<int> expected;
+        for (int i = 0; i < paths.size(); ++i) {
+            if (paths.at(i).toLower().contains(key.toLower()))
+                expected.append(i);
+        }
+        tree.setFilter(key);
+        QVERIFY2(tree.visibleFileIndices() == expected, qPrintable(key));
+        QCOMPARE(tree.matchCount(), expected.size());
+    }
 }
 
 void TestPathTree::filterNothingThenClear()
