@@ -11,30 +11,6 @@ namespace {
 
 const QLatin1Char kSlash('/');
 
-bool isAsciiText(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
-// Whether the ASCII `text`, lower-cased, contains `key`: as the lower-cased
-// copy would, without making it.
-bool asciiFoldedContains(QStringView text, QStringView key)
-{
-    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-    const qsizetype n = text.size();
-    const qsizetype m = key.size();
-    const char16_t* t = text.utf16();
-    const char16_t* k = key.utf16();
-    for (qsizetype i = 0; i + m <= n; ++i) {
-        qsizetype j = 0;
-        while (j < m && lower(t[i + j]) == k[j])
-            ++j;
-        if (j == m)
-            return true;
-    }
-    return false;
-}
-
 // An "Only in" line of a recursive directory comparison is a sentence, not a
 // path: splitting it at "/" would invent directories.
 bool isOnlyInEntry(const DiffFile& file)
@@ -95,8 +71,7 @@ void PathTree::build(const ScanOutcome* outcome)
     m_labels.clear();
     m_childStart.clear();
     m_childIds.clear();
-    m_lowerSlot.clear();
-    m_lowerPaths.clear();
+    m_folded.clear();
     m_fileToNode.clear();
     m_visible.clear();
     m_outcome = outcome;
@@ -360,8 +335,12 @@ void PathTree::applyFilter()
     ++m_revision;
     m_matchCount = 0;
     // Made at the first filter, not at build: most trees are never filtered.
-    if (!m_filterKey.isEmpty() && m_lowerSlot.empty())
-        foldPaths();
+    if (!m_filterKey.isEmpty() && m_folded.isEmpty()) {
+        m_folded.build(m_fileCount, [this](int i) {
+            return m_fileToNode[i] >= 0 ? QStringView(filePath(m_fileToNode[i])) : QStringView();
+        });
+    }
+    m_folded.match(m_filterKey, m_fileMatches);
     // Children come after their parent, so one backward pass settles every
     // directory and commit: each is visible when a child is, and every
     // listed child names it as its parent.
@@ -388,26 +367,12 @@ void PathTree::applyFilter()
         nodeCount(), [this](int n) { return bool(m_visible[n]); }, [this](int n) { return m_nodes[n].parent; });
 }
 
-void PathTree::foldPaths()
-{
-    m_lowerSlot.assign(m_fileCount, -1);
-    for (int n = 0; n < nodeCount(); ++n) {
-        if (m_nodes[n].kind != PathNodeKind::FileNode)
-            continue;
-        const QString& path = filePath(n);
-        if (!isAsciiText(path)) {
-            m_lowerSlot[m_nodes[n].item] = static_cast<std::int32_t>(m_lowerPaths.size());
-            m_lowerPaths.push_back(path.toLower());
-        }
-    }
-}
-
 bool PathTree::fileMatches(int node) const
 {
     if (m_filterKey.isEmpty())
         return true;
-    const std::int32_t slot = m_lowerSlot[m_nodes[node].item];
-    return slot < 0 ? asciiFoldedContains(filePath(node), m_filterKey) : m_lowerPaths[slot].contains(m_filterKey);
+    const int file = m_nodes[node].item;
+    return file >= 0 && file < static_cast<int>(m_fileMatches.size()) && m_fileMatches[file];
 }
 
 int PathTree::nodeForFile(int fileIndex) const

@@ -3,6 +3,7 @@
 // for a patch of several mailed commits, one row per commit. A flat list
 // addressed by index, built once per scan result, plus the filter state.
 
+#include "filetree/foldedpaths.h"
 #include "filetree/shownrows.h"
 #include "scan/records.h"
 
@@ -129,9 +130,6 @@ private:
     // Recomputes `m_visible`, `m_matchCount`, `m_visibleFiles` and
     // `m_shown` for `m_filterKey`.
     void applyFilter();
-    // Lower-cased copies of the paths that are not ASCII; an ASCII path is
-    // compared as it is, without a copy.
-    void foldPaths();
     bool fileMatches(int node) const;
 
     std::vector<Node> m_nodes;
@@ -140,10 +138,10 @@ private:
     // m_childStart[n + 1].
     std::vector<std::int32_t> m_childStart;
     std::vector<std::int32_t> m_childIds;
-    // By file index: -1 for an ASCII path, else its entry in m_lowerPaths.
-    // Both empty until the first filter with a key.
-    std::vector<std::int32_t> m_lowerSlot;
-    std::vector<QString> m_lowerPaths;
+    // Every file's path lower-cased; empty until the first filter with a key.
+    FoldedPaths m_folded;
+    // Whether each file, by file index, passes the filter.
+    std::vector<bool> m_fileMatches;
     std::vector<std::int32_t> m_fileToNode;
     std::vector<bool> m_visible;
     QList<int> m_visibleFiles;

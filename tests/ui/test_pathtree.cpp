@@ -335,13 +335,15 @@ void TestPathTree::filter()
 
 void TestPathTree::filterFoldsLikeLowerCase()
 {
-    // ASCII paths are compared without a lower-cased copy; the others, and
-    // the characters next to A and Z, must match as the copy would.
+    // Paths are searched lower-cased in one block: ASCII ones are lowered by
+    // a rule of their own, and no match may run from one path into the next
+    // ("x/ab" then "cd/y"); all must match as the lower-cased path would.
     const QStringList paths = {"Src/ABC@[`{.c", "plain/lower.txt", QString::fromUtf8("Stra\u00dfe/\u00dcbersicht.TXT"),
                                QString::fromUtf8("\u212Aelvin/Zed.md"), QString::fromUtf8("\u0130stanbul/x.c"),
-                               "MiXeD/CaSe/ZZ.h"};
+                               "MiXeD/CaSe/ZZ.h", "x/ab", "cd/y", "abab/ba"};
     const QStringList keys = {"abc",     "@[",  "`{",       "src/",  "z",   "zz.h", "K", "kelvin", "\u00fcbersicht",
-                              "stra\u00dfe", "i",   "istanbul", "mixed", "case/", "ed", "[",   "@",      "q"};
+                              "stra\u00dfe", "i",   "istanbul", "mixed", "case/", "ed", "[",   "@",      "q",
+                              "abcd",    "bc",  "y/x",      "bab",   "b/b", "ab/"};
     const ScanOutcome outcome = outcomeOf(paths);
     PathTree tree;
     tree.build(&outcome);
