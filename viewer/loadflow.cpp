@@ -89,6 +89,7 @@ void Quillmere::onLoadFailed(const QString& message)
 void Quillmere::onLoaded()
 {
     populate();
+    emit sigCommand(LoadState, int(Loaded));
 }
 
 void Quillmere::populate()
@@ -106,15 +107,9 @@ void Quillmere::populate()
     m_fileTree->setSource(scan, &m_pathTree);
     m_currentFile = -1;
     applyFilter(m_filterEdit ? m_filterEdit->text() : QString());
-    // Selecting a row lays out every expanded row of the tree, which for a
-    // million files is a step of its own: the window gets a turn of its
-    // event loop between filling the lists and the selection, and Loaded
-    // follows the selection. (A zero delay would post the call, and posted
-    // calls run before the window's timers get their turn.)
-    QTimer::singleShot(1, this, [this] {
-        selectFirstFile();
-        emit sigCommand(LoadState, int(Loaded));
-    });
+    // A tree of a million rows is laid out over later turns of the event
+    // loop; the first file's row is laid out as it is selected.
+    selectFirstFile();
 }
 
 void Quillmere::selectFirstFile()
