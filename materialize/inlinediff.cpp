@@ -1,7 +1,6 @@
 #include "materialize/inlinediff.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace patch {
 
@@ -50,6 +49,13 @@ int commonSuffix(QStringView a, const Token* ta, int n, QStringView b, const Tok
 
 void compareRowPair(FileRows& file, qsizetype removed, qsizetype added, InlineBudget* budget)
 {
+    // A budget of its own is a few kilobytes: made only when asked for, not
+    // cleared on every pair of a file.
+    if (!budget) {
+        InlineBudget local;
+        compareRowPair(file, removed, added, &local);
+        return;
+    }
     DiffRow& removedRow = file.rows[removed];
     DiffRow& addedRow = file.rows[added];
     removedRow.spanCount = 0;
@@ -58,9 +64,6 @@ void compareRowPair(FileRows& file, qsizetype removed, qsizetype added, InlineBu
     const QString& b = addedRow.text;
     if (a.size() > kInlineMaxChars || b.size() > kInlineMaxChars)
         return;
-    std::optional<InlineBudget> local;
-    if (!budget)
-        budget = &local.emplace();
     // Every pair needs at least one cell: a spent budget stops here without
     // cutting the texts into tokens.
     if (budget->remainingCells == 0)
