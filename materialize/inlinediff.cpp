@@ -1,7 +1,6 @@
 #include "materialize/inlinediff.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace patch {
 
@@ -46,10 +45,48 @@ int commonSuffix(QStringView a, const Token* ta, int n, QStringView b, const Tok
     return k;
 }
 
+// Whether `x` of `a` is among the `count` tokens `tokens` of `b`.
+bool occursIn(QStringView a, const Token& x, QStringView b, const Token* tokens, int count)
+{
+    for (int t = 0; t < count; ++t)
+        if (sameToken(a, x, b, tokens[t]))
+            return true;
+    return false;
+}
+
+// Tokens that open both sides alike, of the `restA` and `restB` before the
+// common suffix; the first `shared` are known to be equal. The table of what
+// follows them holds the cells of the full table less their number, so the
+// walk back takes the same steps there; it reaches them at the last of them
+// or beside it, and from there it moves straight to it and on diagonally as
+// long as that token is nowhere in what follows on either side. Those are
+// set aside, and kept, as the suffix is; a few shorter runs are tried when
+// the last token recurs, and none when they all do.
+int commonPrefix(QStringView a, const Token* ta, int restA, QStringView b, const Token* tb, int restB, int shared)
+{
+    int p = std::min({shared, restA, restB});
+    while (p < restA && p < restB && sameToken(a, ta[p], b, tb[p]))
+        ++p;
+    constexpr int kTries = 4;
+    for (int tries = 0; p > 0 && tries < kTries; ++tries, --p) {
+        const Token& last = ta[p - 1];
+        if (!occursIn(a, last, a, ta + p, restA - p) && !occursIn(a, last, b, tb + p, restB - p))
+            return p;
+    }
+    return 0;
+}
+
 }  // namespace
 
 void compareRowPair(FileRows& file, qsizetype removed, qsizetype added, InlineBudget* budget)
 {
+    // A budget of its own is a few kilobytes: made only when asked for, not
+    // cleared on every pair of a file.
+    if (!budget) {
+        InlineBudget local;
+        compareRowPair(file, removed, added, &local);
+        return;
+    }
     DiffRow& removedRow = file.rows[removed];
     DiffRow& addedRow = file.rows[added];
     removedRow.spanCount = 0;
@@ -58,9 +95,6 @@ void compareRowPair(FileRows& file, qsizetype removed, qsizetype added, InlineBu
     const QString& b = addedRow.text;
     if (a.size() > kInlineMaxChars || b.size() > kInlineMaxChars)
         return;
-    std::optional<InlineBudget> local;
-    if (!budget)
-        budget = &local.emplace();
     // Every pair needs at least one cell: a spent budget stops here without
     // cutting the texts into tokens.
     if (budget->remainingCells == 0)
@@ -83,13 +117,18 @@ void compareRowPair(FileRows& file, qsizetype removed, qsizetype added, InlineBu
     budget->remainingCells -= cells;
 
     const int suffix = commonSuffix(a, ta, n, b, tb, m);
-    const int restA = n - suffix;
-    const int restB = m - suffix;
+    const int prefix = commonPrefix(a, ta, n - suffix, b, tb, m - suffix, shared);
+    // What is left between them is numbered and compared.
+    const Token* midTa = ta + prefix;
+    const Token* midTb = tb + prefix;
+    const int restA = n - suffix - prefix;
+    const int restB = m - suffix - prefix;
     int* ia = budget->numbersA.data();
     int* ib = budget->numbersB.data();
-    std::size_t common = static_cast<std::size_t>(suffix);
+    std::size_t common = static_cast<std::size_t>(suffix + prefix);
     if (restA > 0 && restB > 0) {
-        const int distinct = budget->numbers.number(a, ta, restA, b, tb, restB, shared, ia, ib);
+        const int distinct =
+            budget->numbers.number(a, midTa, restA, b, midTb, restB, std::max(0, shared - prefix), ia, ib);
         common += budget->lcs.fill(ia, static_cast<std::size_t>(restA), ib, static_cast<std::size_t>(restB), distinct);
     }
     // Too little in common: the spans would not be shown, so skip the walk.
@@ -97,9 +136,12 @@ void compareRowPair(FileRows& file, qsizetype removed, qsizetype added, InlineBu
         return;
     std::uint8_t* keptA = budget->keptA.data();
     std::uint8_t* keptB = budget->keptB.data();
-    budget->lcs.walkBack(ia, static_cast<std::size_t>(restA), ib, static_cast<std::size_t>(restB), keptA, keptB);
-    std::fill(keptA + restA, keptA + n, std::uint8_t(1));
-    std::fill(keptB + restB, keptB + m, std::uint8_t(1));
+    budget->lcs.walkBack(ia, static_cast<std::size_t>(restA), ib, static_cast<std::size_t>(restB), keptA + prefix,
+                         keptB + prefix);
+    std::fill(keptA, keptA + prefix, std::uint8_t(1));
+    std::fill(keptB, keptB + prefix, std::uint8_t(1));
+    std::fill(keptA + prefix + restA, keptA + n, std::uint8_t(1));
+    std::fill(keptB + prefix + restB, keptB + m, std::uint8_t(1));
     changedSpans(ta, keptA, n, file, removedRow);
     changedSpans(tb, keptB, m, file, addedRow);
 }

@@ -236,6 +236,8 @@ private slots:
     void tokensOfMixedText();
     void spansOfSourceLinePairs();
     void spansOfEditedPairs();
+    void spansOfPairsWithCommonStarts_data();
+    void spansOfPairsWithCommonStarts();
 };
 
 void TestWordTokens::tokensOfSourceLines()
@@ -307,6 +309,41 @@ void TestWordTokens::spansOfEditedPairs()
         highlighted += got.removed.isEmpty() && got.added.isEmpty() ? 0 : 1;
     }
     QVERIFY(highlighted > 1000);
+}
+
+void TestWordTokens::spansOfPairsWithCommonStarts_data()
+{
+    // Pairs that open alike, with the last common token missing from what
+    // follows, or recurring after it on one side or both, or only a few
+    // tokens further back.
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QString>("added");
+    QTest::newRow("last opening token unique") << QStringLiteral("value_0 = f(a, b, c);")
+                                               << QStringLiteral("value_0 = f(a, c, c);");
+    QTest::newRow("recurs on the removed side") << QStringLiteral("x = y + z + w;") << QStringLiteral("x = q;");
+    QTest::newRow("recurs on the added side") << QStringLiteral("call(a);") << QStringLiteral("call(b(a), a);");
+    QTest::newRow("recurs on both sides") << QStringLiteral("a b a b a") << QStringLiteral("a b b a b");
+    QTest::newRow("repeated tokens only") << QStringLiteral("x x x y") << QStringLiteral("x x y x x");
+    QTest::newRow("one side ends at the opening") << QStringLiteral("if (ok)") << QStringLiteral("if (ok) { run(ok); }");
+    QTest::newRow("long common opening")
+        << QStringLiteral("return first + second + third + fourth + fifth;")
+        << QStringLiteral("return first + second + third + sixth - fifth + fourth;");
+}
+
+void TestWordTokens::spansOfPairsWithCommonStarts()
+{
+    QFETCH(QString, removed);
+    QFETCH(QString, added);
+    for (const bool swap : {false, true}) {
+        const QString& x = swap ? added : removed;
+        const QString& y = swap ? removed : added;
+        Spans wantRemoved, wantAdded;
+        std::uint64_t cells = 0;
+        plainCompare(x, y, wantRemoved, wantAdded, cells);
+        const auto got = test::comparePair(x, y, nullptr);
+        QCOMPARE(got.removed, wantRemoved);
+        QCOMPARE(got.added, wantAdded);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestWordTokens)
