@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
+#include <vector>
 
 using namespace patch;
 
@@ -80,16 +82,46 @@ Fixture longPairs()
                 + " +1," + QByteArray::number(pairs) + " @@\n" + body};
 }
 
-double bestMs(int runs, const std::function<void()>& work)
+// The best of `runs` runs of `work`; `reset`, when given, runs untimed
+// before each.
+double bestMs(int runs, const std::function<void()>& work, const std::function<void()>& reset = {})
 {
     double best = 1e300;
     for (int i = 0; i < runs; ++i) {
+        if (reset)
+            reset();
         QElapsedTimer timer;
         timer.start();
         work();
         best = std::min(best, timer.nsecsElapsed() / 1e6);
     }
     return best;
+}
+
+// Two pieces of work timed in turns, one run of each a round, so that both
+// meet the same machine when its speed drifts: the best of `runs` rounds of
+// each. A reset, when given, runs untimed before its work.
+struct Timed {
+    std::function<void()> work;
+    std::function<void()> reset;
+};
+
+std::pair<double, double> bestInTurns(int runs, const Timed& first, const Timed& second)
+{
+    double best[2] = {1e300, 1e300};
+    for (int i = 0; i < runs; ++i) {
+        int k = 0;
+        for (const Timed* t : {&first, &second}) {
+            if (t->reset)
+                t->reset();
+            QElapsedTimer timer;
+            timer.start();
+            t->work();
+            best[k] = std::min(best[k], timer.nsecsElapsed() / 1e6);
+            ++k;
+        }
+    }
+    return {best[0], best[1]};
 }
 
 // The peer: read the section's bytes and decode them as UTF-8.
@@ -184,14 +216,30 @@ bool runFixture(const Fixture& fixture, const QString& dir, int runs)
     qsizetype units = 0;
     const double peerMs = bestMs(runs, [&] { units = readAndDecode(path, job.sectionStart, job.sectionEnd); });
 
+    // The work and its peer are timed alike twice, in turns: each run on the
+    // memory the previous run's result gave back (freed untimed), and each
+    // run on fresh memory, every result kept until all runs are timed.
+    // Fresh pages cost a fault each, which on some machines weighs more
+    // than the work.
     QList<QString> lines;
-    const double linesMs = bestMs(runs, [&] { readLinesAndDecode(path, job.sectionStart, job.sectionEnd, lines); });
-    lines.clear();
-
-    // Results are kept until all runs are timed: freeing one is not part of
-    // building the next.
     std::vector<std::shared_ptr<FileRows>> results;
-    const double materializeMs = bestMs(runs, [&] { results.push_back(runMaterialize(job, nullptr)); });
+    const auto [linesMs, materializeMs] = bestInTurns(
+        runs, {[&] { readLinesAndDecode(path, job.sectionStart, job.sectionEnd, lines); }, [&] { lines.clear(); }},
+        {[&] { results.push_back(runMaterialize(job, nullptr)); }, [&] { results.clear(); }});
+    lines.clear();
+    results.clear();
+    std::vector<QList<QString>> keptLines;
+    keptLines.reserve(std::size_t(runs));
+    const auto [linesFreshMs, materializeFreshMs] = bestInTurns(runs,
+                                                                {[&] {
+                                                                     keptLines.emplace_back();
+                                                                     readLinesAndDecode(path, job.sectionStart,
+                                                                                        job.sectionEnd,
+                                                                                        keptLines.back());
+                                                                 },
+                                                                 {}},
+                                                                {[&] { results.push_back(runMaterialize(job, nullptr)); }, {}});
+    keptLines.clear();
     std::shared_ptr<FileRows> file = results.back();
     results.clear();
     if (!file->note.isEmpty() || file->rows.isEmpty()) {
@@ -227,14 +275,20 @@ bool runFixture(const Fixture& fixture, const QString& dir, int runs)
                 static_cast<long long>(textBytes / 2));
     std::printf("  read + UTF-8 decode (peer)   %8.2f ms  (%lld units)\n", peerMs, static_cast<long long>(units));
     std::printf("  read lines, decode each      %8.2f ms  (second peer)\n", linesMs);
+    std::printf("  the same on fresh memory     %8.2f ms\n", linesFreshMs);
     std::printf("  materialize                  %8.2f ms  %5.2fx peer, %5.2fx second peer\n", materializeMs,
                 materializeMs / peerMs, materializeMs / linesMs);
+    std::printf("  the same on fresh memory     %8.2f ms  %5.2fx second peer on fresh memory\n", materializeFreshMs,
+                materializeFreshMs / linesFreshMs);
     std::printf("  display rows, unified        %8.2f ms  (%lld rows)\n", unifiedMs,
                 static_cast<long long>(unified.size()));
     std::printf("  display rows, split          %8.2f ms  (%lld rows)\n", splitMs,
                 static_cast<long long>(split.size()));
     std::printf("  materialize + build          %8.2f ms  %5.2fx peer (target 3x), %5.2fx second peer\n", total,
                 total / peerMs, total / linesMs);
+    const double freshTotal = materializeFreshMs + std::max(unifiedMs, splitMs);
+    std::printf("  the same on fresh memory     %8.2f ms  %5.2fx second peer on fresh memory\n", freshTotal,
+                freshTotal / linesFreshMs);
     std::printf("  memory held                  %8.2f MiB: text %.2f MiB + %lld records of %zu bytes + %lld spans\n",
                 held / 1048576.0, textBytes / 1048576.0, static_cast<long long>(file->rows.size()), sizeof(DiffRow),
                 static_cast<long long>(file->spans.size()));
