@@ -275,10 +275,10 @@ bool runFixture(const Fixture& fixture, const QString& dir, int runs)
                 static_cast<long long>(textBytes / 2));
     std::printf("  read + UTF-8 decode (peer)   %8.2f ms  (%lld units)\n", peerMs, static_cast<long long>(units));
     std::printf("  read lines, decode each      %8.2f ms  (second peer)\n", linesMs);
-    std::printf("  the same on fresh memory     %8.2f ms\n", linesFreshMs);
+    std::printf("  read lines, fresh memory     %8.2f ms\n", linesFreshMs);
     std::printf("  materialize                  %8.2f ms  %5.2fx peer, %5.2fx second peer\n", materializeMs,
                 materializeMs / peerMs, materializeMs / linesMs);
-    std::printf("  the same on fresh memory     %8.2f ms  %5.2fx second peer on fresh memory\n", materializeFreshMs,
+    std::printf("  materialize, fresh memory    %8.2f ms  %5.2fx second peer on fresh memory\n", materializeFreshMs,
                 materializeFreshMs / linesFreshMs);
     std::printf("  display rows, unified        %8.2f ms  (%lld rows)\n", unifiedMs,
                 static_cast<long long>(unified.size()));
@@ -287,7 +287,7 @@ bool runFixture(const Fixture& fixture, const QString& dir, int runs)
     std::printf("  materialize + build          %8.2f ms  %5.2fx peer (target 3x), %5.2fx second peer\n", total,
                 total / peerMs, total / linesMs);
     const double freshTotal = materializeFreshMs + std::max(unifiedMs, splitMs);
-    std::printf("  the same on fresh memory     %8.2f ms  %5.2fx second peer on fresh memory\n", freshTotal,
+    std::printf("  materialize + build, fresh   %8.2f ms  %5.2fx second peer on fresh memory\n", freshTotal,
                 freshTotal / linesFreshMs);
     std::printf("  memory held                  %8.2f MiB: text %.2f MiB + %lld records of %zu bytes + %lld spans\n",
                 held / 1048576.0, textBytes / 1048576.0, static_cast<long long>(file->rows.size()), sizeof(DiffRow),
@@ -306,7 +306,7 @@ bool runFixture(const Fixture& fixture, const QString& dir, int runs)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int runs = 5;
+    int runs = 15;
     QString keep;
     const QStringList args = QCoreApplication::arguments();
     for (qsizetype i = 1; i + 1 < args.size(); ++i) {
