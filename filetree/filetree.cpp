@@ -192,17 +192,14 @@ bool FileTree::listHasFocus() const
 void FileTree::expandAndReselect()
 {
     m_expandTimer->stop();
-    m_toExpand = m_model->parentRows();
+    m_toExpand.clear();
     m_nextToExpand = 0;
     if (m_model->visibleRowCount() <= kRowsExpandedPerTurn) {
-        // Right after a model reset the view only records each expanded row
-        // and lays everything out once, later. Only rows with children are
-        // recorded: the view keeps a persistent index per expanded row, and
-        // expandAll() would also keep one per file row.
-        for (const QModelIndex& index : std::as_const(m_toExpand))
-            m_view->expand(index);
-        m_toExpand.clear();
+        // One layout pass over every row that also records the expanded
+        // ones: only rows with children, since file rows never have any.
+        m_view->expandAll();
     } else {
+        m_toExpand = m_model->parentRows();
         // The view lays out all expanded rows in one pass; for a million
         // rows that pass alone holds the window too long. Starting from the
         // top rows alone, each expansion lays out only the rows it shows.
