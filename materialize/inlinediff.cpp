@@ -7,15 +7,17 @@ namespace patch {
 namespace {
 
 // Changed ranges of one side: runs of tokens outside the common subsequence,
-// merged across gaps of at most two unchanged tokens. A run ends where a
-// kept token follows; `runEnd` is one past the last token of the latest run.
-// Appended to the file's spans as the row's run of them.
-void changedSpans(const Token* tokens, const std::uint8_t* kept, int count, FileRows& file, DiffRow& row)
+// merged across gaps of at most two unchanged tokens. Only tokens `from` to
+// `to` can be outside it: those before and after are the common opening and
+// ending. A run ends where a kept token follows; `runEnd` is one past the
+// last token of the latest run. Appended to the file's spans as the row's
+// run of them.
+void changedSpans(const Token* tokens, const std::uint8_t* kept, int from, int to, FileRows& file, DiffRow& row)
 {
     QList<InlineSpan>& spans = file.spans;
     const qsizetype first = spans.size();
     int runEnd = 0;
-    for (int t = 0; t < count; ++t) {
+    for (int t = from; t < to; ++t) {
         if (kept[t])
             continue;
         const int end = tokens[t].start + tokens[t].length;
@@ -76,6 +78,24 @@ int commonPrefix(QStringView a, const Token* ta, int restA, QStringView b, const
     return 0;
 }
 
+// The common subsequence where one side is the single token `x` (of `a`)
+// and the other the `count` tokens `tokens` (of `b`): the walk back over the
+// full table keeps `x` with the last of them that equals it, as the other
+// steps all lead past the tokens that differ. Marks `keptX` and `kept` and
+// returns how many tokens are kept on each side.
+int singleTokenLcs(QStringView a, const Token& x, QStringView b, const Token* tokens, int count, std::uint8_t* keptX,
+                   std::uint8_t* kept)
+{
+    std::fill(kept, kept + count, std::uint8_t(0));
+    int t = count - 1;
+    while (t >= 0 && !sameToken(a, x, b, tokens[t]))
+        --t;
+    *keptX = t >= 0 ? 1 : 0;
+    if (t >= 0)
+        kept[t] = 1;
+    return t >= 0 ? 1 : 0;
+}
+
 }  // namespace
 
 void compareRowPair(FileRows& file, qsizetype removed, qsizetype added, InlineBudget* budget)
@@ -125,8 +145,16 @@ void compareRowPair(FileRows& file, qsizetype removed, qsizetype added, InlineBu
     const int restB = m - suffix - prefix;
     int* ia = budget->numbersA.data();
     int* ib = budget->numbersB.data();
+    std::uint8_t* keptA = budget->keptA.data() + prefix;
+    std::uint8_t* keptB = budget->keptB.data() + prefix;
     std::size_t common = static_cast<std::size_t>(suffix + prefix);
-    if (restA > 0 && restB > 0) {
+    // A single token on a side needs no table: most edits replace one word.
+    const bool single = restA == 1 || restB == 1;
+    if (restA == 1) {
+        common += static_cast<std::size_t>(singleTokenLcs(a, midTa[0], b, midTb, restB, keptA, keptB));
+    } else if (restB == 1) {
+        common += static_cast<std::size_t>(singleTokenLcs(b, midTb[0], a, midTa, restA, keptB, keptA));
+    } else if (restA > 0 && restB > 0) {
         const int distinct =
             budget->numbers.number(a, midTa, restA, b, midTb, restB, std::max(0, shared - prefix), ia, ib);
         common += budget->lcs.fill(ia, static_cast<std::size_t>(restA), ib, static_cast<std::size_t>(restB), distinct);
@@ -134,16 +162,10 @@ void compareRowPair(FileRows& file, qsizetype removed, qsizetype added, InlineBu
     // Too little in common: the spans would not be shown, so skip the walk.
     if (2 * common < static_cast<std::size_t>(std::max(n, m)))
         return;
-    std::uint8_t* keptA = budget->keptA.data();
-    std::uint8_t* keptB = budget->keptB.data();
-    budget->lcs.walkBack(ia, static_cast<std::size_t>(restA), ib, static_cast<std::size_t>(restB), keptA + prefix,
-                         keptB + prefix);
-    std::fill(keptA, keptA + prefix, std::uint8_t(1));
-    std::fill(keptB, keptB + prefix, std::uint8_t(1));
-    std::fill(keptA + prefix + restA, keptA + n, std::uint8_t(1));
-    std::fill(keptB + prefix + restB, keptB + m, std::uint8_t(1));
-    changedSpans(ta, keptA, n, file, removedRow);
-    changedSpans(tb, keptB, m, file, addedRow);
+    if (!single)
+        budget->lcs.walkBack(ia, static_cast<std::size_t>(restA), ib, static_cast<std::size_t>(restB), keptA, keptB);
+    changedSpans(ta, budget->keptA.data(), prefix, prefix + restA, file, removedRow);
+    changedSpans(tb, budget->keptB.data(), prefix, prefix + restB, file, addedRow);
 }
 
 }  // namespace patch

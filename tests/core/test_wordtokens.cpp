@@ -227,6 +227,21 @@ void checkTokens(const QString& text)
     }
 }
 
+// The pair and the pair swapped give the spans of the plain comparison.
+void checkBothWays(const QString& removed, const QString& added)
+{
+    for (const bool swap : {false, true}) {
+        const QString& x = swap ? added : removed;
+        const QString& y = swap ? removed : added;
+        Spans wantRemoved, wantAdded;
+        std::uint64_t cells = 0;
+        plainCompare(x, y, wantRemoved, wantAdded, cells);
+        const auto got = test::comparePair(x, y, nullptr);
+        QCOMPARE(got.removed, wantRemoved);
+        QCOMPARE(got.added, wantAdded);
+    }
+}
+
 }  // namespace
 
 class TestWordTokens : public QObject {
@@ -238,6 +253,8 @@ private slots:
     void spansOfEditedPairs();
     void spansOfPairsWithCommonStarts_data();
     void spansOfPairsWithCommonStarts();
+    void spansOfOneTokenEdits_data();
+    void spansOfOneTokenEdits();
 };
 
 void TestWordTokens::tokensOfSourceLines()
@@ -334,16 +351,40 @@ void TestWordTokens::spansOfPairsWithCommonStarts()
 {
     QFETCH(QString, removed);
     QFETCH(QString, added);
-    for (const bool swap : {false, true}) {
-        const QString& x = swap ? added : removed;
-        const QString& y = swap ? removed : added;
-        Spans wantRemoved, wantAdded;
-        std::uint64_t cells = 0;
-        plainCompare(x, y, wantRemoved, wantAdded, cells);
-        const auto got = test::comparePair(x, y, nullptr);
-        QCOMPARE(got.removed, wantRemoved);
-        QCOMPARE(got.added, wantAdded);
-    }
+    checkBothWays(removed, added);
+}
+
+void TestWordTokens::spansOfOneTokenEdits_data()
+{
+    // Pairs whose middle, between the common opening and ending, is one
+    // token on one side: against one other token, against several that hold
+    // it once, twice or not at all, against none.
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QString>("added");
+    QTest::newRow("one token for another") << QStringLiteral("int total = count + 1; // sum")
+                                           << QStringLiteral("int total = count - 1; // sum");
+    QTest::newRow("one token among several") << QStringLiteral("int total = first(x) + second(y);")
+                                             << QStringLiteral("int total = first(p x q) + second(y);");
+    QTest::newRow("one token twice among several") << QStringLiteral("int total = first(x) + second(y);")
+                                                   << QStringLiteral("int total = first(p x q x r) + second(y);");
+    QTest::newRow("one token opening several and within them")
+        << QStringLiteral("int total = first(x) + second(y);") << QStringLiteral("int total = first(x p x q) + second(y);");
+    QTest::newRow("one token missing from several") << QStringLiteral("int total = first(x) + second(y);")
+                                                    << QStringLiteral("int total = first(p q r) + second(y);");
+    QTest::newRow("one token against none") << QStringLiteral("int total = first(x) + second(y);")
+                                            << QStringLiteral("int total = first() + second(y);");
+    QTest::newRow("one run of spaces for another") << QStringLiteral("if (a < b) return;")
+                                                   << QStringLiteral("if (a <\t b) return;");
+    QTest::newRow("one ideograph twice among several")
+        << QString::fromUtf8("\u6211\u7231\u4eac\u5b89\u95e8")
+        << QString::fromUtf8("\u6211\u7231\u5317\u4eac\u6d77\u4eac\u5c71\u5b89\u95e8");
+}
+
+void TestWordTokens::spansOfOneTokenEdits()
+{
+    QFETCH(QString, removed);
+    QFETCH(QString, added);
+    checkBothWays(removed, added);
 }
 
 QTEST_APPLESS_MAIN(TestWordTokens)
