@@ -249,6 +249,7 @@ class TestWordTokens : public QObject {
 private slots:
     void tokensOfSourceLines();
     void tokensOfMixedText();
+    void tokensAgainstSharedStarts();
     void spansOfSourceLinePairs();
     void spansOfEditedPairs();
     void spansOfPairsWithCommonStarts_data();
@@ -275,6 +276,36 @@ void TestWordTokens::tokensOfMixedText()
     checkTokens(QString(401, u','));
     checkTokens(QString(400, u','));
     checkTokens(QStringLiteral("ab") + QChar(0xD83D));
+}
+
+void TestWordTokens::tokensAgainstSharedStarts()
+{
+    // A text cut against another that shares its start, parting at every
+    // unit of it: the tokens are those of the text cut alone, and the ones
+    // said to be shared are the other's own.
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> pieces(0, 30);
+    std::vector<Token> ta(kInlineMaxTokens), tb(kInlineMaxTokens);
+    for (int round = 0; round < 300; ++round) {
+        const QString a = randomText(rng, pieces(rng));
+        const int na = tokenizeWords(a, kInlineMaxTokens, ta.data());
+        QVERIFY(na >= 0);
+        for (qsizetype cut = 0; cut <= a.size(); ++cut) {
+            const QString b = a.left(cut) + randomText(rng, pieces(rng) % 4);
+            int shared = -1;
+            const int nb = tokenizeAgainst(b, a, ta.data(), na, kInlineMaxTokens, tb.data(), &shared);
+            const std::vector<PlainToken> want = plainTokens(b);
+            QCOMPARE(nb, int(want.size()));
+            QVERIFY(shared >= 0 && shared <= std::min(na, nb));
+            for (int t = 0; t < nb; ++t) {
+                QCOMPARE(tb[t].start, want[t].start);
+                QCOMPARE(tb[t].length, want[t].length);
+                QCOMPARE(tb[t].hash, tokenHash(QStringView(b).mid(tb[t].start, tb[t].length)));
+            }
+            for (int t = 0; t < shared; ++t)
+                QVERIFY(sameToken(a, ta[t], b, tb[t]));
+        }
+    }
 }
 
 void TestWordTokens::spansOfSourceLinePairs()
