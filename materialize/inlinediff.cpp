@@ -40,10 +40,17 @@ void changedSpans(const Token* tokens, const std::uint8_t* kept, int from, int t
 // suffix of `b` matches nothing there either way.
 int commonSuffix(QStringView a, const Token* ta, int n, QStringView b, const Token* tb, int m)
 {
+    // Tokens end to end from the end of both: equal ones start as far from
+    // the end on both sides, within the units both end with.
+    const qsizetype units = commonEnding(a, b);
     int k = 0;
     const int most = std::min(n, m);
-    while (k < most && sameToken(a, ta[n - 1 - k], b, tb[m - 1 - k]))
+    while (k < most) {
+        const qsizetype fromEnd = a.size() - ta[n - 1 - k].start;
+        if (fromEnd > units || fromEnd != b.size() - tb[m - 1 - k].start)
+            break;
         ++k;
+    }
     return k;
 }
 

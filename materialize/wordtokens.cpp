@@ -175,10 +175,19 @@ int cutFrom(QStringView text, int from, int room, Token* out)
     return cutUnits<true>(text.data(), size, from, out, out + room);
 }
 
-// How many units `p` and `q` share from their start, of the `most` both
-// have; four units are compared at a time while they can be.
-qsizetype commonOpening(const char16_t* p, const char16_t* q, qsizetype most)
+}  // namespace
+
+int tokenizeWords(QStringView text, int maxTokens, Token* out)
 {
+    return cutFrom(text, 0, maxTokens, out);
+}
+
+qsizetype commonOpening(QStringView a, QStringView b)
+{
+    // Four units are compared at a time while they can be.
+    const char16_t* p = a.utf16();
+    const char16_t* q = b.utf16();
+    const qsizetype most = std::min(a.size(), b.size());
     qsizetype same = 0;
     for (std::uint64_t x = 0, y = 0; same + 4 <= most; same += 4) {
         std::memcpy(&x, p + same, sizeof x);
@@ -191,16 +200,26 @@ qsizetype commonOpening(const char16_t* p, const char16_t* q, qsizetype most)
     return same;
 }
 
-}  // namespace
-
-int tokenizeWords(QStringView text, int maxTokens, Token* out)
+qsizetype commonEnding(QStringView a, QStringView b)
 {
-    return cutFrom(text, 0, maxTokens, out);
+    const char16_t* p = a.utf16() + a.size();
+    const char16_t* q = b.utf16() + b.size();
+    const qsizetype most = std::min(a.size(), b.size());
+    qsizetype same = 0;
+    for (std::uint64_t x = 0, y = 0; same + 4 <= most; same += 4) {
+        std::memcpy(&x, p - same - 4, sizeof x);
+        std::memcpy(&y, q - same - 4, sizeof y);
+        if (x != y)
+            break;
+    }
+    while (same < most && p[-same - 1] == q[-same - 1])
+        ++same;
+    return same;
 }
 
 int tokenizeAgainst(QStringView b, QStringView a, const Token* ta, int na, int maxTokens, Token* out, int* shared)
 {
-    const qsizetype same = commonOpening(a.utf16(), b.utf16(), std::min(a.size(), b.size()));
+    const qsizetype same = commonOpening(a, b);
     // Tokens lie end to end: those that end before `same - 1` come first.
     int copied = 0;
     while (copied < na && ta[copied].start + ta[copied].length + 1 < same)

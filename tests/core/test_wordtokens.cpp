@@ -250,6 +250,7 @@ private slots:
     void tokensOfSourceLines();
     void tokensOfMixedText();
     void tokensAgainstSharedStarts();
+    void commonStartsAndEnds();
     void spansOfSourceLinePairs();
     void spansOfEditedPairs();
     void spansOfPairsWithCommonStarts_data();
@@ -304,6 +305,33 @@ void TestWordTokens::tokensAgainstSharedStarts()
             }
             for (int t = 0; t < shared; ++t)
                 QVERIFY(sameToken(a, ta[t], b, tb[t]));
+        }
+    }
+}
+
+void TestWordTokens::commonStartsAndEnds()
+{
+    // Texts of every length up to a few words of units, alike but for one
+    // unit at each place or for their lengths: the units shared from the
+    // start and from the end, counted one by one.
+    const QString base = QStringLiteral("abcdefghijklmnopqrstu");
+    for (qsizetype size = 0; size <= base.size(); ++size) {
+        const QString a = base.left(size);
+        for (qsizetype other = 0; other <= base.size(); ++other) {
+            const QString longer = base.left(other);
+            for (qsizetype at = -1; at < other; ++at) {
+                QString b = longer;
+                if (at >= 0)
+                    b[at] = u'#';
+                qsizetype opening = 0;
+                while (opening < std::min(a.size(), b.size()) && a[opening] == b[opening])
+                    ++opening;
+                qsizetype ending = 0;
+                while (ending < std::min(a.size(), b.size()) && a[a.size() - 1 - ending] == b[b.size() - 1 - ending])
+                    ++ending;
+                QCOMPARE(commonOpening(a, b), opening);
+                QCOMPARE(commonEnding(a, b), ending);
+            }
         }
     }
 }
