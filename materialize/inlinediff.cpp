@@ -93,14 +93,18 @@ int commonPrefix(QStringView a, const Token* ta, int restA, QStringView b, const
 int singleTokenLcs(QStringView a, const Token& x, QStringView b, const Token* tokens, int count, std::uint8_t* keptX,
                    std::uint8_t* kept)
 {
-    std::fill(kept, kept + count, std::uint8_t(0));
+    // Flags are cleared as the search passes them: most sides are a token
+    // or two, too few for a call to clear them.
     int t = count - 1;
     while (t >= 0 && !sameToken(a, x, b, tokens[t]))
-        --t;
-    *keptX = t >= 0 ? 1 : 0;
-    if (t >= 0)
+        kept[t--] = 0;
+    const int found = t >= 0 ? 1 : 0;
+    *keptX = static_cast<std::uint8_t>(found);
+    if (found) {
         kept[t] = 1;
-    return t >= 0 ? 1 : 0;
+        std::fill(kept, kept + t, std::uint8_t(0));
+    }
+    return found;
 }
 
 }  // namespace
