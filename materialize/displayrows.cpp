@@ -43,12 +43,11 @@ public:
 private:
     void addLine(DisplayRowKind kind, std::int32_t left, std::int32_t right)
     {
-        DisplayRow row;
+        DisplayRow& row = m_out.emplaceBack();
         row.kind = kind;
         row.leftRow = left;
         row.rightRow = right;
         row.hunkIndex = m_hunk;
-        m_out.append(row);
     }
 
     void addSingle(std::int32_t left, std::int32_t right) { addLine(DisplayRowKind::Single, left, right); }

@@ -60,3 +60,5 @@ QList<DisplayRow> buildDisplayRows(const FileRows* file, const ViewOptions& opti
                                    const QSet<std::uint64_t>& expanded);
 
 }  // namespace patch
+
+Q_DECLARE_TYPEINFO(patch::DisplayRow, Q_RELOCATABLE_TYPE);

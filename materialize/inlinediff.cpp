@@ -7,15 +7,17 @@ namespace patch {
 namespace {
 
 // Changed ranges of one side: runs of tokens outside the common subsequence,
-// merged across gaps of at most two unchanged tokens. A run ends where a
-// kept token follows; `runEnd` is one past the last token of the latest run.
-// Appended to the file's spans as the row's run of them.
-void changedSpans(const Token* tokens, const std::uint8_t* kept, int count, FileRows& file, DiffRow& row)
+// merged across gaps of at most two unchanged tokens. Only tokens `from` to
+// `to` can be outside it: those before and after are the common opening and
+// ending. A run ends where a kept token follows; `runEnd` is one past the
+// last token of the latest run. Appended to the file's spans as the row's
+// run of them.
+void changedSpans(const Token* tokens, const std::uint8_t* kept, int from, int to, FileRows& file, DiffRow& row)
 {
     QList<InlineSpan>& spans = file.spans;
     const qsizetype first = spans.size();
     int runEnd = 0;
-    for (int t = 0; t < count; ++t) {
+    for (int t = from; t < to; ++t) {
         if (kept[t])
             continue;
         const int end = tokens[t].start + tokens[t].length;
@@ -38,10 +40,17 @@ void changedSpans(const Token* tokens, const std::uint8_t* kept, int count, File
 // suffix of `b` matches nothing there either way.
 int commonSuffix(QStringView a, const Token* ta, int n, QStringView b, const Token* tb, int m)
 {
+    // Tokens end to end from the end of both: equal ones start as far from
+    // the end on both sides, within the units both end with.
+    const qsizetype units = commonEnding(a, b);
     int k = 0;
     const int most = std::min(n, m);
-    while (k < most && sameToken(a, ta[n - 1 - k], b, tb[m - 1 - k]))
+    while (k < most) {
+        const qsizetype fromEnd = a.size() - ta[n - 1 - k].start;
+        if (fromEnd > units || fromEnd != b.size() - tb[m - 1 - k].start)
+            break;
         ++k;
+    }
     return k;
 }
 
@@ -74,6 +83,28 @@ int commonPrefix(QStringView a, const Token* ta, int restA, QStringView b, const
             return p;
     }
     return 0;
+}
+
+// The common subsequence where one side is the single token `x` (of `a`)
+// and the other the `count` tokens `tokens` (of `b`): the walk back over the
+// full table keeps `x` with the last of them that equals it, as the other
+// steps all lead past the tokens that differ. Marks `keptX` and `kept` and
+// returns how many tokens are kept on each side.
+int singleTokenLcs(QStringView a, const Token& x, QStringView b, const Token* tokens, int count, std::uint8_t* keptX,
+                   std::uint8_t* kept)
+{
+    // Flags are cleared as the search passes them: most sides are a token
+    // or two, too few for a call to clear them.
+    int t = count - 1;
+    while (t >= 0 && !sameToken(a, x, b, tokens[t]))
+        kept[t--] = 0;
+    const int found = t >= 0 ? 1 : 0;
+    *keptX = static_cast<std::uint8_t>(found);
+    if (found) {
+        kept[t] = 1;
+        std::fill(kept, kept + t, std::uint8_t(0));
+    }
+    return found;
 }
 
 }  // namespace
@@ -125,8 +156,16 @@ void compareRowPair(FileRows& file, qsizetype removed, qsizetype added, InlineBu
     const int restB = m - suffix - prefix;
     int* ia = budget->numbersA.data();
     int* ib = budget->numbersB.data();
+    std::uint8_t* keptA = budget->keptA.data() + prefix;
+    std::uint8_t* keptB = budget->keptB.data() + prefix;
     std::size_t common = static_cast<std::size_t>(suffix + prefix);
-    if (restA > 0 && restB > 0) {
+    // A single token on a side needs no table: most edits replace one word.
+    const bool single = restA == 1 || restB == 1;
+    if (restA == 1) {
+        common += static_cast<std::size_t>(singleTokenLcs(a, midTa[0], b, midTb, restB, keptA, keptB));
+    } else if (restB == 1) {
+        common += static_cast<std::size_t>(singleTokenLcs(b, midTb[0], a, midTa, restA, keptB, keptA));
+    } else if (restA > 0 && restB > 0) {
         const int distinct =
             budget->numbers.number(a, midTa, restA, b, midTb, restB, std::max(0, shared - prefix), ia, ib);
         common += budget->lcs.fill(ia, static_cast<std::size_t>(restA), ib, static_cast<std::size_t>(restB), distinct);
@@ -134,16 +173,10 @@ void compareRowPair(FileRows& file, qsizetype removed, qsizetype added, InlineBu
     // Too little in common: the spans would not be shown, so skip the walk.
     if (2 * common < static_cast<std::size_t>(std::max(n, m)))
         return;
-    std::uint8_t* keptA = budget->keptA.data();
-    std::uint8_t* keptB = budget->keptB.data();
-    budget->lcs.walkBack(ia, static_cast<std::size_t>(restA), ib, static_cast<std::size_t>(restB), keptA + prefix,
-                         keptB + prefix);
-    std::fill(keptA, keptA + prefix, std::uint8_t(1));
-    std::fill(keptB, keptB + prefix, std::uint8_t(1));
-    std::fill(keptA + prefix + restA, keptA + n, std::uint8_t(1));
-    std::fill(keptB + prefix + restB, keptB + m, std::uint8_t(1));
-    changedSpans(ta, keptA, n, file, removedRow);
-    changedSpans(tb, keptB, m, file, addedRow);
+    if (!single)
+        budget->lcs.walkBack(ia, static_cast<std::size_t>(restA), ib, static_cast<std::size_t>(restB), keptA, keptB);
+    changedSpans(ta, budget->keptA.data(), prefix, prefix + restA, file, removedRow);
+    changedSpans(tb, budget->keptB.data(), prefix, prefix + restB, file, addedRow);
 }
 
 }  // namespace patch

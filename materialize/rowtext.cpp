@@ -54,11 +54,4 @@ QString RowTextDecoder::decode(const char* data, qsizetype size, bool ascii)
     return text;
 }
 
-qsizetype RowTextDecoder::minimumUnits(qsizetype size) const
-{
-    // No multi-byte encoding in use has characters longer than four bytes,
-    // and an invalid sequence still gives a replacement character.
-    return m_kind == Kind::Latin1 ? size : size / 4;
-}
-
 }  // namespace patch

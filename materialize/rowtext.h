@@ -23,8 +23,10 @@ public:
 
     // `ascii` tells that the bytes are known to be ASCII, which spares the test.
     QString decode(const char* data, qsizetype size, bool ascii = false);
-    // The fewest UTF-16 units `size` bytes can decode to in this encoding.
-    qsizetype minimumUnits(qsizetype size) const;
+    // The fewest UTF-16 units `size` bytes can decode to in this encoding:
+    // no multi-byte encoding in use has characters longer than four bytes,
+    // and an invalid sequence still gives a replacement character.
+    qsizetype minimumUnits(qsizetype size) const { return m_kind == Kind::Latin1 ? size : size / 4; }
 
 private:
     enum class Kind { Utf8, Latin1, Other };

@@ -4,19 +4,26 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace patch {
 
 namespace {
 
-enum class CharClass { Word, Space, Other };
+// Word, Space and Other are the classes of characters; Wide marks a unit
+// past ASCII, whose character is classed in full (classAt).
+enum class CharClass : std::uint8_t { Word, Space, Other, Wide };
 
-// Classes of the ASCII units, which most code consists of.
-constexpr std::array<CharClass, 128> asciiClasses()
+// A class for every UTF-16 unit, so that the cut looks up each unit once
+// and tests nothing else: ASCII units, which most code consists of, as they
+// are, the others Wide. Text that is ASCII reads two cache lines of it.
+constexpr std::array<CharClass, 65536> unitClasses()
 {
-    std::array<CharClass, 128> t{};
-    for (int c = 0; c < 128; ++c) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')
+    std::array<CharClass, 65536> t{};
+    for (int c = 0; c < 65536; ++c) {
+        if (c >= 0x80)
+            t[c] = CharClass::Wide;
+        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')
             t[c] = CharClass::Word;
         else if (c == ' ' || (c >= 0x09 && c <= 0x0d))
             t[c] = CharClass::Space;
@@ -25,7 +32,7 @@ constexpr std::array<CharClass, 128> asciiClasses()
     }
     return t;
 }
-constexpr std::array<CharClass, 128> kAsciiClass = asciiClasses();
+constexpr std::array<CharClass, 65536> kUnitClass = unitClasses();
 
 CharClass classifyWide(char32_t cp)
 {
@@ -59,8 +66,8 @@ CharClass classAt(const QChar* s, int size, int i, int& width)
 {
     const char16_t u = s[i].unicode();
     width = 1;
-    if (u < 0x80)
-        return kAsciiClass[u];
+    if (kUnitClass[u] != CharClass::Wide)
+        return kUnitClass[u];
     if (QChar::isHighSurrogate(u) && i + 1 < size && s[i + 1].isLowSurrogate()) {
         width = 2;
         return classifyWide(QChar::surrogateToUcs4(u, s[i + 1].unicode()));
@@ -101,7 +108,7 @@ RunEnd extendRun(const QChar* s, int size, int end, CharClass kind, std::uint32_
     const char16_t* u = reinterpret_cast<const char16_t*>(s);
     while (end < size) {
         int w = 1;
-        if (u[end] < 0x80 ? kAsciiClass[u[end]] != kind : classAt(s, size, end, w) != kind)
+        if (classAt(s, size, end, w) != kind)
             break;
         for (const int stop = end + w; end < stop; ++end)
             h = hashStep(h, u[end]);
@@ -113,40 +120,40 @@ RunEnd extendRun(const QChar* s, int size, int end, CharClass kind, std::uint32_
 
 namespace {
 
-// Cuts `text` from `from`, which is where a token starts, into room for
-// `room` tokens: how many there are, or -1 when they do not fit.
-int cutFrom(QStringView text, int from, int room, Token* out)
+// Cuts the `size` units `s` from `from`, which is where a token starts,
+// into `out`; with `kCheckRoom`, into room up to `last`: how many tokens
+// there are, or -1 when they do not fit. Without it the room is known to
+// hold a token for every unit left.
+template <bool kCheckRoom>
+int cutUnits(const QChar* s, int size, int from, Token* out, const Token* last)
 {
-    const QChar* s = text.data();
-    const char16_t* u = text.utf16();
-    const int size = static_cast<int>(text.size());
+    const char16_t* u = reinterpret_cast<const char16_t*>(s);
     Token* next = out;
-    Token* const last = out + room;
     for (int i = from; i < size;) {
-        if (next == last)
+        if (kCheckRoom && next == last)
             return -1;
         const char16_t first = u[i];
+        const CharClass kind = kUnitClass[first];
         std::uint32_t h = hashStep(kFnvBasis, first);
         int end = i + 1;
-        if (first < 0x80) {
-            // Most units: ASCII, classed by the table alone.
-            const CharClass kind = kAsciiClass[first];
-            if (kind != CharClass::Other) {
-                while (end < size && u[end] < 0x80 && kAsciiClass[u[end]] == kind)
-                    h = hashStep(h, u[end++]);
-                if (end < size && u[end] >= 0x80) {
-                    const RunEnd run = extendRun(s, size, end, kind, h);
-                    end = run.end;
-                    h = run.hash;
-                }
+        if (kind == CharClass::Word || kind == CharClass::Space) {
+            // The run goes on while the units are ASCII of its class; a unit
+            // past ASCII may still be one of them.
+            CharClass at = kind;
+            while (end < size && (at = kUnitClass[u[end]]) == kind)
+                h = hashStep(h, u[end++]);
+            if (at == CharClass::Wide) {
+                const RunEnd run = extendRun(s, size, end, kind, h);
+                end = run.end;
+                h = run.hash;
             }
-        } else {
+        } else if (kind == CharClass::Wide) {
             int width = 1;
-            const CharClass kind = classAt(s, size, i, width);
+            const CharClass wide = classAt(s, size, i, width);
             if (width == 2)
                 h = hashStep(h, u[end++]);
-            if (kind != CharClass::Other) {
-                const RunEnd run = extendRun(s, size, end, kind, h);
+            if (wide != CharClass::Other) {
+                const RunEnd run = extendRun(s, size, end, wide, h);
                 end = run.end;
                 h = run.hash;
             }
@@ -157,6 +164,17 @@ int cutFrom(QStringView text, int from, int room, Token* out)
     return static_cast<int>(next - out);
 }
 
+// Cuts `text` from `from`, which is where a token starts, into room for
+// `room` tokens: how many there are, or -1 when they do not fit.
+int cutFrom(QStringView text, int from, int room, Token* out)
+{
+    const int size = static_cast<int>(text.size());
+    // There are never more tokens than units.
+    if (size - from <= room)
+        return cutUnits<false>(text.data(), size, from, out, out + room);
+    return cutUnits<true>(text.data(), size, from, out, out + room);
+}
+
 }  // namespace
 
 int tokenizeWords(QStringView text, int maxTokens, Token* out)
@@ -164,17 +182,49 @@ int tokenizeWords(QStringView text, int maxTokens, Token* out)
     return cutFrom(text, 0, maxTokens, out);
 }
 
-int tokenizeAgainst(QStringView b, QStringView a, const Token* ta, int na, int maxTokens, Token* out, int* shared)
+qsizetype commonOpening(QStringView a, QStringView b)
 {
+    // Four units are compared at a time while they can be.
+    const char16_t* p = a.utf16();
+    const char16_t* q = b.utf16();
     const qsizetype most = std::min(a.size(), b.size());
     qsizetype same = 0;
-    const char16_t* ua = a.utf16();
-    const char16_t* ub = b.utf16();
-    while (same < most && ua[same] == ub[same])
+    for (std::uint64_t x = 0, y = 0; same + 4 <= most; same += 4) {
+        std::memcpy(&x, p + same, sizeof x);
+        std::memcpy(&y, q + same, sizeof y);
+        if (x != y)
+            break;
+    }
+    while (same < most && p[same] == q[same])
         ++same;
+    return same;
+}
+
+qsizetype commonEnding(QStringView a, QStringView b)
+{
+    const char16_t* p = a.utf16() + a.size();
+    const char16_t* q = b.utf16() + b.size();
+    const qsizetype most = std::min(a.size(), b.size());
+    qsizetype same = 0;
+    for (std::uint64_t x = 0, y = 0; same + 4 <= most; same += 4) {
+        std::memcpy(&x, p - same - 4, sizeof x);
+        std::memcpy(&y, q - same - 4, sizeof y);
+        if (x != y)
+            break;
+    }
+    while (same < most && p[-same - 1] == q[-same - 1])
+        ++same;
+    return same;
+}
+
+int tokenizeAgainst(QStringView b, QStringView a, const Token* ta, int na, int maxTokens, Token* out, int* shared)
+{
+    const qsizetype same = commonOpening(a, b);
+    // Tokens lie end to end: those that end before `same - 1` come first.
     int copied = 0;
     while (copied < na && ta[copied].start + ta[copied].length + 1 < same)
-        out[copied] = ta[copied], ++copied;
+        ++copied;
+    std::copy(ta, ta + copied, out);
     *shared = copied;
     const int from = copied == 0 ? 0 : out[copied - 1].start + out[copied - 1].length;
     const int rest = cutFrom(b, from, maxTokens - copied, out + copied);

@@ -31,6 +31,10 @@ int tokenizeWords(QStringView text, int maxTokens, Token* out);
 // `*shared` tells how many.
 int tokenizeAgainst(QStringView b, QStringView a, const Token* ta, int na, int maxTokens, Token* out, int* shared);
 
+// How many units two texts share from their start, and from their end.
+qsizetype commonOpening(QStringView a, QStringView b);
+qsizetype commonEnding(QStringView a, QStringView b);
+
 // The hash a Token carries: FNV-1a over the units.
 inline std::uint32_t tokenHash(QStringView units)
 {

@@ -22,12 +22,18 @@ inline constexpr const char kEncodingLatin1[] = "Latin-1";
 // No byte above 0x7F: every candidate encoding reads such bytes the same way.
 inline bool isAscii(const char* data, qsizetype size)
 {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    std::uint64_t word;
     qsizetype i = 0;
     for (; i + 8 <= size; i += 8) {
-        std::uint64_t word;
         std::memcpy(&word, data + i, 8);
-        if (word & 0x8080808080808080ULL)
+        if (word & kHighBits)
             return false;
+    }
+    // The last bytes are the end of a word that overlaps the words read.
+    if (size >= 8) {
+        std::memcpy(&word, data + size - 8, 8);
+        return (word & kHighBits) == 0;
     }
     for (; i < size; ++i)
         if (static_cast<unsigned char>(data[i]) & 0x80)

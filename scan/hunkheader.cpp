@@ -41,11 +41,6 @@ bool readRange(const char* data, std::size_t size, std::size_t& pos, std::int32_
 
 }  // namespace
 
-bool looksLikeHunkHeader(const char* data, std::size_t size)
-{
-    return size >= 3 && data[0] == '@' && data[1] == '@' && data[2] == ' ';
-}
-
 HunkHeader parseHunkHeader(const char* data, std::size_t size)
 {
     HunkHeader h;

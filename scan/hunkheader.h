@@ -18,7 +18,10 @@ struct HunkHeader {
 };
 
 // Starts with "@@ ".
-bool looksLikeHunkHeader(const char* data, std::size_t size);
+inline bool looksLikeHunkHeader(const char* data, std::size_t size)
+{
+    return size >= 3 && data[0] == '@' && data[1] == '@' && data[2] == ' ';
+}
 inline bool looksLikeHunkHeader(const QByteArray& line) { return looksLikeHunkHeader(line.constData(), line.size()); }
 
 // "@@ -" start [ "," count ] " +" start [ "," count ] " @@" and anything after.

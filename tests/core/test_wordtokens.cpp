@@ -227,6 +227,21 @@ void checkTokens(const QString& text)
     }
 }
 
+// The pair and the pair swapped give the spans of the plain comparison.
+void checkBothWays(const QString& removed, const QString& added)
+{
+    for (const bool swap : {false, true}) {
+        const QString& x = swap ? added : removed;
+        const QString& y = swap ? removed : added;
+        Spans wantRemoved, wantAdded;
+        std::uint64_t cells = 0;
+        plainCompare(x, y, wantRemoved, wantAdded, cells);
+        const auto got = test::comparePair(x, y, nullptr);
+        QCOMPARE(got.removed, wantRemoved);
+        QCOMPARE(got.added, wantAdded);
+    }
+}
+
 }  // namespace
 
 class TestWordTokens : public QObject {
@@ -234,10 +249,14 @@ class TestWordTokens : public QObject {
 private slots:
     void tokensOfSourceLines();
     void tokensOfMixedText();
+    void tokensAgainstSharedStarts();
+    void commonStartsAndEnds();
     void spansOfSourceLinePairs();
     void spansOfEditedPairs();
     void spansOfPairsWithCommonStarts_data();
     void spansOfPairsWithCommonStarts();
+    void spansOfOneTokenEdits_data();
+    void spansOfOneTokenEdits();
 };
 
 void TestWordTokens::tokensOfSourceLines()
@@ -258,6 +277,63 @@ void TestWordTokens::tokensOfMixedText()
     checkTokens(QString(401, u','));
     checkTokens(QString(400, u','));
     checkTokens(QStringLiteral("ab") + QChar(0xD83D));
+}
+
+void TestWordTokens::tokensAgainstSharedStarts()
+{
+    // A text cut against another that shares its start, parting at every
+    // unit of it: the tokens are those of the text cut alone, and the ones
+    // said to be shared are the other's own.
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> pieces(0, 30);
+    std::vector<Token> ta(kInlineMaxTokens), tb(kInlineMaxTokens);
+    for (int round = 0; round < 300; ++round) {
+        const QString a = randomText(rng, pieces(rng));
+        const int na = tokenizeWords(a, kInlineMaxTokens, ta.data());
+        QVERIFY(na >= 0);
+        for (qsizetype cut = 0; cut <= a.size(); ++cut) {
+            const QString b = a.left(cut) + randomText(rng, pieces(rng) % 4);
+            int shared = -1;
+            const int nb = tokenizeAgainst(b, a, ta.data(), na, kInlineMaxTokens, tb.data(), &shared);
+            const std::vector<PlainToken> want = plainTokens(b);
+            QCOMPARE(nb, int(want.size()));
+            QVERIFY(shared >= 0 && shared <= std::min(na, nb));
+            for (int t = 0; t < nb; ++t) {
+                QCOMPARE(tb[t].start, want[t].start);
+                QCOMPARE(tb[t].length, want[t].length);
+                QCOMPARE(tb[t].hash, tokenHash(QStringView(b).mid(tb[t].start, tb[t].length)));
+            }
+            for (int t = 0; t < shared; ++t)
+                QVERIFY(sameToken(a, ta[t], b, tb[t]));
+        }
+    }
+}
+
+void TestWordTokens::commonStartsAndEnds()
+{
+    // Texts of every length up to a few words of units, alike but for one
+    // unit at each place or for their lengths: the units shared from the
+    // start and from the end, counted one by one.
+    const QString base = QStringLiteral("abcdefghijklmnopqrstu");
+    for (qsizetype size = 0; size <= base.size(); ++size) {
+        const QString a = base.left(size);
+        for (qsizetype other = 0; other <= base.size(); ++other) {
+            const QString longer = base.left(other);
+            for (qsizetype at = -1; at < other; ++at) {
+                QString b = longer;
+                if (at >= 0)
+                    b[at] = u'#';
+                qsizetype opening = 0;
+                while (opening < std::min(a.size(), b.size()) && a[opening] == b[opening])
+                    ++opening;
+                qsizetype ending = 0;
+                while (ending < std::min(a.size(), b.size()) && a[a.size() - 1 - ending] == b[b.size() - 1 - ending])
+                    ++ending;
+                QCOMPARE(commonOpening(a, b), opening);
+                QCOMPARE(commonEnding(a, b), ending);
+            }
+        }
+    }
 }
 
 void TestWordTokens::spansOfSourceLinePairs()
@@ -334,16 +410,40 @@ void TestWordTokens::spansOfPairsWithCommonStarts()
 {
     QFETCH(QString, removed);
     QFETCH(QString, added);
-    for (const bool swap : {false, true}) {
-        const QString& x = swap ? added : removed;
-        const QString& y = swap ? removed : added;
-        Spans wantRemoved, wantAdded;
-        std::uint64_t cells = 0;
-        plainCompare(x, y, wantRemoved, wantAdded, cells);
-        const auto got = test::comparePair(x, y, nullptr);
-        QCOMPARE(got.removed, wantRemoved);
-        QCOMPARE(got.added, wantAdded);
-    }
+    checkBothWays(removed, added);
+}
+
+void TestWordTokens::spansOfOneTokenEdits_data()
+{
+    // Pairs whose middle, between the common opening and ending, is one
+    // token on one side: against one other token, against several that hold
+    // it once, twice or not at all, against none.
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QString>("added");
+    QTest::newRow("one token for another") << QStringLiteral("int total = count + 1; // sum")
+                                           << QStringLiteral("int total = count - 1; // sum");
+    QTest::newRow("one token among several") << QStringLiteral("int total = first(x) + second(y);")
+                                             << QStringLiteral("int total = first(p x q) + second(y);");
+    QTest::newRow("one token twice among several") << QStringLiteral("int total = first(x) + second(y);")
+                                                   << QStringLiteral("int total = first(p x q x r) + second(y);");
+    QTest::newRow("one token opening several and within them")
+        << QStringLiteral("int total = first(x) + second(y);") << QStringLiteral("int total = first(x p x q) + second(y);");
+    QTest::newRow("one token missing from several") << QStringLiteral("int total = first(x) + second(y);")
+                                                    << QStringLiteral("int total = first(p q r) + second(y);");
+    QTest::newRow("one token against none") << QStringLiteral("int total = first(x) + second(y);")
+                                            << QStringLiteral("int total = first() + second(y);");
+    QTest::newRow("one run of spaces for another") << QStringLiteral("if (a < b) return;")
+                                                   << QStringLiteral("if (a <\t b) return;");
+    QTest::newRow("one ideograph twice among several")
+        << QString::fromUtf8("\u6211\u7231\u4eac\u5b89\u95e8")
+        << QString::fromUtf8("\u6211\u7231\u5317\u4eac\u6d77\u4eac\u5c71\u5b89\u95e8");
+}
+
+void TestWordTokens::spansOfOneTokenEdits()
+{
+    QFETCH(QString, removed);
+    QFETCH(QString, added);
+    checkBothWays(removed, added);
 }
 
 QTEST_APPLESS_MAIN(TestWordTokens)
