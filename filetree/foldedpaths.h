@@ -8,8 +8,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -17,58 +18,79 @@ namespace patch {
 
 class FoldedPaths {
 public:
-    bool isEmpty() const { return m_start.size() <= 1; }
+    bool isEmpty() const { return m_files == 0; }
     void clear();
     // Folds the paths of files 0 .. files - 1, pathOf(i) giving each (an
     // empty view for a file without one). The block is sized first and
-    // written once: fresh memory costs a page fault per page, and a block
-    // that grew by doubling would touch twice its size.
+    // written once, never cleared first: fresh memory costs a page fault
+    // per page, and on a million paths that is most of the work.
     template <typename PathOf>
     void build(int files, PathOf pathOf);
-    int fileCount() const { return static_cast<int>(m_start.size()) - 1; }
+    int fileCount() const { return m_files; }
     // Sets `matches` to one flag per file: whether its path contains `key`,
     // which is already lower-cased.
     void match(const QString& key, std::vector<bool>& matches) const;
 
 private:
     static bool isAscii(QStringView path);
-    // An ASCII path lowered as the full rules would, one byte a character.
-    static void lowerAscii(QStringView path, char* out);
+    // Lowers the ASCII units of `path` into `out`, one byte a unit, and
+    // gives every unit or-ed together: 0x80 or more when one is not ASCII.
+    static char16_t lowerAscii(QStringView path, char* out);
+    void allocate(int files, std::size_t bytes);
 
-    std::string m_bytes;
+    int m_files = 0;
+    std::size_t m_byteCount = 0;
+    std::unique_ptr<char[]> m_bytes;
     // File i's bytes are m_bytes from m_start[i] up to m_start[i + 1]. The
     // paths come from a patch of at most 128 MiB, so the offsets fit.
-    std::vector<std::uint32_t> m_start{0};
+    std::unique_ptr<std::uint32_t[]> m_start;
 };
 
 template <typename PathOf>
 void FoldedPaths::build(int files, PathOf pathOf)
 {
     clear();
-    // The rare path that is not ASCII goes through the full rules once.
-    std::vector<std::pair<int, QByteArray>> others;
-    std::size_t total = 0;
+    if (files <= 0)
+        return;
+    // Most patches name only ASCII paths, one byte a unit: one pass writes
+    // them, the sizes known from the paths' lengths.
+    std::size_t units = 0;
+    for (int i = 0; i < files; ++i)
+        units += std::size_t(pathOf(i).size());
+    allocate(files, units);
+    std::size_t at = 0;
+    char16_t seen = 0;
     for (int i = 0; i < files; ++i) {
         const QStringView path = pathOf(i);
-        if (isAscii(path)) {
-            total += std::size_t(path.size());
-        } else {
+        seen |= lowerAscii(path, m_bytes.get() + at);
+        at += std::size_t(path.size());
+        m_start[std::size_t(i) + 1] = static_cast<std::uint32_t>(at);
+    }
+    if (seen < 0x80)
+        return;
+
+    // Some are not: those go through the full rules, and the block is sized
+    // again for their UTF-8.
+    std::vector<std::pair<int, QByteArray>> others;
+    std::size_t total = units;
+    for (int i = 0; i < files; ++i) {
+        const QStringView path = pathOf(i);
+        if (!isAscii(path)) {
             others.emplace_back(i, path.toString().toLower().toUtf8());
-            total += std::size_t(others.back().second.size());
+            total += std::size_t(others.back().second.size()) - std::size_t(path.size());
         }
     }
-    m_bytes.resize(total);
-    m_start.resize(std::size_t(files) + 1);
-    std::size_t at = 0;
+    allocate(files, total);
+    at = 0;
     std::size_t other = 0;
     for (int i = 0; i < files; ++i) {
         if (other < others.size() && others[other].first == i) {
             const QByteArray& bytes = others[other++].second;
-            m_bytes.replace(at, std::size_t(bytes.size()), bytes.constData(), std::size_t(bytes.size()));
+            std::copy(bytes.cbegin(), bytes.cend(), m_bytes.get() + at);
             at += std::size_t(bytes.size());
         } else {
             const QStringView path = pathOf(i);
-            lowerAscii(path, m_bytes.data() + at);
+            lowerAscii(path, m_bytes.get() + at);
             at += std::size_t(path.size());
         }
         m_start[std::size_t(i) + 1] = static_cast<std::uint32_t>(at);
