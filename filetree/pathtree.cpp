@@ -354,13 +354,16 @@ void PathTree::applyFilter()
         if (m_visible[n] && node.parent >= 0)
             m_visible[node.parent] = true;
     }
-    m_visibleFiles.clear();
-    m_visibleFiles.reserve(m_matchCount);
+    // A list of its own each time (an empty one holds no block), handed out
+    // shared.
+    QList<int> files;
+    files.reserve(m_matchCount);
     for (int i = 0; i < m_fileCount; ++i) {
         const int n = m_fileToNode[i];
         if (n >= 0 && m_visible[n])
-            m_visibleFiles.append(i);
+            files.append(i);
     }
+    m_visibleFiles = std::move(files);
     // Listed here, where a first load builds the tree off the GUI thread,
     // rather than by each view as it resets.
     m_shown.rebuild(
