@@ -4,6 +4,7 @@
 #include "materialize/inlinediff.h"
 #include "materialize/tokenlcs.h"
 #include "materialize/wordtokens.h"
+#include "lcsreference.h"
 #include "rowpair.h"
 
 #include <QDir>
@@ -16,44 +17,13 @@
 
 using namespace patch;
 
-using Spans = QList<std::pair<std::int32_t, std::int32_t>>;
+using patch::test::plainSpans;
+using patch::test::sourceLines;
+using patch::test::Spans;
+using patch::test::tableLcs;
+using Kept = patch::test::TableKept;
 
 namespace {
-
-struct Kept {
-    std::size_t common = 0;
-    std::vector<bool> a, b;
-};
-
-// The table rule: fill by the recurrence, walk back from (n, m); on equal
-// tokens go diagonally, else left when the cell above is smaller than the
-// cell to the left, else up.
-template <typename T>
-Kept tableLcs(const std::vector<T>& a, const std::vector<T>& b)
-{
-    const std::size_t n = a.size(), m = b.size();
-    std::vector<std::vector<int>> t(n + 1, std::vector<int>(m + 1, 0));
-    for (std::size_t i = 1; i <= n; ++i)
-        for (std::size_t j = 1; j <= m; ++j)
-            t[i][j] = a[i - 1] == b[j - 1] ? t[i - 1][j - 1] + 1 : std::max(t[i - 1][j], t[i][j - 1]);
-    Kept k;
-    k.common = static_cast<std::size_t>(t[n][m]);
-    k.a.assign(n, false);
-    k.b.assign(m, false);
-    std::size_t i = n, j = m;
-    while (i > 0 && j > 0) {
-        if (a[i - 1] == b[j - 1]) {
-            k.a[i - 1] = k.b[j - 1] = true;
-            --i;
-            --j;
-        } else if (t[i - 1][j] < t[i][j - 1]) {
-            --j;
-        } else {
-            --i;
-        }
-    }
-    return k;
-}
 
 // Gives b's values the numbers 0.. in order of first appearance, and a's
 // values that b lacks -1, as the inline diff hands them to TokenLcs.
@@ -84,34 +54,6 @@ Kept bitLcs(TokenLcs& lcs, const std::vector<T>& a, const std::vector<T>& b)
     k.a.assign(keptA.begin(), keptA.end());
     k.b.assign(keptB.begin(), keptB.end());
     return k;
-}
-
-// Runs of tokens that were not kept, merged across at most two kept tokens.
-Spans plainSpans(const std::vector<Token>& tokens, const std::vector<bool>& kept)
-{
-    struct Raw {
-        int start, end, first, last;
-    };
-    std::vector<Raw> raw;
-    for (int t = 0; t < static_cast<int>(tokens.size()); ++t) {
-        if (kept[t])
-            continue;
-        const int start = tokens[t].start, end = start + tokens[t].length;
-        if (!raw.empty() && raw.back().end == start) {
-            raw.back().end = end;
-            raw.back().last = t + 1;
-        } else {
-            raw.push_back({start, end, t, t + 1});
-        }
-    }
-    Spans spans;
-    for (std::size_t r = 0; r < raw.size(); ++r) {
-        if (r > 0 && raw[r].first - raw[r - 1].last <= 2)
-            spans.last().second = raw[r].end;
-        else
-            spans.append({raw[r].start, raw[r].end});
-    }
-    return spans;
 }
 
 std::vector<QString> tokenTexts(const QString& text, std::vector<Token>& tokens)
@@ -189,26 +131,6 @@ QString joined(const std::vector<QString>& tokens)
     for (const QString& t : tokens)
         s += t;
     return s;
-}
-
-// Lines of this project's own sources, for text shaped like real code.
-QStringList sourceLines()
-{
-    QStringList lines;
-    for (const char* folder : {"materialize", "scan", "tests/core"}) {
-        QDirIterator it(QStringLiteral(QUILLMERE_SOURCE_DIR "/") + QLatin1String(folder),
-                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files);
-        while (it.hasNext()) {
-            QFile f(it.next());
-            if (!f.open(QIODevice::ReadOnly))
-                continue;
-            for (const QByteArray& line : f.readAll().split('\n'))
-                if (!line.trimmed().isEmpty())
-                    lines.append(QString::fromUtf8(line));
-        }
-    }
-    lines.sort();  // the directory order is not fixed
-    return lines;
 }
 
 }  // namespace

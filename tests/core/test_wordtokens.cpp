@@ -5,6 +5,7 @@
 // aside and no hashes.
 #include "materialize/inlinediff.h"
 #include "materialize/wordtokens.h"
+#include "lcsreference.h"
 #include "rowpair.h"
 
 #include <QDir>
@@ -17,7 +18,10 @@
 
 using namespace patch;
 
-using Spans = QList<std::pair<std::int32_t, std::int32_t>>;
+using patch::test::plainSpans;
+using patch::test::sourceLines;
+using patch::test::Spans;
+using patch::test::tableLcs;
 
 namespace {
 
@@ -74,33 +78,6 @@ std::vector<PlainToken> plainTokens(const QString& text)
     return out;
 }
 
-Spans plainSpans(const std::vector<PlainToken>& tokens, const std::vector<bool>& kept)
-{
-    struct Raw {
-        int start, end, first, last;
-    };
-    std::vector<Raw> raw;
-    for (int t = 0; t < static_cast<int>(tokens.size()); ++t) {
-        if (kept[t])
-            continue;
-        const int start = tokens[t].start, end = start + tokens[t].length;
-        if (!raw.empty() && raw.back().end == start) {
-            raw.back().end = end;
-            raw.back().last = t + 1;
-        } else {
-            raw.push_back({start, end, t, t + 1});
-        }
-    }
-    Spans spans;
-    for (std::size_t r = 0; r < raw.size(); ++r) {
-        if (r > 0 && raw[r].first - raw[r - 1].last <= 2)
-            spans.last().second = raw[r].end;
-        else
-            spans.append({raw[r].start, raw[r].end});
-    }
-    return spans;
-}
-
 // The whole comparison with the same gates, cells counted.
 void plainCompare(const QString& removed, const QString& added, Spans& removedSpans, Spans& addedSpans,
                   std::uint64_t& cells)
@@ -124,45 +101,11 @@ void plainCompare(const QString& removed, const QString& added, Spans& removedSp
         const auto it = ids.find(removed.mid(t.start, t.length));
         a.push_back(it == ids.end() ? -1 : it->second);
     }
-    std::vector<std::vector<int>> table(n + 1, std::vector<int>(m + 1, 0));
-    for (std::size_t i = 1; i <= n; ++i)
-        for (std::size_t j = 1; j <= m; ++j)
-            table[i][j] = a[i - 1] == b[j - 1] ? table[i - 1][j - 1] + 1
-                                                : std::max(table[i - 1][j], table[i][j - 1]);
-    std::vector<bool> keptA(n, false), keptB(m, false);
-    for (std::size_t i = n, j = m; i > 0 && j > 0;) {
-        if (a[i - 1] == b[j - 1]) {
-            keptA[--i] = true;
-            keptB[--j] = true;
-        } else if (table[i - 1][j] < table[i][j - 1]) {
-            --j;
-        } else {
-            --i;
-        }
-    }
-    if (double(table[n][m]) / double(std::max(n, m)) < 0.5)
+    const patch::test::TableKept k = tableLcs(a, b);
+    if (double(k.common) / double(std::max(n, m)) < 0.5)
         return;
-    removedSpans = plainSpans(ta, keptA);
-    addedSpans = plainSpans(tb, keptB);
-}
-
-// Lines of this project's own sources, sorted: neighbours are alike.
-QStringList sourceLines()
-{
-    QStringList lines;
-    for (const char* folder : {"materialize", "scan", "tests/core"}) {
-        QDirIterator it(QStringLiteral(QUILLMERE_SOURCE_DIR "/") + QLatin1String(folder),
-                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files);
-        while (it.hasNext()) {
-            QFile f(it.next());
-            if (f.open(QIODevice::ReadOnly))
-                for (const QByteArray& line : f.readAll().split('\n'))
-                    if (!line.trimmed().isEmpty())
-                        lines.append(QString::fromUtf8(line));
-        }
-    }
-    lines.sort();
-    return lines;
+    removedSpans = plainSpans(ta, k.a);
+    addedSpans = plainSpans(tb, k.b);
 }
 
 // Pieces of text of every class the tokenizer tells apart, ASCII and not,
