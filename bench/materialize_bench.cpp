@@ -82,14 +82,10 @@ Fixture longPairs()
                 + " +1," + QByteArray::number(pairs) + " @@\n" + body};
 }
 
-// The best of `runs` runs of `work`; `reset`, when given, runs untimed
-// before each.
-double bestMs(int runs, const std::function<void()>& work, const std::function<void()>& reset = {})
+double bestMs(int runs, const std::function<void()>& work)
 {
     double best = 1e300;
     for (int i = 0; i < runs; ++i) {
-        if (reset)
-            reset();
         QElapsedTimer timer;
         timer.start();
         work();

@@ -22,15 +22,6 @@ void FoldedPaths::allocate(int files, std::size_t bytes)
     m_start[0] = 0;
 }
 
-bool FoldedPaths::isAscii(QStringView path)
-{
-    char16_t seen = 0;
-    const char16_t* in = path.utf16();
-    for (qsizetype i = 0, n = path.size(); i < n; ++i)
-        seen |= in[i];
-    return seen < 0x80;
-}
-
 char16_t FoldedPaths::lowerAscii(QStringView path, char* out)
 {
     char16_t seen = 0;

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <vector>
 
 namespace patch {
@@ -26,13 +25,11 @@ public:
     // per page, and on a million paths that is most of the work.
     template <typename PathOf>
     void build(int files, PathOf pathOf);
-    int fileCount() const { return m_files; }
     // Sets `matches` to one flag per file: whether its path contains `key`,
     // which is already lower-cased.
     void match(const QString& key, std::vector<bool>& matches) const;
 
 private:
-    static bool isAscii(QStringView path);
     // Lowers the ASCII units of `path` into `out`, one byte a unit, and
     // gives every unit or-ed together: 0x80 or more when one is not ASCII.
     static char16_t lowerAscii(QStringView path, char* out);
@@ -59,33 +56,33 @@ void FoldedPaths::build(int files, PathOf pathOf)
         units += std::size_t(pathOf(i).size());
     allocate(files, units);
     std::size_t at = 0;
-    char16_t seen = 0;
+    // The paths that are not ASCII, to go through the full rules.
+    std::vector<int> wide;
     for (int i = 0; i < files; ++i) {
         const QStringView path = pathOf(i);
-        seen |= lowerAscii(path, m_bytes.get() + at);
+        if (lowerAscii(path, m_bytes.get() + at) >= 0x80)
+            wide.push_back(i);
         at += std::size_t(path.size());
         m_start[std::size_t(i) + 1] = static_cast<std::uint32_t>(at);
     }
-    if (seen < 0x80)
+    if (wide.empty())
         return;
 
-    // Some are not: those go through the full rules, and the block is sized
-    // again for their UTF-8.
-    std::vector<std::pair<int, QByteArray>> others;
+    // Their UTF-8 sizes the block again.
+    std::vector<QByteArray> lowered;
+    lowered.reserve(wide.size());
     std::size_t total = units;
-    for (int i = 0; i < files; ++i) {
+    for (const int i : wide) {
         const QStringView path = pathOf(i);
-        if (!isAscii(path)) {
-            others.emplace_back(i, path.toString().toLower().toUtf8());
-            total += std::size_t(others.back().second.size()) - std::size_t(path.size());
-        }
+        lowered.push_back(path.toString().toLower().toUtf8());
+        total += std::size_t(lowered.back().size()) - std::size_t(path.size());
     }
     allocate(files, total);
     at = 0;
-    std::size_t other = 0;
+    std::size_t next = 0;
     for (int i = 0; i < files; ++i) {
-        if (other < others.size() && others[other].first == i) {
-            const QByteArray& bytes = others[other++].second;
+        if (next < wide.size() && wide[next] == i) {
+            const QByteArray& bytes = lowered[next++];
             std::copy(bytes.cbegin(), bytes.cend(), m_bytes.get() + at);
             at += std::size_t(bytes.size());
         } else {

@@ -1,5 +1,7 @@
 #include "scan/hunkheader.h"
 
+#include "scan/records.h"
+
 #include <limits>
 
 namespace patch {
@@ -90,6 +92,18 @@ QByteArray squeeze(const char* data, std::size_t size)
         out.append(c);
     }
     return out;
+}
+
+HunkDigest digestOpenedBy(const HunkHeader& header)
+{
+    HunkDigest d;
+    d.oldStart = header.oldStart;
+    d.oldCount = header.oldCount;
+    d.newStart = header.newStart;
+    d.newCount = header.newCount;
+    d.oldLeft = header.oldCount;
+    d.newLeft = header.newCount;
+    return d;
 }
 
 }  // namespace patch

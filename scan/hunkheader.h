@@ -17,6 +17,12 @@ struct HunkHeader {
     std::int32_t end = 0;  // index where the closing " @@" begins
 };
 
+struct HunkDigest;
+
+// A hunk's digest as its header opens it: its ranges, and every line of
+// both sides still to come.
+HunkDigest digestOpenedBy(const HunkHeader& header);
+
 // Starts with "@@ ".
 inline bool looksLikeHunkHeader(const char* data, std::size_t size)
 {

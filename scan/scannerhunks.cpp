@@ -33,13 +33,7 @@ void Scanner::hunkStart(QByteArrayView l)
         m_state = State::BetweenHunks;
         return;
     }
-    m_hunk = HunkDigest();
-    m_hunk.oldStart = h.oldStart;
-    m_hunk.oldCount = h.oldCount;
-    m_hunk.newStart = h.newStart;
-    m_hunk.newCount = h.newCount;
-    m_hunk.oldLeft = h.oldCount;
-    m_hunk.newLeft = h.newCount;
+    m_hunk = digestOpenedBy(h);
     m_lastOld = m_lastNew = false;
     m_state = State::HunkBody;
 }

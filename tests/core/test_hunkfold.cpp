@@ -143,13 +143,7 @@ QList<HunkDigest> referenceDigests(QByteArrayView section, ShapeCounts& shapes)
         if (looksLikeHunkHeader(l.data(), static_cast<std::size_t>(l.size()))) {
             const HunkHeader h = parseHunkHeader(l.data(), static_cast<std::size_t>(l.size()));
             if (h.ok && (h.oldCount >= 1 || h.newCount >= 1)) {
-                open = HunkDigest();
-                open.oldStart = h.oldStart;
-                open.oldCount = h.oldCount;
-                open.newStart = h.newStart;
-                open.newCount = h.newCount;
-                open.oldLeft = h.oldCount;
-                open.newLeft = h.newCount;
+                open = digestOpenedBy(h);
                 inHunk = true;
             }
         }
