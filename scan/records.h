@@ -151,11 +151,24 @@ private:
     bool m_newIsDisplay : 1;
 };
 
+// Where a commit's message lies in the patch and how its lines read back;
+// the text itself is read on request, never kept by the scan.
+struct CommitMessage {
+    std::int64_t start = -1;  // first byte of the message; -1 when there is none
+    std::int64_t end = -1;    // one past its last byte
+    std::uint8_t indent = 0;  // leading blanks each line loses (git log indents by 4)
+    bool fromQuoted = false;  // an mbox body: ">From " lines (any number of '>') lose one '>'
+    bool cut = false;         // the message went on past kMaxCommitMessage; the rest is dropped
+};
+
+inline constexpr std::int64_t kMaxCommitMessage = 65536;
+
 struct CommitInfo {
     QString sha;
     QString subject;
     QString author;
     QString date;
+    CommitMessage message;
     std::int32_t added = 0;
     std::int32_t removed = 0;
     QList<int> fileIndices;
