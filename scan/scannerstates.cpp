@@ -103,6 +103,8 @@ Scanner::Next Scanner::preamble(const PatchLineView& line, QByteArrayView l)
         return refuse(message);
     if (isMail(l))
         return newMail(line, l);
+    if (isLogStart(l))
+        return newLogCommit(line, l);
     if (isOnlyIn(l))
         return onlyIn(line, l, false);
     if (isBinaryFilesLine(l))
@@ -143,6 +145,8 @@ Scanner::Next Scanner::fileHeader(const PatchLineView& line, QByteArrayView l)
         }
     } else if (isMail(l)) {
         return newMail(line, l);
+    } else if (isLogStart(l)) {
+        return newLogCommit(line, l);
     } else if (isOnlyIn(l)) {
         return onlyIn(line, l, true);
     }
@@ -166,6 +170,8 @@ Scanner::Next Scanner::betweenHunks(const PatchLineView& line, QByteArrayView l)
         m_state = State::FileHeader;
     } else if (isMail(l)) {
         return newMail(line, l);
+    } else if (isLogStart(l)) {
+        return newLogCommit(line, l);
     } else if (isOnlyIn(l)) {
         return onlyIn(line, l, true);
     } else if (isBinaryFilesLine(l)) {
@@ -182,6 +188,8 @@ Scanner::Next Scanner::skipFile(const PatchLineView& line, QByteArrayView l)
 {
     if (isMail(l))
         return newMail(line, l);
+    if (isLogStart(l))
+        return newLogCommit(line, l);
     if (isDiffOrIndex(l)) {
         finishFile(line.offset);
         openFileHeader(m_file, l, line.offset);
