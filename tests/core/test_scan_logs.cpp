@@ -6,6 +6,7 @@
 
 #include "support/committext.h"
 #include "support/fixtures.h"
+#include "support/toolrepo.h"
 
 #include "scan/labels.h"
 
@@ -93,15 +94,6 @@ void compareCommits(const QByteArray& patch, const ScanOutcome& o, const QList<E
     }
 }
 
-ProcessResult run(const QString& program, const QStringList& args, const QString& dir,
-                  const QProcessEnvironment& env)
-{
-    const ProcessResult r = runProcess(program, args, dir, env);
-    if (!r.started || r.exitCode != 0)
-        qWarning("%s %s failed: %s", qPrintable(program), qPrintable(args.join(' ')), r.err.constData());
-    return r;
-}
-
 // Git's own account of the commits `log` shows with `options`: hash,
 // author, date, subject and message from --format, files from
 // --name-status and counts from --numstat.
@@ -144,13 +136,6 @@ QList<ExpectedCommit> gitCommits(const GitRepo& repo, const QStringList& options
     return commits;
 }
 
-QByteArray numbered(int count, const char* word)
-{
-    QByteArray out;
-    for (int i = 1; i <= count; ++i)
-        out += QByteArray(word) + ' ' + QByteArray::number(i) + '\n';
-    return out;
-}
 
 // Lines that look like a log's and a diff's headers, as a message and a
 // file may hold them.
@@ -181,13 +166,13 @@ private:
 void TestScanLogs::initTestCase()
 {
     QVERIFY(m_git.isValid());
-    QVERIFY(m_git.write("a.txt", numbered(6, "a")));
+    QVERIFY(m_git.write("a.txt", numberedLines(6, "a")));
     QVERIFY(m_git.write("gone.txt", "to be removed\n"));
-    QVERIFY(m_git.write("old.txt", numbered(12, "old")));
+    QVERIFY(m_git.write("old.txt", numberedLines(12, "old")));
     QVERIFY(m_git.write("bin.dat", QByteArray("\x00\x01\x02one", 6)));
     QVERIFY(m_git.write("looks-like-a-log.txt", kLookalikes));
     QVERIFY(m_git.commitAll("Add the files"));
-    QByteArray a = numbered(6, "a");
+    QByteArray a = numberedLines(6, "a");
     a.replace("a 3\n", "a three\n");
     QVERIFY(m_git.write("a.txt", a));
     QVERIFY(QFile::remove(m_git.file("gone.txt")));
@@ -272,36 +257,25 @@ void TestScanLogs::hgExport_data()
 void TestScanLogs::hgExport()
 {
     QFETCH(bool, gitForm);
-    if (!haveTool("hg"))
-        QFAIL("Mercurial is not installed; run scripts/install-deps");
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", dir.path());
-    env.insert("HGRCPATH", "");
-    env.insert("HGPLAIN", "1");
-    env.insert("HGUSER", "Hg User <hg@example.com>");
-    env.insert("LC_ALL", "C");
-    const QString repo = dir.filePath("repo");
-    QVERIFY(QDir().mkpath(repo));
-    const auto hg = [&](const QStringList& args) { return run("hg", args, repo, env).out; };
-    hg({"init"});
-    QVERIFY(writeFile(repo + "/a.txt", numbered(5, "a")));
-    QVERIFY(writeFile(repo + "/gone.txt", "gone\n"));
-    QVERIFY(writeFile(repo + "/old.txt", numbered(4, "old")));
-    QVERIFY(writeFile(repo + "/looks-like-a-log.txt", "# HG changeset patch\n# User Somebody Else\n"));
+    const ToolRepo repo(ToolRepo::Tool::Mercurial);
+    QVERIFY2(repo.isValid(), "Mercurial is not installed, or made no repository; run scripts/install-deps");
+    const auto hg = [&](const QStringList& args) { return repo.run(args); };
+    QVERIFY(repo.write("a.txt", numberedLines(5, "a")));
+    QVERIFY(repo.write("gone.txt", "gone\n"));
+    QVERIFY(repo.write("old.txt", numberedLines(4, "old")));
+    QVERIFY(repo.write("looks-like-a-log.txt", "# HG changeset patch\n# User Somebody Else\n"));
     hg({"add", "-q"});
     hg({"commit", "-m", "Add the files", "-d", "1714042620 -28800"});
-    QByteArray a = numbered(5, "a");
+    QByteArray a = numberedLines(5, "a");
     a.replace("a 2\n", "a two\n");
-    QVERIFY(writeFile(repo + "/a.txt", a));
+    QVERIFY(repo.write("a.txt", a));
     hg({"rm", "-q", "gone.txt"});
     hg({"mv", "-q", "old.txt", "new.txt"});
-    QVERIFY(writeFile(repo + "/bin.dat", QByteArray("\x00\x01\x02bin", 6)));
+    QVERIFY(repo.write("bin.dat", QByteArray("\x00\x01\x02bin", 6)));
     hg({"add", "-q", "bin.dat"});
     hg({"commit", "-m", "Change, delete, rename and add a binary\n\nThe body, with a line\n# that looks like a header.",
         "-d", "1714042620 0"});
-    QVERIFY(writeFile(repo + "/a.txt", a + "a 6\n"));
+    QVERIFY(repo.write("a.txt", a + "a 6\n"));
     hg({"commit", "-m", QStringLiteral("Caf\u00E9 grows a"), "-d", "1798867123 3600"});
 
     const QByteArray patch = hg(gitForm ? QStringList{"export", "--git", "-r", "0:2"} : QStringList{"export", "-r", "0:2"});
@@ -353,10 +327,10 @@ void TestScanLogs::hgExport()
         // which counts in the plain form.
         const QByteArray diff = hg(gitForm ? QStringList{"diff", "--git", "-c", QString::number(r)}
                                            : QStringList{"diff", "-c", QString::number(r)});
-        QVERIFY(writeFile(dir.filePath("one.diff"), diff));
+        QVERIFY(writeFile(repo.scratch("one.diff"), diff));
         bool ok = false;
         GitRepo peer;
-        const QList<NumstatRow> rows = parseNumstat(peer.git({"apply", "--numstat", dir.filePath("one.diff")}, &ok));
+        const QList<NumstatRow> rows = parseNumstat(peer.git({"apply", "--numstat", repo.scratch("one.diff")}, &ok));
         QVERIFY(ok);
         for (ExpectedFile& file : e.files) {
             for (const NumstatRow& row : rows) {
@@ -376,45 +350,31 @@ void TestScanLogs::hgExport()
             QCOMPARE(QString::fromLatin1(f[4].split(' ').value(1)), QStringLiteral("+%1/-%2").arg(added).arg(removed));
         expected.append(e);
     }
-    QVERIFY(writeFile(dir.filePath("export.patch"), patch));
-    compareCommits(patch, scanFile(dir.filePath("export.patch")), expected);
+    QVERIFY(writeFile(repo.scratch("export.patch"), patch));
+    compareCommits(patch, scanFile(repo.scratch("export.patch")), expected);
 }
 
 void TestScanLogs::brzLog()
 {
-    if (!haveTool("brz"))
-        QFAIL("Breezy is not installed; run scripts/install-deps");
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", dir.path());
-    env.insert("BRZ_HOME", dir.path());
-    env.insert("LC_ALL", "C.UTF-8");
-    const QString repo = dir.filePath("repo");
-    QVERIFY(QDir().mkpath(repo));
-    const auto brz = [&](const QStringList& args) { return run("brz", args, repo, env).out; };
-    // `brz diff` exits 1 when there are differences.
-    const auto brzDiff = [&](const QString& revno) {
-        return runProcess("brz", {"diff", "-c", revno}, repo, env).out;
-    };
-    brz({"whoami", "Brz User <brz@example.com>"});
-    brz({"init", "-q"});
-    QVERIFY(writeFile(repo + "/a.txt", numbered(5, "a")));
-    QVERIFY(writeFile(repo + "/gone.txt", "gone\n"));
-    QVERIFY(writeFile(repo + "/old.txt", numbered(4, "old")));
+    const ToolRepo repo(ToolRepo::Tool::Breezy);
+    QVERIFY2(repo.isValid(), "Breezy is not installed, or made no branch; run scripts/install-deps");
+    const auto brz = [&](const QStringList& args) { return repo.run(args); };
+    QVERIFY(repo.write("a.txt", numberedLines(5, "a")));
+    QVERIFY(repo.write("gone.txt", "gone\n"));
     // A line of dashes inside a file: 59 of them after a hunk's sign.
-    QVERIFY(writeFile(repo + "/rule.txt", QByteArray(59, '-') + "\n" + QByteArray(60, '-') + "\nrevno: 9\n"));
+    QVERIFY(repo.write("rule.txt", QByteArray(59, '-') + "\n" + QByteArray(60, '-') + "\nrevno: 9\n"));
     brz({"add", "-q"});
     brz({"commit", "-q", "-m", "Add the files", "--commit-time", "2027-01-02 04:05:23 +0000"});
-    QByteArray a = numbered(5, "a");
+    QByteArray a = numberedLines(5, "a");
     a.replace("a 2\n", "a two\n");
-    QVERIFY(writeFile(repo + "/a.txt", a));
+    QVERIFY(repo.write("a.txt", a));
     brz({"rm", "-q", "gone.txt"});
-    brz({"mv", "-q", "old.txt", "new.txt"});
-    QVERIFY(writeFile(repo + "/rule.txt", "ruled\n"));
-    brz({"commit", "-q", "-m", QStringLiteral("Change, delete and rename\n\nCaf\u00E9 body,\n  indented.\n") + QByteArray(60, '-'),
+    QVERIFY(repo.write("rule.txt", "ruled\n"));
+    QVERIFY(repo.write("added.txt", "added\n"));
+    brz({"add", "-q", "added.txt"});
+    brz({"commit", "-q", "-m", QStringLiteral("Change, delete and add\n\nCaf\u00E9 body,\n  indented.\n") + QByteArray(60, '-'),
          "--commit-time", "2027-01-02 05:06:07 +0100", "--author", "Other Author <other@example.com>"});
-    QVERIFY(writeFile(repo + "/a.txt", a + "a 6\n"));
+    QVERIFY(repo.write("a.txt", a + "a 6\n"));
     brz({"commit", "-q", "-m", "Grow a", "--commit-time", "2027-01-03 00:00:00 +0000"});
 
     const QByteArray log = brz({"log", "-p"});
@@ -425,7 +385,7 @@ void TestScanLogs::brzLog()
         ExpectedCommit e;
         e.author = revno == 2 ? "Other Author <other@example.com>" : "Brz User <brz@example.com>";
         e.message = revno == 3 ? QStringLiteral("Grow a")
-            : revno == 2       ? QStringLiteral("Change, delete and rename\n\nCaf\u00E9 body,\n  indented.\n")
+            : revno == 2       ? QStringLiteral("Change, delete and add\n\nCaf\u00E9 body,\n  indented.\n")
                 + QString(60, QLatin1Char('-'))
                                : QStringLiteral("Add the files");
         e.subject = e.message.section(QLatin1Char('\n'), 0, 0);
@@ -436,12 +396,13 @@ void TestScanLogs::brzLog()
         QVERIFY(brz({"log", "--short", "-r", r}).contains(e.date.mid(4, 10).toUtf8()));
         // Files with rows, as `brz status -c` names them; counts from git
         // apply's reading of `brz diff -c`.
-        const QByteArray diff = brzDiff(r);
-        QVERIFY(writeFile(dir.filePath("one.diff"), diff));
         bool ok = false;
+        const QByteArray diff = repo.run({"diff", "-c", r}, &ok, 1);  // 1: there are differences
+        QVERIFY(ok);
+        QVERIFY(writeFile(repo.scratch("one.diff"), diff));
         GitRepo peer;
         const QList<NumstatRow> rows =
-            parseNumstat(peer.git({"apply", "--numstat", "-p1", dir.filePath("one.diff")}, &ok));
+            parseNumstat(peer.git({"apply", "--numstat", "-p1", repo.scratch("one.diff")}, &ok));
         QVERIFY(ok);
         const QByteArrayList status = brz({"status", "--short", "-c", r}).split('\n');
         for (const NumstatRow& row : rows) {
@@ -458,8 +419,8 @@ void TestScanLogs::brzLog()
         }
         expected.append(e);
     }
-    QVERIFY(writeFile(dir.filePath("log.patch"), log));
-    compareCommits(log, scanFile(dir.filePath("log.patch")), expected);
+    QVERIFY(writeFile(repo.scratch("log.patch"), log));
+    compareCommits(log, scanFile(repo.scratch("log.patch")), expected);
 }
 
 QTEST_GUILESS_MAIN(TestScanLogs)
