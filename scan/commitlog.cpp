@@ -73,6 +73,25 @@ bool opensBrzLogHeader(QByteArrayView next)
     return startsWithText(next, "revno: ");
 }
 
+bool opensLogCommit(QByteArrayView l, QByteArrayView next)
+{
+    switch (firstByte(l)) {
+    case 'c':
+        return isGitCommitLine(l) && opensGitLogHeader(next);
+    case '#':
+        return isHgPatchStart(l);
+    case '-':
+        return isBrzSeparator(l) && opensBrzLogHeader(next);
+    default:
+        return false;
+    }
+}
+
+bool mayOpenLogCommit(QByteArrayView l)
+{
+    return isGitCommitLine(l) || isHgPatchStart(l) || isBrzSeparator(l);
+}
+
 QByteArrayView headerValue(QByteArrayView l, int nameLength)
 {
     qsizetype begin = nameLength;

@@ -34,6 +34,13 @@ bool isBrzSeparator(QByteArrayView l);
 // The line after a Breezy separator that makes it one.
 bool opensBrzLogHeader(QByteArrayView next);
 
+// A line that opens a commit of one of the three logs, given the line
+// after it (a prefix of that line is enough where the rest is not known).
+// The scanner and the cut probe both decide by it.
+bool opensLogCommit(QByteArrayView l, QByteArrayView next);
+// Whether `l` may open one, whatever line follows it.
+bool mayOpenLogCommit(QByteArrayView l);
+
 // The value after a header's name: `l` from `nameLength` on, without
 // surrounding blanks.
 QByteArrayView headerValue(QByteArrayView l, int nameLength);

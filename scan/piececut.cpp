@@ -73,37 +73,6 @@ bool isSeparator(QByteArrayView l)
     return startsWithText(l, "From ") && isMailSeparator(l.toByteArray());
 }
 
-// A line that may open a commit of a log, whatever follows it.
-bool mayOpenLogCommit(QByteArrayView l)
-{
-    switch (firstByte(l)) {
-    case 'c':
-        return isGitCommitLine(l);
-    case '#':
-        return isHgPatchStart(l);
-    case '-':
-        return isBrzSeparator(l);
-    default:
-        return false;
-    }
-}
-
-// The scanner's own test of a line that opens a commit of a log, with the
-// line after it (a prefix of it is enough where the rest is not known).
-bool opensLogCommit(QByteArrayView l, QByteArrayView next)
-{
-    switch (firstByte(l)) {
-    case 'c':
-        return isGitCommitLine(l) && opensGitLogHeader(next);
-    case '#':
-        return isHgPatchStart(l);
-    case '-':
-        return isBrzSeparator(l) && opensBrzLogHeader(next);
-    default:
-        return false;
-    }
-}
-
 // A line that could take the scanner out of a file's header, or whose
 // meaning depends on a neighbour.
 bool mayLeaveHeader(QByteArrayView l)

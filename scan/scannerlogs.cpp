@@ -27,18 +27,12 @@ QString shaOf(QByteArrayView hash) { return text(hash.first(qMin<qsizetype>(hash
 
 }  // namespace
 
+// The first bytes of the lines opensLogCommit knows: other lines never look
+// at the next one.
 bool Scanner::isLogStart(QByteArrayView l)
 {
-    switch (firstByte(l)) {
-    case 'c':
-        return isGitCommitLine(l) && opensGitLogHeader(lookahead());
-    case '#':
-        return isHgPatchStart(l);
-    case '-':
-        return isBrzSeparator(l) && opensBrzLogHeader(lookahead());
-    default:
-        return false;
-    }
+    const char c = firstByte(l);
+    return (c == 'c' || c == '#' || c == '-') && opensLogCommit(l, lookahead());
 }
 
 // A line that no header of a log holds: it belongs to the states outside
