@@ -3,6 +3,7 @@
 // transitions that record a file of one line.
 
 #include "scan/bytes.h"
+#include "scan/commitlog.h"
 #include "scan/encoding.h"
 #include "scan/fileheader.h"
 #include "scan/hunkheader.h"
@@ -178,7 +179,10 @@ Scanner::Next Scanner::betweenHunks(const PatchLineView& line, QByteArrayView l)
         return binaryFilesLine(line, l, true);
     } else if (startsWithText(l, "Property changes on: ")) {
         m_file.inPropertySection = true;
-    } else if (m_file.hunkCompleted && !m_file.inPropertySection && isStrayChangeLine(l.data(), l.size())) {
+    } else if (m_file.hunkCompleted && !m_file.inPropertySection && isStrayChangeLine(l.data(), l.size())
+               && !isBrzSeparator(l)) {
+        // A change line after the hunks: the file lost lines. Breezy's
+        // dashes that no revision follows, which close its log, are none.
         m_file.file.truncated = true;
     }
     return Next::Read;

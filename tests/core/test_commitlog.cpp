@@ -242,8 +242,11 @@ void TestCommitLog::scan_data()
                "timestamp: Sat 2027-01-02 04:05:23 +0000\nmessage:\n  m\ndiff:\n" + brzFile
         << QStringList{commitRow("", "m", "Other <o@example.com>", brzDate, "0", "m")}
         << QStringList{"a.txt M +1 -0"};
-    QTest::newRow("dashes without a revision after them")
-        << QByteArray("--- a.txt\n+++ a.txt\n@@ -1 +1,2 @@\n a\n+b\n" + kDashes + "\nnot a revision\n")
+    QTest::newRow("dashes that close the log")
+        << brzCommit(1, "  only\n", brzFile) + kDashes + "\nUse --include-merged or -n0 to see merged revisions.\n"
+        << QStringList{commitRow("", "only", brzAuthor, brzDate, "0", "only")} << QStringList{"a.txt M +1 -0"};
+    QTest::newRow("a change line after the hunks")
+        << QByteArray("--- a.txt\n+++ a.txt\n@@ -1 +1,2 @@\n a\n+b\n" + kDashes.left(59) + "\n")
         << QStringList{} << QStringList{"a.txt M +1 -0 truncated"};
 
     const QByteArray node1(40, '1');

@@ -376,23 +376,42 @@ void TestScanLogs::brzLog()
          "--commit-time", "2027-01-02 05:06:07 +0100", "--author", "Other Author <other@example.com>"});
     QVERIFY(repo.write("a.txt", a + "a 6\n"));
     brz({"commit", "-q", "-m", "Grow a", "--commit-time", "2027-01-03 00:00:00 +0000"});
+    // A merge: the log ends with dashes that no revision follows.
+    const QString side = repo.scratch("side");
+    brz({"branch", "-q", ".", side});
+    QVERIFY(writeFile(side + "/side.txt", "side\n"));
+    brz({"add", "-q", side + "/side.txt"});
+    brz({"commit", "-q", "-m", "On the side", side});
+    brz({"merge", "-q", side});
+    brz({"commit", "-q", "-m", "Merge the side", "--commit-time", "2027-01-04 00:00:00 +0000"});
 
     const QByteArray log = brz({"log", "-p"});
-    QCOMPARE(log.count(QByteArray(60, '-') + "\nrevno: "), 3);
+    QCOMPARE(log.count(QByteArray(60, '-') + "\nrevno: "), 4);
+    QVERIFY(log.endsWith(QByteArray(60, '-') + "\nUse --include-merged or -n0 to see merged revisions.\n"));
+    struct Revision {
+        const char* author;
+        QString message;
+        const char* date;
+    };
+    const char* const user = "Brz User <brz@example.com>";
+    const QList<Revision> revisions{
+        {user, QStringLiteral("Merge the side"), "Mon 2027-01-04 00:00:00 +0000"},
+        {user, QStringLiteral("Grow a"), "Sun 2027-01-03 00:00:00 +0000"},
+        {"Other Author <other@example.com>",
+         QStringLiteral("Change, delete and add\n\nCaf\u00E9 body,\n  indented.\n") + QString(60, QLatin1Char('-')),
+         "Sat 2027-01-02 05:06:07 +0100"},
+        {user, QStringLiteral("Add the files"), "Sat 2027-01-02 04:05:23 +0000"},
+    };
     QList<ExpectedCommit> expected;
-    for (int revno = 3; revno >= 1; --revno) {
+    for (int revno = 4; revno >= 1; --revno) {
         const QString r = QString::number(revno);
+        const Revision& revision = revisions[4 - revno];
         ExpectedCommit e;
-        e.author = revno == 2 ? "Other Author <other@example.com>" : "Brz User <brz@example.com>";
-        e.message = revno == 3 ? QStringLiteral("Grow a")
-            : revno == 2       ? QStringLiteral("Change, delete and add\n\nCaf\u00E9 body,\n  indented.\n")
-                + QString(60, QLatin1Char('-'))
-                               : QStringLiteral("Add the files");
+        e.author = QString::fromUtf8(revision.author);
+        e.message = revision.message;
         e.subject = e.message.section(QLatin1Char('\n'), 0, 0);
-        // The time as `brz log --short` gives the day, in the log's own zone.
-        e.date = revno == 3 ? "Sun 2027-01-03 00:00:00 +0000"
-            : revno == 2    ? "Sat 2027-01-02 05:06:07 +0100"
-                            : "Sat 2027-01-02 04:05:23 +0000";
+        e.date = QString::fromLatin1(revision.date);
+        // The day as `brz log --short` gives it, in the log's own zone.
         QVERIFY(brz({"log", "--short", "-r", r}).contains(e.date.mid(4, 10).toUtf8()));
         // Files with rows, as `brz status -c` names them; counts from git
         // apply's reading of `brz diff -c`.
