@@ -112,6 +112,14 @@ void checkScan(const ScanOutcome& o, std::int64_t size)
             removed += o.files[index].removed;
         }
         FUZZ_CHECK(commit.added == added && commit.removed == removed);
+        const CommitMessage& m = commit.message;
+        if (m.start < 0) {
+            FUZZ_CHECK(m.end == -1 && !m.cut);
+        } else {
+            FUZZ_CHECK(m.start <= m.end && m.end <= size);
+            FUZZ_CHECK(m.end - m.start <= kMaxCommitMessage);
+            FUZZ_CHECK(!m.cut || m.end - m.start == kMaxCommitMessage);
+        }
     }
 }
 

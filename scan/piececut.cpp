@@ -3,7 +3,7 @@
 // afresh, exactly as a scan that begins at that line does; the piece before
 // ends by applying the scanner's rules to that same line (scan/scanner.h).
 //
-// Two kinds of line qualify:
+// Three kinds of line qualify:
 //
 // A mailbox separator. In every state of the scanner it finishes the open
 // file (one cut in its hunk body is first marked truncated, because the
@@ -34,6 +34,19 @@
 // one at the line, in the header state a scan starting there reaches. The
 // commit open across the cut is carried by the merge.
 //
+// A line that opens a commit of a log (scan/commitlog.h: "commit <hash>",
+// "# HG changeset patch", Breezy's dashes) after a complete hunk of such a
+// section, with only empty lines between. The hunk leaves the scanner
+// between hunks, where empty lines change nothing. There, as in every state
+// but a mail's header, the line finishes the file and begins a new commit
+// in a log's header state, exactly as a scan that begins at the line does,
+// when the line after it is one a log's header begins with; the probe reads
+// that line as the scanner does, as far as it lies in the bytes searched.
+// The log states are entered only where a commit begins and keep what they
+// gather in the open commit, so equal edges leave nothing of a log behind.
+// For rule 2 above, the same lines count as leaving a file's header,
+// whatever follows them.
+//
 // The merge does not take the rule on trust: the piece before a cut and the
 // piece after it both report the scanner's edge after the cut line, and
 // unequal edges send the whole patch to the one-thread scan.
@@ -41,6 +54,7 @@
 #include "scan/piececut.h"
 
 #include "scan/bytes.h"
+#include "scan/commitlog.h"
 #include "scan/commitmeta.h"
 #include "scan/hunkheader.h"
 #include "scan/linereader.h"
@@ -65,6 +79,8 @@ bool mayLeaveHeader(QByteArrayView l)
 {
     if (l.isEmpty())
         return false;
+    if (mayOpenLogCommit(l))
+        return true;
     switch (l.front()) {
     case '@':
     case '*':
@@ -99,7 +115,7 @@ bool CutProbe::startHunk(QByteArrayView l)
     return true;
 }
 
-bool CutProbe::take(QByteArrayView line)
+bool CutProbe::take(QByteArrayView line, QByteArrayView next)
 {
     const QByteArrayView l = withoutCr(line);
     if (isSeparator(l)) {
@@ -141,9 +157,23 @@ bool CutProbe::take(QByteArrayView line)
         break;
     }
     case Seen::HunkDone:
-        if (!m_markerTaken && isNoNewlineMarker(l.data(), static_cast<std::size_t>(l.size())))
+        if (opensLogCommit(l, withoutCr(next))) {
+            m_seen = Seen::Nothing;
+            return true;
+        }
+        if (l.isEmpty())
+            m_seen = Seen::EmptyAfterHunk;
+        else if (!m_markerTaken && isNoNewlineMarker(l.data(), static_cast<std::size_t>(l.size())))
             m_markerTaken = true;
         else if (!looksLikeHunkHeader(l.data(), static_cast<std::size_t>(l.size())) || !startHunk(l))
+            m_seen = Seen::Nothing;
+        break;
+    case Seen::EmptyAfterHunk:
+        if (opensLogCommit(l, withoutCr(next))) {
+            m_seen = Seen::Nothing;
+            return true;
+        }
+        if (!l.isEmpty())
             m_seen = Seen::Nothing;
         break;
     }
@@ -166,7 +196,8 @@ std::int64_t findCut(QIODevice* device, std::int64_t from, std::int64_t limit, s
     while (const PatchLineView* line = reader.nextView()) {
         if (line->offset >= limit || (line->missingNewline && line->offset + line->length < size))
             return -1;
-        if (probe.take(line->bytes()))
+        const PatchLineView* after = reader.peekView();
+        if (probe.take(line->bytes(), after ? after->bytes() : QByteArrayView()))
             return line->offset;
     }
     return -1;

@@ -15,11 +15,13 @@ namespace patch {
 // are cut lines. It knows nothing of the lines before the first it is fed.
 class CutProbe {
 public:
-    // `line` without its line feed; true when it is a cut line.
-    bool take(QByteArrayView line);
+    // `line` without its line feed; true when it is a cut line. `next` is
+    // the line after it as far as it is known, empty when it is not.
+    bool take(QByteArrayView line, QByteArrayView next = {});
 
 private:
-    enum class Seen { Nothing, Header, HunkBody, HunkDone };
+    // EmptyAfterHunk: only empty lines since a complete hunk.
+    enum class Seen { Nothing, Header, HunkBody, HunkDone, EmptyAfterHunk };
 
     bool startHunk(QByteArrayView l);
 

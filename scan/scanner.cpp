@@ -126,6 +126,11 @@ Scanner::Next Scanner::apply(const PatchLineView& line, QByteArrayView l)
     case State::BetweenHunks: return betweenHunks(line, l);
     case State::HunkBody: return hunkBody(line, l);
     case State::SkipFile: return skipFile(line, l);
+    case State::GitLogHeader: return gitLogHeader(line, l);
+    case State::HgHeader: return hgHeader(line, l);
+    case State::BrzHeader: return brzHeader(line, l);
+    case State::IndentedMessage: return indentedMessage(line, l);
+    case State::HgMessage: return hgMessage(line, l);
     }
     return Next::Read;
 }

@@ -5,6 +5,7 @@
 //   scannerstates.cpp    the states outside hunks and the line tests they share
 //   scannerhunks.cpp     hunk headers and hunk bodies
 //   scannermail.cpp      mailbox separators, mail headers and commits
+//   scannerlogs.cpp      commits of git, Mercurial and Breezy logs
 //   scannerverdicts.cpp  a finished file's verdicts and the end of the patch
 //   scanneredges.cpp     the edges of a piece, for the scan on several threads
 
@@ -46,7 +47,21 @@ public:
     ScanTally tally() const { return {m_headerLines, m_completedHunks, m_acceptedFiles, m_firstRefusal}; }
 
 private:
-    enum class State { Preamble, MailHeader, FileHeader, BetweenHunks, HunkBody, SkipFile };
+    enum class State {
+        Preamble,
+        MailHeader,
+        FileHeader,
+        BetweenHunks,
+        HunkBody,
+        SkipFile,
+        // A commit of a log (scannerlogs.cpp): its header lines, then its
+        // message, indented or (Mercurial) up to the first file.
+        GitLogHeader,
+        HgHeader,
+        BrzHeader,
+        IndentedMessage,
+        HgMessage,
+    };
     // What a rule asks the main loop to do next.
     enum class Next { Read, Reexamine, Stop };
 
@@ -58,6 +73,11 @@ private:
     Next betweenHunks(const PatchLineView& line, QByteArrayView l);
     Next hunkBody(const PatchLineView& line, QByteArrayView l);
     Next skipFile(const PatchLineView& line, QByteArrayView l);
+    Next gitLogHeader(const PatchLineView& line, QByteArrayView l);
+    Next hgHeader(const PatchLineView& line, QByteArrayView l);
+    Next brzHeader(const PatchLineView& line, QByteArrayView l);
+    Next indentedMessage(const PatchLineView& line, QByteArrayView l);
+    Next hgMessage(const PatchLineView& line, QByteArrayView l);
 
     // The next line without its carriage return; empty at the end.
     QByteArrayView lookahead();
@@ -65,11 +85,16 @@ private:
     bool isFilePair(QByteArrayView l);
     bool isFileStart(QByteArrayView l);
     bool isMail(QByteArrayView l) const;
+    bool isLogStart(QByteArrayView l);
+    bool endsLogHeader(QByteArrayView l);
 
     // Shared transitions; each returns the rule's verdict.
     void openFirstFile(const PatchLineView& line, QByteArrayView l);
     Next refuse(const char* message);
     Next newMail(const PatchLineView& line, QByteArrayView l);
+    Next newLogCommit(const PatchLineView& line, QByteArrayView l);
+    Next leaveLog();
+    void extendMessage(const PatchLineView& line, QByteArrayView text);
     Next onlyIn(const PatchLineView& line, QByteArrayView l, bool closeFile);
     Next binaryFilesLine(const PatchLineView& line, QByteArrayView l, bool closeFile);
     void hunkStart(QByteArrayView l);

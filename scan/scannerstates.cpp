@@ -3,6 +3,7 @@
 // transitions that record a file of one line.
 
 #include "scan/bytes.h"
+#include "scan/commitlog.h"
 #include "scan/encoding.h"
 #include "scan/fileheader.h"
 #include "scan/hunkheader.h"
@@ -103,6 +104,8 @@ Scanner::Next Scanner::preamble(const PatchLineView& line, QByteArrayView l)
         return refuse(message);
     if (isMail(l))
         return newMail(line, l);
+    if (isLogStart(l))
+        return newLogCommit(line, l);
     if (isOnlyIn(l))
         return onlyIn(line, l, false);
     if (isBinaryFilesLine(l))
@@ -143,6 +146,8 @@ Scanner::Next Scanner::fileHeader(const PatchLineView& line, QByteArrayView l)
         }
     } else if (isMail(l)) {
         return newMail(line, l);
+    } else if (isLogStart(l)) {
+        return newLogCommit(line, l);
     } else if (isOnlyIn(l)) {
         return onlyIn(line, l, true);
     }
@@ -166,13 +171,18 @@ Scanner::Next Scanner::betweenHunks(const PatchLineView& line, QByteArrayView l)
         m_state = State::FileHeader;
     } else if (isMail(l)) {
         return newMail(line, l);
+    } else if (isLogStart(l)) {
+        return newLogCommit(line, l);
     } else if (isOnlyIn(l)) {
         return onlyIn(line, l, true);
     } else if (isBinaryFilesLine(l)) {
         return binaryFilesLine(line, l, true);
     } else if (startsWithText(l, "Property changes on: ")) {
         m_file.inPropertySection = true;
-    } else if (m_file.hunkCompleted && !m_file.inPropertySection && isStrayChangeLine(l.data(), l.size())) {
+    } else if (m_file.hunkCompleted && !m_file.inPropertySection && isStrayChangeLine(l.data(), l.size())
+               && !isBrzSeparator(l)) {
+        // A change line after the hunks: the file lost lines. Breezy's
+        // dashes that no revision follows, which close its log, are none.
         m_file.file.truncated = true;
     }
     return Next::Read;
@@ -182,6 +192,8 @@ Scanner::Next Scanner::skipFile(const PatchLineView& line, QByteArrayView l)
 {
     if (isMail(l))
         return newMail(line, l);
+    if (isLogStart(l))
+        return newLogCommit(line, l);
     if (isDiffOrIndex(l)) {
         finishFile(line.offset);
         openFileHeader(m_file, l, line.offset);

@@ -6,6 +6,7 @@
 
 #include "support/fixtures.h"
 #include "support/outcomediff.h"
+#include "support/pieceedges.h"
 
 #include "platform/thread.h"
 #include "scan/parallelscan.h"
@@ -223,15 +224,7 @@ void TestParallelScan::edgesMeetOnlyAtCutLines()
     QFETCH(QByteArray, patch);
     QFETCH(QByteArray, cutAt);
     QFETCH(bool, meet);
-    const std::int64_t cut = patch.indexOf("\n" + cutAt, 0) + 1;
-    QVERIFY(cut > 0);
-    const PatchOpener open = bytesOpener(patch);
-    const std::unique_ptr<QIODevice> first = open(0);
-    const std::unique_ptr<QIODevice> second = open(cut);
-    const ScanPiece ending = scanPiece(first.get(), patch.size(), {0, cut}, nullptr);
-    const ScanPiece beginning = scanPiece(second.get(), patch.size(), {cut, -1}, nullptr);
-    QVERIFY(ending.atCut.seen && beginning.atStart.seen);
-    QCOMPARE(piecesMeet(ending.atCut, beginning.atStart, cut), meet);
+    QCOMPARE(piecesMeetAtLine(patch, cutAt), meet);
 }
 
 // Patches whose cut lines fall where the merge has work to do. Every row is

@@ -115,6 +115,11 @@ QString outcomeDifference(const ScanOutcome& a, const ScanOutcome& b)
         d.field("subject", x.subject, y.subject);
         d.field("author", x.author, y.author);
         d.field("date", x.date, y.date);
+        d.field("message.start", x.message.start, y.message.start);
+        d.field("message.end", x.message.end, y.message.end);
+        d.field("message.indent", x.message.indent, y.message.indent);
+        d.field("message.fromQuoted", x.message.fromQuoted, y.message.fromQuoted);
+        d.field("message.cut", x.message.cut, y.message.cut);
         d.field("added", x.added, y.added);
         d.field("removed", x.removed, y.removed);
         d.field("fileIndices", x.fileIndices, y.fileIndices);

@@ -1,6 +1,7 @@
 // The commit card: texts of a real git mail, folding, dates, and outside
 // text that must show exactly (no markup, no mnemonics, elided at the right).
 
+#include "cardlabels.h"
 #include "header/commitcard.h"
 #include "theme/theme.h"
 #include "ui/showntooltip.h"
@@ -34,16 +35,7 @@ QPushButton* subjectButton(const CommitCard& card)
 // The author, date, SHA and counts labels in row order.
 QList<QLabel*> detailLabels(const CommitCard& card)
 {
-    QList<QLabel*> labels;
-    const QLabel* any = card.findChild<QLabel*>();
-    if (!any)
-        return labels;
-    const QLayout* row = any->parentWidget()->layout();
-    for (int i = 0; i < row->count(); ++i) {
-        if (auto* label = qobject_cast<QLabel*>(row->itemAt(i)->widget()))
-            labels.append(label);
-    }
-    return labels;
+    return cardDetailLabels(card);
 }
 
 // The value of each mail header of a format-patch mail, folded lines joined.
