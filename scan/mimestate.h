@@ -56,16 +56,18 @@ struct MimeScan {
 // and the pending one stay valid as the reader's views do.
 class PartLines {
 public:
-    PartLines(PatchLineReader& raw, TransferEncoding encoding, std::function<bool(QByteArrayView)> endsPart)
-        : m_raw(raw), m_decoder(encoding), m_endsPart(std::move(endsPart))
+    // The part's raw text begins at `rawStart`, the reader's next line.
+    PartLines(PatchLineReader& raw, std::int64_t rawStart, TransferEncoding encoding,
+              std::function<bool(QByteArrayView)> endsPart)
+        : m_raw(raw), m_decoder(encoding), m_endsPart(std::move(endsPart)), m_rawEnd(rawStart)
     {
     }
 
     const PatchLineView* next();
     const PatchLineView* peek();
-    // After the last line: the decoded bytes handed out in lines and the
-    // offset of the raw line that ended the part (or the end of the
-    // reader's range).
+    // The decoded bytes handed out in lines, and the end of the raw text
+    // decoded so far: after the last line, the offset of the raw line that
+    // ended the part (or the end of the reader's range).
     std::int64_t decodedSize() const { return m_decodedStart + m_decoded.size(); }
     std::int64_t rawEnd() const { return m_rawEnd; }
     bool damaged() const { return m_decoder.damaged(); }
@@ -79,7 +81,7 @@ private:
     std::function<bool(QByteArrayView)> m_endsPart;
     QByteArray m_decoded;          // decoded bytes not yet in a line, from m_decodedStart
     std::int64_t m_decodedStart = 0;
-    std::int64_t m_rawEnd = -1;
+    std::int64_t m_rawEnd;
     bool m_rawDone = false;
     PatchLineView m_current;
     PatchLineView m_pending;

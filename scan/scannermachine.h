@@ -101,6 +101,7 @@ private:
     Next partHeader(const PatchLineView& line, QByteArrayView l);
     Next partSkip(const PatchLineView& line, QByteArrayView l);
     Next readEncodedPart(const PatchLineView& line, bool mailBody);
+    void setPartEnd(std::int64_t end, bool mailBody);
     void endMime();
     void recordMimePart(DiffFile& file) const;
     // A piece that meets MIME leaves the patch to the one-thread scan.

@@ -280,10 +280,13 @@ Scanner::Next Scanner::readEncodedPart(const PatchLineView& line, bool mailBody)
     if (m_file.pathsKnown || !m_digests.empty())
         finishFile(line.offset);
     m_mime.part.rawStart = static_cast<std::int32_t>(rawStart);
+    // Until the part's end is known, the patch's end bounds it.
+    m_mime.part.rawEnd = static_cast<std::int32_t>(m_size);
     m_mime.partFirstFile = m_out.files.size();
     if (mailBody && m_haveCommit)
         m_commit.message.part = m_mime.part;
-    PartLines part(*m_reader, m_mime.part.encoding, [this](QByteArrayView raw) { return endsEncodedPart(raw); });
+    PartLines part(*m_reader, rawStart, m_mime.part.encoding,
+                   [this](QByteArrayView raw) { return endsEncodedPart(raw); });
     m_partLines = &part;
     std::int32_t linesSeen = 0;
     Next next = Next::Read;
@@ -301,8 +304,10 @@ Scanner::Next Scanner::readEncodedPart(const PatchLineView& line, bool mailBody)
         if (next == Next::Stop)
             break;
     }
+    m_partLines = nullptr;
     if (next == Next::Stop) {
-        m_partLines = nullptr;
+        // The files recorded before the stop still read back from the part.
+        setPartEnd(part.rawEnd(), mailBody);
         return next;
     }
     if (m_state == State::HunkBody)
@@ -313,9 +318,18 @@ Scanner::Next Scanner::readEncodedPart(const PatchLineView& line, bool mailBody)
             m_file.file.setNote(QString::fromLatin1(kBase64Damaged));
     }
     finishFile(part.decodedSize());
-    m_partLines = nullptr;
-    // The part's end is known only now: the files recorded in it learn it.
-    const std::int32_t rawEnd = static_cast<std::int32_t>(part.rawEnd());
+    setPartEnd(part.rawEnd(), mailBody);
+    m_mime.part = MimePart();
+    m_mime.partFirstFile = -1;
+    m_state = State::Preamble;
+    return Next::Read;
+}
+
+// The part's end is known only once it is read: the files recorded in it,
+// and the message when the part is a mail's body, learn it.
+void Scanner::setPartEnd(std::int64_t end, bool mailBody)
+{
+    const std::int32_t rawEnd = static_cast<std::int32_t>(end);
     for (qsizetype i = m_mime.partFirstFile; i < m_out.files.size(); ++i) {
         MimePart recorded = m_out.files.at(i).mimePart();
         if (recorded.isEncoded()) {
@@ -325,10 +339,6 @@ Scanner::Next Scanner::readEncodedPart(const PatchLineView& line, bool mailBody)
     }
     if (mailBody && m_haveCommit && m_commit.message.part.isEncoded())
         m_commit.message.part.rawEnd = rawEnd;
-    m_mime.part = MimePart();
-    m_mime.partFirstFile = -1;
-    m_state = State::Preamble;
-    return Next::Read;
 }
 
 const PatchLineView* PartLines::next()
@@ -365,6 +375,7 @@ bool PartLines::pullRaw()
         return false;
     }
     const PatchLineView* taken = m_raw.nextView();
+    m_rawEnd = m_raw.position();
     m_decoder.line(taken->bytes(), m_decoded);
     return true;
 }
@@ -380,22 +391,25 @@ bool PartLines::readLine(PatchLineView& view, QByteArray& slot)
     }
     PatchLineView v;
     v.offset = static_cast<std::int32_t>(m_decodedStart);
-    if (lf >= 0) {
-        slot = m_decoded.left(lf);
-        m_decoded.remove(0, lf + 1);
-        m_decodedStart += lf + 1;
-    } else {
+    if (lf < 0) {
         // Damaged base64 ends the text at the last whole line before the
         // damage: a line it cut would be a line the part does not hold.
         if (m_decoder.damaged())
             m_decoded.clear();
         if (m_decoded.isEmpty())
             return false;
-        slot = m_decoded;
-        m_decoded.clear();
-        m_decodedStart += slot.size();
         v.missingNewline = true;
     }
+    const qsizetype length = lf < 0 ? m_decoded.size() : lf;
+    // The line's bytes, with the slack after them that the wide loads of
+    // the hunk folds read, as the reader's buffers have.
+    slot.resize(0);
+    if (slot.capacity() < length + qsizetype(PatchLineReader::kSlack))
+        slot.reserve(length + qsizetype(PatchLineReader::kSlack));
+    slot.append(m_decoded.constData(), length);
+    const qsizetype taken = lf < 0 ? length : lf + 1;
+    m_decoded.remove(0, taken);
+    m_decodedStart += taken;
     v.length = static_cast<std::int32_t>(slot.size());
     v.data = slot.constData();
     view = v;

@@ -9,6 +9,7 @@
 #include "support/outcomediff.h"
 
 #include "materialize/materializejob.h"
+#include "materialize/sectionfile.h"
 #include "scan/encoding.h"
 #include "scan/partdevice.h"
 #include "scan/scanner.h"
@@ -199,6 +200,7 @@ private slots:
     void declaredCharsetDecodesRows_data();
     void declaredCharsetDecodesRows();
     void mimeSeriesInPiecesFallsBack();
+    void sectionsReadBackDecoded();
 
 private:
     GitRepo m_repo;
@@ -464,6 +466,10 @@ void TestScanMime::badInput_data()
     QTest::newRow("a separator ends an encoded part")
         << kMailHeader + "Content-Transfer-Encoding: base64\n\n" + base64Lines(kCutF) + kMailHeader + "\n" + kDiffG
         << QStringList{"f 0 0 truncated", "g 1 2 -"} << QStringList{"", ""};
+    QTest::newRow("an Only in line inside an encoded part")
+        << kMailHeader + "Content-Transfer-Encoding: quoted-printable\n\n" + kDiffF + "Only in a: caf=C3=A9\n" + kDiffG
+        << QStringList{"f 1 1 -", QStringLiteral("Only in a: caf\u00E9 0 0 -"), "g 1 2 -"}
+        << QStringList{"", QStringLiteral("Only in a: caf\u00E9"), ""};
     QTest::newRow("decoded From lines begin no mail")
         << kMailHeader + "Content-Transfer-Encoding: quoted-printable\n\n"
             + "diff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1,2 +1,2 @@\n-one\n+One\n two\n\n" + kSeparator
@@ -481,7 +487,28 @@ void TestScanMime::badInput()
     QVERIFY2(!built.outcome.failed, qPrintable(built.outcome.message));
     QStringList got;
     QStringList gotNotes;
+    // Sections follow one another: in the patch, and in an encoded part's
+    // decoded bytes, whose raw text follows what came before.
+    std::int64_t rawEnd = 0;
+    std::int64_t partStart = -1;
+    std::int64_t decodedEnd = 0;
     for (const BuiltFile& f : built.files) {
+        const MimePart& part = f.file->mimePart();
+        if (part.isEncoded()) {
+            if (part.rawStart != partStart) {
+                QVERIFY(part.rawStart >= rawEnd);
+                partStart = part.rawStart;
+                decodedEnd = 0;
+            }
+            QVERIFY(part.rawEnd <= patch.size() && f.file->sectionEnd <= part.rawEnd - part.rawStart + 1);
+            QVERIFY(f.file->sectionStart >= decodedEnd);
+            decodedEnd = f.file->sectionEnd;
+            rawEnd = part.rawEnd;
+        } else {
+            QVERIFY(f.file->sectionStart >= rawEnd);
+            rawEnd = f.file->sectionEnd;
+            partStart = -1;
+        }
         got.append(QStringLiteral("%1 %2 %3 %4")
                        .arg(f.file->displayPath())
                        .arg(f.file->added)
@@ -558,6 +585,29 @@ void TestScanMime::mimeSeriesInPiecesFallsBack()
     QCOMPARE(outcomeDifference(pieces, whole), QString());
     QCOMPARE(whole.files.size(), 80);
     QCOMPARE(whole.commits.size(), 40);
+}
+
+// What Copy file section and the rows read of a section: its own decoded
+// text, for each of several files in one base64 part and for a file of a
+// plain part after it.
+void TestScanMime::sectionsReadBackDecoded()
+{
+    const QByteArray plain = "diff --git a/h b/h\n--- a/h\n+++ b/h\n@@ -1 +1 @@\n-h\n+H\n";
+    const QString path = m_dir.filePath(QStringLiteral("sections.mbox"));
+    QVERIFY(writeFile(path, kMailHeader + kMultipart + partHeader("text/x-patch", "base64") + base64Lines(kDiffF + kDiffG)
+                                + partHeader("text/x-patch") + plain + "--BND--\n"));
+    const ScanOutcome o = scanFile(path);
+    QCOMPARE(o.files.size(), 3);
+    const QByteArrayList want{kDiffF, kDiffG, plain};
+    for (int i = 0; i < 3; ++i) {
+        const DiffFile& f = o.files.at(i);
+        QCOMPARE(f.mimePart().isEncoded(), i < 2);
+        OpenedSection section;
+        QCOMPARE(openSection(path, o.patchSize, o.modifiedMs, sectionPlaceOf(f), section), SectionOpen::Opened);
+        QCOMPARE(section.device()->read(f.sectionEnd - f.sectionStart), want.at(i));
+    }
+    OpenedSection changed;
+    QCOMPARE(openSection(path, o.patchSize + 1, o.modifiedMs, sectionPlaceOf(o.files.at(1)), changed), SectionOpen::Changed);
 }
 
 QTEST_GUILESS_MAIN(TestScanMime)
