@@ -37,6 +37,7 @@ struct MimeScan {
     // What the files finished now record of their part.
     MimePart part;
     qsizetype partFirstFile = -1;  // the first file recorded in the open encoded part
+    bool textSeen = false;         // a part of the mail was read as text
 
     void clearDeclared()
     {

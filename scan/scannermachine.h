@@ -100,8 +100,8 @@ private:
     Next delimiterLine(const PatchLineView& line, qsizetype level, bool closing);
     Next partHeader(const PatchLineView& line, QByteArrayView l);
     Next partSkip(const PatchLineView& line, QByteArrayView l);
-    Next readEncodedPart(const PatchLineView& line, bool mailBody);
-    void setPartEnd(std::int64_t end, bool mailBody);
+    Next readEncodedPart(const PatchLineView& line, bool holdsMessage);
+    void setPartEnd(std::int64_t end, bool holdsMessage);
     void endMime();
     void recordMimePart(DiffFile& file) const;
     // A piece that meets MIME leaves the patch to the one-thread scan.

@@ -236,12 +236,15 @@ Scanner::Next Scanner::partHeader(const PatchLineView& line, QByteArrayView l)
     MimePart part;
     part.encoding = m_mime.encoding;
     part.charset = m_mime.charset;
+    // The commit message lies in the mail's first part of text.
+    const bool firstText = !m_mime.textSeen && (m_mime.type.isEmpty() || m_mime.type == "text/plain");
+    m_mime.textSeen = true;
     m_mime.clearDeclared();
     m_mime.part = part;
     m_state = State::Preamble;
     if (!part.isEncoded())
         return Next::Read;
-    return readEncodedPart(line, false);
+    return readEncodedPart(line, firstText);
 }
 
 Scanner::Next Scanner::partSkip(const PatchLineView& line, QByteArrayView l)
@@ -272,8 +275,11 @@ void Scanner::recordMimePart(DiffFile& file) const
 
 // Reads an encoded part whose header ends at `line`: its raw lines are
 // decoded, and the decoded lines go through the states until a raw line
-// ends the part (a delimiter, a mailbox separator) or the patch ends.
-Scanner::Next Scanner::readEncodedPart(const PatchLineView& line, bool mailBody)
+// ends the part (a delimiter, a mailbox separator) or the patch ends. When
+// it `holdsMessage` (a mail's whole body, or its first part of text), the
+// open commit's message records the part, for the message reader to decode
+// (scan/partdevice.h).
+Scanner::Next Scanner::readEncodedPart(const PatchLineView& line, bool holdsMessage)
 {
     const std::int64_t rawStart = line.offset + line.length + (line.missingNewline ? 0 : 1);
     // The invariant above: nothing is open here.
@@ -283,7 +289,7 @@ Scanner::Next Scanner::readEncodedPart(const PatchLineView& line, bool mailBody)
     // Until the part's end is known, the patch's end bounds it.
     m_mime.part.rawEnd = static_cast<std::int32_t>(m_size);
     m_mime.partFirstFile = m_out.files.size();
-    if (mailBody && m_haveCommit)
+    if (holdsMessage && m_haveCommit)
         m_commit.message.part = m_mime.part;
     PartLines part(*m_reader, rawStart, m_mime.part.encoding,
                    [this](QByteArrayView raw) { return endsEncodedPart(raw); });
@@ -307,7 +313,7 @@ Scanner::Next Scanner::readEncodedPart(const PatchLineView& line, bool mailBody)
     m_partLines = nullptr;
     if (next == Next::Stop) {
         // The files recorded before the stop still read back from the part.
-        setPartEnd(part.rawEnd(), mailBody);
+        setPartEnd(part.rawEnd(), holdsMessage);
         return next;
     }
     if (m_state == State::HunkBody)
@@ -318,7 +324,7 @@ Scanner::Next Scanner::readEncodedPart(const PatchLineView& line, bool mailBody)
             m_file.file.setNote(QString::fromLatin1(kBase64Damaged));
     }
     finishFile(part.decodedSize());
-    setPartEnd(part.rawEnd(), mailBody);
+    setPartEnd(part.rawEnd(), holdsMessage);
     m_mime.part = MimePart();
     m_mime.partFirstFile = -1;
     m_state = State::Preamble;
@@ -327,7 +333,7 @@ Scanner::Next Scanner::readEncodedPart(const PatchLineView& line, bool mailBody)
 
 // The part's end is known only once it is read: the files recorded in it,
 // and the message when the part is a mail's body, learn it.
-void Scanner::setPartEnd(std::int64_t end, bool mailBody)
+void Scanner::setPartEnd(std::int64_t end, bool holdsMessage)
 {
     const std::int32_t rawEnd = static_cast<std::int32_t>(end);
     for (qsizetype i = m_mime.partFirstFile; i < m_out.files.size(); ++i) {
@@ -337,7 +343,7 @@ void Scanner::setPartEnd(std::int64_t end, bool mailBody)
             m_out.files[i].setMimePart(recorded);
         }
     }
-    if (mailBody && m_haveCommit && m_commit.message.part.isEncoded())
+    if (holdsMessage && m_haveCommit && m_commit.message.part.isEncoded())
         m_commit.message.part.rawEnd = rawEnd;
 }
 

@@ -345,6 +345,22 @@ void TestScanMime::gitMails()
     QCOMPARE(built.files.at(longLine).file->displayPath(), QStringLiteral("f.txt"));
     QVERIFY(rowTexts(*built.files.at(longLine).rows, DiffRowKind::Added).contains(QString(1200, QLatin1Char('x'))));
     QCOMPARE(built.files.at(0).rows->encoding, QStringLiteral("UTF-8"));
+    // An encoded mail's message lies in its encoded body: the commit names
+    // the part, and the part reads back decoded through the one decoder.
+    const bool encoded = form == QLatin1String("quoted-printable") || form == QLatin1String("base64");
+    QFile raw(mbox);
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    for (const CommitInfo& c : built.outcome.commits) {
+        QCOMPARE(c.message.part.isEncoded(), encoded);
+        if (!encoded)
+            continue;
+        QVERIFY(c.message.part.rawStart > 0 && c.message.part.rawEnd > c.message.part.rawStart);
+        DecodedPartDevice body(&raw, c.message.part);
+        const QByteArray text = body.readAll();
+        QVERIFY(!body.damaged());
+        QVERIFY(text.contains("\n---\n"));
+        QVERIFY(text.contains("diff --git a/f.txt b/f.txt\n"));
+    }
 }
 
 // Patchbomb picks base64 for UTF-8 content. Its mailbox separators are not
