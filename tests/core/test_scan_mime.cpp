@@ -533,6 +533,9 @@ void TestScanMime::badInput()
         gotNotes.append(f.file->note());
         if (!f.rows)
             continue;
+        // The detail shown names the fault the scan found, whatever the rows say.
+        QVERIFY2(fileDetailText(*f.file, f.rows.get()).contains(f.file->note()),
+                 qPrintable(fileDetailText(*f.file, f.rows.get())));
         // Rows come from the file's own lines: never a delimiter, never
         // text the decoder made up. A hunk cut short is no hunk of rows.
         QVERIFY2(!f.rows->parseFailed || f.file->truncated, qPrintable(f.rows->note));
