@@ -194,6 +194,7 @@ private slots:
     void decodedPartSeeksBackAndOn();
     void gitMails_data();
     void gitMails();
+    void mercurialEmail_data();
     void mercurialEmail();
     void badInput_data();
     void badInput();
@@ -363,13 +364,23 @@ void TestScanMime::gitMails()
     }
 }
 
-// Patchbomb picks base64 for UTF-8 content. Its mailbox separators are not
-// git's; they are written in git's form here, which `git am` reads alike.
+void TestScanMime::mercurialEmail_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("hg email") << QString();
+    QTest::newRow("hg email --attach") << QStringLiteral("--attach");
+    QTest::newRow("hg email --inline") << QStringLiteral("--inline");
+}
+
+// Patchbomb picks base64 for UTF-8 content, in the mail's body or in the
+// attached or inline part. Its mailbox separators are not git's; they are
+// written in git's form here, which `git am` reads alike.
 void TestScanMime::mercurialEmail()
 {
+    QFETCH(QString, option);
     if (!haveTool(QStringLiteral("hg")))
         QSKIP("Mercurial is not installed");
-    const QString repo = m_dir.filePath(QStringLiteral("hg"));
+    const QString repo = m_dir.filePath(QStringLiteral("hg") + option);
     QVERIFY(QDir().mkpath(repo));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HGRCPATH"), QString());
@@ -393,15 +404,20 @@ void TestScanMime::mercurialEmail()
     QVERIFY(writeFile(repo + "/g.txt", "n\n"));
     QVERIFY(hg({"add", "-q", "g.txt"}));
     QVERIFY(hg({"commit", "-q", "-d", "1704164646 0", "-m", "Change caf\u00E9"}));
-    const QString out = m_dir.filePath(QStringLiteral("hg.mbox"));
-    QVERIFY(hg({"--config", "extensions.patchbomb=", "--config", "patchbomb.intro=never", "--config", "ui.interactive=false",
-                "email", "-q", "-m", out, "--to", "list@example.org", "--from", "zoe@example.org", "-r", "0:1"}));
+    const QString out = m_dir.filePath(QStringLiteral("hg%1.mbox").arg(option));
+    QStringList email{"--config", "extensions.patchbomb=", "--config", "patchbomb.intro=never", "--config",
+                      "ui.interactive=false", "email", "-q", "-m", out, "--to", "list@example.org", "--from",
+                      "zoe@example.org", "-r", "0:1"};
+    if (!option.isEmpty())
+        email.append(option);
+    QVERIFY(hg(email));
     QByteArray mails;
     for (const QByteArray& line : readFile(out).split('\n'))
         mails += (line.startsWith("From zoe@example.org ") ? kSeparator.chopped(1) : line) + '\n';
     mails.chop(1);
     QVERIFY(mails.contains("Content-Transfer-Encoding: base64"));
-    const QString mbox = m_dir.filePath(QStringLiteral("hg-git.mbox"));
+    QCOMPARE(mails.contains("Content-Type: multipart/mixed"), !option.isEmpty());
+    const QString mbox = m_dir.filePath(QStringLiteral("hg-git%1.mbox").arg(option));
     QVERIFY(writeFile(mbox, mails));
     const Built built = scanAndBuild(mbox);
     QVERIFY2(!built.outcome.failed, qPrintable(built.outcome.message));
