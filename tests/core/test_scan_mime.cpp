@@ -498,6 +498,11 @@ void TestScanMime::badInput_data()
     QTest::newRow("a separator ends an encoded part")
         << kMailHeader + "Content-Transfer-Encoding: base64\n\n" + base64Lines(kCutF) + kMailHeader + "\n" + kDiffG
         << QStringList{"f 0 0 truncated", "g 1 2 -"} << QStringList{"", ""};
+    QByteArray crlf = mp + partHeader("text/plain") + "message\n" + partHeader("text/x-patch", "base64")
+        + base64Lines(kDiffF + kDiffG) + "--BND--\n";
+    crlf.replace("\n", "\r\n");
+    QTest::newRow("a mail saved with CRLF line ends")
+        << crlf << QStringList{"f 1 1 -", "g 1 2 -"} << QStringList{"", ""};
     QTest::newRow("an Only in line inside an encoded part")
         << kMailHeader + "Content-Transfer-Encoding: quoted-printable\n\n" + kDiffF + "Only in a: caf=C3=A9\n" + kDiffG
         << QStringList{"f 1 1 -", QStringLiteral("Only in a: caf\u00E9 0 0 -"), "g 1 2 -"}
