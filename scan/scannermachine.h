@@ -6,6 +6,7 @@
 //   scannerhunks.cpp     hunk headers and hunk bodies
 //   scannermail.cpp      mailbox separators, mail headers and commits
 //   scannermime.cpp      MIME headers, multipart delimiters and encoded parts
+//                        (whose decoded lines scan/partlines.h hands out)
 //   scannerverdicts.cpp  a finished file's verdicts and the end of the patch
 //   scanneredges.cpp     the edges of a piece, for the scan on several threads
 
