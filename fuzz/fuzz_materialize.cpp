@@ -9,6 +9,8 @@
 #include "rowinvariants.h"
 #include "scaninvariants.h"
 
+#include "materialize/materializer.h"
+#include "scan/partdevice.h"
 #include "scan/scanner.h"
 
 #include <QBuffer>
@@ -47,7 +49,19 @@ MaterializeResult materializeRange(QIODevice* device, std::int64_t start, std::i
     out.lineEndingOnly = verdicts.lineEndingOnly;
     out.whitespaceOnly = verdicts.whitespaceOnly;
     FUZZ_CHECK(device->seek(start));
-    return materializeFile(device, length, &out, nullptr);
+    const QString& charset = verdicts.mimePart().charset;
+    return charset.isEmpty() ? materializeFile(device, length, &out, nullptr)
+                             : materializeFileIn(device, length, charset, &out, nullptr);
+}
+
+// The device a file's section is read from: `raw`, or the decoded part
+// over it when the section lies in an encoded part (kept in `decoded`).
+QIODevice* sectionDevice(QIODevice* raw, const DiffFile& file, std::unique_ptr<QIODevice>& decoded)
+{
+    if (!file.mimePart().isEncoded())
+        return raw;
+    decoded = std::make_unique<DecodedPartDevice>(raw, file.mimePart());
+    return decoded.get();
 }
 
 void showRows(const FileRows& file, Rng& rng)
@@ -84,12 +98,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // As the materialize job does: a fresh record with the scan's
         // verdicts. Read once whole and once in short pieces.
         FileRows fresh;
-        const MaterializeResult result =
-            materializeRange(plainDevice(bytes).get(), scanned.sectionStart, length, scanned, fresh);
+        const auto plainRaw = plainDevice(bytes);
+        std::unique_ptr<QIODevice> plainDecoded;
+        const MaterializeResult result = materializeRange(sectionDevice(plainRaw.get(), scanned, plainDecoded),
+                                                          scanned.sectionStart, length, scanned, fresh);
         checkMaterialized(scanned, fresh, result);
         FileRows pieces;
-        const MaterializeResult piecesResult =
-            materializeRange(chunkyDevice(bytes, rng).get(), scanned.sectionStart, length, scanned, pieces);
+        const auto chunkyRaw = chunkyDevice(bytes, rng);
+        std::unique_ptr<QIODevice> chunkyDecoded;
+        const MaterializeResult piecesResult = materializeRange(sectionDevice(chunkyRaw.get(), scanned, chunkyDecoded),
+                                                                scanned.sectionStart, length, scanned, pieces);
         checkSameMaterialized(fresh, result, pieces, piecesResult);
 
         FUZZ_CHECK(!fresh.parseFailed || (fresh.rows.isEmpty() && fresh.hunks.isEmpty()));

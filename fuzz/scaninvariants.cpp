@@ -88,12 +88,31 @@ void checkScan(const ScanOutcome& o, std::int64_t size)
     if (size <= 0 || o.message == QLatin1String("UTF-16 encoded patches are not supported"))
         FUZZ_CHECK(o.files.isEmpty() && o.commits.isEmpty());
 
+    // Sections follow one another: in the patch, and inside an encoded
+    // part in its decoded bytes, the part's raw text after what came before.
     std::int64_t previousEnd = 0;
+    std::int64_t partStart = -1;
+    std::int64_t previousInPart = 0;
     for (qsizetype i = 0; i < o.files.size(); ++i) {
         const DiffFile& f = o.files[i];
         checkFile(f, size);
-        FUZZ_CHECK_MSG(f.sectionStart >= previousEnd, qPrintable(QStringLiteral("file %1").arg(i)));
-        previousEnd = f.sectionEnd;
+        const MimePart& part = f.mimePart();
+        if (part.isEncoded()) {
+            FUZZ_CHECK(0 <= part.rawStart && part.rawStart <= part.rawEnd && part.rawEnd <= size);
+            FUZZ_CHECK(f.sectionEnd <= part.rawEnd - part.rawStart + 1);
+            if (part.rawStart != partStart) {
+                FUZZ_CHECK_MSG(part.rawStart >= previousEnd, qPrintable(QStringLiteral("file %1").arg(i)));
+                partStart = part.rawStart;
+                previousInPart = 0;
+            }
+            FUZZ_CHECK_MSG(f.sectionStart >= previousInPart, qPrintable(QStringLiteral("file %1").arg(i)));
+            previousInPart = f.sectionEnd;
+            previousEnd = part.rawEnd;
+        } else {
+            FUZZ_CHECK_MSG(f.sectionStart >= previousEnd, qPrintable(QStringLiteral("file %1").arg(i)));
+            previousEnd = f.sectionEnd;
+            partStart = -1;
+        }
         FUZZ_CHECK(f.commitIndex >= -1 && f.commitIndex < o.commits.size());
         if (f.commitIndex >= 0)
             FUZZ_CHECK(o.commits[f.commitIndex].fileIndices.contains(int(i)));

@@ -16,7 +16,9 @@ QString fileDetailText(const DiffFile& file, const FileRows* rows)
     if (!rows)
         return fileDetailText(file);
     DiffFile shown = file;
-    if (!rows->note.isEmpty())
+    // What the scan found cutting a file short (a damaged mail part) says
+    // more than the rows' own failure to read the cut hunk.
+    if (!rows->note.isEmpty() && (file.note().isEmpty() || !file.truncated))
         shown.setNote(rows->note);
     shown.truncated = file.truncated || rows->truncated;
     shown.noTextChanges = rows->noTextChanges;

@@ -3,7 +3,6 @@
 #include "materialize/materializer.h"
 #include "materialize/sectionfile.h"
 
-#include <QFile>
 
 #include <algorithm>
 
@@ -33,14 +32,15 @@ MaterializeJob makeMaterializeJob(const QString& patchPath, const ScanOutcome& o
     job.noTextChanges = file.noTextChanges;
     job.lineEndingOnly = file.lineEndingOnly;
     job.whitespaceOnly = file.whitespaceOnly;
+    job.part = file.mimePart();
     return job;
 }
 
 std::shared_ptr<FileRows> runMaterialize(const MaterializeJob& job, const std::atomic<bool>* cancelFlag)
 {
     auto result = std::make_shared<FileRows>();
-    QFile patch;
-    switch (openSection(job.patchPath, job.patchSize, job.patchModifiedMs, job.sectionStart, patch)) {
+    OpenedSection patch;
+    switch (openSection(job.patchPath, job.patchSize, job.patchModifiedMs, {job.sectionStart, job.part}, patch)) {
     case SectionOpen::Opened:
         break;
     case SectionOpen::Unopenable:
@@ -56,8 +56,11 @@ std::shared_ptr<FileRows> runMaterialize(const MaterializeJob& job, const std::a
     result->noTextChanges = job.noTextChanges;
     result->lineEndingOnly = job.lineEndingOnly;
     result->whitespaceOnly = job.whitespaceOnly;
-    const MaterializeResult outcome =
-        materializeFile(&patch, std::max<std::int64_t>(0, job.sectionEnd - job.sectionStart), result.get(), cancelFlag);
+    const std::int64_t length = std::max<std::int64_t>(0, job.sectionEnd - job.sectionStart);
+    // A declared charset decodes the rows; otherwise it is detected.
+    const MaterializeResult outcome = job.part.charset.isEmpty()
+        ? materializeFile(patch.device(), length, result.get(), cancelFlag)
+        : materializeFileIn(patch.device(), length, job.part.charset, result.get(), cancelFlag);
     if (!outcome.ok && !outcome.message.isEmpty())
         setFailure(*result, outcome.message);
     result->sectionStart = job.sectionStart;

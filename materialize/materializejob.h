@@ -27,6 +27,8 @@ struct MaterializeJob {
     bool noTextChanges = false;
     bool lineEndingOnly = false;
     bool whitespaceOnly = false;
+    // The mail part the section lies in: its decoding, its declared charset.
+    MimePart part;
 };
 
 // A job for file `fileIndex` of `outcome` (which must hold it).

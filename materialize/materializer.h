@@ -25,5 +25,10 @@ struct MaterializeResult {
 // hunks, encoding, flags and widths; `cancelFlag` may be null.
 MaterializeResult materializeFile(QIODevice* device, std::int64_t length, FileRows* file,
                                   const std::atomic<bool>* cancelFlag);
+// The same in a known encoding, a charset the mail part declares
+// (scan/encoding.h names the ones decoded): nothing is detected, and
+// `encoding` is the file's encoding.
+MaterializeResult materializeFileIn(QIODevice* device, std::int64_t length, const QString& encoding, FileRows* file,
+                                    const std::atomic<bool>* cancelFlag);
 
 }  // namespace patch

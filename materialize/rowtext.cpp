@@ -32,7 +32,8 @@ RowTextDecoder::RowTextDecoder(const QString& encoding)
 {
     if (encoding == QLatin1String(kEncodingUtf8) || encoding == QLatin1String(kEncodingUtf8Bom))
         m_kind = Kind::Utf8;
-    else if (encoding == QLatin1String(kEncodingGb18030) || encoding == QLatin1String(kEncodingAnsi))
+    else if (encoding == QLatin1String(kEncodingGb18030) || encoding == QLatin1String(kEncodingAnsi)
+             || encoding == QLatin1String(kCharsetWindows1252))
         m_kind = Kind::Other;
     else
         m_kind = Kind::Latin1;

@@ -44,6 +44,25 @@ struct WalkSeed {
     bool whitespaceOnly;
 };
 
+// Empties `file` for a walk over `device`; false, with `result` saying why,
+// when there is no record or no device.
+bool startWalk(QIODevice* device, FileRows* file, MaterializeResult& result)
+{
+    if (!file) {
+        result.message = QString::fromLatin1(kNoFileRecord);
+        return false;
+    }
+    clearMaterialized(*file);
+    file->parseFailed = false;
+    if (!device) {
+        file->truncated = true;
+        file->parseFailed = true;
+        result.message = QString::fromLatin1(kCouldNotRead);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 MaterializeResult SectionWalk::run()
@@ -66,18 +85,8 @@ MaterializeResult materializeFile(QIODevice* device, std::int64_t length, FileRo
                                   const std::atomic<bool>* cancelFlag)
 {
     MaterializeResult result;
-    if (!file) {
-        result.message = QString::fromLatin1(kNoFileRecord);
+    if (!startWalk(device, file, result))
         return result;
-    }
-    clearMaterialized(*file);
-    file->parseFailed = false;
-    if (!device) {
-        file->truncated = true;
-        file->parseFailed = true;
-        result.message = QString::fromLatin1(kCouldNotRead);
-        return result;
-    }
     length = std::max<std::int64_t>(0, length);
     const std::int64_t start = device->pos();
     const WalkSeed seed(*file);
@@ -112,6 +121,18 @@ MaterializeResult materializeFile(QIODevice* device, std::int64_t length, FileRo
     if (!device->seek(start))
         return couldNotRead();
     return SectionWalk(device, start, length, *file, cancelFlag, SectionWalk::Decoding::Known).run();
+}
+
+MaterializeResult materializeFileIn(QIODevice* device, std::int64_t length, const QString& encoding, FileRows* file,
+                                    const std::atomic<bool>* cancelFlag)
+{
+    MaterializeResult result;
+    if (!startWalk(device, file, result))
+        return result;
+    file->encoding = encoding;
+    return SectionWalk(device, device->pos(), std::max<std::int64_t>(0, length), *file, cancelFlag,
+                       SectionWalk::Decoding::Known)
+        .run();
 }
 
 }  // namespace patch

@@ -4,15 +4,30 @@
 
 namespace patch {
 
-SectionOpen openSection(const QString& patchPath, std::int64_t patchSize, std::int64_t patchModifiedMs,
-                        std::int64_t sectionStart, QFile& file)
+SectionPlace sectionPlaceOf(const DiffFile& file)
 {
-    const platform::OpenedFile opened = platform::openRegularFile(patchPath, file);
-    if (!opened.ok)
+    SectionPlace place;
+    place.start = file.sectionStart;
+    place.part = file.mimePart();
+    return place;
+}
+
+SectionOpen openSection(const QString& patchPath, std::int64_t patchSize, std::int64_t patchModifiedMs,
+                        const SectionPlace& place, OpenedSection& opened)
+{
+    const platform::OpenedFile file = platform::openRegularFile(patchPath, opened.file);
+    if (!file.ok)
         return SectionOpen::Unopenable;
-    if (opened.size != patchSize || opened.modifiedMs != patchModifiedMs)
+    if (file.size != patchSize || file.modifiedMs != patchModifiedMs)
         return SectionOpen::Changed;
-    if (sectionStart < 0 || !file.seek(sectionStart))
+    if (place.start < 0)
+        return SectionOpen::Unseekable;
+    if (!place.part.isEncoded())
+        return opened.file.seek(place.start) ? SectionOpen::Opened : SectionOpen::Unseekable;
+    if (place.part.rawStart < 0 || place.part.rawEnd > patchSize)
+        return SectionOpen::Unseekable;
+    opened.decoded = std::make_unique<DecodedPartDevice>(&opened.file, place.part);
+    if (opened.decoded->failed() || !opened.decoded->seek(place.start))
         return SectionOpen::Unseekable;
     return SectionOpen::Opened;
 }

@@ -3,22 +3,49 @@
 // to be the one that was scanned (its size and modification time) and
 // positioned at the section's first byte. The rows job and copying a section
 // both start here; each words the outcome its own way.
+//
+// A section inside an encoded mail part is read through the part's decoder
+// (scan/partdevice.h): the device handed out then reads the part's decoded
+// bytes, positioned at the section's first decoded byte, and the section's
+// start and end are offsets in them.
+
+#include "scan/partdevice.h"
+#include "scan/records.h"
 
 #include <QFile>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 namespace patch {
 
 enum class SectionOpen : std::uint8_t {
-    Opened,      // `file` is open at the section's first byte
+    Opened,      // the section's device is open at the section's first byte
     Unopenable,  // the patch could not be opened
     Changed,     // it is not the patch that was scanned
     Unseekable,  // the section's first byte could not be reached
 };
 
+// Where a section lies: its start (in the patch, or in the decoded part)
+// and the part, empty for a plain patch.
+struct SectionPlace {
+    std::int64_t start = 0;
+    MimePart part;
+};
+
+SectionPlace sectionPlaceOf(const DiffFile& file);
+
+// The opened section: the patch, and the decoder over it when the section
+// lies in an encoded part.
+struct OpenedSection {
+    QFile file;
+    std::unique_ptr<DecodedPartDevice> decoded;
+
+    QIODevice* device() { return decoded ? static_cast<QIODevice*>(decoded.get()) : &file; }
+};
+
 SectionOpen openSection(const QString& patchPath, std::int64_t patchSize, std::int64_t patchModifiedMs,
-                        std::int64_t sectionStart, QFile& file);
+                        const SectionPlace& place, OpenedSection& opened);
 
 }  // namespace patch

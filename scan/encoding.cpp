@@ -195,6 +195,23 @@ QString detectLinesEncoding(QIODevice* device, std::int64_t length, const std::a
     return detectInBlocks(device, length, cancelFlag, cancelledOut, false);
 }
 
+QString decodeWindows1252(const QByteArray& bytes)
+{
+    // 0x80 to 0x9F; the five the code page leaves undefined read as in Latin-1.
+    static constexpr char16_t kHigh[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *out++ = (b >= 0x80 && b < 0xA0) ? QChar(kHigh[b - 0x80]) : QChar(b);
+    }
+    return text;
+}
+
 QString decodeText(const QByteArray& bytes, const QString& name)
 {
     if (name == QLatin1String(kEncodingUtf8) || name == QLatin1String(kEncodingUtf8Bom))
@@ -203,6 +220,8 @@ QString decodeText(const QByteArray& bytes, const QString& name)
         return platform::codePageDecode(platform::CodePageId::Gb18030, bytes);
     if (name == QLatin1String(kEncodingAnsi))
         return platform::codePageDecode(platform::CodePageId::Ansi, bytes);
+    if (name == QLatin1String(kCharsetWindows1252))
+        return decodeWindows1252(bytes);
     return QString::fromLatin1(bytes);
 }
 

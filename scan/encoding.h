@@ -18,6 +18,10 @@ inline constexpr const char kEncodingUtf8Bom[] = "UTF-8 BOM";
 inline constexpr const char kEncodingGb18030[] = "GB18030";
 inline constexpr const char kEncodingAnsi[] = "CP_ACP";
 inline constexpr const char kEncodingLatin1[] = "Latin-1";
+// Charsets a mail part declares, by the names the encoding line shows.
+inline constexpr const char kCharsetUtf8[] = "UTF-8";
+inline constexpr const char kCharsetLatin1[] = "ISO-8859-1";
+inline constexpr const char kCharsetWindows1252[] = "windows-1252";
 
 // No byte above 0x7F: every candidate encoding reads such bytes the same way.
 inline bool isAscii(const char* data, qsizetype size)
@@ -64,7 +68,9 @@ inline bool startsWithUtf8Bom(const char* data, qsizetype size)
 {
     return size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0;
 }
+// Any other name reads as Latin-1.
 QString decodeText(const QByteArray& bytes, const QString& name);
+QString decodeWindows1252(const QByteArray& bytes);
 inline QString decodeDetected(const QByteArray& bytes) { return decodeText(bytes, detectEncoding(bytes)); }
 
 }  // namespace patch

@@ -259,6 +259,18 @@ ScanOutcome scanPatchInPieces(QIODevice* device, std::int64_t size, const PatchO
         runPiece(tasks[i]);
     joinPieces(threads);
 
+    // A MIME mail's parts and encodings are not carried across cuts: a
+    // piece that met one stopped there, and the patch is scanned on one
+    // thread. Every MIME mail's header lies in the piece of its separator,
+    // so a piece that begins inside such a mail follows one that met it.
+    for (const PieceTask& task : tasks) {
+        if (task.result.needsOneThread) {
+            r.fellBack = true;
+            r.metMime = true;
+            return scanPatch(device, size, cancelFlag, options.scan);
+        }
+    }
+
     ScanOutcome out;
     // One allocation for the merged list: grown by doubling it would hold
     // up to twice the records of a million-file patch.

@@ -48,6 +48,7 @@ struct PieceReport {
     int pieces = 1;
     int threadsStarted = 0;
     bool fellBack = false;  // a piece could not be opened or trusted: scanned again on one thread
+    bool metMime = false;   // the fall back was for a MIME mail, which pieces leave to one thread
 };
 
 struct ScanEdge;

@@ -95,9 +95,25 @@ void DiffFile::setHunkDigests(QList<HunkDigest> digests)
     writeRare([&](RareFileData& rare) { rare.digests = std::move(digests); });
 }
 
+const MimePart& DiffFile::mimePart() const
+{
+    static const MimePart kNoPart;
+    return m_rare ? m_rare->part : kNoPart;
+}
+
+void DiffFile::setMimePart(const MimePart& part)
+{
+    if (part.isEmpty() && !m_rare)
+        return;
+    writeRare([&](RareFileData& rare) { rare.part = part; });
+}
+
+// A truncated file keeps the rows that were read beside the note naming
+// what cut it short.
 bool DiffFile::needsMaterializing() const
 {
-    return !binary && !symlink && note().isEmpty() && status != FileStatus::Unsupported && (hunkCount > 0 || truncated);
+    return !binary && !symlink && (note().isEmpty() || truncated) && status != FileStatus::Unsupported
+        && (hunkCount > 0 || truncated);
 }
 
 }  // namespace patch

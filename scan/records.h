@@ -58,6 +58,31 @@ struct HunkDigest {
     std::int32_t removed = 0;
 };
 
+// How the bytes of a mail part are written (Content-Transfer-Encoding).
+// An unknown name reads as Identity, as `git am` reads it.
+enum class TransferEncoding : std::uint8_t { Identity = 0, QuotedPrintable = 1, Base64 = 2 };
+
+// The mail part a file section lies in, when that changes how its bytes
+// read back: a transfer encoding, or a declared charset other than UTF-8.
+// With an encoding, the section's start and end are offsets in the part's
+// decoded bytes, and [rawStart, rawEnd) is the part's body in the patch:
+// whoever reads the section decodes the body from rawStart up to the
+// section's end. Without one, they are offsets in the patch as usual.
+struct MimePart {
+    std::int32_t rawStart = -1;
+    std::int32_t rawEnd = -1;
+    TransferEncoding encoding = TransferEncoding::Identity;
+    QString charset;  // the canonical name of the declared charset; empty: detect
+
+    bool isEmpty() const { return encoding == TransferEncoding::Identity && charset.isEmpty(); }
+    bool isEncoded() const { return encoding != TransferEncoding::Identity; }
+    bool operator==(const MimePart& o) const
+    {
+        return rawStart == o.rawStart && rawEnd == o.rawEnd && encoding == o.encoding && charset == o.charset;
+    }
+    bool operator!=(const MimePart& o) const { return !(*this == o); }
+};
+
 // What few files of a patch have, behind one pointer shared between copies
 // of a record: the old and new paths where they differ from the display
 // path (renames, one-sided files of odd headers), a gitlink's commits, a
@@ -69,11 +94,12 @@ struct RareFileData : QSharedData {
     QString newSubmoduleCommit;
     QString note;
     QList<HunkDigest> digests;
+    MimePart part;
 
     bool isEmpty() const
     {
         return oldPath.isEmpty() && newPath.isEmpty() && oldSubmoduleCommit.isEmpty() && newSubmoduleCommit.isEmpty()
-            && note.isEmpty() && digests.isEmpty();
+            && note.isEmpty() && digests.isEmpty() && part.isEmpty();
     }
 };
 
@@ -109,6 +135,10 @@ struct DiffFile {
     // (ScanOptions::keepDigests); otherwise empty.
     const QList<HunkDigest>& hunkDigests() const;
     void setHunkDigests(QList<HunkDigest> digests);
+
+    // The mail part the section lies in; empty for a plain patch.
+    const MimePart& mimePart() const;
+    void setMimePart(const MimePart& part);
 
     // The scan found something to build rows from.
     bool needsMaterializing() const;
@@ -159,6 +189,9 @@ struct CommitMessage {
     std::uint8_t indent = 0;  // leading blanks each line loses (git log indents by 4)
     bool fromQuoted = false;  // an mbox body: ">From " lines (any number of '>') lose one '>'
     bool cut = false;         // the message went on past kMaxCommitMessage; the rest is dropped
+    // The encoded mail part the message lies in, if any: then start and end
+    // are offsets in its decoded bytes (scan/partdevice.h reads them).
+    MimePart part;
 };
 
 inline constexpr std::int64_t kMaxCommitMessage = 65536;

@@ -113,12 +113,19 @@ bool Scanner::startChecks(std::int64_t& start)
 
 QByteArrayView Scanner::lookahead()
 {
-    const PatchLineView* next = m_reader->peekView();
+    const PatchLineView* next = peekLine();
     return next ? withoutCr(next->bytes()) : QByteArrayView();
 }
 
 Scanner::Next Scanner::apply(const PatchLineView& line, QByteArrayView l)
 {
+    // Inside a multipart, a delimiter line ends the part in every state.
+    if (Q_UNLIKELY(!m_mime.delimiters.isEmpty()) && !m_partLines && firstByte(l) == '-') {
+        qsizetype level = 0;
+        bool closing = false;
+        if (isDelimiter(l, level, closing))
+            return delimiterLine(line, level, closing);
+    }
     switch (m_state) {
     case State::Preamble: return preamble(line, l);
     case State::MailHeader: return mailHeader(line, l);
@@ -131,6 +138,9 @@ Scanner::Next Scanner::apply(const PatchLineView& line, QByteArrayView l)
     case State::BrzHeader: return brzHeader(line, l);
     case State::IndentedMessage: return indentedMessage(line, l);
     case State::HgMessage: return hgMessage(line, l);
+    case State::PartHeader: return partHeader(line, l);
+    case State::PartSkip: return partSkip(line, l);
+    case State::PartHunkBody: return hunkBody(line, l);
     }
     return Next::Read;
 }

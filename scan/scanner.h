@@ -65,6 +65,7 @@ struct ScanPiece {
     ScanTally tally;
     bool beganCommit = false;  // a mailbox separator began a commit, the cut line's included
     bool commitOpen = false;   // the commit open after the cut line
+    bool needsOneThread = false;  // a MIME mail was met; the piece stopped there
     CommitInfo openCommit;
     ScanEdge atStart;  // after the first line (pieces after the first)
     ScanEdge atCut;    // after the cut line (pieces before the last)

@@ -35,7 +35,8 @@ void Scanner::hunkStart(QByteArrayView l)
     }
     m_hunk = digestOpenedBy(h);
     m_lastOld = m_lastNew = false;
-    m_state = State::HunkBody;
+    // In a multipart each hunk line is first tested for a delimiter.
+    m_state = m_mime.delimiters.isEmpty() || m_partLines ? State::HunkBody : State::PartHunkBody;
 }
 
 // Every line of a hunk passes here: the common case stays in this one
@@ -87,9 +88,9 @@ void Scanner::subprojectLine(QByteArrayView l)
 void Scanner::completeHunk()
 {
     // A no-newline marker right after belongs to the last line.
-    const PatchLineView* next = m_reader->peekView();
+    const PatchLineView* next = peekLine();
     if (next && isNoNewlineMarker(next->data, static_cast<std::size_t>(next->length))) {
-        m_reader->nextView();
+        takeLine();
         foldNoNewline(m_hunk, m_lastOld, m_lastNew);
     }
     m_digests.push_back(m_hunk);

@@ -6,12 +6,15 @@
 //   scannerhunks.cpp     hunk headers and hunk bodies
 //   scannermail.cpp      mailbox separators, mail headers and commits
 //   scannerlogs.cpp      commits of git, Mercurial and Breezy logs
+//   scannermime.cpp      MIME headers, multipart delimiters and encoded parts
+//                        (whose decoded lines scan/partlines.h hands out)
 //   scannerverdicts.cpp  a finished file's verdicts and the end of the patch
 //   scanneredges.cpp     the edges of a piece, for the scan on several threads
 
 #include "scan/fileheader.h"
 #include "scan/hunkfold.h"
 #include "scan/linereader.h"
+#include "scan/mimestate.h"
 #include "scan/pathstore.h"
 #include "scan/records.h"
 #include "scan/scanner.h"
@@ -61,6 +64,12 @@ private:
         BrzHeader,
         IndentedMessage,
         HgMessage,
+        // A MIME part's header after a delimiter line; a part that holds no
+        // text; HunkBody inside a multipart, where each line is first tested
+        // for a delimiter (scannermime.cpp).
+        PartHeader,
+        PartSkip,
+        PartHunkBody,
     };
     // What a rule asks the main loop to do next.
     enum class Next { Read, Reexamine, Stop };
@@ -87,6 +96,8 @@ private:
     bool isMail(QByteArrayView l) const;
     bool isLogStart(QByteArrayView l);
     bool endsLogHeader(QByteArrayView l);
+    // A mailbox separator, also where isMail is false (inside an encoded part).
+    bool isSeparatorLine(QByteArrayView l) const;
 
     // Shared transitions; each returns the rule's verdict.
     void openFirstFile(const PatchLineView& line, QByteArrayView l);
@@ -106,6 +117,26 @@ private:
     void beginCommit(QByteArrayView l);
     void flushCommit();
     void keepLinkedCommit();
+
+    // MIME (scan/scannermime.cpp).
+    void beginMailMime();
+    bool mimeMailHeaderLine(const PatchLineView& line, QByteArrayView l, Next& next);
+    bool takeMimeField(QByteArrayView l);
+    void flushMimeField();
+    bool isDelimiter(QByteArrayView l, qsizetype& level, bool& closing) const;
+    bool endsEncodedPart(QByteArrayView raw) const;
+    Next delimiterLine(const PatchLineView& line, qsizetype level, bool closing);
+    Next partHeader(const PatchLineView& line, QByteArrayView l);
+    Next partSkip(const PatchLineView& line, QByteArrayView l);
+    Next readEncodedPart(const PatchLineView& line, bool holdsMessage);
+    void setPartEnd(std::int64_t end, bool holdsMessage);
+    void endMime();
+    void recordMimePart(DiffFile& file) const;
+    // A piece that meets MIME leaves the patch to the one-thread scan.
+    bool markOneThread();
+    // The next line and taking it, from the decoded part while one is read.
+    const PatchLineView* peekLine();
+    const PatchLineView* takeLine();
     void endOfPatch();
     bool pieceEdge(std::int64_t offset, bool firstLine);
     ScanEdge edge() const;
@@ -140,6 +171,9 @@ private:
     // The mail header that an indented line continues, if any.
     QString* m_continuation = nullptr;
     std::int64_t m_commitLine = -1;  // offset of the separator that began the open commit
+
+    MimeScan m_mime;
+    PartLines* m_partLines = nullptr;  // the encoded part being read, if any
 
     std::int32_t m_headerLines = 0;
     std::int32_t m_completedHunks = 0;

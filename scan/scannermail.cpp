@@ -19,6 +19,12 @@ bool mayBeMailSeparator(QByteArrayView l) { return startsWithText(l, "From "); }
 
 bool Scanner::isMail(QByteArrayView l) const
 {
+    // The decoded lines of an encoded part never begin a mail.
+    return !m_partLines && isSeparatorLine(l);
+}
+
+bool Scanner::isSeparatorLine(QByteArrayView l) const
+{
     return mayBeMailSeparator(l) && isMailSeparator(l.toByteArray());
 }
 
@@ -26,6 +32,9 @@ Scanner::Next Scanner::mailHeader(const PatchLineView& line, QByteArrayView l)
 {
     if (const char* message = refusal(l))
         return refuse(message);
+    Next mime = Next::Read;
+    if (mimeMailHeaderLine(line, l, mime))
+        return mime;
     if (m_continuation && (firstByte(l) == ' ' || firstByte(l) == '\t')) {
         *m_continuation += QLatin1Char(' ');
         *m_continuation += QString::fromUtf8(l.trimmed());
@@ -53,7 +62,9 @@ Scanner::Next Scanner::mailHeader(const PatchLineView& line, QByteArrayView l)
 
 Scanner::Next Scanner::newMail(const PatchLineView& line, QByteArrayView l)
 {
+    endMime();
     finishFile(line.offset);
+    beginMailMime();
     flushCommit();
     beginCommit(l);
     m_commitLine = line.offset;

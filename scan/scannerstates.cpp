@@ -236,6 +236,7 @@ Scanner::Next Scanner::onlyIn(const PatchLineView& line, QByteArrayView l, bool 
     entry.setNote(sentence);
     entry.sectionStart = line.offset;
     entry.sectionEnd = line.offset + line.length;
+    recordMimePart(entry);
     linkToCommit(entry);
     m_out.files.append(std::move(entry));
     ++m_acceptedFiles;

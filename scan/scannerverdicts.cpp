@@ -51,6 +51,7 @@ void Scanner::finishFile(std::int64_t end)
     f.removed = b.removedSum;
     f.sectionEnd = static_cast<std::int32_t>(end);
     f.setDisplayPath(m_paths.keep(f.displayPath()));
+    recordMimePart(f);
     linkToCommit(f);
     const bool refused = b.refused;
     m_out.files.append(std::move(f));
@@ -67,7 +68,8 @@ void Scanner::endOfPatch()
         keepLinkedCommit();
         return;
     }
-    if (m_state == State::HunkBody)
+    endMime();
+    if (m_state == State::HunkBody || m_state == State::PartHunkBody)
         m_file.file.truncated = true;
     finishFile(m_size);
     flushCommit();

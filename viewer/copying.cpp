@@ -132,8 +132,8 @@ QByteArray Quillmere::readSection(const DiffFile& file, QString* error, bool* tr
     const QString path = contextPath();
     if (path.isEmpty())
         return {};
-    QFile f;
-    switch (openSection(path, outcome()->patchSize, outcome()->modifiedMs, file.sectionStart, f)) {
+    OpenedSection section;
+    switch (openSection(path, outcome()->patchSize, outcome()->modifiedMs, sectionPlaceOf(file), section)) {
     case SectionOpen::Opened:
         break;
     case SectionOpen::Changed:
@@ -150,7 +150,7 @@ QByteArray Quillmere::readSection(const DiffFile& file, QString* error, bool* tr
     QByteArray bytes(n, Qt::Uninitialized);
     qint64 got = 0;
     while (got < n) {
-        const qint64 r = f.read(bytes.data() + got, n - got);
+        const qint64 r = section.device()->read(bytes.data() + got, n - got);
         if (r <= 0)
             break;
         got += r;
@@ -178,7 +178,8 @@ void Quillmere::copySection(int i)
     if (bytes.isEmpty())
         return;
     const QString known = m_session->encodingOf(i);
-    const QString encoding = !known.isEmpty() ? known : detectEncoding(bytes);
+    const QString declared = file.mimePart().charset;
+    const QString encoding = !known.isEmpty() ? known : !declared.isEmpty() ? declared : detectEncoding(bytes);
     setClipboardText(decodeText(bytes, encoding));
     showMessage(truncated ? QStringLiteral("Copied the first 4 MB of the file section")
                           : QStringLiteral("Copied file section"));

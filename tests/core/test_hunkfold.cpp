@@ -6,8 +6,10 @@
 #include "scan/bytes.h"
 #include "scan/hunkfold.h"
 #include "scan/hunkheader.h"
+#include "scan/partdevice.h"
 #include "scan/widebytes.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -160,7 +162,16 @@ int compareWithReference(const QByteArray& patch, ShapeCounts& shapes, const QSt
     for (const DiffFile& f : o.files) {
         if (f.truncated)
             continue;  // an unreadable hunk ends what the scan digests
-        const QByteArrayView section = QByteArrayView(patch).sliced(f.sectionStart, f.sectionEnd - f.sectionStart);
+        // A section in an encoded mail part is read decoded, as the rows are.
+        QByteArray section = patch.mid(f.sectionStart, f.sectionEnd - f.sectionStart);
+        if (f.mimePart().isEncoded()) {
+            QBuffer raw;
+            raw.setData(patch);
+            raw.open(QIODevice::ReadOnly);
+            DecodedPartDevice decoded(&raw, f.mimePart());
+            decoded.seek(f.sectionStart);
+            section = decoded.read(f.sectionEnd - f.sectionStart);
+        }
         const QList<HunkDigest> expected = referenceDigests(section, shapes);
         const QString where = what + QLatin1String(": ") + f.displayPath();
         if (expected.size() != f.hunkDigests().size()) {

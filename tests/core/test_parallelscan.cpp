@@ -48,7 +48,8 @@ QByteArray gitFile(const QByteArray& name, int hunks = 1)
 }
 
 // Scans `bytes` in 2 to 16 pieces and fails on the first outcome that differs
-// from the one-thread scan or had to fall back to it. Returns the largest
+// from the one-thread scan or had to fall back to it for any reason but a
+// MIME mail, which the pieces leave to one thread. Returns the largest
 // number of pieces any of the scans was cut into.
 int expectSameAllWays(const QByteArray& bytes, const ScanOutcome& whole)
 {
@@ -57,7 +58,7 @@ int expectSameAllWays(const QByteArray& bytes, const ScanOutcome& whole)
         PieceReport report;
         const ScanOutcome cut = scanBytesInPieces(bytes, finePieces(pieces), &report);
         const QString difference = outcomeDifference(whole, cut);
-        if (!difference.isEmpty() || report.fellBack) {
+        if (!difference.isEmpty() || (report.fellBack && !report.metMime)) {
             QTest::qFail(qPrintable(QStringLiteral("%1 pieces: %2").arg(pieces).arg(
                              report.fellBack ? QStringLiteral("fell back") : difference)),
                          __FILE__, __LINE__);

@@ -115,7 +115,8 @@ namespace {
 constexpr int kPieceCounts[] = {3, kMaxScanThreads};
 
 // Reports a scan in pieces that disagrees with the one-thread scan, or had to
-// fall back to it, as a failure of the running test.
+// fall back to it for any reason but a MIME mail, as a failure of the
+// running test.
 void expectSameInPieces(const ScanOutcome& whole, const std::function<ScanOutcome(const PieceOptions&, PieceReport*)>& scan,
                         const char* file, int line)
 {
@@ -125,7 +126,7 @@ void expectSameInPieces(const ScanOutcome& whole, const std::function<ScanOutcom
         options.scan.keepDigests = true;  // as the whole scans of these helpers
         const ScanOutcome inPieces = scan(options, &report);
         const QString difference = outcomeDifference(whole, inPieces);
-        if (!difference.isEmpty() || report.fellBack) {
+        if (!difference.isEmpty() || (report.fellBack && !report.metMime)) {
             const QString message = QStringLiteral("scan in %1 pieces (%2 planned) %3")
                                         .arg(report.pieces)
                                         .arg(pieces)

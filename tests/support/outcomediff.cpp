@@ -22,6 +22,10 @@ private:
     static QString text(const SmallText& s) { return text(s.text()); }
     static QString text(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
     static QString text(FileStatus s) { return QString::number(int(s)); }
+    static QString text(const MimePart& p)
+    {
+        return QStringLiteral("{%1, %2, %3, %4}").arg(p.rawStart).arg(p.rawEnd).arg(int(p.encoding)).arg(p.charset);
+    }
     static QString text(const LineDigest& d) { return QStringLiteral("{%1, %2}").arg(d.hash).arg(d.lines); }
     static QString text(const QList<int>& l)
     {
@@ -83,6 +87,7 @@ void compareFile(Differ& d, const DiffFile& x, const DiffFile& y)
     d.field("hunkCount", x.hunkCount, y.hunkCount);
     d.field("hunkDigests", x.hunkDigests().size(), y.hunkDigests().size());
     d.field("note", x.note(), y.note());
+    d.field("mimePart", x.mimePart(), y.mimePart());
 }
 
 }  // namespace
@@ -123,6 +128,7 @@ QString outcomeDifference(const ScanOutcome& a, const ScanOutcome& b)
         d.field("added", x.added, y.added);
         d.field("removed", x.removed, y.removed);
         d.field("fileIndices", x.fileIndices, y.fileIndices);
+        d.field("message part", x.message.part, y.message.part);
     }
     return d.result();
 }

@@ -30,6 +30,19 @@ void writeFile(JsonStream& json, const DiffFile& f, std::int64_t patchSize)
     json.value("letter", statusLetter(f.status));
     json.value("lineEndingOnly", f.lineEndingOnly);
     json.value("longestLine", 0);
+    // Only for a section in a MIME part: its offsets are then decoded ones
+    // when the part is encoded.
+    if (!f.mimePart().isEmpty()) {
+        const MimePart& part = f.mimePart();
+        json.beginObject("mimePart");
+        json.value("charset", part.charset);
+        json.value("encoding", part.encoding == TransferEncoding::Base64            ? QStringLiteral("base64")
+                                   : part.encoding == TransferEncoding::QuotedPrintable ? QStringLiteral("quoted-printable")
+                                                                                        : QStringLiteral("identity"));
+        json.value("rawEnd", static_cast<qint64>(part.rawEnd));
+        json.value("rawStart", static_cast<qint64>(part.rawStart));
+        json.endObject();
+    }
     json.value("newMode", f.newMode);
     json.value("newPath", f.newPath());
     json.value("newSubmoduleCommit", f.newSubmoduleCommit());
