@@ -12,6 +12,7 @@
 #include "scan/parallelscan.h"
 
 #include "platform/thread.h"
+#include "scan/commitmessage.h"
 #include "scan/piececut.h"
 #include "scan/scanner.h"
 
@@ -142,16 +143,20 @@ bool PieceMerge::add(PieceTask& task, const PieceTask* previous, bool last, bool
     // Before the verdict a piece fails only where the scan stops: the rest
     // of the patch is never looked at.
     if (piece.outcome.failed) {
-        if (m_carrying && !m_carried.fileIndices.isEmpty())
+        if (m_carrying && !m_carried.fileIndices.isEmpty()) {
+            endCommitMessage(m_carried.message, m_carried.message.start);
             m_out.commits.append(std::move(m_carried));
+        }
         m_out.failed = true;
         m_out.message = piece.outcome.message;
         done = true;
         return true;
     }
     if (last) {
-        if (m_carrying)
+        if (m_carrying) {
+            endCommitMessage(m_carried.message, m_size);
             m_out.commits.append(std::move(m_carried));
+        }
         concludeScan(m_out, m_size, m_tally);
         done = true;
         return true;
@@ -189,6 +194,8 @@ int PieceMerge::takeFiles(ScanPiece& piece)
         }
     }
     if (m_carrying && piece.beganCommit) {
+        // A cover letter's message runs on across the cut to the next mail.
+        endCommitMessage(m_carried.message, piece.firstCommitLine);
         m_out.commits.append(std::move(m_carried));
         m_carried = CommitInfo();
         m_carrying = false;

@@ -49,6 +49,7 @@ ScanOutcome Scanner::run()
     std::int64_t start = m_range.begin;
     if (start == 0 && !startChecks(start))
         return m_out;
+    m_firstLine = start;
     PatchLineReader reader(m_device, m_size - start, start);
     m_reader = &reader;
     std::int32_t linesSeen = 0;
@@ -75,6 +76,9 @@ ScanOutcome Scanner::run()
         } while (next == Next::Reexamine);
         if (next == Next::Stop)
             return m_out;
+        // The line last taken: a no-newline marker a rule consumed is
+        // the line before the next one.
+        m_afterBlank = line.length == 0 || (line.length == 1 && line.data[0] == '\r');
         if (Q_UNLIKELY(offset >= m_stopAt || (m_piece && linesSeen == 0)) && pieceEdge(offset, linesSeen == 0))
             return m_out;
         bytesSinceCheck += length;

@@ -65,11 +65,16 @@ private:
     bool isFilePair(QByteArrayView l);
     bool isFileStart(QByteArrayView l);
     bool isMail(QByteArrayView l) const;
+    bool startsAsMail(const PatchLineView& line, QByteArrayView l) const;
 
     // Shared transitions; each returns the rule's verdict.
     void openFirstFile(const PatchLineView& line, QByteArrayView l);
     Next refuse(const char* message);
     Next newMail(const PatchLineView& line, QByteArrayView l);
+    Next mailBody(const PatchLineView& line, QByteArrayView l);
+    bool mailHeaderLine(QByteArrayView l);
+    void beginMailBody();
+    void endMessage(std::int64_t at);
     Next onlyIn(const PatchLineView& line, QByteArrayView l, bool closeFile);
     Next binaryFilesLine(const PatchLineView& line, QByteArrayView l, bool closeFile);
     void hunkStart(QByteArrayView l);
@@ -95,6 +100,7 @@ private:
     const std::int64_t m_stopAt;  // the cut line of a piece; no line starts this far in a whole scan
     ScanPiece* m_piece;
     PatchLineReader* m_reader = nullptr;
+    std::int64_t m_firstLine = 0;  // past a byte-order mark
     ScanOutcome m_out;
 
     State m_state = State::Preamble;
@@ -110,8 +116,18 @@ private:
     bool m_lastOld = false;
     bool m_lastNew = false;
 
+    // The line before the one examined was blank, or there was none: an
+    // mbox separator other than git's counts only there. A piece begins at
+    // a cut line, which is a separator by either rule (scan/piececut.cpp).
+    bool m_afterBlank = true;
+
     bool m_haveCommit = false;
     CommitInfo m_commit;
+    // Where the open mail is read: its header block, then its body, whose
+    // first lines may repeat From:, Subject: and Date: (git's in-body
+    // headers) before the message begins.
+    bool m_inMailBody = false;
+    bool m_messagePending = false;
     // The mail header that an indented line continues, if any.
     QString* m_continuation = nullptr;
     std::int64_t m_commitLine = -1;  // offset of the separator that began the open commit

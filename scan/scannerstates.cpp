@@ -107,6 +107,13 @@ Scanner::Next Scanner::preamble(const PatchLineView& line, QByteArrayView l)
         return onlyIn(line, l, false);
     if (isBinaryFilesLine(l))
         return binaryFilesLine(line, l, false);
+    if (startsAsMail(line, l)) {
+        // A saved mail without a separator: one commit, without a hash.
+        m_haveCommit = true;
+        m_commitLine = line.offset;
+        m_state = State::MailHeader;
+        return Next::Reexamine;
+    }
     openFirstFile(line, l);
     return Next::Read;
 }

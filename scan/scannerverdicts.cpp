@@ -5,6 +5,7 @@
 #include "scan/scannermachine.h"
 
 #include <utility>
+#include <vector>
 
 namespace patch {
 
@@ -70,6 +71,7 @@ void Scanner::endOfPatch()
     if (m_state == State::HunkBody)
         m_file.file.truncated = true;
     finishFile(m_size);
+    endMessage(m_size);
     flushCommit();
     // The last piece of several leaves the verdict to the merge, which has
     // the counts of all of them.
@@ -77,8 +79,49 @@ void Scanner::endOfPatch()
         concludeScan(m_out, m_size, tally());
 }
 
+namespace {
+
+// The diffs a cover letter holds (an interdiff, a diff quoted in its text)
+// are part of its message: none of them is a file of the series. The scan
+// reads them as files, as it reads every diff line, so that a cut line
+// means the same inside a cover letter as anywhere; here they go.
+void dropCoverLetterFiles(ScanOutcome& outcome)
+{
+    QList<CommitInfo>& commits = outcome.commits;
+    const auto inCoverLetter = [&](const DiffFile& f) {
+        return f.commitIndex >= 0 && f.commitIndex < commits.size() && commits.at(f.commitIndex).coverLetter;
+    };
+    bool any = false;
+    for (const CommitInfo& c : commits)
+        any = any || (c.coverLetter && !c.fileIndices.isEmpty());
+    if (!any)
+        return;
+    std::vector<int> kept(outcome.files.size(), -1);
+    QList<DiffFile> files;
+    files.reserve(outcome.files.size());
+    for (qsizetype i = 0; i < outcome.files.size(); ++i) {
+        if (inCoverLetter(outcome.files.at(i)))
+            continue;
+        kept[i] = static_cast<int>(files.size());
+        files.append(std::move(outcome.files[i]));
+    }
+    outcome.files = std::move(files);
+    for (CommitInfo& c : commits) {
+        if (c.coverLetter) {
+            c.fileIndices.clear();
+            c.added = c.removed = 0;
+            continue;
+        }
+        for (int& index : c.fileIndices)
+            index = kept[index];
+    }
+}
+
+}  // namespace
+
 void concludeScan(ScanOutcome& outcome, std::int64_t size, const ScanTally& tally)
 {
+    dropCoverLetterFiles(outcome);
     if (outcome.files.isEmpty()) {
         outcome.failed = true;
         outcome.message = QString::fromLatin1(kNoDiff);
