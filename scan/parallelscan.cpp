@@ -182,6 +182,10 @@ int PieceMerge::takeFiles(ScanPiece& piece)
     const int fileBase = static_cast<int>(m_out.files.size());
     const auto carriedIndex = static_cast<std::int32_t>(m_out.commits.size());
     const std::int32_t commitBase = carriedIndex + (m_carrying && piece.beganCommit ? 1 : 0);
+    // A cover letter's message ends at its signature, which may lie in any
+    // piece it spans (endCommitMessage keeps the first end it is given).
+    if (m_carrying && piece.firstSignature >= 0)
+        endCommitMessage(m_carried.message, piece.firstSignature);
     for (qsizetype i = 0; i < o.files.size(); ++i) {
         DiffFile& f = o.files[i];
         if (f.commitIndex >= 0) {

@@ -65,6 +65,7 @@ struct ScanPiece {
     ScanTally tally;
     bool beganCommit = false;  // a mailbox separator began a commit, the cut line's included
     std::int64_t firstCommitLine = -1;  // the separator of the first commit it began
+    std::int64_t firstSignature = -1;   // a "-- " line after a file, before any separator
     bool commitOpen = false;   // the commit open after the cut line
     CommitInfo openCommit;
     ScanEdge atStart;  // after the first line (pieces after the first)

@@ -75,6 +75,7 @@ private:
     bool mailHeaderLine(QByteArrayView l);
     void beginMailBody();
     void endMessage(std::int64_t at);
+    void signatureLine(std::int64_t offset);
     Next onlyIn(const PatchLineView& line, QByteArrayView l, bool closeFile);
     Next binaryFilesLine(const PatchLineView& line, QByteArrayView l, bool closeFile);
     void hunkStart(QByteArrayView l);

@@ -147,6 +147,18 @@ Scanner::Next Scanner::mailBody(const PatchLineView& line, QByteArrayView l)
     return Next::Read;
 }
 
+// A mail signature's "-- " line after a file of a cover letter (its
+// interdiff) ends the cover letter's message. A piece that has not met a
+// separator yet cannot tell whether the commit open across its start is a
+// cover letter: it reports the line, and the merge ends the message there.
+void Scanner::signatureLine(std::int64_t offset)
+{
+    if (m_haveCommit && m_commit.coverLetter)
+        endMessage(offset);
+    else if (!m_haveCommit && m_piece && !m_piece->beganCommit && m_piece->firstSignature < 0)
+        m_piece->firstSignature = offset;
+}
+
 void Scanner::endMessage(std::int64_t at)
 {
     if (m_haveCommit)

@@ -181,6 +181,8 @@ Scanner::Next Scanner::betweenHunks(const PatchLineView& line, QByteArrayView l)
         m_file.inPropertySection = true;
     } else if (m_file.hunkCompleted && !m_file.inPropertySection && isStrayChangeLine(l.data(), l.size())) {
         m_file.file.truncated = true;
+    } else if (l == QByteArrayView("-- ")) {
+        signatureLine(line.offset);
     }
     return Next::Read;
 }
