@@ -50,6 +50,7 @@ ScanOutcome Scanner::run()
     if (start == 0 && !startChecks(start))
         return m_out;
     m_firstLine = start;
+    m_afterBlankLine = start;
     PatchLineReader reader(m_device, m_size - start, start);
     m_reader = &reader;
     std::int32_t linesSeen = 0;
@@ -76,9 +77,6 @@ ScanOutcome Scanner::run()
         } while (next == Next::Reexamine);
         if (next == Next::Stop)
             return m_out;
-        // The line last taken: a no-newline marker a rule consumed is
-        // the line before the next one.
-        m_afterBlank = line.length == 0 || (line.length == 1 && line.data[0] == '\r');
         if (Q_UNLIKELY(offset >= m_stopAt || (m_piece && linesSeen == 0)) && pieceEdge(offset, linesSeen == 0))
             return m_out;
         bytesSinceCheck += length;
@@ -123,6 +121,8 @@ QByteArrayView Scanner::lookahead()
 
 Scanner::Next Scanner::apply(const PatchLineView& line, QByteArrayView l)
 {
+    if (l.isEmpty())
+        noteBlankLine(line);
     switch (m_state) {
     case State::Preamble: return preamble(line, l);
     case State::MailHeader: return mailHeader(line, l);

@@ -64,7 +64,11 @@ private:
     const char* refusal(QByteArrayView l);
     bool isFilePair(QByteArrayView l);
     bool isFileStart(QByteArrayView l);
-    bool isMail(QByteArrayView l) const;
+    bool isMail(const PatchLineView& line, QByteArrayView l) const;
+    void noteBlankLine(const PatchLineView& line)
+    {
+        m_afterBlankLine = std::int64_t(line.offset) + line.length + (line.missingNewline ? 0 : 1);
+    }
     bool startsAsMail(const PatchLineView& line, QByteArrayView l) const;
 
     // Shared transitions; each returns the rule's verdict.
@@ -117,10 +121,12 @@ private:
     bool m_lastOld = false;
     bool m_lastNew = false;
 
-    // The line before the one examined was blank, or there was none: an
-    // mbox separator other than git's counts only there. A piece begins at
-    // a cut line, which is a separator by either rule (scan/piececut.cpp).
-    bool m_afterBlank = true;
+    // The offset of the line after the last blank one, or of the first line
+    // scanned: an mbox separator other than git's counts only there. A piece
+    // begins at a cut line, which is a separator by either rule
+    // (scan/piececut.cpp). Only blank lines write it, so hunk lines with
+    // text pay nothing for it.
+    std::int64_t m_afterBlankLine = 0;
 
     bool m_haveCommit = false;
     CommitInfo m_commit;

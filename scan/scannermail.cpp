@@ -51,9 +51,9 @@ bool isPatchBreak(QByteArrayView l)
 
 }  // namespace
 
-bool Scanner::isMail(QByteArrayView l) const
+bool Scanner::isMail(const PatchLineView& line, QByteArrayView l) const
 {
-    return mayBeMailSeparator(l) && isMailSeparator(l, m_afterBlank);
+    return mayBeMailSeparator(l) && isMailSeparator(l, line.offset == m_afterBlankLine);
 }
 
 // Only the patch's first line can make it a mail without a separator.
@@ -72,7 +72,7 @@ Scanner::Next Scanner::mailHeader(const PatchLineView& line, QByteArrayView l)
         return Next::Read;
     }
     m_continuation = nullptr;
-    if (isMail(l))
+    if (isMail(line, l))
         return newMail(line, l);
     if (!m_inMailBody) {
         // The header block ends at a blank line, or at a line that is no

@@ -101,7 +101,7 @@ Scanner::Next Scanner::preamble(const PatchLineView& line, QByteArrayView l)
 {
     if (const char* message = refusal(l))
         return refuse(message);
-    if (isMail(l))
+    if (isMail(line, l))
         return newMail(line, l);
     if (isOnlyIn(l))
         return onlyIn(line, l, false);
@@ -148,7 +148,7 @@ Scanner::Next Scanner::fileHeader(const PatchLineView& line, QByteArrayView l)
             finishFile(line.offset);
             openFileHeader(m_file, l, line.offset);
         }
-    } else if (isMail(l)) {
+    } else if (isMail(line, l)) {
         return newMail(line, l);
     } else if (isOnlyIn(l)) {
         return onlyIn(line, l, true);
@@ -171,7 +171,7 @@ Scanner::Next Scanner::betweenHunks(const PatchLineView& line, QByteArrayView l)
         startFile(m_file, line.offset);
         pathsFromPair(m_file, l, lookahead());
         m_state = State::FileHeader;
-    } else if (isMail(l)) {
+    } else if (isMail(line, l)) {
         return newMail(line, l);
     } else if (isOnlyIn(l)) {
         return onlyIn(line, l, true);
@@ -189,7 +189,7 @@ Scanner::Next Scanner::betweenHunks(const PatchLineView& line, QByteArrayView l)
 
 Scanner::Next Scanner::skipFile(const PatchLineView& line, QByteArrayView l)
 {
-    if (isMail(l))
+    if (isMail(line, l))
         return newMail(line, l);
     if (isDiffOrIndex(l)) {
         finishFile(line.offset);
