@@ -119,6 +119,7 @@ private slots:
     void againstGitAm_data();
     void againstGitAm();
     void coverLetterSeries();
+    void singlePatchInterdiff();
     void handMade_data();
     void handMade();
     void longMessageIsCut();
@@ -285,6 +286,31 @@ void TestScanMailboxes::coverLetterSeries()
     const QList<Applied> applied = applyWithGitAm(m_repo, QStringLiteral("base"), m_gitSeries, {}, &ok);
     QVERIFY(ok);
     QCOMPARE(applied.size(), o.commits.size() - 1);
+}
+
+// A single patch mailed with --interdiff: git indents the interdiff after
+// the "---", so it is neither a file nor counted, and the message ends
+// where git am ends it.
+void TestScanMailboxes::singlePatchInterdiff()
+{
+    bool ok = false;
+    const QString first = m_shas.first();
+    const QByteArray mail = m_repo.git({"format-patch", "--stdout", "--interdiff=v1", "-1", first}, &ok);
+    QVERIFY(ok);
+    QVERIFY(mail.contains("\nInterdiff"));
+    const QString path = m_repo.scratch("interdiff.patch");
+    QVERIFY(writeFile(path, mail));
+    const ScanOutcome o = scanFile(path);
+    QVERIFY2(!o.failed, qPrintable(o.message));
+    const QList<NumstatRow> numstat = parseNumstat(m_repo.git({"apply", "--numstat", path}, &ok));
+    QVERIFY(ok);
+    QCOMPARE(o.files.size(), numstat.size());
+    QCOMPARE(o.files.size(), 1);
+    QCOMPARE(o.files[0].added, numstat[0].added);
+    QCOMPARE(o.files[0].removed, numstat[0].removed);
+    QCOMPARE(o.commits.size(), 1);
+    QCOMPARE(o.commits[0].sha, first);
+    QCOMPARE(messageOf(path, o.commits[0]), m_bodies.first());
 }
 
 void TestScanMailboxes::handMade_data()
