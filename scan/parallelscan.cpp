@@ -287,6 +287,7 @@ ScanOutcome scanPatchInPieces(QIODevice* device, std::int64_t size, const PatchO
         if (done)
             break;
     }
+    dropCoverLetterFiles(out);
     return out;
 }
 

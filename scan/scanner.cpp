@@ -143,7 +143,9 @@ void Scanner::fail(const QString& message)
 ScanOutcome scanPatch(QIODevice* device, std::int64_t size, const std::atomic<bool>* cancelFlag,
                       ScanOptions options)
 {
-    return Scanner(device, size, cancelFlag, options).run();
+    ScanOutcome outcome = Scanner(device, size, cancelFlag, options).run();
+    dropCoverLetterFiles(outcome);
+    return outcome;
 }
 
 ScanPiece scanPiece(QIODevice* device, std::int64_t size, PieceRange range, const std::atomic<bool>* cancelFlag,

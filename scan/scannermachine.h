@@ -75,6 +75,7 @@ private:
     void openFirstFile(const PatchLineView& line, QByteArrayView l);
     Next refuse(const char* message);
     Next newMail(const PatchLineView& line, QByteArrayView l);
+    Next mailLine(const PatchLineView& line, QByteArrayView l);
     Next mailBody(const PatchLineView& line, QByteArrayView l);
     bool mailHeaderLine(QByteArrayView l);
     void beginMailBody();

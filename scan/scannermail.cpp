@@ -62,7 +62,17 @@ bool Scanner::startsAsMail(const PatchLineView& line, QByteArrayView l) const
     return m_range.begin == 0 && line.offset == m_firstLine && isMailStartHeader(l) && isHeaderField(l);
 }
 
+// Whatever takes the scanner out of a mail's header and body (a file, a
+// refusal) ends its message, except a cover letter's.
 Scanner::Next Scanner::mailHeader(const PatchLineView& line, QByteArrayView l)
+{
+    const Next next = mailLine(line, l);
+    if (m_state != State::MailHeader && !m_commit.coverLetter)
+        endMessage(line.offset);
+    return next;
+}
+
+Scanner::Next Scanner::mailLine(const PatchLineView& line, QByteArrayView l)
 {
     if (const char* message = refusal(l))
         return refuse(message);
@@ -137,13 +147,9 @@ Scanner::Next Scanner::mailBody(const PatchLineView& line, QByteArrayView l)
         endMessage(line.offset);
         return Next::Read;
     }
-    if (isBinaryFilesLine(l)) {
-        endMessage(line.offset);
+    if (isBinaryFilesLine(l))
         return binaryFilesLine(line, l, false);
-    }
     openFirstFile(line, l);
-    if (m_state != State::MailHeader && !m_commit.coverLetter)
-        endMessage(line.offset);
     return Next::Read;
 }
 

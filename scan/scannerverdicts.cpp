@@ -79,12 +79,6 @@ void Scanner::endOfPatch()
         concludeScan(m_out, m_size, tally());
 }
 
-namespace {
-
-// The diffs a cover letter holds (an interdiff, a diff quoted in its text)
-// are part of its message: none of them is a file of the series. The scan
-// reads them as files, as it reads every diff line, so that a cut line
-// means the same inside a cover letter as anywhere; here they go.
 void dropCoverLetterFiles(ScanOutcome& outcome)
 {
     QList<CommitInfo>& commits = outcome.commits;
@@ -116,8 +110,6 @@ void dropCoverLetterFiles(ScanOutcome& outcome)
             index = kept[index];
     }
 }
-
-}  // namespace
 
 void concludeScan(ScanOutcome& outcome, std::int64_t size, const ScanTally& tally)
 {

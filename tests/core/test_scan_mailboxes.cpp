@@ -122,6 +122,7 @@ private slots:
     void singlePatchInterdiff();
     void handMade_data();
     void handMade();
+    void coverLetterFilesGoWhenTheScanStops();
     void longMessageIsCut();
 
 private:
@@ -364,6 +365,9 @@ void TestScanMailboxes::handMade_data()
                       "Body\r\n---\r\n")
                + fileG
         << 1 << QList<bool>{false} << "Body" << QString();
+    QTest::newRow("a refused section ends the message")
+        << rd + lines({"Subject: [PATCH] a", "", "Text", "***************", "*** 1 ****", "Only in a: x"}) << 1
+        << QList<bool>{false} << "Text" << QString();
     QTest::newRow("an Index line first is no mail") << lines({"Index: g", "===="}) + fileG.mid(fileG.indexOf("---"))
                                                     << 0 << QList<bool>{false} << QString() << QString();
     QTest::newRow("a From line in the middle of a plain diff")
@@ -396,6 +400,24 @@ void TestScanMailboxes::handMade()
         for (int index : c.fileIndices)
             QVERIFY(c.message.end <= o.files[index].sectionStart);
     }
+}
+
+// A scan that stops at a refusal keeps what it read, but not the cover
+// letter's diff as a file.
+void TestScanMailboxes::coverLetterFilesGoWhenTheScanStops()
+{
+    const QByteArray sep = "From 8d7c2f3e4b5a69788796a5b4c3d2e1f00f1e2d3c Mon Sep 17 00:00:00 2001\n";
+    const QByteArray file = lines({"diff --git a/x b/x", "--- a/x", "+++ b/x", "@@ -1 +1 @@", "-a", "+b"});
+    const QByteArray patch = sep + lines({"Subject: [PATCH 0/1] Cover", ""}) + file + sep
+        + lines({"Subject: [PATCH 1/1] x", ""}) + file + lines({"@@@ -1 -1 +1 @@@", " a"});
+    ScanOutcome o;
+    scanOf(patch, o);
+    QVERIFY(o.failed);
+    QCOMPARE(o.message, QStringLiteral("Combined diffs (@@@) are not supported"));
+    QCOMPARE(o.files.size(), 0);  // the open file of the stop is not recorded
+    QCOMPARE(o.commits.size(), 1);
+    QVERIFY(o.commits[0].coverLetter);
+    QVERIFY(o.commits[0].fileIndices.isEmpty());
 }
 
 // A message beyond the limit is cut at its last whole line before it, and
