@@ -61,21 +61,24 @@ FileTree::FileTree(QWidget* parent) : QWidget(parent)
     m_emptyLabel->hide();
 
     connect(m_emptyLabel, &QLabel::linkActivated, this, [this] { emit clearFilterRequested(); });
-    connect(m_view, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        const int file = fileOf(index);
-        if (file >= 0)
-            emit fileSelected(file);
-    });
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                const int file = fileOf(current);
-                if (file >= 0)
-                    emit fileSelected(file);
-            });
+    connect(m_view, &QAbstractItemView::clicked, this, &FileTree::reportRow);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &FileTree::reportRow);
     connect(m_view, &QWidget::customContextMenuRequested, this, &FileTree::showMenu);
 
     setDark(false);
     m_model->setDark(m_dark);
+}
+
+void FileTree::reportRow(const QModelIndex& index)
+{
+    const int file = fileOf(index);
+    if (file >= 0) {
+        emit fileSelected(file);
+        return;
+    }
+    const QVariant commit = index.data(FileTreeModel::CommitIndexRole);
+    if (commit.isValid())
+        emit commitSelected(commit.toInt());
 }
 
 int FileTree::fileOf(const QModelIndex& index)

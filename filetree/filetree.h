@@ -59,6 +59,8 @@ public:
 
 signals:
     void fileSelected(int file_index);
+    // A commit's row, which shows no file, was clicked or became current.
+    void commitSelected(int commit_index);
     void copyPathRequested(int file_index);
     void copySectionRequested(int file_index);
     void focusDiffRequested();
@@ -80,6 +82,7 @@ private:
     bool handlesKey(const QKeyEvent* event) const;
     // The file shown by a row, or -1 for a directory or commit row.
     static int fileOf(const QModelIndex& index);
+    void reportRow(const QModelIndex& index);
 
     UiScale m_scale;
     bool m_dark = false;

@@ -171,6 +171,10 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const
         return file ? file->removed : 0;
     case BinaryRole:
         return m_tree->binaryOf(n);
+    case CommitIndexRole: {
+        const int commit = m_tree->commitOf(n);
+        return commit >= 0 ? QVariant(commit) : QVariant();
+    }
     default:
         return {};
     }
@@ -195,8 +199,9 @@ QVariant FileTreeModel::toolTip(int n) const
     const int commitIndex = m_tree->commitOf(n);
     if (commitIndex >= 0 && m_outcome && commitIndex < m_outcome->commits.size()) {
         const CommitInfo& commit = m_outcome->commits.at(commitIndex);
-        return paragraphToolTip(
-            QStringLiteral("%1\n%2").arg(shownText(cleanSubject(commit.subject)), shownText(commit.sha)));
+        const QString subject = shownText(cleanSubject(commit.subject));
+        return paragraphToolTip(commit.sha.isEmpty() ? subject
+                                                     : QStringLiteral("%1\n%2").arg(subject, shownText(commit.sha)));
     }
     QString tip = m_tree->tooltipOf(n);
     if (tip.isEmpty())

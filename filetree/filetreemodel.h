@@ -24,6 +24,7 @@ public:
         AddedRole,
         RemovedRole,
         BinaryRole,
+        CommitIndexRole,  // valid only on commit rows
     };
 
     explicit FileTreeModel(QObject* parent = nullptr);

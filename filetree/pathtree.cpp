@@ -96,10 +96,23 @@ void PathTree::build(const ScanOutcome* outcome)
         m_nodes.reserve(std::size_t(commits.size()) + 2 * std::size_t(files.size()));
         StringPool pool;
 
-        if (commits.size() >= 2) {
+        // A series' cover letter comes first, a node without files; the
+        // series is grouped by commit when it holds two or more others.
+        qsizetype seriesCommits = 0;
+        for (qsizetype k = 0; k < commits.size(); ++k) {
+            if (!commits.at(k).coverLetter) {
+                ++seriesCommits;
+                continue;
+            }
+            Node node;
+            node.kind = PathNodeKind::CommitNode;
+            node.item = static_cast<int>(k);
+            appendNode(node);
+        }
+        if (seriesCommits >= 2) {
             std::vector<std::pair<int, int>> commitNodes;  // commit index, node index
             for (qsizetype k = 0; k < commits.size(); ++k) {
-                if (commits.at(k).fileIndices.isEmpty())
+                if (commits.at(k).fileIndices.isEmpty() || commits.at(k).coverLetter)
                     continue;
                 Node node;
                 node.kind = PathNodeKind::CommitNode;
@@ -260,8 +273,11 @@ QString PathTree::nameOf(int n) const
     switch (node.kind) {
     case PathNodeKind::DirectoryNode:
         return m_labels[node.item].name;
-    case PathNodeKind::CommitNode:
-        return cleanSubject(m_outcome->commits.at(node.item).subject);
+    case PathNodeKind::CommitNode: {
+        const CommitInfo& commit = m_outcome->commits.at(node.item);
+        return commit.coverLetter ? QStringLiteral("Cover letter: ") + cleanSubject(commit.subject)
+                                  : cleanSubject(commit.subject);
+    }
     case PathNodeKind::FileNode:
         break;
     }
@@ -350,6 +366,9 @@ void PathTree::applyFilter()
         if (node.kind == PathNodeKind::FileNode && fileMatches(n)) {
             m_visible[n] = true;
             ++m_matchCount;
+        } else if (node.kind == PathNodeKind::CommitNode && m_filterKey.isEmpty()
+                   && m_outcome->commits.at(node.item).coverLetter) {
+            m_visible[n] = true;  // a cover letter has no file for a filter to find
         }
         if (m_visible[n] && node.parent >= 0)
             m_visible[node.parent] = true;

@@ -131,14 +131,19 @@ void checkScan(const ScanOutcome& o, std::int64_t size)
             removed += o.files[index].removed;
         }
         FUZZ_CHECK(commit.added == added && commit.removed == removed);
+        // A message lies in the patch, within the limit, before its
+        // mail's files; a cover letter keeps none.
         const CommitMessage& m = commit.message;
         if (m.start < 0) {
-            FUZZ_CHECK(m.end == -1 && !m.cut);
+            FUZZ_CHECK(m.end < 0 && !m.cut);
         } else {
-            FUZZ_CHECK(m.start <= m.end && m.end <= size);
-            FUZZ_CHECK(m.end - m.start <= kMaxCommitMessage);
+            FUZZ_CHECK(m.start <= m.end && m.end <= size && m.end - m.start <= kMaxCommitMessage);
             FUZZ_CHECK(!m.cut || m.end - m.start == kMaxCommitMessage);
         }
+        if (!commit.fileIndices.isEmpty() && m.start >= 0)
+            FUZZ_CHECK(m.end <= o.files[commit.fileIndices.first()].sectionStart);
+        if (commit.coverLetter)
+            FUZZ_CHECK(commit.fileIndices.isEmpty() && commit.sha.isEmpty());
     }
 }
 

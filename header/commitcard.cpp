@@ -4,7 +4,6 @@
 #include "scan/displaytext.h"
 #include "theme/plaintext.h"
 
-#include <QDateTime>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,83 +60,7 @@ QLabel* detailLabel(QWidget* parent, bool selectable)
     return label;
 }
 
-bool isDigits(const QString& s)
-{
-    if (s.isEmpty())
-        return false;
-    for (QChar c : s) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
-
-// "jan" as "Jan": names are case-insensitive in mail dates, not in the parser.
-QString capitalized(const QString& name)
-{
-    return name.left(1).toUpper() + name.mid(1).toLower();
-}
-
-// The named zones mail dates may carry, as offsets the parser accepts.
-QString numericZone(const QString& zone)
-{
-    static const struct {
-        const char* name;
-        const char* offset;
-    } zones[] = {{"UT", "+0000"},  {"UTC", "+0000"}, {"GMT", "+0000"}, {"Z", "+0000"},
-                 {"EST", "-0500"}, {"EDT", "-0400"}, {"CST", "-0600"}, {"CDT", "-0500"},
-                 {"MST", "-0700"}, {"MDT", "-0600"}, {"PST", "-0800"}, {"PDT", "-0700"}};
-    for (const auto& z : zones) {
-        if (zone.compare(QLatin1String(z.name), Qt::CaseInsensitive) == 0)
-            return QLatin1String(z.offset);
-    }
-    return zone;
-}
-
-// Mail dates in forms the toolkit's RFC 2822 parser refuses or misreads: a
-// trailing "(CEST)" comment, a named zone, a two- or three-digit year
-// (which it would read as year 0024), lower-case names, no blank after the
-// comma.
-QString parserForm(const QString& raw)
-{
-    QString s = raw.trimmed();
-    while (s.endsWith(QLatin1Char(')'))) {
-        const qsizetype open = s.lastIndexOf(QLatin1Char('('));
-        if (open < 0)
-            break;
-        s = s.left(open).trimmed();
-    }
-    s.replace(QLatin1Char(','), QLatin1String(", "));
-    QStringList parts = s.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    qsizetype i = 0;
-    if (!parts.isEmpty() && parts[0].endsWith(QLatin1Char(','))) {
-        parts[0] = capitalized(parts[0]);
-        i = 1;
-    }
-    if (parts.size() < i + 4)
-        return s;
-    parts[i + 1] = capitalized(parts[i + 1]);
-    QString& year = parts[i + 2];
-    if (isDigits(year) && year.size() <= 3) {
-        const int y = year.toInt();
-        year = QString::number(year.size() == 2 && y < 50 ? 2000 + y : 1900 + y);
-    }
-    if (parts.size() > i + 4)
-        parts.last() = numericZone(parts.last());
-    return parts.join(QLatin1Char(' '));
-}
-
 }  // namespace
-
-QString formatCommitDate(const QString& raw)
-{
-    if (raw.isEmpty())
-        return QString();
-    const QDateTime parsed = QDateTime::fromString(parserForm(raw), Qt::RFC2822Date);
-    if (!parsed.isValid())
-        return raw;
-    return parsed.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-}
 
 QString cleanAuthor(const QString& author)
 {

@@ -2,6 +2,7 @@
 // The mailed commit of the selected file: a subject line that folds and
 // unfolds a row with author, date, short SHA and line counts.
 
+#include "header/commitdate.h"
 #include "scan/records.h"
 #include "theme/theme.h"
 
@@ -13,10 +14,6 @@ class QLabel;
 class QPushButton;
 
 namespace patch::ui {
-
-// A mail "Date:" value as the card shows it: "yyyy-MM-dd HH:mm" in local
-// time, the raw value when it is not an RFC 2822 date, empty for empty.
-QString formatCommitDate(const QString& raw);
 
 // A mail "From:" value for display: encoded words decoded, white space collapsed.
 QString cleanAuthor(const QString& author);

@@ -1,7 +1,7 @@
 #include "scan/commitmeta.h"
 
-#include <QRegularExpression>
 #include <QStringDecoder>
+#include <QStringList>
 
 #include <cstring>
 
@@ -14,16 +14,93 @@ bool isHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-const QRegularExpression& separatorDate()
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigitByte(char c) { return c >= '0' && c <= '9'; }
+
+// The words of a line after `from`, split at runs of blanks.
+class Words {
+public:
+    Words(QByteArrayView line, qsizetype from) : m_line(line), m_pos(from) {}
+    QByteArrayView next()
+    {
+        while (m_pos < m_line.size() && isBlank(m_line[m_pos]))
+            ++m_pos;
+        const qsizetype start = m_pos;
+        while (m_pos < m_line.size() && !isBlank(m_line[m_pos]))
+            ++m_pos;
+        return m_line.sliced(start, m_pos - start);
+    }
+
+private:
+    QByteArrayView m_line;
+    qsizetype m_pos;
+};
+
+template <std::size_t N>
+bool isOneOf(QByteArrayView word, const char* const (&names)[N])
 {
-    static const QRegularExpression re = [] {
-        QRegularExpression r(QStringLiteral(
-            "^(Mon|Tue|Wed|Thu|Fri|Sat|Sun)\\s+(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)"
-            "\\s+\\d{1,2}\\s+\\d{2}:\\d{2}:\\d{2}\\s+\\d{4}$"));
-        r.optimize();
-        return r;
-    }();
-    return re;
+    for (const char* name : names) {
+        if (word == QByteArrayView(name))
+            return true;
+    }
+    return false;
+}
+
+bool allDigits(QByteArrayView word, qsizetype minSize, qsizetype maxSize)
+{
+    if (word.size() < minSize || word.size() > maxSize)
+        return false;
+    for (char c : word) {
+        if (!isDigitByte(c))
+            return false;
+    }
+    return true;
+}
+
+// "hh:mm:ss"; with `secondsOptional` also "hh:mm".
+bool isClock(QByteArrayView w, bool secondsOptional)
+{
+    const bool withSeconds = w.size() == 8 && w[5] == ':' && allDigits(w.sliced(6), 2, 2);
+    const bool withoutSeconds = secondsOptional && w.size() == 5;
+    return (withSeconds || withoutSeconds) && w[2] == ':' && allDigits(w.first(2), 2, 2) && allDigits(w.sliced(3, 2), 2, 2);
+}
+
+// "+0100", "-0800" or a named zone of capital letters ("UTC", "PST").
+bool isZone(QByteArrayView w)
+{
+    if (w.size() == 5 && (w[0] == '+' || w[0] == '-'))
+        return allDigits(w.sliced(1), 4, 4);
+    if (w.isEmpty() || w.size() > 5)
+        return false;
+    for (char c : w) {
+        if (c < 'A' || c > 'Z')
+            return false;
+    }
+    return true;
+}
+
+// The asctime date of a separator from word `words` on: day and month
+// names, the day of the month, the time and a four-digit year. `mbox`
+// also takes a time zone before or after the year and a time without
+// seconds, as mail programs write them.
+bool isSeparatorDate(Words words, bool mbox)
+{
+    static const char* const days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    if (!isOneOf(words.next(), days) || !isOneOf(words.next(), months) || !allDigits(words.next(), 1, 2)
+        || !isClock(words.next(), mbox))
+        return false;
+    QByteArrayView w = words.next();
+    const bool zoneFirst = mbox && !allDigits(w, 4, 4) && isZone(w);
+    if (zoneFirst)
+        w = words.next();
+    if (!allDigits(w, 4, 4))
+        return false;
+    w = words.next();
+    if (mbox && !zoneFirst && isZone(w))
+        w = words.next();
+    return w.isEmpty();
 }
 
 int hexValue(QChar c)
@@ -147,22 +224,31 @@ QString decodeEncodedWords(const QString& text)
 
 }  // namespace
 
-bool isMailSeparator(const QByteArray& line, QByteArray* hash)
+SeparatorForm separatorForm(QByteArrayView line, QByteArrayView* hash)
 {
-    if (!line.startsWith("From "))
-        return false;
-    const qsizetype space = line.indexOf(' ', 5);
-    if (space < 0 || space - 5 < 7)
-        return false;
-    for (qsizetype i = 5; i < space; ++i) {
-        if (!isHexDigit(line.at(i)))
-            return false;
+    if (line.size() < 6 || std::memcmp(line.data(), "From ", 5) != 0 || isBlank(line[5]))
+        return SeparatorForm::None;
+    Words words(line, 5);
+    const QByteArrayView word = words.next();
+    bool hex = word.size() >= 7;
+    for (qsizetype i = 0; hex && i < word.size(); ++i)
+        hex = isHexDigit(word[i]);
+    if (hex && isSeparatorDate(words, false)) {
+        if (hash)
+            *hash = word;
+        return SeparatorForm::Git;
     }
-    const QString rest = QString::fromLatin1(line.constData() + space + 1, line.size() - space - 1).trimmed();
-    if (!separatorDate().match(rest).hasMatch())
+    return isSeparatorDate(words, true) ? SeparatorForm::Mbox : SeparatorForm::None;
+}
+
+bool isMailSeparator(QByteArrayView line, bool afterBlank, QByteArray* hash)
+{
+    QByteArrayView word;
+    const SeparatorForm form = separatorForm(line, &word);
+    if (form == SeparatorForm::None || (form == SeparatorForm::Mbox && !afterBlank))
         return false;
     if (hash)
-        *hash = line.mid(5, space - 5);
+        *hash = word.toByteArray();
     return true;
 }
 
@@ -176,6 +262,34 @@ QString cleanSubject(const QString& subject)
             text = text.mid(close + 1).trimmed();
     }
     return text;
+}
+
+bool isCoverLetterSubject(const QString& subject)
+{
+    const QString text = decodeEncodedWords(subject).simplified();
+    if (!text.startsWith(QLatin1Char('[')))
+        return false;
+    const qsizetype close = text.indexOf(QLatin1Char(']'));
+    if (close < 0 || close >= 40)
+        return false;
+    const QString bracket = text.mid(1, close - 1);
+    if (!bracket.contains(QLatin1String("PATCH"), Qt::CaseInsensitive))
+        return false;
+    const QStringList words = bracket.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& word : words) {
+        const qsizetype slash = word.indexOf(QLatin1Char('/'));
+        if (slash < 1 || slash + 1 >= word.size())
+            continue;
+        bool zeros = true;
+        for (qsizetype i = 0; i < slash; ++i)
+            zeros = zeros && word.at(i) == QLatin1Char('0');
+        bool count = true;
+        for (qsizetype i = slash + 1; i < word.size(); ++i)
+            count = count && word.at(i).isDigit();
+        if (zeros && count)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace patch

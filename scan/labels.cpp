@@ -66,7 +66,7 @@ QString fileDetailText(const DiffFile& file, bool parseFailed)
     if (parseFailed)
         parts << QStringLiteral("Parse error");
     if (file.status == FileStatus::Added && !file.binary)
-        parts << QStringLiteral("%1 lines").arg(file.added);
+        parts << (file.added == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(file.added));
     if (parts.isEmpty())
         parts << statusName(file.status);
     return parts.join(QStringLiteral("  \u00B7  "));

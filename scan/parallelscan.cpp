@@ -12,6 +12,7 @@
 #include "scan/parallelscan.h"
 
 #include "platform/thread.h"
+#include "scan/commitmessage.h"
 #include "scan/piececut.h"
 #include "scan/scanner.h"
 
@@ -121,6 +122,7 @@ private:
     const std::int64_t m_size;
     ScanTally m_tally;
     bool m_carrying = false;  // a commit is open across the cut
+    bool m_carriedIsMail = false;
     CommitInfo m_carried;
 };
 
@@ -137,21 +139,29 @@ bool PieceMerge::add(PieceTask& task, const PieceTask* previous, bool last, bool
     }
     if (previous && !piecesMeet(previous->result.atCut, piece.atStart, task.range.begin))
         return false;
+    // Inside a mail a log's header is no commit of its own; the piece that
+    // took one for a commit did not know a mail was open across its start.
+    if (m_carrying && m_carriedIsMail && piece.beganCommit && piece.firstCommitIsLog)
+        return false;
     const int fileBase = takeFiles(piece);
     addTally(m_tally, piece.tally);
     // Before the verdict a piece fails only where the scan stops: the rest
     // of the patch is never looked at.
     if (piece.outcome.failed) {
-        if (m_carrying && !m_carried.fileIndices.isEmpty())
+        if (m_carrying && !m_carried.fileIndices.isEmpty()) {
+            endCommitMessage(m_carried.message, m_carried.message.start);
             m_out.commits.append(std::move(m_carried));
+        }
         m_out.failed = true;
         m_out.message = piece.outcome.message;
         done = true;
         return true;
     }
     if (last) {
-        if (m_carrying)
+        if (m_carrying) {
+            endCommitMessage(m_carried.message, m_size);
             m_out.commits.append(std::move(m_carried));
+        }
         concludeScan(m_out, m_size, m_tally);
         done = true;
         return true;
@@ -160,6 +170,7 @@ bool PieceMerge::add(PieceTask& task, const PieceTask* previous, bool last, bool
     // the line began it: then the next piece has it.
     if (piece.commitOpen && piece.atCut.commitLine != task.range.cut) {
         m_carried = std::move(piece.openCommit);
+        m_carriedIsMail = piece.openCommitIsMail;
         for (int& index : m_carried.fileIndices)
             index += fileBase;
         m_carrying = true;
@@ -177,6 +188,10 @@ int PieceMerge::takeFiles(ScanPiece& piece)
     const int fileBase = static_cast<int>(m_out.files.size());
     const auto carriedIndex = static_cast<std::int32_t>(m_out.commits.size());
     const std::int32_t commitBase = carriedIndex + (m_carrying && piece.beganCommit ? 1 : 0);
+    // A cover letter's message ends at its signature, which may lie in any
+    // piece it spans (endCommitMessage keeps the first end it is given).
+    if (m_carrying && piece.firstSignature >= 0)
+        endCommitMessage(m_carried.message, piece.firstSignature);
     for (qsizetype i = 0; i < o.files.size(); ++i) {
         DiffFile& f = o.files[i];
         if (f.commitIndex >= 0) {
@@ -189,6 +204,8 @@ int PieceMerge::takeFiles(ScanPiece& piece)
         }
     }
     if (m_carrying && piece.beganCommit) {
+        // A cover letter's message runs on across the cut to the next mail.
+        endCommitMessage(m_carried.message, piece.firstCommitLine);
         m_out.commits.append(std::move(m_carried));
         m_carried = CommitInfo();
         m_carrying = false;
@@ -288,6 +305,7 @@ ScanOutcome scanPatchInPieces(QIODevice* device, std::int64_t size, const PatchO
         if (done)
             break;
     }
+    dropCoverLetterFiles(out);
     return out;
 }
 

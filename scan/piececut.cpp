@@ -5,11 +5,16 @@
 //
 // Three kinds of line qualify:
 //
-// A mailbox separator. In every state of the scanner it finishes the open
-// file (one cut in its hunk body is first marked truncated, because the
-// separator fits no hunk line) and begins a new commit: no refusal, hunk,
-// header or file-pair rule takes a line that begins with "From ", and a
-// mail header continuation begins with a blank.
+// A mailbox separator in the scanner's own sense: git's form wherever it
+// stands, another mbox form ("From mboxrd@z Thu Jan  1 00:00:00 1970") only
+// right after a blank line the probe itself saw, so the scanner saw it too
+// (a piece's scan takes its first line as following a blank one, which for
+// a cut line is then what the whole scan knew). In every state of the
+// scanner such a line finishes the open file (one cut in its hunk body is
+// first marked truncated, because the separator fits no hunk line) and
+// begins a new commit: no refusal, hunk, header or file-pair rule takes a
+// line that begins with "From ", a mail header continuation begins with a
+// blank, and only the patch's first line can open a mail without one.
 //
 // A "diff --git " line that follows a complete hunk of the section opened by
 // the "diff --git " line before it. Such a line does not always begin a new
@@ -68,9 +73,9 @@ namespace patch {
 
 namespace {
 
-bool isSeparator(QByteArrayView l)
+bool isSeparator(QByteArrayView l, bool afterBlank)
 {
-    return startsWithText(l, "From ") && isMailSeparator(l.toByteArray());
+    return startsWithText(l, "From ") && isMailSeparator(l, afterBlank);
 }
 
 // A line that could take the scanner out of a file's header, or whose
@@ -118,7 +123,9 @@ bool CutProbe::startHunk(QByteArrayView l)
 bool CutProbe::take(QByteArrayView line, QByteArrayView next)
 {
     const QByteArrayView l = withoutCr(line);
-    if (isSeparator(l)) {
+    const bool afterBlank = m_afterBlank;
+    m_afterBlank = l.isEmpty();
+    if (isSeparator(l, afterBlank)) {
         m_seen = Seen::Nothing;
         return true;
     }

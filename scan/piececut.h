@@ -29,6 +29,8 @@ private:
     std::int64_t m_oldLeft = 0;
     std::int64_t m_newLeft = 0;
     bool m_markerTaken = false;
+    // The line before was blank and was seen: nothing is known before the first.
+    bool m_afterBlank = false;
 };
 
 // The first cut line that begins at `from` or later and before `limit`;

@@ -202,6 +202,9 @@ struct CommitInfo {
     QString author;
     QString date;
     CommitMessage message;
+    // A series' cover letter ("[PATCH 0/N]"): a message without files of
+    // its own, which no count of commits includes.
+    bool coverLetter = false;
     std::int32_t added = 0;
     std::int32_t removed = 0;
     QList<int> fileIndices;

@@ -49,6 +49,8 @@ ScanOutcome Scanner::run()
     std::int64_t start = m_range.begin;
     if (start == 0 && !startChecks(start))
         return m_out;
+    m_firstLine = start;
+    m_afterBlankLine = start;
     PatchLineReader reader(m_device, m_size - start, start);
     m_reader = &reader;
     std::int32_t linesSeen = 0;
@@ -119,6 +121,8 @@ QByteArrayView Scanner::lookahead()
 
 Scanner::Next Scanner::apply(const PatchLineView& line, QByteArrayView l)
 {
+    if (l.isEmpty())
+        noteBlankLine(line);
     // Inside a multipart, a delimiter line ends the part in every state.
     if (Q_UNLIKELY(!m_mime.delimiters.isEmpty()) && !m_partLines && firstByte(l) == '-') {
         qsizetype level = 0;
@@ -154,7 +158,9 @@ void Scanner::fail(const QString& message)
 ScanOutcome scanPatch(QIODevice* device, std::int64_t size, const std::atomic<bool>* cancelFlag,
                       ScanOptions options)
 {
-    return Scanner(device, size, cancelFlag, options).run();
+    ScanOutcome outcome = Scanner(device, size, cancelFlag, options).run();
+    dropCoverLetterFiles(outcome);
+    return outcome;
 }
 
 ScanPiece scanPiece(QIODevice* device, std::int64_t size, PieceRange range, const std::atomic<bool>* cancelFlag,

@@ -64,7 +64,11 @@ struct ScanPiece {
     ScanOutcome outcome;
     ScanTally tally;
     bool beganCommit = false;  // a mailbox separator began a commit, the cut line's included
+    bool firstCommitIsLog = false;  // the first commit it began is a log's, not a mail's
+    std::int64_t firstCommitLine = -1;  // the separator of the first commit it began
+    std::int64_t firstSignature = -1;   // a "-- " line after a file, before any separator
     bool commitOpen = false;   // the commit open after the cut line
+    bool openCommitIsMail = false;  // ... and it is a mail's
     bool needsOneThread = false;  // a MIME mail was met; the piece stopped there
     CommitInfo openCommit;
     ScanEdge atStart;  // after the first line (pieces after the first)
@@ -76,8 +80,16 @@ struct ScanPiece {
 ScanPiece scanPiece(QIODevice* device, std::int64_t size, PieceRange range, const std::atomic<bool>* cancelFlag,
                     ScanOptions options = {});
 
+// The diffs a cover letter holds (an interdiff, a diff quoted in its text)
+// are part of its message: none of them is a file of the series. The scan
+// reads them as files, as it reads every diff line, so that a cut line
+// means the same inside a cover letter as anywhere; here they go, from a
+// whole outcome, also one that failed. Files after them move up.
+void dropCoverLetterFiles(ScanOutcome& outcome);
+
 // The end-of-patch verdict on the recorded files: no file, no readable hunk,
 // or nothing but refusals fails the outcome; otherwise it gets its size.
+// Cover letters' files are dropped first.
 void concludeScan(ScanOutcome& outcome, std::int64_t size, const ScanTally& tally);
 
 }  // namespace patch

@@ -20,6 +20,7 @@ bool Scanner::pieceEdge(std::int64_t offset, bool firstLine)
     if (offset == m_stopAt) {
         m_piece->atCut = edge();
         m_piece->commitOpen = m_haveCommit;
+        m_piece->openCommitIsMail = m_haveCommit && m_mailCommit;
         if (m_haveCommit)
             m_piece->openCommit = m_commit;
     }

@@ -69,6 +69,7 @@ Scanner::Next Scanner::hunkBody(const PatchLineView& line, QByteArrayView l)
         // The text after the sign, its carriage return kept.
         foldHunkLine(m_hunk, line.data + 1, static_cast<std::size_t>(line.length - 1), oldSide, newSide);
     } else {
+        noteBlankLine(line);
         foldHunkLine(m_hunk, line.data, 0, oldSide, newSide);
     }
     if (m_hunk.oldLeft == 0 && m_hunk.newLeft == 0)

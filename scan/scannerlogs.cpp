@@ -32,14 +32,20 @@ QString shaOf(QByteArrayView hash) { return text(hash.first(qMin<qsizetype>(hash
 bool Scanner::isLogStart(QByteArrayView l)
 {
     const char c = firstByte(l);
-    return (c == 'c' || c == '#' || c == '-') && opensLogCommit(l, lookahead());
+    return (c == 'c' || c == '#' || c == '-') && !m_mailCommit && opensLogCommit(l, lookahead());
+}
+
+void Scanner::mailNodeId(QByteArrayView l)
+{
+    if (m_mailCommit && m_commit.sha.isEmpty() && startsWithText(l, "# Node ID "))
+        m_commit.sha = shaOf(headerValue(l, 10));
 }
 
 // A line that no header of a log holds: it belongs to the states outside
 // the log, which take it again.
-bool Scanner::endsLogHeader(QByteArrayView l)
+bool Scanner::endsLogHeader(const PatchLineView& line, QByteArrayView l)
 {
-    return isMail(l) || isLogStart(l) || isFileStart(l) || isFilePair(l);
+    return isMail(line, l) || isLogStart(l) || isFileStart(l) || isFilePair(l);
 }
 
 Scanner::Next Scanner::newLogCommit(const PatchLineView& line, QByteArrayView l)
@@ -48,8 +54,13 @@ Scanner::Next Scanner::newLogCommit(const PatchLineView& line, QByteArrayView l)
     flushCommit();
     m_haveCommit = true;
     m_commitLine = line.offset;
-    if (m_piece)
+    // A piece cannot tell whether a mail is open across its start; the
+    // merge checks that none was when the piece's first commit is a log's.
+    if (m_piece && !m_piece->beganCommit) {
         m_piece->beganCommit = true;
+        m_piece->firstCommitIsLog = true;
+        m_piece->firstCommitLine = line.offset;
+    }
     QByteArrayView hash;
     if (isGitCommitLine(l, &hash)) {
         m_commit.sha = shaOf(hash);
@@ -70,14 +81,14 @@ Scanner::Next Scanner::leaveLog()
 
 // "Author:", "Date:" (medium), "AuthorDate:" (fuller) and raw's "author"
 // line; the blank line after them opens the message.
-Scanner::Next Scanner::gitLogHeader(const PatchLineView&, QByteArrayView l)
+Scanner::Next Scanner::gitLogHeader(const PatchLineView& line, QByteArrayView l)
 {
     if (l.isEmpty()) {
         m_commit.message.indent = kGitMessageIndent;
         m_state = State::IndentedMessage;
         return Next::Read;
     }
-    if (endsLogHeader(l))
+    if (endsLogHeader(line, l))
         return leaveLog();
     if (startsWithText(l, "Author:")) {
         m_commit.author = text(headerValue(l, 7));
@@ -116,14 +127,14 @@ Scanner::Next Scanner::hgHeader(const PatchLineView&, QByteArrayView l)
 
 // "key: value" lines until "message:". The author is "author:" where Breezy
 // writes one (before "committer:"), else the committer.
-Scanner::Next Scanner::brzHeader(const PatchLineView&, QByteArrayView l)
+Scanner::Next Scanner::brzHeader(const PatchLineView& line, QByteArrayView l)
 {
     if (l == QByteArrayView("message:")) {
         m_commit.message.indent = kBrzMessageIndent;
         m_state = State::IndentedMessage;
         return Next::Read;
     }
-    if (endsLogHeader(l))
+    if (endsLogHeader(line, l))
         return leaveLog();
     if (startsWithText(l, "author: ") || startsWithText(l, "committer: ")) {
         if (m_commit.author.isEmpty())
@@ -153,7 +164,7 @@ Scanner::Next Scanner::indentedMessage(const PatchLineView& line, QByteArrayView
 // the diff ("diff -", "Index: ", a "--- "/"+++ " pair), or the next commit.
 Scanner::Next Scanner::hgMessage(const PatchLineView& line, QByteArrayView l)
 {
-    if (startsWithText(l, "diff -") || startsWithText(l, "Index: ") || endsLogHeader(l))
+    if (startsWithText(l, "diff -") || startsWithText(l, "Index: ") || endsLogHeader(line, l))
         return leaveLog();
     if (!isBlankLine(l))
         extendMessage(line, l);

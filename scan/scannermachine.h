@@ -93,11 +93,19 @@ private:
     const char* refusal(QByteArrayView l);
     bool isFilePair(QByteArrayView l);
     bool isFileStart(QByteArrayView l);
-    bool isMail(QByteArrayView l) const;
-    bool isLogStart(QByteArrayView l);
-    bool endsLogHeader(QByteArrayView l);
+    // A mailbox separator where the line may stand one (at the start or
+    // after a blank line, or git's own form anywhere); never among the
+    // decoded lines of an encoded part.
+    bool isMail(const PatchLineView& line, QByteArrayView l) const;
     // A mailbox separator, also where isMail is false (inside an encoded part).
-    bool isSeparatorLine(QByteArrayView l) const;
+    bool isSeparatorLine(QByteArrayView l, bool afterBlank) const;
+    bool isLogStart(QByteArrayView l);
+    bool endsLogHeader(const PatchLineView& line, QByteArrayView l);
+    void noteBlankLine(const PatchLineView& line)
+    {
+        m_afterBlankLine = std::int64_t(line.offset) + line.length + (line.missingNewline ? 0 : 1);
+    }
+    bool startsAsMail(const PatchLineView& line, QByteArrayView l) const;
 
     // Shared transitions; each returns the rule's verdict.
     void openFirstFile(const PatchLineView& line, QByteArrayView l);
@@ -105,7 +113,16 @@ private:
     Next newMail(const PatchLineView& line, QByteArrayView l);
     Next newLogCommit(const PatchLineView& line, QByteArrayView l);
     Next leaveLog();
+    // A mail's "# Node ID <hash>" line, as `hg email` writes it, names the
+    // mail's commit when nothing else did.
+    void mailNodeId(QByteArrayView l);
     void extendMessage(const PatchLineView& line, QByteArrayView text);
+    Next mailLine(const PatchLineView& line, QByteArrayView l);
+    Next mailBody(const PatchLineView& line, QByteArrayView l);
+    bool mailHeaderLine(QByteArrayView l);
+    void beginMailBody();
+    void endMessage(std::int64_t at);
+    void signatureLine(std::int64_t offset);
     Next onlyIn(const PatchLineView& line, QByteArrayView l, bool closeFile);
     Next binaryFilesLine(const PatchLineView& line, QByteArrayView l, bool closeFile);
     void hunkStart(QByteArrayView l);
@@ -124,7 +141,8 @@ private:
     bool takeMimeField(QByteArrayView l);
     void flushMimeField();
     bool isDelimiter(QByteArrayView l, qsizetype& level, bool& closing) const;
-    bool endsEncodedPart(QByteArrayView raw) const;
+    // `afterBlank`: the raw line before this one was blank.
+    bool endsEncodedPart(QByteArrayView raw, bool afterBlank) const;
     Next delimiterLine(const PatchLineView& line, qsizetype level, bool closing);
     Next partHeader(const PatchLineView& line, QByteArrayView l);
     Next partSkip(const PatchLineView& line, QByteArrayView l);
@@ -151,6 +169,7 @@ private:
     const std::int64_t m_stopAt;  // the cut line of a piece; no line starts this far in a whole scan
     ScanPiece* m_piece;
     PatchLineReader* m_reader = nullptr;
+    std::int64_t m_firstLine = 0;  // past a byte-order mark
     ScanOutcome m_out;
 
     State m_state = State::Preamble;
@@ -166,8 +185,23 @@ private:
     bool m_lastOld = false;
     bool m_lastNew = false;
 
+    // The offset of the line after the last blank one, or of the first line
+    // scanned: an mbox separator other than git's counts only there. A piece
+    // begins at a cut line, which is a separator by either rule
+    // (scan/piececut.cpp). Only blank lines write it, so hunk lines with
+    // text pay nothing for it.
+    std::int64_t m_afterBlankLine = 0;
+
     bool m_haveCommit = false;
     CommitInfo m_commit;
+    // Where the open mail is read: its header block, then its body, whose
+    // first lines may repeat From:, Subject: and Date: (git's in-body
+    // headers) before the message begins.
+    bool m_inMailBody = false;
+    // The open commit is a mail's: the log headers quoted in it (hg email
+    // sends `hg export` output) begin no commit of their own.
+    bool m_mailCommit = false;
+    bool m_messagePending = false;
     // The mail header that an indented line continues, if any.
     QString* m_continuation = nullptr;
     std::int64_t m_commitLine = -1;  // offset of the separator that began the open commit

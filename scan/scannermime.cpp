@@ -188,14 +188,14 @@ bool Scanner::isDelimiter(QByteArrayView l, qsizetype& level, bool& closing) con
     return false;
 }
 
-bool Scanner::endsEncodedPart(QByteArrayView raw) const
+bool Scanner::endsEncodedPart(QByteArrayView raw, bool afterBlank) const
 {
     const QByteArrayView l = withoutCr(raw);
     qsizetype level = 0;
     bool closing = false;
     if (firstByte(l) == '-' && isDelimiter(l, level, closing))
         return true;
-    return isSeparatorLine(l);
+    return isSeparatorLine(l, afterBlank);
 }
 
 // A delimiter line ends the part before it: the open file is finished
@@ -215,7 +215,7 @@ Scanner::Next Scanner::delimiterLine(const PatchLineView& line, qsizetype level,
 
 Scanner::Next Scanner::partHeader(const PatchLineView& line, QByteArrayView l)
 {
-    if (isMail(l))
+    if (isMail(line, l))
         return newMail(line, l);
     if (!l.isEmpty()) {
         takeMimeField(l);
@@ -249,7 +249,7 @@ Scanner::Next Scanner::partHeader(const PatchLineView& line, QByteArrayView l)
 
 Scanner::Next Scanner::partSkip(const PatchLineView& line, QByteArrayView l)
 {
-    if (isMail(l))
+    if (isMail(line, l))
         return newMail(line, l);
     return Next::Read;
 }
@@ -291,8 +291,15 @@ Scanner::Next Scanner::readEncodedPart(const PatchLineView& line, bool holdsMess
     m_mime.partFirstFile = m_out.files.size();
     if (holdsMessage && m_haveCommit)
         m_commit.message.part = m_mime.part;
-    PartLines part(*m_reader, rawStart, m_mime.part.encoding,
-                   [this](QByteArrayView raw) { return endsEncodedPart(raw); });
+    // The part's header ends at a blank line; each raw line is offered to
+    // the test once, in order.
+    bool blankBefore = true;
+    PartLines part(*m_reader, rawStart, m_mime.part.encoding, [this, &blankBefore](QByteArrayView raw) {
+        if (endsEncodedPart(raw, blankBefore))
+            return true;
+        blankBefore = withoutCr(raw).isEmpty();
+        return false;
+    });
     m_partLines = &part;
     std::int32_t linesSeen = 0;
     Next next = Next::Read;
@@ -311,6 +318,8 @@ Scanner::Next Scanner::readEncodedPart(const PatchLineView& line, bool holdsMess
             break;
     }
     m_partLines = nullptr;
+    // The decoded lines' blanks said nothing of the raw line that ends the part.
+    m_afterBlankLine = blankBefore ? part.rawEnd() : -1;
     if (next == Next::Stop) {
         // The files recorded before the stop still read back from the part.
         setPartEnd(part.rawEnd(), holdsMessage);

@@ -102,7 +102,7 @@ Scanner::Next Scanner::preamble(const PatchLineView& line, QByteArrayView l)
 {
     if (const char* message = refusal(l))
         return refuse(message);
-    if (isMail(l))
+    if (isMail(line, l))
         return newMail(line, l);
     if (isLogStart(l))
         return newLogCommit(line, l);
@@ -110,6 +110,17 @@ Scanner::Next Scanner::preamble(const PatchLineView& line, QByteArrayView l)
         return onlyIn(line, l, false);
     if (isBinaryFilesLine(l))
         return binaryFilesLine(line, l, false);
+    if (firstByte(l) == '#')
+        mailNodeId(l);
+    if (startsAsMail(line, l)) {
+        // A saved mail without a separator: one commit, without a hash.
+        beginMailMime();
+        m_haveCommit = true;
+        m_mailCommit = true;
+        m_commitLine = line.offset;
+        m_state = State::MailHeader;
+        return Next::Reexamine;
+    }
     openFirstFile(line, l);
     return Next::Read;
 }
@@ -144,7 +155,7 @@ Scanner::Next Scanner::fileHeader(const PatchLineView& line, QByteArrayView l)
             finishFile(line.offset);
             openFileHeader(m_file, l, line.offset);
         }
-    } else if (isMail(l)) {
+    } else if (isMail(line, l)) {
         return newMail(line, l);
     } else if (isLogStart(l)) {
         return newLogCommit(line, l);
@@ -169,7 +180,7 @@ Scanner::Next Scanner::betweenHunks(const PatchLineView& line, QByteArrayView l)
         startFile(m_file, line.offset);
         pathsFromPair(m_file, l, lookahead());
         m_state = State::FileHeader;
-    } else if (isMail(l)) {
+    } else if (isMail(line, l)) {
         return newMail(line, l);
     } else if (isLogStart(l)) {
         return newLogCommit(line, l);
@@ -184,13 +195,15 @@ Scanner::Next Scanner::betweenHunks(const PatchLineView& line, QByteArrayView l)
         // A change line after the hunks: the file lost lines. Breezy's
         // dashes that no revision follows, which close its log, are none.
         m_file.file.truncated = true;
+    } else if (l == QByteArrayView("-- ")) {
+        signatureLine(line.offset);
     }
     return Next::Read;
 }
 
 Scanner::Next Scanner::skipFile(const PatchLineView& line, QByteArrayView l)
 {
-    if (isMail(l))
+    if (isMail(line, l))
         return newMail(line, l);
     if (isLogStart(l))
         return newLogCommit(line, l);

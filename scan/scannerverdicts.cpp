@@ -5,6 +5,7 @@
 #include "scan/scannermachine.h"
 
 #include <utility>
+#include <vector>
 
 namespace patch {
 
@@ -72,6 +73,7 @@ void Scanner::endOfPatch()
     if (m_state == State::HunkBody || m_state == State::PartHunkBody)
         m_file.file.truncated = true;
     finishFile(m_size);
+    endMessage(m_size);
     flushCommit();
     // The last piece of several leaves the verdict to the merge, which has
     // the counts of all of them.
@@ -79,8 +81,41 @@ void Scanner::endOfPatch()
         concludeScan(m_out, m_size, tally());
 }
 
+void dropCoverLetterFiles(ScanOutcome& outcome)
+{
+    QList<CommitInfo>& commits = outcome.commits;
+    const auto inCoverLetter = [&](const DiffFile& f) {
+        return f.commitIndex >= 0 && f.commitIndex < commits.size() && commits.at(f.commitIndex).coverLetter;
+    };
+    bool any = false;
+    for (const CommitInfo& c : commits)
+        any = any || (c.coverLetter && !c.fileIndices.isEmpty());
+    if (!any)
+        return;
+    std::vector<int> kept(outcome.files.size(), -1);
+    QList<DiffFile> files;
+    files.reserve(outcome.files.size());
+    for (qsizetype i = 0; i < outcome.files.size(); ++i) {
+        if (inCoverLetter(outcome.files.at(i)))
+            continue;
+        kept[i] = static_cast<int>(files.size());
+        files.append(std::move(outcome.files[i]));
+    }
+    outcome.files = std::move(files);
+    for (CommitInfo& c : commits) {
+        if (c.coverLetter) {
+            c.fileIndices.clear();
+            c.added = c.removed = 0;
+            continue;
+        }
+        for (int& index : c.fileIndices)
+            index = kept[index];
+    }
+}
+
 void concludeScan(ScanOutcome& outcome, std::int64_t size, const ScanTally& tally)
 {
+    dropCoverLetterFiles(outcome);
     if (outcome.files.isEmpty()) {
         outcome.failed = true;
         outcome.message = QString::fromLatin1(kNoDiff);

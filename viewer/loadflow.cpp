@@ -235,13 +235,22 @@ void Quillmere::requestInfo()
     ViewerInfoList info;
     info.append({QStringLiteral("Files changed"), QString::number(changedFileCount())});
     info.append({QStringLiteral("Diff stats"), QStringLiteral("+%1 / -%2").arg(added).arg(removed)});
-    if (!scan->commits.isEmpty()) {
+    // A series' cover letter is no commit of it.
+    const CommitInfo* first = nullptr;
+    qsizetype commits = 0;
+    for (const CommitInfo& c : scan->commits) {
+        if (c.coverLetter)
+            continue;
+        first = first ? first : &c;
+        ++commits;
+    }
+    if (first) {
         // The host shows the value as it stands: cut and marked here.
-        const QString subject = shownText(cleanSubject(scan->commits.first().subject));
+        const QString subject = shownText(cleanSubject(first->subject));
         if (!subject.isEmpty())
             info.append({QStringLiteral("Commit"), subject});
-        if (scan->commits.size() > 1)
-            info.append({QStringLiteral("Commits"), QString::number(scan->commits.size())});
+        if (commits > 1)
+            info.append({QStringLiteral("Commits"), QString::number(commits)});
     }
     if (const QString encoding = m_session->encodingOf(m_currentFile); currentFileRecord() && !encoding.isEmpty())
         info.append({QStringLiteral("Encoding"), encoding});

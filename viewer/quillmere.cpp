@@ -323,6 +323,12 @@ void Quillmere::connectWidgets()
         m_treeHoldsListFocus = false;
         selectFile(i);
     });
+    connect(m_fileTree, &FileTree::commitSelected, this, [this](int c) {
+        // A cover letter's row holds no file: the card shows the letter.
+        const ScanOutcome* scan = outcome();
+        if (m_commitCard && scan && c >= 0 && c < scan->commits.size() && scan->commits.at(c).coverLetter)
+            m_commitCard->setCommit(&scan->commits.at(c));
+    });
     connect(m_fileTree, &FileTree::copyPathRequested, this, &Quillmere::copyPath);
     connect(m_fileTree, &FileTree::copySectionRequested, this, &Quillmere::copySection);
     connect(m_hScrollBar, &QScrollBar::valueChanged, this, [this](int value) {

@@ -14,6 +14,7 @@
 #include "scan/piececut.h"
 #include "scan/scanner.h"
 
+#include <QBuffer>
 #include <QTest>
 
 using namespace patch;
@@ -87,6 +88,7 @@ private slots:
     void edgesMeet_data();
     void edgesMeet();
     void largeLogInPieces();
+    void hgHeadersInAMailInPieces();
 };
 
 void TestCommitLog::gitCommitLines_data()
@@ -269,7 +271,9 @@ void TestCommitLog::scan_data()
     QTest::newRow("Mercurial's header inside a mail stays its message")
         << "From " + kHash + " Mon Sep 17 00:00:00 2001\nFrom: M <m@example.com>\nSubject: [PATCH] mailed\n\n"
                + hgCommit(node1, "first\n", kHgFile)
-        << QStringList{kHash + "|[PATCH] mailed|M <m@example.com>||0|"} << QStringList{"a.txt M +1 -0"};
+        << QStringList{kHash + "|[PATCH] mailed|M <m@example.com>||0|"
+                       + QString::fromLatin1(hgCommit(node1, "first", QByteArray()).chopped(1)).replace("\n", "\\n")}
+        << QStringList{"a.txt M +1 -0"};
     QTest::newRow("git, Mercurial and Breezy in one file")
         << gitCommit(kHash, "git", gitFile("a", kHunk)) + hgCommit(node1, "hg\n", kHgFile)
                + brzCommit(1, "  brz\n", brzFile)
@@ -428,6 +432,34 @@ void TestCommitLog::largeLogInPieces()
     const ScanOutcome cut = scanBytesInPieces(log, options, &report);
     QVERIFY(report.pieces > 8);
     QVERIFY(!report.fellBack);
+    QCOMPARE(outcomeDifference(whole, cut), QString());
+}
+
+// A mail whose body quotes Mercurial's headers between its files (as a
+// hand-joined `hg export` might): a piece that begins inside the mail cannot
+// know it is one and takes the header for a commit; the merge must not
+// trust it, and the outcome is the one-thread scan's: one commit.
+void TestCommitLog::hgHeadersInAMailInPieces()
+{
+    QByteArray mail = "From " + kHash + " Mon Sep 17 00:00:00 2001\nFrom: M <m@example.com>\nSubject: [PATCH] mailed\n\n";
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray name = "f" + QByteArray::number(i) + ".txt";
+        mail += "diff --git a/" + name + " b/" + name + "\n--- a/" + name + "\n+++ b/" + name + "\n@@ -1,1 +1,2 @@\n a\n+b\n";
+        if (i % 10 == 5)
+            mail += hgCommit(QByteArray(40, 'a' + i % 6), "quoted", QByteArray());
+    }
+    QBuffer buffer(&mail);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    const ScanOutcome whole = scanPatch(&buffer, mail.size(), nullptr, ScanOptions{true});
+    QVERIFY2(!whole.failed, qPrintable(whole.message));
+    QCOMPARE(whole.commits.size(), 1);
+    QCOMPARE(whole.commits.first().fileIndices.size(), 40);
+    PieceReport report;
+    PieceOptions options = finePieces(kMaxScanThreads);
+    options.scan.keepDigests = true;  // as scanBytes keeps them
+    const ScanOutcome cut = scanBytesInPieces(mail, options, &report);
+    QVERIFY(report.pieces > 2);
+    QVERIFY(report.fellBack);
     QCOMPARE(outcomeDifference(whole, cut), QString());
 }
 

@@ -18,34 +18,63 @@ private slots:
 void TestCommitMeta::separator_data()
 {
     QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("afterBlank");
     QTest::addColumn<bool>("matches");
     QTest::addColumn<QByteArray>("hash");
     const QByteArray sha40 = "8d7c2f3e4b5a69788796a5b4c3d2e1f00f1e2d3c";
-    QTest::newRow("git format-patch") << "From " + sha40 + " Mon Sep 17 00:00:00 2001" << true << sha40;
-    QTest::newRow("seven digits") << QByteArray("From abcdef0 Mon Sep 17 00:00:00 2001") << true
+    QTest::newRow("git format-patch") << "From " + sha40 + " Mon Sep 17 00:00:00 2001" << false << true << sha40;
+    QTest::newRow("git's form after a blank line") << "From " + sha40 + " Mon Sep 17 00:00:00 2001" << true << true
+                                                   << sha40;
+    QTest::newRow("seven digits") << QByteArray("From abcdef0 Mon Sep 17 00:00:00 2001") << false << true
                                   << QByteArray("abcdef0");
     QTest::newRow("upper-case hex, one-digit day")
-        << QByteArray("From ABCDEF01 Tue Jan  2 13:04:05 2024") << true << QByteArray("ABCDEF01");
-    QTest::newRow("trailing blanks") << QByteArray("From abcdef0 Mon Sep 17 00:00:00 2001  ") << true
+        << QByteArray("From ABCDEF01 Tue Jan  2 13:04:05 2024") << false << true << QByteArray("ABCDEF01");
+    QTest::newRow("trailing blanks") << QByteArray("From abcdef0 Mon Sep 17 00:00:00 2001  ") << false << true
                                      << QByteArray("abcdef0");
-    QTest::newRow("from header") << QByteArray("From: A U Thor <a@example.com>") << false << QByteArray();
-    QTest::newRow("six digits") << QByteArray("From abcdef Mon Sep 17 00:00:00 2001") << false << QByteArray();
-    QTest::newRow("not hex") << QByteArray("From someone Mon Sep 17 00:00:00 2001") << false << QByteArray();
-    QTest::newRow("mbox sender") << QByteArray("From a@example.com Mon Sep 17 00:00:00 2001") << false
+    QTest::newRow("from header") << QByteArray("From: A U Thor <a@example.com>") << true << false << QByteArray();
+    // Other mbox forms: separators after a blank line only, and no hash.
+    QTest::newRow("mail client") << QByteArray("From zoe@example.org Sat Jan  2 00:00:00 2027") << true << true
                                  << QByteArray();
-    QTest::newRow("lower-case day") << QByteArray("From abcdef0 mon Sep 17 00:00:00 2001") << false << QByteArray();
-    QTest::newRow("two-digit year") << QByteArray("From abcdef0 Mon Sep 17 00:00:00 01") << false << QByteArray();
-    QTest::newRow("no date") << QByteArray("From abcdef0") << false << QByteArray();
-    QTest::newRow("message text") << QByteArray("From abcdef0 on, we do this") << false << QByteArray();
+    QTest::newRow("mail client, not after a blank line")
+        << QByteArray("From zoe@example.org Sat Jan  2 00:00:00 2027") << false << false << QByteArray();
+    QTest::newRow("mboxrd archive") << QByteArray("From mboxrd@z Thu Jan  1 00:00:00 1970") << true << true
+                                    << QByteArray();
+    QTest::newRow("b4") << QByteArray("From git@z Thu Jan  1 00:00:00 1970") << true << true << QByteArray();
+    QTest::newRow("six hex digits are a sender") << QByteArray("From abcdef Mon Sep 17 00:00:00 2001") << true
+                                                 << true << QByteArray();
+    QTest::newRow("zone after the year") << QByteArray("From a@b Sat Jan  2 00:00:00 2027 +0100") << true << true
+                                         << QByteArray();
+    QTest::newRow("named zone before the year") << QByteArray("From a@b Sat Jan  2 00:00:00 PST 2027") << true
+                                                << true << QByteArray();
+    QTest::newRow("no seconds") << QByteArray("From a@b Sat Jan  2 00:00 2027") << true << true << QByteArray();
+    QTest::newRow("git's hash with a zone is an mbox line")
+        << QByteArray("From abcdef0 Mon Sep 17 00:00:00 2001 +0000") << true << true << QByteArray();
+    QTest::newRow("two zones") << QByteArray("From a@b Sat Jan  2 00:00:00 +0100 2027 +0100") << true << false
+                               << QByteArray();
+    QTest::newRow("message text") << QByteArray("From the start, we knew") << true << false << QByteArray();
+    QTest::newRow("message text with a date") << QByteArray("From then on Sat Jan  2 00:00:00 2027") << true
+                                              << false << QByteArray();
+    QTest::newRow("blank after From") << QByteArray("From  a@b Sat Jan  2 00:00:00 2027") << true << false
+                                      << QByteArray();
+    QTest::newRow("lower-case day") << QByteArray("From abcdef0 mon Sep 17 00:00:00 2001") << true << false
+                                    << QByteArray();
+    QTest::newRow("two-digit year") << QByteArray("From abcdef0 Mon Sep 17 00:00:00 01") << true << false
+                                    << QByteArray();
+    QTest::newRow("three-digit day") << QByteArray("From a@b Sat Jan 002 00:00:00 2027") << true << false
+                                     << QByteArray();
+    QTest::newRow("no date") << QByteArray("From abcdef0") << true << false << QByteArray();
+    QTest::newRow("hash and message text") << QByteArray("From abcdef0 on, we do this") << true << false
+                                           << QByteArray();
 }
 
 void TestCommitMeta::separator()
 {
     QFETCH(QByteArray, line);
+    QFETCH(bool, afterBlank);
     QFETCH(bool, matches);
     QFETCH(QByteArray, hash);
     QByteArray found;
-    QCOMPARE(isMailSeparator(line, &found), matches);
+    QCOMPARE(isMailSeparator(line, afterBlank, &found), matches);
     QCOMPARE(found, hash);
 }
 

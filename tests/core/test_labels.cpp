@@ -63,6 +63,11 @@ void TestLabels::detail_data()
     DiffFile added = withStatus(FileStatus::Added);
     added.added = 12;
     QTest::newRow("added text") << added << "12 lines" << false;
+    DiffFile oneLine = withStatus(FileStatus::Added);
+    oneLine.added = 1;
+    QTest::newRow("added, one line") << oneLine << "1 line" << false;
+    DiffFile empty = withStatus(FileStatus::Added);
+    QTest::newRow("added, empty") << empty << "0 lines" << false;
     added.binary = true;
     QTest::newRow("added binary") << added << "Binary" << false;
 

@@ -165,6 +165,15 @@ void TestParallelScan::cutLines_data()
                                  << QList<int>{};
     QTest::newRow("mailbox separators anywhere")
         << join({{sep, "Subject: x", "@@ -1 +1 @@", sep}, hunk.mid(0, 2), {sep}}) << QList<int>{0, 3, 6};
+    const QByteArray mbox = "From zoe@example.org Sat Jan  2 00:00:00 2027";
+    QTest::newRow("other mbox forms after a blank line the probe saw")
+        << join({{"x", "", mbox, "Subject: x", "", "From mboxrd@z Thu Jan  1 00:00:00 1970"}, hunk.mid(0, 2),
+                 {"", "From git@z Thu Jan  1 00:00:00 1970 +0000"}})
+        << QList<int>{2, 5, 9};
+    QTest::newRow("other mbox forms first or after a line with text")
+        << QByteArrayList{mbox, "Subject: x", mbox, " a", mbox} << QList<int>{};
+    QTest::newRow("a blank line before a From line that is no separator")
+        << QByteArrayList{"", "From the start, we knew", "", "From then on Sat Jan  2 00:00:00 2027"} << QList<int>{};
     QTest::newRow("a From line that is no separator")
         << QByteArrayList{"From someone", "From 123 Mon Sep 17 00:00:00 2001x"} << QList<int>{};
 }

@@ -45,7 +45,7 @@ void TestScanTool::initTestCase()
     QVERIFY(m_repo.commitAll("base"));
     QVERIFY(m_repo.write("a.txt", "one\n2\nthree\n"));
     QVERIFY(m_repo.write("dir with space/b.txt", "b\n"));
-    QVERIFY(m_repo.commitAll(QStringLiteral("Caf\u00E9 change")));
+    QVERIFY(m_repo.commitAll(QStringLiteral("Caf\u00E9 change\n\nWhy, in two lines \u2014 the second\nlonger.")));
     bool ok = false;
     const QByteArray mail = m_repo.git({"format-patch", "--stdout", "-1", "HEAD"}, &ok);
     QVERIFY(ok);
@@ -103,7 +103,7 @@ void TestScanTool::textOutput()
     const QList<QByteArray> lines = r.out.trimmed().split('\n');
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], QByteArray("M\t2\t1\ta.txt\tModified"));
-    QCOMPARE(lines[1], QByteArray("A\t1\t0\tdir with space/b.txt\t1 lines"));
+    QCOMPARE(lines[1], QByteArray("A\t1\t0\tdir with space/b.txt\t1 line"));
     QCOMPARE(lines[2], QByteArray("total\t3\t1\t2 files\t1 commits"));
 }
 
@@ -151,6 +151,12 @@ void TestScanTool::jsonOutput()
     QCOMPARE(c.value("fileIndices").toArray(), (QJsonArray{0, 1}));
     QCOMPARE(c.value("added").toInt(), 3);
     QCOMPARE(c.value("removed").toInt(), 1);
+    // The message as git itself keeps it.
+    const QString body = QString::fromUtf8(m_repo.git({"log", "-1", "--format=%b"})).trimmed();
+    QCOMPARE(c.value("message").toString(), body);
+    QVERIFY(body.contains(QLatin1Char('\n')));
+    QCOMPARE(c.value("messageCut").toBool(), false);
+    QCOMPARE(c.value("coverLetter").toBool(), false);
 }
 
 // The report is written as it goes; it must still be exactly what the

@@ -1,24 +1,20 @@
 #include "committext.h"
 
+#include "scan/commitmessage.h"
 #include "scan/labels.h"
 
+#include <QBuffer>
 #include <QStringList>
 
 namespace patch::test {
 
 QString messageText(const QByteArray& patch, const CommitMessage& m)
 {
-    if (m.start < 0)
+    QBuffer device;
+    device.setData(patch);
+    if (!device.open(QIODevice::ReadOnly))
         return QString();
-    QByteArrayList out;
-    for (QByteArray line : patch.mid(m.start, m.end - m.start).split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        out.append(line.trimmed().isEmpty() ? QByteArray() : line.mid(m.indent));
-    }
-    while (!out.isEmpty() && out.last().isEmpty())
-        out.removeLast();
-    return QString::fromUtf8(out.join('\n'));
+    return commitMessageText(&device, m);
 }
 
 QString commitSummary(const QByteArray& patch, const ScanOutcome& o, int c)

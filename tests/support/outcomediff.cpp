@@ -128,6 +128,12 @@ QString outcomeDifference(const ScanOutcome& a, const ScanOutcome& b)
         d.field("added", x.added, y.added);
         d.field("removed", x.removed, y.removed);
         d.field("fileIndices", x.fileIndices, y.fileIndices);
+        d.field("coverLetter", x.coverLetter, y.coverLetter);
+        d.field("message.start", x.message.start, y.message.start);
+        d.field("message.end", x.message.end, y.message.end);
+        d.field("message.indent", int(x.message.indent), int(y.message.indent));
+        d.field("message.fromQuoted", x.message.fromQuoted, y.message.fromQuoted);
+        d.field("message.cut", x.message.cut, y.message.cut);
         d.field("message part", x.message.part, y.message.part);
     }
     return d.result();

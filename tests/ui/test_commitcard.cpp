@@ -228,6 +228,18 @@ void TestCommitCard::dates_data()
     QTest::newRow("unknown zone name") << "Mon, 1 Jan 2024 10:00:00 CEST"
                                        << "Mon, 1 Jan 2024 10:00:00 CEST";
     QTest::newRow("empty") << QString() << QString();
+    // The forms of commit logs.
+    QTest::newRow("git log") << "Thu Apr 25 18:57:00 2024 +0800" << "2024-04-25 13:57";
+    QTest::newRow("git log, one-digit day") << "Fri Apr 5 18:57:00 2024 -0100" << "2024-04-05 22:57";
+    QTest::newRow("git log, wrong weekday") << "Fri Apr 25 18:57:00 2024 +0800"
+                                            << "Fri Apr 25 18:57:00 2024 +0800";
+    QTest::newRow("hg, west of UTC") << "1704103200 18000" << "2024-01-01 13:00";
+    QTest::newRow("hg, east of UTC") << "1704103200 -3600" << "2024-01-01 13:00";
+    QTest::newRow("hg, not a number") << "1704103200x 0" << "1704103200x 0";
+    QTest::newRow("brz") << "Sat 2027-01-02 04:05:23 +0000" << "2027-01-02 07:05";
+    QTest::newRow("brz, offset") << "Sat 2027-01-02 04:05:23 +0130" << "2027-01-02 05:35";
+    QTest::newRow("brz, wrong weekday") << "Sun 2027-01-02 04:05:23 +0000" << "Sun 2027-01-02 04:05:23 +0000";
+    QTest::newRow("brz, no zone") << "Sat 2027-01-02 04:05:23" << "Sat 2027-01-02 04:05:23";
 }
 
 void TestCommitCard::dates()

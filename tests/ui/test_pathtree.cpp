@@ -31,6 +31,13 @@ void dumpNode(const PathTree& tree, int n, int depth, QStringList& out)
     }
 }
 
+CommitInfo coverLetter(const QString& subject)
+{
+    CommitInfo c = commitOf(subject, {}, QString());
+    c.coverLetter = true;
+    return c;
+}
+
 QStringList dump(const PathTree& tree)
 {
     QStringList out;
@@ -49,6 +56,7 @@ private slots:
     void mergedChainKeepsFullPath();
     void commits_data();
     void commits();
+    void coverLetterUnderFilter();
     void onlyInEntries();
     void squares_data();
     void squares();
@@ -168,6 +176,16 @@ void TestPathTree::commits_data()
         << QList<CommitInfo>{commitOf("first", {1}), commitOf("second", {2})}
         << QStringList{"C first", "  D a", "    F y.c", "C second", "  F b.c", "D a", "  F x.c", "F c.c"}
         << QList<int>{0, 1, 2, 3};
+    QTest::newRow("cover letter first, then the commits")
+        << QList<CommitInfo>{coverLetter("[PATCH 0/2] The series"), commitOf("[PATCH 1/2] first", {0, 1}),
+                             commitOf("[PATCH 2/2] second", {2, 3})}
+        << QStringList{"C Cover letter: The series", "C first", "  D a", "    F x.c", "    F y.c", "C second",
+                       "  F b.c", "  F c.c"}
+        << QList<int>{0, 1, 2, 3};
+    QTest::newRow("cover letter and one commit: the files at the top")
+        << QList<CommitInfo>{coverLetter("[PATCH 0/1] The series"), commitOf("[PATCH 1/1] one", {0, 1, 2, 3})}
+        << QStringList{"C Cover letter: The series", "D a", "  F x.c", "  F y.c", "F b.c", "F c.c"}
+        << QList<int>{0, 1, 2, 3};
     QTest::newRow("indices out of range are skipped")
         << QList<CommitInfo>{commitOf("first", {-1, 0, 9}), commitOf("second", {1, 2, 3})}
         << QStringList{"C first", "  D a", "    F x.c", "C second", "  D a", "    F y.c", "  F b.c", "  F c.c"}
@@ -188,6 +206,27 @@ void TestPathTree::commits()
     QCOMPARE(tree.fileCount(), 4);
     for (int i = 0; i < 4; ++i)
         QVERIFY2(tree.nodeForFile(i) >= 0, "every file stays reachable");
+    for (const int n : tree.topLevelNodes())
+        QVERIFY2(tree.isVisible(n), "every row is shown without a filter");
+}
+
+// A cover letter's row has no file for a filter to find: it is shown only
+// while nothing is filtered.
+void TestPathTree::coverLetterUnderFilter()
+{
+    ScanOutcome outcome = outcomeOf({"a/x.c", "a/y.c", "b.c", "c.c"});
+    outcome.commits = {coverLetter("[PATCH 0/2] The series"), commitOf("[PATCH 1/2] first", {0, 1}),
+                       commitOf("[PATCH 2/2] second", {2, 3})};
+    PathTree tree;
+    tree.build(&outcome);
+    QCOMPARE(tree.node(0).name, QStringLiteral("Cover letter: The series"));
+    QCOMPARE(tree.node(0).commitIndex, 0);
+    QVERIFY(tree.isVisible(0));
+    tree.setFilter(QStringLiteral("b.c"));
+    QVERIFY(!tree.isVisible(0));
+    QCOMPARE(tree.visibleFileIndices(), QList<int>{2});
+    tree.setFilter(QString());
+    QVERIFY(tree.isVisible(0));
 }
 
 void TestPathTree::onlyInEntries()

@@ -64,7 +64,7 @@ int main(int argc, char** argv)
 
     switch (options.mode) {
     case patch::tool::OutputMode::Json:
-        patch::tool::writeJsonReport(stdout, *outcome);
+        patch::tool::writeJsonReport(stdout, *outcome, options.patchPath);
         break;
     case patch::tool::OutputMode::Text:
         if (!cannotOpen)

@@ -1,11 +1,14 @@
 #include "report.h"
 
+#include "scan/commitmessage.h"
 #include "scan/commitmeta.h"
 #include "scan/displaytext.h"
 #include "scan/labels.h"
 
 #include "jsonstream.h"
 #include "utf8out.h"
+
+#include <QFile>
 
 #include <string>
 
@@ -66,17 +69,20 @@ void writeFile(JsonStream& json, const DiffFile& f, std::int64_t patchSize)
     json.endObject();
 }
 
-void writeCommit(JsonStream& json, const CommitInfo& c)
+void writeCommit(JsonStream& json, const CommitInfo& c, QIODevice* patch)
 {
     json.beginObject();
     json.value("added", c.added);
     json.value("author", c.author);
     json.value("cleanSubject", cleanSubject(c.subject));
+    json.value("coverLetter", c.coverLetter);
     json.value("date", c.date);
     json.beginArray("fileIndices");
     for (int i : c.fileIndices)
         json.element(i);
     json.endArray();
+    json.value("message", commitMessageText(patch, c.message));
+    json.value("messageCut", c.message.cut);
     json.value("removed", c.removed);
     json.value("sha", c.sha);
     json.value("subject", c.subject);
@@ -118,14 +124,17 @@ void writeTextReport(std::FILE* stream, const ScanOutcome& outcome)
                  static_cast<long long>(outcome.commits.size()));
 }
 
-void writeJsonReport(std::FILE* stream, const ScanOutcome& outcome)
+void writeJsonReport(std::FILE* stream, const ScanOutcome& outcome, const QString& patchPath)
 {
+    QFile patch(patchPath);
+    if (!outcome.commits.isEmpty() && !patch.open(QIODevice::ReadOnly))
+        patch.setFileName(QString());
     JsonStream json(stream);
     json.beginObject();
     json.value("cancelled", outcome.cancelled);
     json.beginArray("commits");
     for (const CommitInfo& c : outcome.commits)
-        writeCommit(json, c);
+        writeCommit(json, c, patch.isOpen() ? &patch : nullptr);
     json.endArray();
     json.value("failed", outcome.failed);
     json.beginArray("files");
