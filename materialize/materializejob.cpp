@@ -33,6 +33,7 @@ MaterializeJob makeMaterializeJob(const QString& patchPath, const ScanOutcome& o
     job.noTextChanges = file.noTextChanges;
     job.lineEndingOnly = file.lineEndingOnly;
     job.whitespaceOnly = file.whitespaceOnly;
+    job.coloured = outcome.coloured;
     return job;
 }
 
@@ -57,7 +58,8 @@ std::shared_ptr<FileRows> runMaterialize(const MaterializeJob& job, const std::a
     result->lineEndingOnly = job.lineEndingOnly;
     result->whitespaceOnly = job.whitespaceOnly;
     const MaterializeResult outcome =
-        materializeFile(&patch, std::max<std::int64_t>(0, job.sectionEnd - job.sectionStart), result.get(), cancelFlag);
+        materializeFile(&patch, std::max<std::int64_t>(0, job.sectionEnd - job.sectionStart), result.get(), cancelFlag,
+                        job.coloured);
     if (!outcome.ok && !outcome.message.isEmpty())
         setFailure(*result, outcome.message);
     result->sectionStart = job.sectionStart;

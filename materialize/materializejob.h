@@ -27,6 +27,7 @@ struct MaterializeJob {
     bool noTextChanges = false;
     bool lineEndingOnly = false;
     bool whitespaceOnly = false;
+    bool coloured = false;  // the patch's lines carry colour sequences
 };
 
 // A job for file `fileIndex` of `outcome` (which must hold it).

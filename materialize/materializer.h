@@ -22,8 +22,10 @@ struct MaterializeResult {
 
 // `device` is open, seekable and positioned at the section's first byte;
 // `length` is the section's size (negative counts as 0). `file` receives rows,
-// hunks, encoding, flags and widths; `cancelFlag` may be null.
+// hunks, encoding, flags and widths; `cancelFlag` may be null. The lines of
+// a `coloured` patch (the scan's verdict) are read without their colour
+// sequences, as the scan read them.
 MaterializeResult materializeFile(QIODevice* device, std::int64_t length, FileRows* file,
-                                  const std::atomic<bool>* cancelFlag);
+                                  const std::atomic<bool>* cancelFlag, bool coloured = false);
 
 }  // namespace patch

@@ -40,6 +40,7 @@
 
 #include "scan/piececut.h"
 
+#include "scan/ansistrip.h"
 #include "scan/bytes.h"
 #include "scan/commitmeta.h"
 #include "scan/hunkheader.h"
@@ -150,7 +151,7 @@ bool CutProbe::take(QByteArrayView line)
     return false;
 }
 
-std::int64_t findCut(QIODevice* device, std::int64_t from, std::int64_t limit, std::int64_t size)
+std::int64_t findCut(QIODevice* device, std::int64_t from, std::int64_t limit, std::int64_t size, bool coloured)
 {
     if (!device || from < 1 || from >= limit || limit > size)
         return -1;
@@ -163,10 +164,11 @@ std::int64_t findCut(QIODevice* device, std::int64_t from, std::int64_t limit, s
     if (!reader.nextView())
         return -1;
     CutProbe probe;
+    ColourStripper stripper;
     while (const PatchLineView* line = reader.nextView()) {
         if (line->offset >= limit || (line->missingNewline && line->offset + line->length < size))
             return -1;
-        if (probe.take(line->bytes()))
+        if (probe.take(coloured ? stripper.strip(line->bytes()) : line->bytes()))
             return line->offset;
     }
     return -1;
