@@ -40,14 +40,14 @@ std::unique_ptr<QIODevice> chunkyDevice(const QByteArray& bytes, Rng& rng)
 // Materializes [start, start + length) of `bytes` into a fresh record with
 // the given verdicts, from `device`.
 MaterializeResult materializeRange(QIODevice* device, std::int64_t start, std::int64_t length,
-                                   const DiffFile& verdicts, FileRows& out)
+                                   const DiffFile& verdicts, bool coloured, FileRows& out)
 {
     out = FileRows();
     out.noTextChanges = verdicts.noTextChanges;
     out.lineEndingOnly = verdicts.lineEndingOnly;
     out.whitespaceOnly = verdicts.whitespaceOnly;
     FUZZ_CHECK(device->seek(start));
-    return materializeFile(device, length, &out, nullptr);
+    return materializeFile(device, length, &out, nullptr, coloured);
 }
 
 void showRows(const FileRows& file, Rng& rng)
@@ -85,11 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // verdicts. Read once whole and once in short pieces.
         FileRows fresh;
         const MaterializeResult result =
-            materializeRange(plainDevice(bytes).get(), scanned.sectionStart, length, scanned, fresh);
+            materializeRange(plainDevice(bytes).get(), scanned.sectionStart, length, scanned, outcome.coloured, fresh);
         checkMaterialized(scanned, fresh, result);
         FileRows pieces;
         const MaterializeResult piecesResult =
-            materializeRange(chunkyDevice(bytes, rng).get(), scanned.sectionStart, length, scanned, pieces);
+            materializeRange(chunkyDevice(bytes, rng).get(), scanned.sectionStart, length, scanned, outcome.coloured,
+                             pieces);
         checkSameMaterialized(fresh, result, pieces, piecesResult);
 
         FUZZ_CHECK(!fresh.parseFailed || (fresh.rows.isEmpty() && fresh.hunks.isEmpty()));
@@ -110,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         claimed.whitespaceOnly = rng.chance(30);
         FileRows fresh;
         const MaterializeResult result =
-            materializeRange(chunkyDevice(bytes, rng).get(), start, length, claimed, fresh);
+            materializeRange(chunkyDevice(bytes, rng).get(), start, length, claimed, rng.chance(20), fresh);
         checkMaterialized(claimed, fresh, result);
         if (!fresh.rows.isEmpty())
             showRows(fresh, rng);

@@ -57,13 +57,22 @@ bool hasWordMarks(QByteArrayView l)
     return added >= 0 && l.indexOf("+}", added + 2) >= 0;
 }
 
-// A line in a hunk of --color-words: colours where a hunk line has its sign.
-bool isColouredWordLine(QByteArrayView l, std::int64_t colourBytes)
+// A line of a word diff where a hunk line would be. Its first byte is no
+// sign of a removed or added line: those are a damaged patch's.
+bool isWordDiffLine(QByteArrayView l, std::int64_t colourBytes)
 {
-    if (colourBytes == 0 || l.isEmpty())
+    const char c = l.isEmpty() ? ' ' : l.front();
+    if (c == '+' || c == '-')
         return false;
-    const char c = l.front();
-    return c != ' ' && c != '+' && c != '-' && c != '\\';
+    if (l == QByteArrayView("~") || hasWordMarks(l))
+        return true;
+    // --color-words: colours where a hunk line has its sign.
+    return colourBytes > 0 && !l.isEmpty() && c != ' ' && c != '\\';
+}
+
+bool endsBrokenHunk(QByteArrayView l)
+{
+    return startsWithText(l, "diff ") || startsWithText(l, "From ") || isCommitLine(l);
 }
 
 }  // namespace
@@ -83,43 +92,72 @@ bool readsAsNoDiff(const ScanOutcome& outcome)
     return hunks;
 }
 
-NonPatchProbe::Form NonPatchProbe::take(QByteArrayView line, std::int64_t colourBytes)
+void NonPatchProbe::startHunk(QByteArrayView l)
 {
-    if (m_form != Form::None)
-        return m_form;
+    const HunkHeader h = parseHunkHeader(l.data(), static_cast<std::size_t>(l.size()));
+    m_seen = h.ok && (h.oldCount > 0 || h.newCount > 0) ? Seen::InHunk : Seen::Broken;
+    m_oldLeft = h.oldCount;
+    m_newLeft = h.newCount;
+}
+
+void NonPatchProbe::take(QByteArrayView line, std::int64_t colourBytes)
+{
     const QByteArrayView l = withoutCr(line);
-    if (isGraphLine(l)) {
-        m_form = Form::Graph;
-    } else if (looksLikeHunkHeader(l.data(), static_cast<std::size_t>(l.size()))) {
-        m_inHunk = true;
-    } else if (startsWithText(l, "diff ")) {
-        m_inHunk = false;
-    } else if (m_inHunk && (l == QByteArrayView("~") || hasWordMarks(l) || isColouredWordLine(l, colourBytes))) {
-        m_form = Form::WordDiff;
+    if (isGraphLine(l))
+        m_graph = true;
+    if (m_seen == Seen::InHunk) {
+        if (isNoNewlineMarker(l.data(), static_cast<std::size_t>(l.size())))
+            return;
+        const char c = l.isEmpty() ? ' ' : l.front();
+        const bool oldSide = c == ' ' || c == '-';
+        const bool newSide = c == ' ' || c == '+';
+        if ((oldSide || newSide) && (!oldSide || m_oldLeft >= 1) && (!newSide || m_newLeft >= 1)) {
+            m_oldLeft -= oldSide ? 1 : 0;
+            m_newLeft -= newSide ? 1 : 0;
+            if (m_oldLeft == 0 && m_newLeft == 0)
+                m_seen = Seen::Outside;
+            return;
+        }
+        m_seen = Seen::Broken;
     }
-    return m_form;
+    if (looksLikeHunkHeader(l.data(), static_cast<std::size_t>(l.size())))
+        startHunk(l);
+    else if (m_seen == Seen::Broken && endsBrokenHunk(l))
+        m_seen = Seen::Outside;
+    else if (m_seen == Seen::Broken && isWordDiffLine(l, colourBytes))
+        m_wordDiff = true;
 }
 
 void nameNonPatchForm(ScanOutcome& outcome, QIODevice* device, std::int64_t size)
 {
-    if (!device || device->isSequential() || !readsAsNoDiff(outcome) || !device->seek(0))
+    if (!device || outcome.cancelled)
+        return;
+    const bool noDiff = readsAsNoDiff(outcome);
+    bool cutShort = false;
+    for (const DiffFile& f : outcome.files)
+        cutShort = cutShort || (!outcome.failed && f.truncated);
+    if ((!noDiff && !cutShort) || device->isSequential() || !device->seek(0))
         return;
     const bool coloured = isColouredPatch(device, size);
     PatchLineReader reader(device, std::min(size, kNonPatchProbeBytes), 0);
     ColourStripper stripper;
     NonPatchProbe probe;
-    NonPatchProbe::Form form = NonPatchProbe::Form::None;
-    while (form == NonPatchProbe::Form::None) {
+    const char* form = nullptr;
+    while (!form) {
         const PatchLineView* line = reader.nextView();
         if (!line)
             break;
         const QByteArrayView plain = coloured ? stripper.strip(line->bytes()) : line->bytes();
-        form = probe.take(plain, line->length - plain.size());
+        probe.take(plain, line->length - plain.size());
+        if (noDiff && probe.sawGraph())
+            form = kGraphMessage;
+        else if (probe.sawWordDiff())
+            form = kWordDiffMessage;
     }
-    if (form == NonPatchProbe::Form::None)
+    if (!form)
         return;
     outcome.failed = true;
-    outcome.message = QString::fromLatin1(form == NonPatchProbe::Form::Graph ? kGraphMessage : kWordDiffMessage);
+    outcome.message = QString::fromLatin1(form);
 }
 
 }  // namespace patch

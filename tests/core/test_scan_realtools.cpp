@@ -15,14 +15,6 @@ using namespace patch::test;
 
 namespace {
 
-QByteArray numbered(int count, const char* word)
-{
-    QByteArray out;
-    for (int i = 1; i <= count; ++i)
-        out += QByteArray(word) + ' ' + QByteArray::number(i) + '\n';
-    return out;
-}
-
 // Checks the per-file counts and paths against git's own reading of `patch`.
 void compareWithNumstat(const GitRepo& repo, const QString& patchPath, const ScanOutcome& o)
 {

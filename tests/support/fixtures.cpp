@@ -207,6 +207,14 @@ QByteArray lines(std::initializer_list<const char*> list)
     return out;
 }
 
+QByteArray numbered(int count, const char* word)
+{
+    QByteArray out;
+    for (int i = 1; i <= count; ++i)
+        out += QByteArray(word) + ' ' + QByteArray::number(i) + '\n';
+    return out;
+}
+
 const DiffFile* fileNamed(const ScanOutcome& o, const QString& path)
 {
     for (const DiffFile& f : o.files) {

@@ -68,6 +68,8 @@ ScanOutcome scanFile(const QString& path);
 
 // The lines given, each ended by a line feed.
 QByteArray lines(std::initializer_list<const char*> list);
+// `count` lines "<word> 1" to "<word> <count>", each ended by a line feed.
+QByteArray numbered(int count, const char* word);
 // The first file of `o` shown as `path`, or null.
 const DiffFile* fileNamed(const ScanOutcome& o, const QString& path);
 
