@@ -84,7 +84,6 @@ void clearMaterialized(FileRows& file)
     file.widestLine = 0;
 }
 
-// Every line of the section passes here once, in order.
 const PatchLineView* SectionWalk::peek()
 {
     const PatchLineView* line = m_reader.peekView();
@@ -94,6 +93,7 @@ const PatchLineView* SectionWalk::peek()
     return &m_peekedPlain;
 }
 
+// Every line of the section passes here once, in order.
 const PatchLineView* SectionWalk::take()
 {
     const PatchLineView* line = m_reader.nextView();

@@ -27,8 +27,33 @@ std::size_t colourSequenceLength(const char* data, std::size_t size)
     return 0;
 }
 
+namespace {
+
+// What a coloured line of a diff begins with once its leading colour
+// sequences are skipped: a header or hunk line of git or GNU diff, a commit
+// line of git log, or the first column of a --graph drawing.
+bool beginsColouredDiffLine(const char* data, std::size_t size)
+{
+    std::size_t at = 0;
+    while (const std::size_t sequence = colourSequenceLength(data + at, size - at))
+        at += sequence;
+    if (at == 0)
+        return false;
+    const QByteArrayView rest(data + at, static_cast<qsizetype>(size - at));
+    for (const char* start : {"diff ", "commit ", "--- ", "+++ ", "@@", "+", "-", "|", "*", "\\ "}) {
+        if (rest.startsWith(start))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool isColouredHead(QByteArrayView head)
 {
+    // A byte-order mark before the first line leaves it the first line.
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head = head.sliced(3);
     const char* const begin = head.data();
     const char* const end = begin + head.size();
     for (const char* p = begin; p < end;) {
@@ -36,7 +61,7 @@ bool isColouredHead(QByteArrayView head)
         if (!escape)
             return false;
         if ((escape == begin || escape[-1] == '\n')
-            && colourSequenceLength(escape, static_cast<std::size_t>(end - escape)) > 0)
+            && beginsColouredDiffLine(escape, static_cast<std::size_t>(end - escape)))
             return true;
         p = escape + 1;
     }
@@ -61,7 +86,9 @@ QByteArrayView ColourStripper::strip(QByteArrayView line)
         return line;
     if (m_capacity < size) {
         m_capacity = std::max(size, 2 * m_capacity);
-        m_bytes = std::make_unique<char[]>(m_capacity);
+        // As the reader's buffers: the wide loads of the hunk digests read
+        // past a line's end.
+        m_bytes = std::make_unique<char[]>(m_capacity + PatchLineReader::kSlack);
     }
     std::size_t kept = static_cast<std::size_t>(first - data);
     std::memcpy(m_bytes.get(), data, kept);

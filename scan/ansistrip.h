@@ -28,9 +28,12 @@ inline constexpr std::int64_t kColourHeadBytes = 64 * 1024;
 // does there: ESC '[', digits, ';' or ':', then 'm'.
 std::size_t colourSequenceLength(const char* data, std::size_t size);
 
-// True when a line of `head` begins with a colour sequence. A hunk line of a
-// plain patch begins with its sign and a header line with its keyword, so a
-// plain patch that holds escapes in its text is not taken for a coloured one.
+// True when a line of `head` begins with colour sequences and then reads
+// as a line of a diff (a header, hunk or commit line, or a --graph column).
+// A hunk line of a plain patch begins with its sign and a header line with
+// its keyword, and a message line that begins with colours reads as no diff
+// line, so a plain patch that holds escapes in its text is not taken for a
+// coloured one.
 bool isColouredHead(QByteArrayView head);
 
 // The decision for a patch read from `device`, positioned at its first
@@ -38,7 +41,9 @@ bool isColouredHead(QByteArrayView head);
 bool isColouredPatch(QIODevice* device, std::int64_t size);
 
 // Strips the colour sequences of one line at a time into a buffer of its own.
-// A line without an escape comes back as it is, without a copy.
+// A line without an escape comes back as it is, without a copy. A stripped
+// line is followed by PatchLineReader::kSlack readable bytes, as a line in
+// the reader's buffer is.
 class ColourStripper {
 public:
     // `line` without its colour sequences; valid until the next call.

@@ -268,7 +268,9 @@ ScanOutcome scanPatchInPieces(QIODevice* device, std::int64_t size, const PatchO
     joinPieces(threads);
 
     ScanOutcome out;
-    out.coloured = coloured;
+    // As the first piece's start checks left it: a patch they refuse (UTF-16)
+    // is not read as coloured, whatever its head holds.
+    out.coloured = tasks[0].result.outcome.coloured;
     // One allocation for the merged list: grown by doubling it would hold
     // up to twice the records of a million-file patch.
     qsizetype fileTotal = 0;

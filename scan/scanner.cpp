@@ -117,7 +117,9 @@ bool Scanner::startChecks(std::int64_t& start)
         }
         start = 3;
     }
-    m_coloured = isColouredPatch(m_device, m_size);
+    // The pieces of a scan on several threads are all told the planner's
+    // decision, made on the same head, so that they read alike.
+    m_coloured = m_piece ? m_range.coloured : isColouredPatch(m_device, m_size - start);
     return true;
 }
 

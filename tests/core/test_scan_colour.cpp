@@ -72,6 +72,27 @@ void compareRows(const FileRows& plain, const FileRows& coloured)
     QCOMPARE(coloured.widestLine, plain.widestLine);
 }
 
+// Two readings of the same changes, plain and coloured: the same records
+// (but where their sections lie), rows and commits.
+void compareReadings(const QString& plainPath, const ScanOutcome& plain, const QString& colouredPath,
+                     const ScanOutcome& coloured)
+{
+    QCOMPARE(coloured.files.size(), plain.files.size());
+    for (qsizetype i = 0; i < plain.files.size(); ++i) {
+        const QString difference = recordDifference(plain.files[i], coloured.files[i]);
+        QVERIFY2(difference.isEmpty(), qPrintable(plain.files[i].displayPath() + ": " + difference));
+        compareRows(*rowsOf(plainPath, plain, int(i)), *rowsOf(colouredPath, coloured, int(i)));
+        if (QTest::currentTestFailed())
+            qWarning("file %s", qPrintable(plain.files[i].displayPath()));
+    }
+    QCOMPARE(coloured.commits.size(), plain.commits.size());
+    for (qsizetype c = 0; c < plain.commits.size(); ++c) {
+        QCOMPARE(coloured.commits[c].sha, plain.commits[c].sha);
+        QCOMPARE(coloured.commits[c].subject, plain.commits[c].subject);
+        QCOMPARE(coloured.commits[c].fileIndices, plain.commits[c].fileIndices);
+    }
+}
+
 }  // namespace
 
 class TestScanColour : public QObject {
@@ -84,6 +105,7 @@ private slots:
     void colouredHeads();
     void colouredReadsAsPlain_data();
     void colouredReadsAsPlain();
+    void gnuDiffColoured();
     void colouredIsCutIntoPieces();
     void formsThatAreNoPatch_data();
     void formsThatAreNoPatch();
@@ -207,6 +229,11 @@ void TestScanColour::colouredHeads_data()
     QTest::newRow("escape in an added line") << QByteArray("@@ -1 +1 @@\n-a\n+\x1b[31mred\x1b[m\n") << false;
     QTest::newRow("escape in a message") << QByteArray("Subject: x\n\nsee \x1b[1mbold\x1b[m\n") << false;
     QTest::newRow("escape but no colour") << QByteArray("\x1b" "diff --git a/x b/x\n") << false;
+    QTest::newRow("GNU diff") << QByteArray("diff -ru a b\n\x1b[1m--- a/x\t2027\x1b[0m\n") << true;
+    QTest::newRow("hunk line first") << QByteArray("\x1b[32m+\x1b[m\x1b[32mx\x1b[m\n") << true;
+    QTest::newRow("coloured message line")
+        << QByteArray("Subject: x\n\n\x1b[1;31mERROR\x1b[m: it failed\n---\ndiff --git a/x b/x\n") << false;
+    QTest::newRow("after a byte-order mark") << QByteArray("\xEF\xBB\xBF\x1b[1mdiff --git a/x b/x\n") << true;
     QTest::newRow("empty") << QByteArray() << false;
 }
 
@@ -269,21 +296,37 @@ void TestScanColour::colouredReadsAsPlain()
         QCOMPARE(coloured.files[i].removed, numstat[i].removed);
     }
 
-    QCOMPARE(coloured.files.size(), plain.files.size());
-    for (qsizetype i = 0; i < plain.files.size(); ++i) {
-        const QString difference = recordDifference(plain.files[i], coloured.files[i]);
-        QVERIFY2(difference.isEmpty(), qPrintable(plain.files[i].displayPath() + ": " + difference));
-        const std::shared_ptr<FileRows> plainRows = rowsOf(m_repo.scratch("plain.patch"), plain, int(i));
-        const std::shared_ptr<FileRows> colouredRows = rowsOf(m_repo.scratch("coloured.patch"), coloured, int(i));
-        compareRows(*plainRows, *colouredRows);
-        if (QTest::currentTestFailed())
-            qWarning("file %s", qPrintable(plain.files[i].displayPath()));
-    }
-    QCOMPARE(coloured.commits.size(), plain.commits.size());
-    for (qsizetype c = 0; c < plain.commits.size(); ++c) {
-        QCOMPARE(coloured.commits[c].sha, plain.commits[c].sha);
-        QCOMPARE(coloured.commits[c].subject, plain.commits[c].subject);
-        QCOMPARE(coloured.commits[c].fileIndices, plain.commits[c].fileIndices);
+    compareReadings(m_repo.scratch("plain.patch"), plain, m_repo.scratch("coloured.patch"), coloured);
+}
+
+// GNU diff colours its headers and hunks too (--color=always).
+void TestScanColour::gnuDiffColoured()
+{
+    QVERIFY(writeFile(m_repo.scratch("left/list.txt"), numbered(30, "item")));
+    QByteArray right = numbered(30, "item");
+    right.replace("item 4\n", "item four\n").replace("item 25\n", "");
+    QVERIFY(writeFile(m_repo.scratch("right/list.txt"), right));
+    QVERIFY(writeFile(m_repo.scratch("right/added.txt"), "new\n"));
+    QVERIFY(writeFile(m_repo.scratch("left/blob.bin"), QByteArray("\0\1", 2)));
+    QVERIFY(writeFile(m_repo.scratch("right/blob.bin"), QByteArray("\0\2", 2)));
+    QVERIFY(writeFile(m_repo.scratch("left/only-left.txt"), "l\n"));
+    for (const char* flags : {"-ruN", "-ru"}) {
+        const ProcessResult plainRun = runProcess("diff", {flags, "left", "right"}, m_repo.scratch(""));
+        const ProcessResult colouredRun =
+            runProcess("diff", {flags, "--color=always", "left", "right"}, m_repo.scratch(""));
+        QCOMPARE(plainRun.exitCode, 1);
+        QCOMPARE(colouredRun.exitCode, 1);
+        QVERIFY(colouredRun.out.contains("\x1b["));
+        const QString plainPath = m_repo.scratch("gnu-plain.patch");
+        const QString colouredPath = m_repo.scratch("gnu-coloured.patch");
+        QVERIFY(writeFile(plainPath, plainRun.out));
+        QVERIFY(writeFile(colouredPath, colouredRun.out));
+        const ScanOutcome plain = scanFile(plainPath);
+        const ScanOutcome coloured = scanFile(colouredPath);
+        QVERIFY2(!coloured.failed, qPrintable(coloured.message));
+        QVERIFY(coloured.coloured);
+        QCOMPARE(coloured.files.size(), 4);
+        compareReadings(plainPath, plain, colouredPath, coloured);
     }
 }
 
@@ -312,6 +355,15 @@ void TestScanColour::colouredIsCutIntoPieces()
         for (qsizetype i = 0; i < plainPieces.files.size(); ++i)
             QCOMPARE(recordDifference(plainPieces.files[i], colouredPieces.files[i]), QString());
     }
+    // Behind a byte-order mark the pieces and the one-thread scan still
+    // decide alike (scanBytes compares them).
+    const ScanOutcome marked = scanBytes("\xEF\xBB\xBF" + colouredBytes);
+    QVERIFY(marked.coloured);
+    QCOMPARE(marked.files.size(), plain.files.size());
+    // A patch the start checks refuse is read as coloured by neither.
+    const ScanOutcome refused = scanBytes("\xFF\xFE" + colouredBytes);
+    QVERIFY(refused.failed);
+    QVERIFY(!refused.coloured);
     // Without stripping the probe finds no cut line in the coloured patch:
     // the check above would not hold by accident.
     QBuffer buffer(&colouredBytes);
