@@ -22,7 +22,7 @@ namespace patch {
 // colours the first line of every commit and every "diff --git" line, so
 // one of them lies in these bytes unless a very long message or stat comes
 // first.
-inline constexpr std::int64_t kColourHeadBytes = 64 * 1024;
+inline constexpr std::int64_t kColourHeadBytes = 256 * 1024;
 
 // The length of the colour sequence that begins at data[0], or 0 when none
 // does there: ESC '[', digits, ';' or ':', then 'm'.
