@@ -37,7 +37,9 @@ std::size_t colourSequenceLength(const char* data, std::size_t size);
 bool isColouredHead(QByteArrayView head);
 
 // The decision for a patch read from `device`, positioned at its first
-// byte, which is left where it is (the head is peeked, not read).
+// byte (before a byte-order mark), which is left where it is: the head is
+// peeked, not read. Every reader of the patch decides here, on the same
+// bytes, so that the scan, its pieces and the rows read alike.
 bool isColouredPatch(QIODevice* device, std::int64_t size);
 
 // Strips the colour sequences of one line at a time into a buffer of its own.

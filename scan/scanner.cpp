@@ -109,6 +109,9 @@ bool Scanner::startChecks(std::int64_t& start)
         fail(kUtf16);
         return false;
     }
+    // Decided on the patch's first bytes, mark included, as the planner of
+    // a scan on several threads decides for all its pieces.
+    m_coloured = m_piece ? m_range.coloured : isColouredPatch(m_device, m_size);
     if (startsWithUtf8Bom(head.constData(), head.size())) {
         char skipped[3];
         if (m_device->read(skipped, 3) != 3) {
@@ -117,9 +120,6 @@ bool Scanner::startChecks(std::int64_t& start)
         }
         start = 3;
     }
-    // The pieces of a scan on several threads are all told the planner's
-    // decision, made on the same head, so that they read alike.
-    m_coloured = m_piece ? m_range.coloured : isColouredPatch(m_device, m_size - start);
     return true;
 }
 

@@ -360,6 +360,14 @@ void TestScanColour::colouredIsCutIntoPieces()
     const ScanOutcome marked = scanBytes("\xEF\xBB\xBF" + colouredBytes);
     QVERIFY(marked.coloured);
     QCOMPARE(marked.files.size(), plain.files.size());
+    // Only the first mark is one: the colours after a second are not at the
+    // start of a line, and the rest is plain.
+    const ScanOutcome twice =
+        scanBytes("\xEF\xBB\xBF\xEF\xBB\xBF\x1b[1mdiff --git a/x b/x\x1b[m\n"
+                  + lines({"--- a/x", "+++ b/x", "@@ -1 +1 @@", "-a", "+b", "diff --git a/y b/y", "--- a/y",
+                           "+++ b/y", "@@ -1 +1 @@", "-c", "+d"}));
+    QVERIFY(!twice.coloured);
+    QVERIFY(fileNamed(twice, "y"));
     // A patch the start checks refuse is read as coloured by neither.
     const ScanOutcome refused = scanBytes("\xFF\xFE" + colouredBytes);
     QVERIFY(refused.failed);
