@@ -42,7 +42,7 @@ std::unique_ptr<QIODevice> chunkyDevice(const QByteArray& bytes, Rng& rng)
 // Materializes [start, start + length) of `bytes` into a fresh record with
 // the given verdicts, from `device`.
 MaterializeResult materializeRange(QIODevice* device, std::int64_t start, std::int64_t length,
-                                   const DiffFile& verdicts, FileRows& out)
+                                   const DiffFile& verdicts, bool coloured, FileRows& out)
 {
     out = FileRows();
     out.noTextChanges = verdicts.noTextChanges;
@@ -50,8 +50,8 @@ MaterializeResult materializeRange(QIODevice* device, std::int64_t start, std::i
     out.whitespaceOnly = verdicts.whitespaceOnly;
     FUZZ_CHECK(device->seek(start));
     const QString& charset = verdicts.mimePart().charset;
-    return charset.isEmpty() ? materializeFile(device, length, &out, nullptr)
-                             : materializeFileIn(device, length, charset, &out, nullptr);
+    return charset.isEmpty() ? materializeFile(device, length, &out, nullptr, coloured)
+                             : materializeFileIn(device, length, charset, &out, nullptr, coloured);
 }
 
 // The device a file's section is read from: `raw`, or the decoded part
@@ -101,13 +101,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto plainRaw = plainDevice(bytes);
         std::unique_ptr<QIODevice> plainDecoded;
         const MaterializeResult result = materializeRange(sectionDevice(plainRaw.get(), scanned, plainDecoded),
-                                                          scanned.sectionStart, length, scanned, fresh);
+                                                          scanned.sectionStart, length, scanned, outcome.coloured, fresh);
         checkMaterialized(scanned, fresh, result);
         FileRows pieces;
         const auto chunkyRaw = chunkyDevice(bytes, rng);
         std::unique_ptr<QIODevice> chunkyDecoded;
-        const MaterializeResult piecesResult = materializeRange(sectionDevice(chunkyRaw.get(), scanned, chunkyDecoded),
-                                                                scanned.sectionStart, length, scanned, pieces);
+        const MaterializeResult piecesResult =
+            materializeRange(sectionDevice(chunkyRaw.get(), scanned, chunkyDecoded), scanned.sectionStart, length,
+                             scanned, outcome.coloured, pieces);
         checkSameMaterialized(fresh, result, pieces, piecesResult);
 
         FUZZ_CHECK(!fresh.parseFailed || (fresh.rows.isEmpty() && fresh.hunks.isEmpty()));
@@ -128,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         claimed.whitespaceOnly = rng.chance(30);
         FileRows fresh;
         const MaterializeResult result =
-            materializeRange(chunkyDevice(bytes, rng).get(), start, length, claimed, fresh);
+            materializeRange(chunkyDevice(bytes, rng).get(), start, length, claimed, rng.chance(20), fresh);
         checkMaterialized(claimed, fresh, result);
         if (!fresh.rows.isEmpty())
             showRows(fresh, rng);

@@ -20,6 +20,8 @@ bool isScanSentence(const QString& message)
         QStringLiteral("No hunk in this patch could be read"),
         QStringLiteral("Combined diffs (@@@) are not supported"),
         QStringLiteral("Context diffs (diff -c) are not supported"),
+        QStringLiteral("This is a word diff (git --word-diff), which cannot be shown as a patch"),
+        QStringLiteral("This is a git log --graph drawing, which cannot be shown as a patch"),
     };
     return sentences.contains(message);
 }

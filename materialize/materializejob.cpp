@@ -33,6 +33,7 @@ MaterializeJob makeMaterializeJob(const QString& patchPath, const ScanOutcome& o
     job.lineEndingOnly = file.lineEndingOnly;
     job.whitespaceOnly = file.whitespaceOnly;
     job.part = file.mimePart();
+    job.coloured = outcome.coloured;
     return job;
 }
 
@@ -59,8 +60,8 @@ std::shared_ptr<FileRows> runMaterialize(const MaterializeJob& job, const std::a
     const std::int64_t length = std::max<std::int64_t>(0, job.sectionEnd - job.sectionStart);
     // A declared charset decodes the rows; otherwise it is detected.
     const MaterializeResult outcome = job.part.charset.isEmpty()
-        ? materializeFile(patch.device(), length, result.get(), cancelFlag)
-        : materializeFileIn(patch.device(), length, job.part.charset, result.get(), cancelFlag);
+        ? materializeFile(patch.device(), length, result.get(), cancelFlag, job.coloured)
+        : materializeFileIn(patch.device(), length, job.part.charset, result.get(), cancelFlag, job.coloured);
     if (!outcome.ok && !outcome.message.isEmpty())
         setFailure(*result, outcome.message);
     result->sectionStart = job.sectionStart;

@@ -29,6 +29,7 @@ struct MaterializeJob {
     bool whitespaceOnly = false;
     // The mail part the section lies in: its decoding, its declared charset.
     MimePart part;
+    bool coloured = false;  // the patch's lines carry colour sequences
 };
 
 // A job for file `fileIndex` of `outcome` (which must hold it).

@@ -84,12 +84,25 @@ void clearMaterialized(FileRows& file)
     file.widestLine = 0;
 }
 
+const PatchLineView* SectionWalk::peek()
+{
+    const PatchLineView* line = m_reader.peekView();
+    if (!line || !m_coloured)
+        return line;
+    m_peekedPlain = m_peekedStripper.strip(*line);
+    return &m_peekedPlain;
+}
+
 // Every line of the section passes here once, in order.
 const PatchLineView* SectionWalk::take()
 {
     const PatchLineView* line = m_reader.nextView();
     if (!line)
         return nullptr;
+    if (m_coloured) {
+        m_takenPlain = m_takenStripper.strip(*line);
+        line = &m_takenPlain;
+    }
     m_lineAscii = isAscii(line->data, line->length);
     if (m_checkMark) {
         m_checkMark = false;
@@ -217,7 +230,7 @@ SectionWalk::HunkLine SectionWalk::hunkLine(OpenHunk& open)
         return HunkLine::Cancelled;
     if (m_notUtf8)
         return HunkLine::NotUtf8;
-    const PatchLineView* next = m_reader.peekView();
+    const PatchLineView* next = peek();
     if (!next)
         return HunkLine::End;
     const qsizetype n = withoutCr(next->data, next->length);
@@ -285,7 +298,7 @@ SectionWalk::HunkLine SectionWalk::hunkLine(OpenHunk& open)
     queuePair(sign, open.lastRow);
 
     if (open.oldRemaining == 0 && open.newRemaining == 0) {
-        const PatchLineView* after = m_reader.peekView();
+        const PatchLineView* after = peek();
         if (after && isNoNewlineMarker(after->data, static_cast<std::size_t>(after->length))) {
             m_file.rows[open.lastRow].noNewlineAtEnd = true;
             take();

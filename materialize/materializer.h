@@ -22,13 +22,15 @@ struct MaterializeResult {
 
 // `device` is open, seekable and positioned at the section's first byte;
 // `length` is the section's size (negative counts as 0). `file` receives rows,
-// hunks, encoding, flags and widths; `cancelFlag` may be null.
+// hunks, encoding, flags and widths; `cancelFlag` may be null. The lines of
+// a `coloured` patch (the scan's verdict) are read without their colour
+// sequences, as the scan read them.
 MaterializeResult materializeFile(QIODevice* device, std::int64_t length, FileRows* file,
-                                  const std::atomic<bool>* cancelFlag);
+                                  const std::atomic<bool>* cancelFlag, bool coloured = false);
 // The same in a known encoding, a charset the mail part declares
 // (scan/encoding.h names the ones decoded): nothing is detected, and
 // `encoding` is the file's encoding.
 MaterializeResult materializeFileIn(QIODevice* device, std::int64_t length, const QString& encoding, FileRows* file,
-                                    const std::atomic<bool>* cancelFlag);
+                                    const std::atomic<bool>* cancelFlag, bool coloured = false);
 
 }  // namespace patch

@@ -82,7 +82,7 @@ MaterializeResult SectionWalk::run()
 }
 
 MaterializeResult materializeFile(QIODevice* device, std::int64_t length, FileRows* file,
-                                  const std::atomic<bool>* cancelFlag)
+                                  const std::atomic<bool>* cancelFlag, bool coloured)
 {
     MaterializeResult result;
     if (!startWalk(device, file, result))
@@ -92,7 +92,7 @@ MaterializeResult materializeFile(QIODevice* device, std::int64_t length, FileRo
     const WalkSeed seed(*file);
     // Most sections are UTF-8 (ASCII is): one pass detects and decodes.
     file->encoding = QString::fromLatin1(kEncodingUtf8);
-    SectionWalk assumed(device, start, length, *file, cancelFlag, SectionWalk::Decoding::AssumeUtf8);
+    SectionWalk assumed(device, start, length, *file, cancelFlag, SectionWalk::Decoding::AssumeUtf8, coloured);
     result = assumed.run();
     if (result.cancelled || !assumed.needsDetection())
         return result;
@@ -120,18 +120,18 @@ MaterializeResult materializeFile(QIODevice* device, std::int64_t length, FileRo
     }
     if (!device->seek(start))
         return couldNotRead();
-    return SectionWalk(device, start, length, *file, cancelFlag, SectionWalk::Decoding::Known).run();
+    return SectionWalk(device, start, length, *file, cancelFlag, SectionWalk::Decoding::Known, coloured).run();
 }
 
 MaterializeResult materializeFileIn(QIODevice* device, std::int64_t length, const QString& encoding, FileRows* file,
-                                    const std::atomic<bool>* cancelFlag)
+                                    const std::atomic<bool>* cancelFlag, bool coloured)
 {
     MaterializeResult result;
     if (!startWalk(device, file, result))
         return result;
     file->encoding = encoding;
     return SectionWalk(device, device->pos(), std::max<std::int64_t>(0, length), *file, cancelFlag,
-                       SectionWalk::Decoding::Known)
+                       SectionWalk::Decoding::Known, coloured)
         .run();
 }
 

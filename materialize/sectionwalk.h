@@ -12,6 +12,7 @@
 #include "materialize/inlinediff.h"
 #include "materialize/materializer.h"
 #include "materialize/rowtext.h"
+#include "scan/ansistrip.h"
 #include "scan/hunkheader.h"
 #include "scan/linereader.h"
 
@@ -44,8 +45,8 @@ public:
     enum class Decoding { AssumeUtf8, Known };
 
     SectionWalk(QIODevice* device, std::int64_t start, std::int64_t length, FileRows& file,
-                const std::atomic<bool>* cancelFlag, Decoding decoding)
-        : m_reader(device, length, start), m_file(file), m_cancelFlag(cancelFlag),
+                const std::atomic<bool>* cancelFlag, Decoding decoding, bool coloured)
+        : m_reader(device, length, start), m_coloured(coloured), m_file(file), m_cancelFlag(cancelFlag),
           m_decoder(file.encoding), m_testing(decoding == Decoding::AssumeUtf8),
           m_checkMark(decoding == Decoding::AssumeUtf8),
           m_collectTexts(file.noTextChanges || file.lineEndingOnly || file.whitespaceOnly)
@@ -78,6 +79,8 @@ private:
     bool cancelRequested() const { return m_cancelFlag && m_cancelFlag->load(); }
     MaterializeResult walk();
     const PatchLineView* take();
+    // The pending line as take() will hand it out; null at the end.
+    const PatchLineView* peek();
     HunkEnd walkHunk(const char* data, qsizetype size);
     OpenHunk openHunk(const HunkHeader& header, const char* data, qsizetype size);
     HunkLine hunkLine(OpenHunk& open);
@@ -91,6 +94,14 @@ private:
     MaterializeResult cancelled();
 
     PatchLineReader m_reader;
+    // The lines of a coloured patch are stripped as they are taken or
+    // peeked, each into a buffer of its own (scan/ansistrip.h); offsets stay
+    // the raw lines'.
+    const bool m_coloured;
+    ColourStripper m_takenStripper;
+    ColourStripper m_peekedStripper;
+    PatchLineView m_takenPlain;
+    PatchLineView m_peekedPlain;
     FileRows& m_file;
     const std::atomic<bool>* m_cancelFlag;
     RowTextDecoder m_decoder;

@@ -13,6 +13,8 @@
 
 #include "platform/thread.h"
 #include "scan/commitmessage.h"
+#include "scan/ansistrip.h"
+#include "scan/nonpatch.h"
 #include "scan/piececut.h"
 #include "scan/scanner.h"
 
@@ -58,7 +60,8 @@ int threadBudget(const PieceOptions& options)
 
 // Cut lines near evenly spaced boundaries, ascending; empty when the patch
 // is scanned whole.
-std::vector<std::int64_t> planCuts(const PatchOpener& open, std::int64_t size, const PieceOptions& options)
+std::vector<std::int64_t> planCuts(const PatchOpener& open, std::int64_t size, const PieceOptions& options,
+                                   bool coloured)
 {
     std::vector<std::int64_t> cuts;
     if (size < options.minBytes || size < 2)
@@ -72,7 +75,7 @@ std::vector<std::int64_t> planCuts(const PatchOpener& open, std::int64_t size, c
         if (from >= limit)
             continue;
         const std::unique_ptr<QIODevice> device = open(from - 1);
-        const std::int64_t cut = findCut(device.get(), from, limit, size);
+        const std::int64_t cut = findCut(device.get(), from, limit, size, coloured);
         if (cut > previous) {
             cuts.push_back(cut);
             previous = cut;
@@ -253,7 +256,11 @@ ScanOutcome scanPatchInPieces(QIODevice* device, std::int64_t size, const PatchO
     PieceReport local;
     PieceReport& r = report ? *report : local;
     r = PieceReport();
-    const std::vector<std::int64_t> cuts = open ? planCuts(open, size, options) : std::vector<std::int64_t>();
+    // Decided on the head as the first piece's start checks decide it; the
+    // later pieces are told.
+    const bool coloured = open && size >= options.minBytes && isColouredPatch(device, size);
+    const std::vector<std::int64_t> cuts =
+        open ? planCuts(open, size, options, coloured) : std::vector<std::int64_t>();
     if (cuts.empty())
         return scanPatch(device, size, cancelFlag, options.scan);
 
@@ -263,6 +270,7 @@ ScanOutcome scanPatchInPieces(QIODevice* device, std::int64_t size, const PatchO
         tasks[i].size = size;
         tasks[i].range.begin = i == 0 ? 0 : cuts[i - 1];
         tasks[i].range.cut = i < cuts.size() ? cuts[i] : -1;
+        tasks[i].range.coloured = coloured;
         tasks[i].cancelFlag = cancelFlag;
         tasks[i].options = options.scan;
     }
@@ -289,6 +297,9 @@ ScanOutcome scanPatchInPieces(QIODevice* device, std::int64_t size, const PatchO
     }
 
     ScanOutcome out;
+    // As the first piece's start checks left it: a patch they refuse (UTF-16)
+    // is not read as coloured, whatever its head holds.
+    out.coloured = tasks[0].result.outcome.coloured;
     // One allocation for the merged list: grown by doubling it would hold
     // up to twice the records of a million-file patch.
     qsizetype fileTotal = 0;
@@ -306,6 +317,7 @@ ScanOutcome scanPatchInPieces(QIODevice* device, std::int64_t size, const PatchO
             break;
     }
     dropCoverLetterFiles(out);
+    nameNonPatchForm(out, device, size);
     return out;
 }
 

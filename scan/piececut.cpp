@@ -58,6 +58,7 @@
 
 #include "scan/piececut.h"
 
+#include "scan/ansistrip.h"
 #include "scan/bytes.h"
 #include "scan/commitlog.h"
 #include "scan/commitmeta.h"
@@ -187,7 +188,7 @@ bool CutProbe::take(QByteArrayView line, QByteArrayView next)
     return false;
 }
 
-std::int64_t findCut(QIODevice* device, std::int64_t from, std::int64_t limit, std::int64_t size)
+std::int64_t findCut(QIODevice* device, std::int64_t from, std::int64_t limit, std::int64_t size, bool coloured)
 {
     if (!device || from < 1 || from >= limit || limit > size)
         return -1;
@@ -200,11 +201,14 @@ std::int64_t findCut(QIODevice* device, std::int64_t from, std::int64_t limit, s
     if (!reader.nextView())
         return -1;
     CutProbe probe;
+    ColourStripper stripper;
+    ColourStripper aheadStripper;  // the line after, which the probe also reads
     while (const PatchLineView* line = reader.nextView()) {
         if (line->offset >= limit || (line->missingNewline && line->offset + line->length < size))
             return -1;
         const PatchLineView* after = reader.peekView();
-        if (probe.take(line->bytes(), after ? after->bytes() : QByteArrayView()))
+        if (probe.take(coloured ? stripper.strip(line->bytes()) : line->bytes(),
+                       after ? (coloured ? aheadStripper.strip(after->bytes()) : after->bytes()) : QByteArrayView()))
             return line->offset;
     }
     return -1;

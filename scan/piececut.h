@@ -35,7 +35,9 @@ private:
 
 // The first cut line that begins at `from` or later and before `limit`;
 // -1 when there is none. `device` is positioned at `from - 1` (from >= 1) and
-// holds the patch's first `size` bytes.
-std::int64_t findCut(QIODevice* device, std::int64_t from, std::int64_t limit, std::int64_t size);
+// holds the patch's first `size` bytes. The probe sees the lines of a
+// `coloured` patch stripped, as the scanner does (scan/ansistrip.h).
+std::int64_t findCut(QIODevice* device, std::int64_t from, std::int64_t limit, std::int64_t size,
+                     bool coloured = false);
 
 }  // namespace patch

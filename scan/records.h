@@ -218,6 +218,7 @@ struct ScanOutcome {
     bool failed = false;
     QString message;
     bool cancelled = false;
+    bool coloured = false;  // lines carry colour sequences, which whoever reads a section strips
 };
 
 // The sentence shown when a section is read back after the patch changed.

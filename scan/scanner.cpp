@@ -8,6 +8,7 @@
 
 #include "scan/bytes.h"
 #include "scan/encoding.h"
+#include "scan/nonpatch.h"
 #include "scan/scannermachine.h"
 
 #include <QIODevice>
@@ -47,19 +48,27 @@ ScanOutcome Scanner::run()
     // A later piece begins at a line of its own: the start checks belong
     // to the first.
     std::int64_t start = m_range.begin;
+    m_coloured = m_range.coloured;
     if (start == 0 && !startChecks(start))
         return m_out;
     m_firstLine = start;
     m_afterBlankLine = start;
+    m_out.coloured = m_coloured;
     PatchLineReader reader(m_device, m_size - start, start);
     m_reader = &reader;
     std::int32_t linesSeen = 0;
     std::int64_t bytesSinceCheck = 0;
+    PatchLineView plain;
     while (const PatchLineView* taken = reader.nextView()) {
+        if (Q_UNLIKELY(m_coloured)) {
+            plain = m_lineStripper.strip(*taken);
+            taken = &plain;
+        }
         const PatchLineView& line = *taken;
         // A rule may consume the no-newline marker after this line, which
         // moves the reader's view on to the marker; this line's length is
-        // all that is used after the rules.
+        // all that is used after the rules (the stripped length of a
+        // coloured line, which only paces the cancellation checks).
         const std::int32_t length = line.length;
         const std::int32_t offset = line.offset;
         if (m_cancelFlag && (linesSeen % kCheckEveryLines == 0 || bytesSinceCheck >= kCheckEveryBytes)) {
@@ -102,6 +111,9 @@ bool Scanner::startChecks(std::int64_t& start)
         fail(kUtf16);
         return false;
     }
+    // Decided on the patch's first bytes, mark included, as the planner of
+    // a scan on several threads decides for all its pieces.
+    m_coloured = m_piece ? m_range.coloured : isColouredPatch(m_device, m_size);
     if (startsWithUtf8Bom(head.constData(), head.size())) {
         char skipped[3];
         if (m_device->read(skipped, 3) != 3) {
@@ -116,7 +128,7 @@ bool Scanner::startChecks(std::int64_t& start)
 QByteArrayView Scanner::lookahead()
 {
     const PatchLineView* next = peekLine();
-    return next ? withoutCr(next->bytes()) : QByteArrayView();
+    return next ? withoutCr(aheadBytes(*next)) : QByteArrayView();
 }
 
 Scanner::Next Scanner::apply(const PatchLineView& line, QByteArrayView l)
@@ -160,6 +172,7 @@ ScanOutcome scanPatch(QIODevice* device, std::int64_t size, const std::atomic<bo
 {
     ScanOutcome outcome = Scanner(device, size, cancelFlag, options).run();
     dropCoverLetterFiles(outcome);
+    nameNonPatchForm(outcome, device, size);
     return outcome;
 }
 

@@ -34,6 +34,7 @@ ScanOutcome scanPatch(QIODevice* device, std::int64_t size, const std::atomic<bo
 struct PieceRange {
     std::int64_t begin = 0;  // the first piece begins at 0 and makes the start checks
     std::int64_t cut = -1;   // the next piece's first line; -1 for the last piece
+    bool coloured = false;   // a later piece's lines are stripped of colours (scan/ansistrip.h)
 };
 
 // The scanner's state after one line, as far as the next line can tell.

@@ -90,7 +90,8 @@ void Scanner::completeHunk()
 {
     // A no-newline marker right after belongs to the last line.
     const PatchLineView* next = peekLine();
-    if (next && isNoNewlineMarker(next->data, static_cast<std::size_t>(next->length))) {
+    const QByteArrayView n = next ? aheadBytes(*next) : QByteArrayView();
+    if (next && isNoNewlineMarker(n.data(), static_cast<std::size_t>(n.size()))) {
         takeLine();
         foldNoNewline(m_hunk, m_lastOld, m_lastNew);
     }

@@ -11,6 +11,7 @@
 //   scannerverdicts.cpp  a finished file's verdicts and the end of the patch
 //   scanneredges.cpp     the edges of a piece, for the scan on several threads
 
+#include "scan/ansistrip.h"
 #include "scan/fileheader.h"
 #include "scan/hunkfold.h"
 #include "scan/linereader.h"
@@ -90,6 +91,12 @@ private:
 
     // The next line without its carriage return; empty at the end.
     QByteArrayView lookahead();
+    // A line read ahead as the rules see it: stripped of colours in a
+    // coloured patch, into a buffer of its own apart from the current line's.
+    QByteArrayView aheadBytes(const PatchLineView& next)
+    {
+        return Q_UNLIKELY(m_coloured) ? m_aheadStripper.strip(next.bytes()) : next.bytes();
+    }
     const char* refusal(QByteArrayView l);
     bool isFilePair(QByteArrayView l);
     bool isFileStart(QByteArrayView l);
@@ -171,6 +178,13 @@ private:
     PatchLineReader* m_reader = nullptr;
     std::int64_t m_firstLine = 0;  // past a byte-order mark
     ScanOutcome m_out;
+
+    // A coloured patch (scan/ansistrip.h): decided by the start checks, or
+    // by the planner for a later piece; each line is stripped before the
+    // rules, its offset still the raw line's.
+    bool m_coloured = false;
+    ColourStripper m_lineStripper;
+    ColourStripper m_aheadStripper;
 
     State m_state = State::Preamble;
     FileBuilder m_file;

@@ -2,19 +2,13 @@
 // digests, and the end of the patch.
 
 #include "scan/fileheader.h"
+#include "scan/nonpatch.h"
 #include "scan/scannermachine.h"
 
 #include <utility>
 #include <vector>
 
 namespace patch {
-
-namespace {
-
-constexpr char kNoDiff[] = "This file does not contain a unified diff";
-constexpr char kNoHunk[] = "No hunk in this patch could be read";
-
-}  // namespace
 
 void Scanner::finishFile(std::int64_t end)
 {
@@ -118,13 +112,13 @@ void concludeScan(ScanOutcome& outcome, std::int64_t size, const ScanTally& tall
     dropCoverLetterFiles(outcome);
     if (outcome.files.isEmpty()) {
         outcome.failed = true;
-        outcome.message = QString::fromLatin1(kNoDiff);
+        outcome.message = QString::fromLatin1(kNoDiffMessage);
         return;
     }
     outcome.patchSize = size;
     if (tally.headerLines > 0 && tally.completedHunks == 0) {
         outcome.failed = true;
-        outcome.message = QString::fromLatin1(kNoHunk);
+        outcome.message = QString::fromLatin1(kNoHunkMessage);
     } else if (tally.acceptedFiles == 0 && !tally.firstRefusal.isEmpty()) {
         outcome.failed = true;
         outcome.message = tally.firstRefusal;

@@ -3,6 +3,7 @@
 // indentation); every digest must still be, bit for bit, the plain fold of
 // the three texts: as written, without its carriage return, and squeezed.
 
+#include "scan/ansistrip.h"
 #include "scan/bytes.h"
 #include "scan/hunkfold.h"
 #include "scan/hunkheader.h"
@@ -155,6 +156,16 @@ QList<HunkDigest> referenceDigests(QByteArrayView section, ShapeCounts& shapes)
 
 // Scans `patch` and checks every hunk of every file against the reference;
 // returns how many hunks were compared.
+QByteArray withoutColours(QByteArrayView section)
+{
+    QByteArray out;
+    ColourStripper stripper;
+    for (const QByteArray& line : section.toByteArray().split('\n'))
+        out += stripper.strip(QByteArrayView(line)).toByteArray() + '\n';
+    out.chop(1);
+    return out;
+}
+
 int compareWithReference(const QByteArray& patch, ShapeCounts& shapes, const QString& what)
 {
     const ScanOutcome o = scanBytes(patch);
@@ -172,6 +183,9 @@ int compareWithReference(const QByteArray& patch, ShapeCounts& shapes, const QSt
             decoded.seek(f.sectionStart);
             section = decoded.read(f.sectionEnd - f.sectionStart);
         }
+        // The scan digests a coloured patch's lines as they read without colours.
+        if (o.coloured)
+            section = withoutColours(section);
         const QList<HunkDigest> expected = referenceDigests(section, shapes);
         const QString where = what + QLatin1String(": ") + f.displayPath();
         if (expected.size() != f.hunkDigests().size()) {

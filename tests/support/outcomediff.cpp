@@ -98,6 +98,7 @@ QString outcomeDifference(const ScanOutcome& a, const ScanOutcome& b)
     d.field("failed", a.failed, b.failed);
     d.field("message", a.message, b.message);
     d.field("cancelled", a.cancelled, b.cancelled);
+    d.field("coloured", a.coloured, b.coloured);
     d.field("patchSize", a.patchSize, b.patchSize);
     d.field("modifiedMs", a.modifiedMs, b.modifiedMs);
     d.field("files", a.files.size(), b.files.size());
