@@ -12,6 +12,7 @@
 #include "scan/parallelscan.h"
 
 #include "platform/thread.h"
+#include "scan/pathstrip.h"
 #include "scan/piececut.h"
 #include "scan/scanner.h"
 
@@ -198,6 +199,10 @@ int PieceMerge::takeFiles(ScanPiece& piece)
             index += fileBase;
         m_out.commits.append(std::move(c));
     }
+    if (m_out.oldTree.isEmpty()) {
+        m_out.oldTree = o.oldTree;
+        m_out.newTree = o.newTree;
+    }
     m_out.files.append(std::move(o.files));
     // The moved-from records go now, not when the last piece is merged.
     o.files = QList<DiffFile>();
@@ -276,6 +281,8 @@ ScanOutcome scanPatchInPieces(QIODevice* device, std::int64_t size, const PatchO
         if (done)
             break;
     }
+    // Decided over the whole patch, as the one-thread scan does.
+    stripPathPrefixes(out);
     return out;
 }
 

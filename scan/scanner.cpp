@@ -8,6 +8,7 @@
 
 #include "scan/bytes.h"
 #include "scan/encoding.h"
+#include "scan/pathstrip.h"
 #include "scan/scannermachine.h"
 
 #include <QIODevice>
@@ -139,7 +140,9 @@ void Scanner::fail(const QString& message)
 ScanOutcome scanPatch(QIODevice* device, std::int64_t size, const std::atomic<bool>* cancelFlag,
                       ScanOptions options)
 {
-    return Scanner(device, size, cancelFlag, options).run();
+    ScanOutcome outcome = Scanner(device, size, cancelFlag, options).run();
+    stripPathPrefixes(outcome);
+    return outcome;
 }
 
 ScanPiece scanPiece(QIODevice* device, std::int64_t size, PieceRange range, const std::atomic<bool>* cancelFlag,

@@ -7,8 +7,10 @@
 //   scannermail.cpp      mailbox separators, mail headers and commits
 //   scannerverdicts.cpp  a finished file's verdicts and the end of the patch
 //   scanneredges.cpp     the edges of a piece, for the scan on several threads
+//   scannerforeign.cpp   lines of Breezy, fossil and diff -q that name a file by themselves
 
 #include "scan/fileheader.h"
+#include "scan/foreignlines.h"
 #include "scan/hunkfold.h"
 #include "scan/linereader.h"
 #include "scan/pathstore.h"
@@ -72,6 +74,7 @@ private:
     Next newMail(const PatchLineView& line, QByteArrayView l);
     Next onlyIn(const PatchLineView& line, QByteArrayView l, bool closeFile);
     Next binaryFilesLine(const PatchLineView& line, QByteArrayView l, bool closeFile);
+    Next foreignLine(const PatchLineView& line, QByteArrayView l, ForeignLine kind, bool closeFile);
     void hunkStart(QByteArrayView l);
     void subprojectLine(QByteArrayView l);
     void completeHunk();

@@ -2,6 +2,7 @@
 // digests, and the end of the patch.
 
 #include "scan/fileheader.h"
+#include "scan/pathstrip.h"
 #include "scan/scannermachine.h"
 
 #include <utility>
@@ -51,6 +52,7 @@ void Scanner::finishFile(std::int64_t end)
     f.removed = b.removedSum;
     f.sectionEnd = static_cast<std::int32_t>(end);
     f.setDisplayPath(m_paths.keep(f.displayPath()));
+    noteTrees(m_out, b);
     linkToCommit(f);
     const bool refused = b.refused;
     m_out.files.append(std::move(f));
