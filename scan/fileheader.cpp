@@ -378,6 +378,12 @@ void setPaths(FileBuilder& b, QString oldPath, QString newPath, bool removePrefi
     int agree = b.gitSection || b.namedByLine ? -1 : agreeingDepth(oldPath, newPath, kMaxDepth);
     if (agree < 0)
         agree = kNoDepth;
+    // Two trees named by their own first components: the roots of a folder
+    // comparison, whichever rule takes them off.
+    if (agree >= 1 && agree != kNoDepth) {
+        b.treeOld = oldPath;
+        b.treeNew = newPath;
+    }
     if (removePrefixes) {
         if (oldPath.isEmpty()) {
             if (removePrefix(newPath, "b/"))
@@ -399,13 +405,8 @@ void setPaths(FileBuilder& b, QString oldPath, QString newPath, bool removePrefi
         if (!newPath.isEmpty() && !(form & (kNewCutA | kNewCutB)))
             form |= kNewCarries;
     } else if (!b.namedByLine) {
-        const QString writtenOld = oldPath;
-        const QString writtenNew = newPath;
-        if (dropTreeNames(oldPath, newPath)) {
+        if (dropTreeNames(oldPath, newPath))
             ++cut;
-            b.treeOld = writtenOld;
-            b.treeNew = writtenNew;
-        }
     }
     b.file.pathForm = form | (b.namedByLine ? kExact : 0);
     b.file.pathDepth = depthByte(agree, cut);

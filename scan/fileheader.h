@@ -28,8 +28,9 @@ struct FileBuilder {
     bool namedByLine = false;       // a producer's own line named the true paths (Breezy's "=== ", fossil's
                                     // "ADDED"): the "--- "/"+++ " pair does not rename them
     bool announced = false;         // opened by fossil's "ADDED"/"DELETED" line; its "Index: " line follows
-    // The paths of the last assignment that lost differing tree names, as
-    // they were written: the two roots of a folder comparison.
+    // The paths of the last assignment whose two sides agree below their
+    // first components, as they were written: the trees of a folder
+    // comparison.
     QString treeOld;
     QString treeNew;
     std::int32_t addedSum = 0;

@@ -242,6 +242,8 @@ Scanner::Next Scanner::onlyIn(const PatchLineView& line, QByteArrayView l, bool 
     } else {
         entry.setPaths(sentence, QString(), sentence);
         entry.setNote(sentence);
+        entry.pathForm = pathform::kExact;
+        entry.pathDepth = pathform::depthByte(pathform::kNoDepth, 0);
     }
     entry.sectionStart = line.offset;
     entry.sectionEnd = line.offset + line.length;

@@ -2,6 +2,7 @@
 // Counts and paths of git patches are checked against `git apply --numstat`.
 
 #include "support/fixtures.h"
+#include "support/producers.h"
 
 #include "scan/commitmeta.h"
 
@@ -14,14 +15,6 @@ using patch::test::fileNamed;
 using namespace patch::test;
 
 namespace {
-
-QByteArray numbered(int count, const char* word)
-{
-    QByteArray out;
-    for (int i = 1; i <= count; ++i)
-        out += QByteArray(word) + ' ' + QByteArray::number(i) + '\n';
-    return out;
-}
 
 // Checks the per-file counts and paths against git's own reading of `patch`.
 void compareWithNumstat(const GitRepo& repo, const QString& patchPath, const ScanOutcome& o)
@@ -71,15 +64,15 @@ private:
 void TestScanRealTools::initTestCase()
 {
     QVERIFY(m_repo.isValid());
-    QVERIFY(m_repo.write("src/main.c", numbered(40, "line")));
-    QVERIFY(m_repo.write("docs/read me.txt", numbered(5, "doc")));
-    QVERIFY(m_repo.write(QStringLiteral("caf\u00E9/cr\u00E8me.txt"), numbered(3, "cream")));
+    QVERIFY(m_repo.write("src/main.c", numberedLines(40, "line")));
+    QVERIFY(m_repo.write("docs/read me.txt", numberedLines(5, "doc")));
+    QVERIFY(m_repo.write(QStringLiteral("caf\u00E9/cr\u00E8me.txt"), numberedLines(3, "cream")));
     QVERIFY(m_repo.write("bin.dat", QByteArray("\x00\x01\x02binary\xFF", 10)));
     QVERIFY(m_repo.write("run.sh", "#!/bin/sh\necho hi\n"));
-    QVERIFY(m_repo.write("gone.txt", numbered(4, "gone")));
-    QVERIFY(m_repo.write("moved.txt", numbered(30, "moved")));
-    QVERIFY(m_repo.write("edited-move.txt", numbered(30, "edited")));
-    QVERIFY(m_repo.write("template.txt", numbered(30, "template")));
+    QVERIFY(m_repo.write("gone.txt", numberedLines(4, "gone")));
+    QVERIFY(m_repo.write("moved.txt", numberedLines(30, "moved")));
+    QVERIFY(m_repo.write("edited-move.txt", numberedLines(30, "edited")));
+    QVERIFY(m_repo.write("template.txt", numberedLines(30, "template")));
     QVERIFY(m_repo.write("crlf.txt", "a\nb\n"));
     QVERIFY(m_repo.write("becomes-link", "plain file\n"));
     QVERIFY(QFile::link("src/main.c", m_repo.file("link")));
@@ -89,23 +82,23 @@ void TestScanRealTools::initTestCase()
 
 void TestScanRealTools::gitDiffOfManyKinds()
 {
-    QByteArray main = numbered(40, "line");
+    QByteArray main = numberedLines(40, "line");
     main.replace("line 7\n", "line seven\n");
     main.replace("line 30\n", "");
     QVERIFY(m_repo.write("src/main.c", main));
-    QVERIFY(m_repo.write("docs/read me.txt", numbered(6, "doc")));
-    QVERIFY(m_repo.write(QStringLiteral("caf\u00E9/cr\u00E8me.txt"), numbered(4, "cream")));
+    QVERIFY(m_repo.write("docs/read me.txt", numberedLines(6, "doc")));
+    QVERIFY(m_repo.write(QStringLiteral("caf\u00E9/cr\u00E8me.txt"), numberedLines(4, "cream")));
     QVERIFY(m_repo.write("bin.dat", QByteArray("\x00\x01\x02other\xFF", 9)));
     QVERIFY(QFile::setPermissions(m_repo.file("run.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QVERIFY(QFile::remove(m_repo.file("gone.txt")));
     QVERIFY(QDir(m_repo.path()).rename("moved.txt", "moved-to.txt"));
-    QByteArray edited = numbered(30, "edited");
+    QByteArray edited = numberedLines(30, "edited");
     edited.replace("edited 15\n", "edited fifteen\n");
     QVERIFY(QFile::remove(m_repo.file("edited-move.txt")));
     QVERIFY(m_repo.write("sub/edited-moved.txt", edited));
-    QVERIFY(m_repo.write("template-copy.txt", numbered(30, "template")));
+    QVERIFY(m_repo.write("template-copy.txt", numberedLines(30, "template")));
     QVERIFY(m_repo.write("crlf.txt", "a\r\nb\r\n"));
-    QVERIFY(m_repo.write("new file.txt", numbered(12, "new")));
+    QVERIFY(m_repo.write("new file.txt", numberedLines(12, "new")));
     QVERIFY(QFile::remove(m_repo.file("link")));
     QVERIFY(QFile::link("docs/read me.txt", m_repo.file("link")));
     QVERIFY(QFile::remove(m_repo.file("becomes-link")));
@@ -222,12 +215,12 @@ void TestScanRealTools::gitBinaryPatch()
 
 void TestScanRealTools::formatPatchSeries()
 {
-    QVERIFY(m_repo.write("series.txt", numbered(3, "s")));
+    QVERIFY(m_repo.write("series.txt", numberedLines(3, "s")));
     QVERIFY(m_repo.commitAll(QStringLiteral("Add the series file with a subject long enough that git folds it "
                                             "over more than one header line in the mail")));
-    QVERIFY(m_repo.write("series.txt", numbered(4, "s")));
+    QVERIFY(m_repo.write("series.txt", numberedLines(4, "s")));
     QVERIFY(m_repo.commitAll(QStringLiteral("Caf\u00E9: grow the series \u2192 four lines")));
-    QVERIFY(m_repo.write("series.txt", numbered(2, "s")));
+    QVERIFY(m_repo.write("series.txt", numberedLines(2, "s")));
     QVERIFY(m_repo.write("other.txt", "x\n"));
     QVERIFY(m_repo.commitAll("Shrink it and add other"));
     bool ok = false;
@@ -292,8 +285,8 @@ void TestScanRealTools::gnuDiffFolders()
     const QString right = m_repo.scratch("right");
     QVERIFY(writeFile(left + "/same.txt", "same\n"));
     QVERIFY(writeFile(right + "/same.txt", "same\n"));
-    QVERIFY(writeFile(left + "/changed.txt", numbered(10, "c")));
-    QVERIFY(writeFile(right + "/changed.txt", numbered(11, "c")));
+    QVERIFY(writeFile(left + "/changed.txt", numberedLines(10, "c")));
+    QVERIFY(writeFile(right + "/changed.txt", numberedLines(11, "c")));
     QVERIFY(writeFile(left + "/only-left.txt", "l\n"));
     QVERIFY(writeFile(right + "/sub/only-right.txt", "r\n"));
     QVERIFY(writeFile(left + "/blob.bin", QByteArray("\0\1", 2)));
@@ -389,11 +382,11 @@ void TestScanRealTools::subversionDiff()
     QProcessEnvironment env = m_repo.environment();
     QCOMPARE(runProcess("svnadmin", {"create", repoDir}, QString(), env).exitCode, 0);
     QCOMPARE(runProcess("svn", {"checkout", "-q", "file://" + repoDir, wc}, QString(), env).exitCode, 0);
-    QVERIFY(writeFile(wc + "/a.txt", numbered(5, "a")));
+    QVERIFY(writeFile(wc + "/a.txt", numberedLines(5, "a")));
     QVERIFY(writeFile(wc + "/b.txt", "b\n"));
     QCOMPARE(runProcess("svn", {"add", "-q", "a.txt", "b.txt"}, wc, env).exitCode, 0);
     QCOMPARE(runProcess("svn", {"commit", "-q", "-m", "base"}, wc, env).exitCode, 0);
-    QVERIFY(writeFile(wc + "/a.txt", numbered(6, "a")));
+    QVERIFY(writeFile(wc + "/a.txt", numberedLines(6, "a")));
     QCOMPARE(runProcess("svn", {"propset", "-q", "svn:eol-style", "native", "a.txt"}, wc, env).exitCode, 0);
     QCOMPARE(runProcess("svn", {"propset", "-q", "custom", "value", "b.txt"}, wc, env).exitCode, 0);
     QVERIFY(writeFile(wc + "/c.txt", "new\n"));
