@@ -56,29 +56,62 @@ void setBoth(DiffFile& f, const QString& oldPath, const QString& newPath)
     f.setPaths(oldPath, newPath, newPath.isEmpty() ? oldPath : newPath);
 }
 
-void decideGit(QList<DiffFile>& files)
-{
+// What one pass over the records finds: the first components of the git
+// sections' sides, and the largest depth at which another section's two
+// paths agree (-1 when none has two paths to tell it).
+struct Survey {
     SharedPrefix oldSide;
     SharedPrefix newSide;
     bool carried = false;
     bool cut = false;
-    for (const DiffFile& f : std::as_const(files)) {
+    int depth = -1;
+};
+
+Survey survey(const QList<DiffFile>& files)
+{
+    Survey s;
+    bool plainGit = false;  // a section whose "a/" and "b/" the scan took off
+    for (const DiffFile& f : files) {
         const std::uint8_t form = f.pathForm;
-        if (!(form & kGit) || (form & kExact))
+        if (form == (kGit | kOldCutA | kNewCutB)) {
+            plainGit = true;
             continue;
+        }
+        if (form & kExact)
+            continue;
+        if (!(form & kGit)) {
+            const int agree = agreeingDepth(f.pathDepth);
+            if (!(form & kOnlyIn) && agree != kNoDepth)
+                s.depth = std::max(s.depth, agree);
+            continue;
+        }
         if (form & kOldCutA)
-            oldSide.see(u"a");
+            s.oldSide.see(u"a");
         else if (form & kOldCarries)
-            oldSide.see(firstComponent(f.oldPath()));
+            s.oldSide.see(firstComponent(f.oldPath()));
         if (form & kNewCutB)
-            newSide.see(u"b");
+            s.newSide.see(u"b");
         else if (form & kNewCutA)
-            newSide.see(u"a");
+            s.newSide.see(u"a");
         else if (form & kNewCarries)
-            newSide.see(firstComponent(f.newPath()));
-        carried = carried || (form & (kOldCarries | kNewCarries));
-        cut = cut || (form & (kOldCutA | kNewCutA | kNewCutB));
+            s.newSide.see(firstComponent(f.newPath()));
+        s.carried = s.carried || (form & (kOldCarries | kNewCarries));
+        s.cut = s.cut || (form & (kOldCutA | kNewCutA | kNewCutB));
     }
+    if (plainGit) {
+        s.oldSide.see(u"a");
+        s.newSide.see(u"b");
+        s.cut = true;
+    }
+    return s;
+}
+
+void decideGit(QList<DiffFile>& files, const Survey& found)
+{
+    const SharedPrefix& oldSide = found.oldSide;
+    const SharedPrefix& newSide = found.newSide;
+    const bool carried = found.carried;
+    const bool cut = found.cut;
     // Two equal first components are one folder of a patch without
     // prefixes, not a pair, unless they are "a/", which the scanner's own
     // rules take off both sides.
@@ -112,20 +145,17 @@ void decideGit(QList<DiffFile>& files)
         }
         if (oldPath.size() != f.oldPath().size() || newPath.size() != f.newPath().size())
             setBoth(f, oldPath, newPath);
+        // The record now holds the paths as decided: a decision made again
+        // finds nothing more to take off or give back.
+        f.pathForm = kGit | kExact;
     }
 }
 
 bool isOtherSection(std::uint8_t form) { return !(form & (kGit | kExact | kOnlyIn)); }
 
-// The depth of the other sections; -1 when none has two paths to tell it.
-int otherDepth(const QList<DiffFile>& files)
+// The depth of the other sections, from the largest the survey found.
+int otherDepth(const QList<DiffFile>& files, int depth)
 {
-    int depth = -1;
-    for (const DiffFile& f : files) {
-        const int agree = agreeingDepth(f.pathDepth);
-        if (isOtherSection(f.pathForm) && agree != kNoDepth)
-            depth = std::max(depth, agree);
-    }
     if (depth != 0)
         return depth;
     // Every section names one path on both sides: a one-letter first
@@ -156,6 +186,7 @@ void stripOther(DiffFile& f, int depth)
     if (oldCut == 0 && newCut == 0)
         return;
     setBoth(f, sharedTail(oldPath, oldCut), sharedTail(newPath, newCut));
+    f.pathDepth = depthByte(agreeingDepth(f.pathDepth), depth);
 }
 
 void placeOnlyIn(DiffFile& f, int depth, const QString& oldTree, const QString& newTree)
@@ -169,11 +200,12 @@ void placeOnlyIn(DiffFile& f, int depth, const QString& oldTree, const QString& 
     f.setNote(inOld ? QStringLiteral("Only in old") : QStringLiteral("Only in new"));
     const QString rest = sharedTail(path, componentsLength(path, std::max(depth, 1)));
     f.setPaths(rest, rest, rest);
+    f.pathForm = kExact;
 }
 
-void decideOther(QList<DiffFile>& files, const QString& oldTree, const QString& newTree)
+void decideOther(QList<DiffFile>& files, int surveyed, const QString& oldTree, const QString& newTree)
 {
-    const int depth = otherDepth(files);
+    const int depth = otherDepth(files, surveyed);
     if (depth <= 0 && oldTree.isEmpty())
         return;
     for (DiffFile& f : files) {
@@ -211,8 +243,9 @@ void stripPathPrefixes(ScanOutcome& outcome)
 {
     if (outcome.files.isEmpty())
         return;
-    decideGit(outcome.files);
-    decideOther(outcome.files, outcome.oldTree, outcome.newTree);
+    const Survey found = survey(outcome.files);
+    decideGit(outcome.files, found);
+    decideOther(outcome.files, found.depth, outcome.oldTree, outcome.newTree);
 }
 
 }  // namespace patch

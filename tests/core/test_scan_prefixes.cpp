@@ -10,6 +10,7 @@
 #include "support/producers.h"
 
 #include "scan/labels.h"
+#include "scan/pathstrip.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,25 @@ using namespace patch::test;
 namespace {
 
 QStringList listing(const ScanOutcome& o) { return letterListing(o); }
+
+// The decision is made once: made again on its outcome, it changes no path
+// and copies none.
+bool decidedOnce(const ScanOutcome& o)
+{
+    ScanOutcome again = o;
+    stripPathPrefixes(again);
+    for (qsizetype i = 0; i < o.files.size(); ++i) {
+        const DiffFile& a = o.files[i];
+        const DiffFile& b = again.files[i];
+        if (a.displayPath().constData() != b.displayPath().constData()
+            || a.oldPath().constData() != b.oldPath().constData() || a.newPath().constData() != b.newPath().constData()
+            || a.note() != b.note()) {
+            qWarning("decided again: %s", qPrintable(b.displayPath()));
+            return false;
+        }
+    }
+    return true;
+}
 
 // git diff --name-status as "letter path", the new path of a rename or copy.
 QStringList nameStatus(const QByteArray& output)
@@ -134,6 +154,7 @@ void TestScanPrefixes::gitPrefixes()
     const ScanOutcome o = scanBytes(patch);
     QVERIFY2(!o.failed, qPrintable(o.message));
     QCOMPARE(listing(o), nameStatus(names));
+    QVERIFY(decidedOnce(o));
 
     const QString path = m_repo.scratch("prefixes.patch");
     QVERIFY(writeFile(path, patch));
@@ -187,6 +208,7 @@ void TestScanPrefixes::quiltSeries()
     QVERIFY2(!o.failed, qPrintable(o.message));
     QCOMPARE(sorted(listing(o)), sorted(lsdiffListing(patchPath, 1)));
     QCOMPARE(sorted(listing(o)), sorted(QStringList{"M m.txt", "A sub/added.txt", "D sub/gone.txt"}));
+    QVERIFY(decidedOnce(o));
 }
 
 void TestScanPrefixes::folderComparison()
@@ -212,6 +234,7 @@ void TestScanPrefixes::folderComparison()
         rows << statusLetter(f.status) + QLatin1Char(' ') + f.displayPath() + QStringLiteral(" | ") + fileDetailText(f);
     QCOMPARE(sorted(rows), sorted(QStringList{"M b.bin | Binary", "M m.txt | Modified", "? newdir | Only in new",
                                               "? sub/added.txt | Only in new", "? sub/gone.txt | Only in old"}));
+    QVERIFY(decidedOnce(o));
 }
 
 void TestScanPrefixes::quietFolderComparison()
@@ -261,6 +284,7 @@ void TestScanPrefixes::interdiff()
     QVERIFY2(!o.failed, qPrintable(o.message));
     QCOMPARE(listing(o), lsdiffListing(m_repo.scratch("inter.patch"), 1));
     QCOMPARE(listing(o), QStringList{"M inter/x.txt"});
+    QVERIFY(decidedOnce(o));
 }
 
 void TestScanPrefixes::handMade_data()
@@ -339,6 +363,7 @@ void TestScanPrefixes::handMade()
     const ScanOutcome o = scanBytes(patch);
     QVERIFY2(!o.failed, qPrintable(o.message));
     QCOMPARE(listing(o), files);
+    QVERIFY(decidedOnce(o));
 }
 
 QTEST_GUILESS_MAIN(TestScanPrefixes)
