@@ -159,12 +159,17 @@ int otherDepth(const QList<DiffFile>& files, int depth)
     if (depth != 0)
         return depth;
     // Every section names one path on both sides: a one-letter first
-    // component they all share is a prefix left by a tool (interdiff).
+    // component "a" or "b" that all of them share, beside sections whose
+    // "a/" or "b/" the scanner took off, is a prefix left by a tool
+    // (interdiff names both sides "b/").
     QStringView shared;
     for (const DiffFile& f : files) {
         if (!isOtherSection(f.pathForm))
             continue;
-        if (cutDepth(f.pathDepth) != 0)
+        const int cut = cutDepth(f.pathDepth);
+        if (cut == 1)
+            continue;
+        if (cut != 0)
             return 0;
         const QStringView first = firstComponent(f.displayPath());
         if (first.size() != 1 || (first != u"a" && first != u"b") || (!shared.isEmpty() && first != shared))

@@ -79,7 +79,7 @@ private slots:
     void quiltSeries();
     void folderComparison();
     void quietFolderComparison();
-    void interdiff();
+    void patchutils();
     void handMade_data();
     void handMade();
 
@@ -257,34 +257,51 @@ void TestScanPrefixes::quietFolderComparison()
                                               "? sub/added.txt | Only in new", "? sub/gone.txt | Only in old"}));
 }
 
-void TestScanPrefixes::interdiff()
+void TestScanPrefixes::patchutils()
 {
+    // Three patches of one file: the first change, the second change on
+    // top of it, and both at once.
     QByteArray text = numberedLines(20, "line");
     QVERIFY(m_repo.write("inter/x.txt", text));
+    QVERIFY(m_repo.write("inter/y.txt", "y\n"));
     QVERIFY(m_repo.commitAll("inter base"));
     text.replace("line 5\n", "line five\n");
     QVERIFY(m_repo.write("inter/x.txt", text));
     bool ok = false;
     const QByteArray first = m_repo.git({"diff", "--", "inter"}, &ok);
     QVERIFY(ok);
+    QVERIFY(m_repo.commitAll("first"));
     text.replace("line 15\n", "line fifteen\n");
     QVERIFY(m_repo.write("inter/x.txt", text));
-    const QByteArray second = m_repo.git({"diff", "--", "inter"}, &ok);
+    QVERIFY(QFile::remove(m_repo.file("inter/y.txt")));
+    const QByteArray onTop = m_repo.git({"diff", "--", "inter"}, &ok);
     QVERIFY(ok);
-    m_repo.git({"checkout", "--", "inter"}, &ok);
+    const QByteArray both = m_repo.git({"diff", "HEAD~1", "--", "inter"}, &ok);
+    QVERIFY(ok);
     QVERIFY(writeFile(m_repo.scratch("first.patch"), first));
-    QVERIFY(writeFile(m_repo.scratch("second.patch"), second));
+    QVERIFY(writeFile(m_repo.scratch("ontop.patch"), onTop));
+    QVERIFY(writeFile(m_repo.scratch("both.patch"), both));
 
-    const QByteArray inter =
-        produce("interdiff", {m_repo.scratch("first.patch"), m_repo.scratch("second.patch")}, m_repo.scratch(""));
-    // interdiff names both sides by the new one, "b/".
-    QVERIFY(inter.contains("--- b/inter/x.txt"));
-    QVERIFY(writeFile(m_repo.scratch("inter.patch"), inter));
-    const ScanOutcome o = scanFile(m_repo.scratch("inter.patch"));
-    QVERIFY2(!o.failed, qPrintable(o.message));
-    QCOMPARE(listing(o), lsdiffListing(m_repo.scratch("inter.patch"), 1));
-    QCOMPARE(listing(o), QStringList{"M inter/x.txt"});
-    QVERIFY(decidedOnce(o));
+    const struct {
+        const char* tool;
+        const char* second;
+        QStringList files;
+    } cases[] = {
+        {"interdiff", "both.patch", {"M inter/x.txt", "D inter/y.txt"}},
+        {"combinediff", "ontop.patch", {"M inter/x.txt", "D inter/y.txt"}},
+    };
+    for (const auto& c : cases) {
+        const QString out = m_repo.scratch(QString::fromLatin1(c.tool) + ".patch");
+        const QByteArray patch =
+            produce(c.tool, {m_repo.scratch("first.patch"), m_repo.scratch(c.second)}, m_repo.scratch(""));
+        QVERIFY2(!patch.isEmpty(), c.tool);
+        QVERIFY(writeFile(out, patch));
+        const ScanOutcome o = scanFile(out);
+        QVERIFY2(!o.failed, qPrintable(o.message));
+        QCOMPARE(sorted(listing(o)), sorted(lsdiffListing(out, 1)));
+        QCOMPARE(sorted(listing(o)), sorted(c.files));
+        QVERIFY(decidedOnce(o));
+    }
 }
 
 void TestScanPrefixes::handMade_data()
