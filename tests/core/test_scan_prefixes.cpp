@@ -361,6 +361,11 @@ void TestScanPrefixes::handMade_data()
         << lines({"ADDED    n", "Index: x", "--- x", "+++ x", hunk, "-a", "+b"}) << QStringList{"A n", "M x"};
     QTest::newRow("Files line without ' and '")
         << lines({"Files differ", "--- x", "+++ x", hunk, "-a", "+b"}) << QStringList{"M x"};
+    QTest::newRow("Files line in a commit's message is prose")
+        << lines({"From 0123456789012345678901234567890123456789 Mon Sep 17 00:00:00 2001", "From: A <a@b.c>",
+                  "Subject: [PATCH] x", "", "Files a and b differ no more.", "Files a/x and b/x differ", "---",
+                  "diff --git a/x b/x", "--- a/x", "+++ b/x", hunk, "-a", "+b"})
+        << QStringList{"M x"};
     QTest::newRow("Files line holding ' and ' in names")
         << lines({"Files l/Tom and Jerry and r/Tom and Jerry differ"}) << QStringList{"M Tom and Jerry"};
     QTest::newRow("hg revision option with a short value is a path")
