@@ -299,7 +299,9 @@ GitPaths parseGitPaths(QByteArrayView r)
 
 void startFile(FileBuilder& b, std::int64_t offset)
 {
+    ScanOutcome* const trees = b.trees;
     b = FileBuilder();
+    b.trees = trees;
     b.file.sectionStart = static_cast<std::int32_t>(offset);
     b.file.pathDepth = pathform::depthByte(pathform::kNoDepth, 0);
 }
@@ -380,9 +382,9 @@ void setPaths(FileBuilder& b, QString oldPath, QString newPath, bool removePrefi
         agree = kNoDepth;
     // Two trees named by their own first components: the roots of a folder
     // comparison, whichever rule takes them off.
-    if (agree >= 1 && agree != kNoDepth) {
-        b.treeOld = oldPath;
-        b.treeNew = newPath;
+    if (agree >= 1 && agree != kNoDepth && b.trees && b.trees->oldTree.isEmpty()) {
+        b.trees->oldTree = oldPath.first(oldPath.indexOf(QLatin1Char('/')));
+        b.trees->newTree = newPath.first(newPath.indexOf(QLatin1Char('/')));
     }
     if (removePrefixes) {
         if (oldPath.isEmpty()) {

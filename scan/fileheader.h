@@ -28,11 +28,10 @@ struct FileBuilder {
     bool namedByLine = false;       // a producer's own line named the true paths (Breezy's "=== ", fossil's
                                     // "ADDED"): the "--- "/"+++ " pair does not rename them
     bool announced = false;         // opened by fossil's "ADDED"/"DELETED" line; its "Index: " line follows
-    // The paths of the last assignment whose two sides agree below their
-    // first components, as they were written: the trees of a folder
-    // comparison.
-    QString treeOld;
-    QString treeNew;
+    // Where the first components of the two trees of a folder comparison
+    // go when a section first names both (the scan's outcome); null for
+    // nowhere. A fresh file keeps it.
+    ScanOutcome* trees = nullptr;
     std::int32_t addedSum = 0;
     std::int32_t removedSum = 0;
 };

@@ -104,6 +104,7 @@ void addTally(ScanTally& sum, const ScanTally& piece)
     sum.acceptedFiles += piece.acceptedFiles;
     if (sum.firstRefusal.isEmpty())
         sum.firstRefusal = piece.firstRefusal;
+    sum.plainGitFiles += piece.plainGitFiles;
 }
 
 // Joins the pieces' outcomes in order into `out`, as the one-thread scan
@@ -114,6 +115,7 @@ public:
 
     // False when the piece cannot be trusted; `done` once nothing after it counts.
     bool add(PieceTask& task, const PieceTask* previous, bool last, bool& done);
+    const ScanTally& tally() const { return m_tally; }
 
 private:
     int takeFiles(ScanPiece& piece);
@@ -282,7 +284,7 @@ ScanOutcome scanPatchInPieces(QIODevice* device, std::int64_t size, const PatchO
             break;
     }
     // Decided over the whole patch, as the one-thread scan does.
-    stripPathPrefixes(out);
+    stripPathPrefixes(out, merge.tally().plainGitFiles);
     return out;
 }
 

@@ -73,7 +73,7 @@ Survey survey(const QList<DiffFile>& files)
     bool plainGit = false;  // a section whose "a/" and "b/" the scan took off
     for (const DiffFile& f : files) {
         const std::uint8_t form = f.pathForm;
-        if (form == (kGit | kOldCutA | kNewCutB)) {
+        if (isPlainGit(form)) {
             plainGit = true;
             continue;
         }
@@ -236,17 +236,12 @@ QString sharedTail(const QString& path, qsizetype count)
     return QString(QString::DataPointer(data.d_ptr(), data.data() + count, path.size() - count));
 }
 
-void noteTrees(ScanOutcome& outcome, const FileBuilder& file)
-{
-    if (!outcome.oldTree.isEmpty() || file.treeOld.isEmpty())
-        return;
-    outcome.oldTree = firstComponent(file.treeOld).toString();
-    outcome.newTree = firstComponent(file.treeNew).toString();
-}
+bool isPlainGit(std::uint8_t pathForm) { return pathForm == (kGit | kOldCutA | kNewCutB); }
 
-void stripPathPrefixes(ScanOutcome& outcome)
+void stripPathPrefixes(ScanOutcome& outcome, qsizetype plainGitFiles)
 {
-    if (outcome.files.isEmpty())
+    // The usual git patch: every file lost its "a/" and "b/" in the scan.
+    if (outcome.files.isEmpty() || plainGitFiles == outcome.files.size())
         return;
     const Survey found = survey(outcome.files);
     decideGit(outcome.files, found);

@@ -22,15 +22,18 @@
 // the same characters, without a copy, and a patch whose paths stay as
 // they are changes no record.
 
-#include "scan/fileheader.h"
 #include "scan/records.h"
+
+#include <cstdint>
 
 namespace patch {
 
-void stripPathPrefixes(ScanOutcome& outcome);
-
-// Keeps the trees of the first folder comparison a finished file names.
-void noteTrees(ScanOutcome& outcome, const FileBuilder& file);
+// `plainGitFiles`: how many of the files are "diff --git" sections whose
+// "a/" and "b/" the scan took off (isPlainGit); when all are, nothing is
+// read.
+void stripPathPrefixes(ScanOutcome& outcome, qsizetype plainGitFiles = 0);
+// The section's prefixes are git's own, already taken off by the scan.
+bool isPlainGit(std::uint8_t pathForm);
 
 // `path` without its first `count` characters, sharing its storage.
 QString sharedTail(const QString& path, qsizetype count);

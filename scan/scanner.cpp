@@ -140,8 +140,9 @@ void Scanner::fail(const QString& message)
 ScanOutcome scanPatch(QIODevice* device, std::int64_t size, const std::atomic<bool>* cancelFlag,
                       ScanOptions options)
 {
-    ScanOutcome outcome = Scanner(device, size, cancelFlag, options).run();
-    stripPathPrefixes(outcome);
+    Scanner scanner(device, size, cancelFlag, options);
+    ScanOutcome outcome = scanner.run();
+    stripPathPrefixes(outcome, scanner.tally().plainGitFiles);
     return outcome;
 }
 

@@ -42,10 +42,14 @@ public:
         : m_device(device), m_size(size), m_cancelFlag(cancelFlag), m_options(options), m_range(range),
           m_stopAt(range.cut >= 0 ? range.cut : INT64_MAX), m_piece(piece)
     {
+        m_file.trees = &m_out;
     }
 
     ScanOutcome run();
-    ScanTally tally() const { return {m_headerLines, m_completedHunks, m_acceptedFiles, m_firstRefusal}; }
+    ScanTally tally() const
+    {
+        return {m_headerLines, m_completedHunks, m_acceptedFiles, m_firstRefusal, m_plainGitFiles};
+    }
 
 private:
     enum class State { Preamble, MailHeader, FileHeader, BetweenHunks, HunkBody, SkipFile };
@@ -123,6 +127,7 @@ private:
     std::int32_t m_completedHunks = 0;
     std::int32_t m_acceptedFiles = 0;
     QString m_firstRefusal;
+    std::int32_t m_plainGitFiles = 0;
 };
 
 }  // namespace patch

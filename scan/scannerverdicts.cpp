@@ -52,8 +52,8 @@ void Scanner::finishFile(std::int64_t end)
     f.removed = b.removedSum;
     f.sectionEnd = static_cast<std::int32_t>(end);
     f.setDisplayPath(m_paths.keep(f.displayPath()));
-    noteTrees(m_out, b);
     linkToCommit(f);
+    m_plainGitFiles += isPlainGit(f.pathForm);
     const bool refused = b.refused;
     m_out.files.append(std::move(f));
     if (!refused)
