@@ -43,7 +43,8 @@ QColor statusColor(FileStatus status, bool dark, bool selected)
     case FileStatus::Added: return green(shade);
     case FileStatus::Modified: return blue(shade);
     case FileStatus::Deleted: return red(shade);
-    case FileStatus::Renamed: return amber(shade);
+    case FileStatus::Renamed:
+    case FileStatus::Copied: return amber(shade);
     case FileStatus::Unsupported:
     case FileStatus::Unknown: break;
     }

@@ -306,7 +306,7 @@ QString PathTree::tooltipOf(int n) const
     if (m_nodes[n].kind != PathNodeKind::FileNode)
         return QString();
     const DiffFile& file = m_outcome->files.at(m_nodes[n].item);
-    if (file.status == FileStatus::Renamed && !file.oldPath().isEmpty())
+    if ((file.status == FileStatus::Renamed || file.status == FileStatus::Copied) && !file.oldPath().isEmpty())
         return QStringLiteral("%1 \u2192 %2").arg(file.oldPath(), file.newPath());
     return filePath(n);
 }

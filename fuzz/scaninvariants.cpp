@@ -62,9 +62,10 @@ void checkFile(const DiffFile& f, std::int64_t size)
         FUZZ_CHECK(verdicts == 0);
     if (f.noTextChanges)
         FUZZ_CHECK(f.added == f.removed);
-    // The display path follows the paths, except for "Only in" entries.
+    // The display path follows the paths; an "Only in" entry is named by
+    // its path under its folder, or by its sentence when it names none.
     if (f.note().startsWith(QLatin1String("Only in ")) && f.status == FileStatus::Unknown) {
-        FUZZ_CHECK(f.displayPath() == f.note() && f.oldPath() == f.note());
+        FUZZ_CHECK(f.oldPath() == f.displayPath());
         FUZZ_CHECK(f.hunkDigests().isEmpty() && f.added == 0 && f.removed == 0);
     } else if (f.status == FileStatus::Unknown) {
         // A section whose header named no paths.

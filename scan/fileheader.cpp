@@ -2,6 +2,7 @@
 
 #include "scan/bytes.h"
 #include "scan/encoding.h"
+#include "scan/pathform.h"
 #include "scan/producermarks.h"
 
 #include <QRegularExpression>
@@ -137,6 +138,8 @@ GitPaths gitPathsAtSeparator(QByteArrayView r)
     // The left side loses its "a/"; the right one lost "b/" to the split.
     const qsizetype skip = r.startsWith("a/") ? 2 : 0;
     const qsizetype at = equalHalves(r, skip, 3);
+    paths.oldCut = skip > 0;
+    paths.newCut = true;
     if (at >= 0 && r.sliced(at).startsWith(" b/")) {
         paths.prefixesRemoved = true;
         paths.oldPath = pathToken(r.sliced(skip, at - skip));
@@ -154,16 +157,37 @@ GitPaths gitPathsAtSeparator(QByteArrayView r)
     return paths;
 }
 
+// Mercurial names a revision by 12 or 40 hexadecimal digits.
+bool isRevisionHash(QByteArrayView word)
+{
+    if (word.size() < 12 || word.size() > 40)
+        return false;
+    for (const char c : word) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
 // Paths of any other "diff" command line: the options are dropped and the
 // last two words are the paths.
 void takeCommandLinePaths(FileBuilder& b, QByteArrayView line)
 {
+    // Mercurial's line names the file as it is, without a prefix.
+    bool named = false;
     QByteArrayView r = line.sliced(5).trimmed();
     while (r.startsWith('-')) {
         const qsizetype space = r.indexOf(' ');
         if (space < 0)
             return;
+        const bool revision = r.first(space) == QByteArrayView("-r");
         r = r.sliced(space + 1).trimmed();
+        // Mercurial's "diff -r <hash> [-r <hash>] path": the hash is the
+        // option's value, never a path.
+        if (revision && isRevisionHash(r.first(qMax<qsizetype>(0, r.indexOf(' '))))) {
+            r = r.sliced(r.indexOf(' ') + 1).trimmed();
+            named = true;
+        }
     }
     const qsizetype p = r.lastIndexOf(' ');
     if (p >= 0) {
@@ -175,6 +199,8 @@ void takeCommandLinePaths(FileBuilder& b, QByteArrayView line)
     } else if (!r.isEmpty()) {
         setPaths(b, detected(r), detected(r));
     }
+    if (named)
+        b.file.pathForm |= pathform::kExact;
 }
 
 }  // namespace
@@ -264,8 +290,8 @@ GitPaths parseGitPaths(QByteArrayView r)
         paths.prefixesRemoved = true;
         paths.oldPath = detected(unquoteC(r.first(close + 1)));
         paths.newPath = detected(unquoteC(r.sliced(close + 1).trimmed()));
-        removePrefix(paths.oldPath, "a/");
-        removePrefix(paths.newPath, "b/");
+        paths.oldCut = removePrefix(paths.oldPath, "a/");
+        paths.newCut = removePrefix(paths.newPath, "b/");
         return paths;
     }
     return r.contains(" b/") ? gitPathsAtSeparator(r) : gitPathsWithoutSeparator(r);
@@ -273,8 +299,11 @@ GitPaths parseGitPaths(QByteArrayView r)
 
 void startFile(FileBuilder& b, std::int64_t offset)
 {
+    ScanOutcome* const trees = b.trees;
     b = FileBuilder();
+    b.trees = trees;
     b.file.sectionStart = static_cast<std::int32_t>(offset);
+    b.file.pathDepth = pathform::depthByte(pathform::kNoDepth, 0);
 }
 
 void openFileHeader(FileBuilder& b, QByteArrayView line, std::int64_t offset)
@@ -283,8 +312,16 @@ void openFileHeader(FileBuilder& b, QByteArrayView line, std::int64_t offset)
     if (line.startsWith("diff --git ")) {
         b.gitSection = true;
         const GitPaths paths = parseGitPaths(line.sliced(11));
-        if (paths.found && !paths.oldPath.isEmpty())
+        if (paths.found && !paths.oldPath.isEmpty()) {
             setPaths(b, paths.oldPath, paths.newPath, !paths.prefixesRemoved);
+            if (paths.prefixesRemoved) {
+                std::uint8_t& form = b.file.pathForm;
+                if (paths.oldCut)
+                    form = (form & ~pathform::kOldCarries) | pathform::kOldCutA;
+                if (paths.newCut)
+                    form = (form & ~pathform::kNewCarries) | pathform::kNewCutB;
+            }
+        }
     } else if (line.startsWith("Index: ")) {
         const QString path = detected(line.sliced(7));
         setPaths(b, path, path);
@@ -300,6 +337,11 @@ bool continueIndexSection(FileBuilder& b, QByteArrayView line)
         return false;
     openFileHeader(b, line, b.file.sectionStart);
     return true;
+}
+
+bool isChangedBinaryLine(QByteArrayView line)
+{
+    return line.size() > 24 && startsWithText(line, "Binary file ") && line.endsWith(" has changed");
 }
 
 bool isBinaryFilesLine(QByteArrayView line)
@@ -329,19 +371,47 @@ void setPaths(FileBuilder& b, QString oldPath, QString newPath, bool removePrefi
         oldPath.clear();
     if (newPath == kDevNull)
         newPath.clear();
+    using namespace pathform;
+    // What each side loses here is recorded for the decision made once for
+    // the whole patch (scan/pathstrip.h), which may take more off or give
+    // it back.
+    std::uint8_t form = b.gitSection ? kGit : 0;
+    int cut = 0;
+    int agree = b.gitSection || b.namedByLine ? -1 : agreeingDepth(oldPath, newPath, kMaxDepth);
+    if (agree < 0)
+        agree = kNoDepth;
+    // Two trees named by their own first components: the roots of a folder
+    // comparison, whichever rule takes them off.
+    if (agree >= 1 && agree != kNoDepth && b.trees && b.trees->oldTree.isEmpty()) {
+        b.trees->oldTree = oldPath.first(oldPath.indexOf(QLatin1Char('/')));
+        b.trees->newTree = newPath.first(newPath.indexOf(QLatin1Char('/')));
+    }
     if (removePrefixes) {
         if (oldPath.isEmpty()) {
-            removePrefix(newPath, "b/");
+            if (removePrefix(newPath, "b/"))
+                form |= kNewCutB;
         } else if (newPath.isEmpty()) {
-            removePrefix(oldPath, "a/");
+            if (removePrefix(oldPath, "a/"))
+                form |= kOldCutA;
         } else if (oldPath.startsWith(QLatin1String("a/"))
                    && (newPath.startsWith(QLatin1String("b/")) || newPath.startsWith(QLatin1String("a/")))) {
+            form |= kOldCutA | (newPath.startsWith(QLatin1Char('b')) ? kNewCutB : kNewCutA);
             oldPath.remove(0, 2);
             newPath.remove(0, 2);
         }
+        cut = (form & (kOldCutA | kNewCutA | kNewCutB)) ? 1 : 0;
     }
-    if (!b.gitSection)
-        dropTreeNames(oldPath, newPath);
+    if (b.gitSection) {
+        if (!oldPath.isEmpty() && !(form & kOldCutA))
+            form |= kOldCarries;
+        if (!newPath.isEmpty() && !(form & (kNewCutA | kNewCutB)))
+            form |= kNewCarries;
+    } else if (!b.namedByLine) {
+        if (dropTreeNames(oldPath, newPath))
+            ++cut;
+    }
+    b.file.pathForm = form | (b.namedByLine ? kExact : 0);
+    b.file.pathDepth = depthByte(agree, cut);
     // Equal paths share one string: a large patch holds many of them.
     if (newPath == oldPath)
         newPath = oldPath;
@@ -369,6 +439,8 @@ void pathsFromPair(FileBuilder& b, QByteArrayView minusLine, QByteArrayView plus
     // of /dev/null.
     const bool oldMissing = oldRest == QByteArrayView("(nonexistent)") || oldRest == QByteArrayView("(revision 0)");
     const bool newMissing = newRest == QByteArrayView("(nonexistent)");
+    if (b.namedByLine)
+        return;
     if (oldMissing != newMissing) {
         setPaths(b, oldMissing ? QString() : pathToken(oldToken), newMissing ? QString() : pathToken(newToken));
         return;
@@ -387,6 +459,36 @@ void pathsFromPair(FileBuilder& b, QByteArrayView minusLine, QByteArrayView plus
     setPaths(b, pathToken(oldToken), pathToken(newToken));
 }
 
+// A "rename from"/"copy from" line names a path without the section's
+// prefix: a path that is that name under one first component is the same
+// one as written with its prefix, and stays for the decision on prefixes.
+static bool sameWithoutPrefix(const QString& stored, const QString& named, bool carries)
+{
+    if (stored == named)
+        return true;
+    const qsizetype slash = stored.size() - named.size() - 1;
+    return carries && slash > 0 && stored.endsWith(named) && stored.at(slash) == QLatin1Char('/')
+        && stored.indexOf(QLatin1Char('/')) == slash;
+}
+
+// The old or new path named by a rename or copy line.
+static void takeNamedSide(FileBuilder& b, QByteArrayView line, bool oldSide)
+{
+    using namespace pathform;
+    DiffFile& f = b.file;
+    const QString named = pathAfterTwoWords(line);
+    const QString stored = oldSide ? f.oldPath() : f.newPath();
+    const bool carries = f.pathForm & (oldSide ? kOldCarries : kNewCarries);
+    const QString path = sameWithoutPrefix(stored, named, carries) ? stored : named;
+    if (path != stored)
+        f.pathForm &= oldSide ? ~(kOldCarries | kOldCutA) : ~(kNewCarries | kNewCutA | kNewCutB);
+    if (oldSide)
+        f.setPaths(path, f.newPath(), path);
+    else
+        f.setPaths(f.oldPath(), path, path);
+    b.pathsKnown = true;
+}
+
 static bool applyHeaderRow(FileBuilder& b, QByteArrayView line)
 {
     // Each line of the table needs its own first byte, so the switch keeps
@@ -394,17 +496,13 @@ static bool applyHeaderRow(FileBuilder& b, QByteArrayView line)
     DiffFile& f = b.file;
     switch (line.isEmpty() ? '\0' : line.front()) {
     case 'r':
-        if (startsWithText(line, "rename from ")) {
-            const QString path = pathAfterTwoWords(line);
-            f.setPaths(path, f.newPath(), path);
-        } else if (startsWithText(line, "rename to ")) {
-            const QString path = pathAfterTwoWords(line);
-            f.setPaths(f.oldPath(), path, path);
-        } else {
+        if (startsWithText(line, "rename from "))
+            takeNamedSide(b, line, true);
+        else if (startsWithText(line, "rename to "))
+            takeNamedSide(b, line, false);
+        else
             return false;
-        }
         f.status = FileStatus::Renamed;
-        b.pathsKnown = true;
         return true;
     case 's':
         if (!startsWithText(line, "similarity index "))
@@ -448,9 +546,18 @@ static bool applyHeaderRow(FileBuilder& b, QByteArrayView line)
             f.symlink = true;
         return true;
     case 'c':
-        if (!startsWithText(line, "copy from ") && !startsWithText(line, "copy to "))
+        if (startsWithText(line, "copy from ")) {
+            takeNamedSide(b, line, true);
+        } else if (startsWithText(line, "copy to ")) {
+            takeNamedSide(b, line, false);
+        } else if (line == QByteArrayView("cannot compute difference between binary files")) {
+            // fossil's word for a binary file
+            f.binary = true;
+            return true;
+        } else {
             return false;
-        f.status = FileStatus::Unsupported;
+        }
+        f.status = FileStatus::Copied;
         return true;
     case 'U':
     case 'T':
@@ -465,6 +572,15 @@ static bool applyHeaderRow(FileBuilder& b, QByteArrayView line)
         return true;
     case 'B':
     case 'G':
+        if (isChangedBinaryLine(line)) {
+            // Mercurial's "Binary file x has changed" names the file.
+            f.binary = true;
+            if (!b.pathsKnown) {
+                const QString path = pathToken(line.sliced(12).chopped(12));
+                setPaths(b, path, path);
+            }
+            return true;
+        }
         if (!startsWithText(line, "Binary files ") && line != QByteArrayView("GIT binary patch"))
             return false;
         f.binary = true;

@@ -25,6 +25,13 @@ struct FileBuilder {
     bool bareIndex = false;         // opened by "Index: " and nothing read since but its rule line
     bool oldEpoch = false;          // the "--- " line carries the Unix epoch as its time stamp
     bool newEpoch = false;          // the "+++ " line does
+    bool namedByLine = false;       // a producer's own line named the true paths (Breezy's "=== ", fossil's
+                                    // "ADDED"): the "--- "/"+++ " pair does not rename them
+    bool announced = false;         // opened by fossil's "ADDED"/"DELETED" line; its "Index: " line follows
+    // Where the first components of the two trees of a folder comparison
+    // go when a section first names both (the scan's outcome); null for
+    // nowhere. A fresh file keeps it.
+    ScanOutcome* trees = nullptr;
     std::int32_t addedSum = 0;
     std::int32_t removedSum = 0;
 };
@@ -34,6 +41,8 @@ struct GitPaths {
     QString oldPath;
     QString newPath;
     bool prefixesRemoved = false;  // the split already took "a/" and "b/" off
+    bool oldCut = false;           // the old path lost its "a/" to the split
+    bool newCut = false;           // the new path lost its "b/"
 };
 
 // Replaces the builder with a fresh one starting at `offset`.
@@ -49,6 +58,8 @@ bool continueIndexSection(FileBuilder& b, QByteArrayView line);
 // precedes: starts a binary file of its own at `offset`.
 void openBinaryFilesLine(FileBuilder& b, QByteArrayView line, std::int64_t offset);
 bool isBinaryFilesLine(QByteArrayView line);
+// Mercurial's "Binary file X has changed".
+bool isChangedBinaryLine(QByteArrayView line);
 // Assigns both paths, the display path and the status.
 void setPaths(FileBuilder& b, QString oldPath, QString newPath, bool removePrefixes = true);
 // Paths from a "--- " line and the "+++ " line after it.

@@ -11,6 +11,7 @@ QString statusLetter(FileStatus status)
     case FileStatus::Modified: return QStringLiteral("M");
     case FileStatus::Deleted: return QStringLiteral("D");
     case FileStatus::Renamed: return QStringLiteral("R");
+    case FileStatus::Copied: return QStringLiteral("C");
     case FileStatus::Unsupported: return QStringLiteral("U");
     case FileStatus::Unknown: break;
     }
@@ -24,6 +25,7 @@ QString statusName(FileStatus status)
     case FileStatus::Modified: return QStringLiteral("Modified");
     case FileStatus::Deleted: return QStringLiteral("Deleted");
     case FileStatus::Renamed: return QStringLiteral("Renamed");
+    case FileStatus::Copied: return QStringLiteral("Copied");
     case FileStatus::Unsupported: return QStringLiteral("Unsupported");
     case FileStatus::Unknown: break;
     }
@@ -42,6 +44,8 @@ QString fileDetailText(const DiffFile& file, bool parseFailed)
         parts << QStringLiteral("Binary");
     if (file.status == FileStatus::Renamed && file.similarity >= 0)
         parts << QStringLiteral("Renamed \u00B7 %1%").arg(file.similarity);
+    if (file.status == FileStatus::Copied && !file.oldPath().isEmpty())
+        parts << QStringLiteral("Copied from %1").arg(file.oldPath());
     // Modes and commits come from the patch: fill both places in one call so
     // a "%2" inside the first value is never substituted.
     if (!file.oldMode.isEmpty() && !file.newMode.isEmpty() && file.oldMode != file.newMode)

@@ -15,6 +15,7 @@
 #include "scan/commitmessage.h"
 #include "scan/ansistrip.h"
 #include "scan/nonpatch.h"
+#include "scan/pathstrip.h"
 #include "scan/piececut.h"
 #include "scan/scanner.h"
 
@@ -107,6 +108,7 @@ void addTally(ScanTally& sum, const ScanTally& piece)
     sum.acceptedFiles += piece.acceptedFiles;
     if (sum.firstRefusal.isEmpty())
         sum.firstRefusal = piece.firstRefusal;
+    sum.plainGitFiles += piece.plainGitFiles;
 }
 
 // Joins the pieces' outcomes in order into `out`, as the one-thread scan
@@ -117,6 +119,7 @@ public:
 
     // False when the piece cannot be trusted; `done` once nothing after it counts.
     bool add(PieceTask& task, const PieceTask* previous, bool last, bool& done);
+    const ScanTally& tally() const { return m_tally; }
 
 private:
     int takeFiles(ScanPiece& piece);
@@ -218,6 +221,10 @@ int PieceMerge::takeFiles(ScanPiece& piece)
             index += fileBase;
         m_out.commits.append(std::move(c));
     }
+    if (m_out.oldTree.isEmpty()) {
+        m_out.oldTree = o.oldTree;
+        m_out.newTree = o.newTree;
+    }
     m_out.files.append(std::move(o.files));
     // The moved-from records go now, not when the last piece is merged.
     o.files = QList<DiffFile>();
@@ -316,6 +323,8 @@ ScanOutcome scanPatchInPieces(QIODevice* device, std::int64_t size, const PatchO
         if (done)
             break;
     }
+    // Decided over the whole patch, as the one-thread scan does.
+    stripPathPrefixes(out, merge.tally().plainGitFiles);
     dropCoverLetterFiles(out);
     nameNonPatchForm(out, device, size);
     return out;

@@ -34,18 +34,38 @@ constexpr int kBinaryNameSplits = 64;
 
 // Recursive folder comparisons name both trees: "old/x/y" and "new/x/y" are
 // the file "x/y", as `patch -p1` reads them.
-void dropTreeNames(QString& oldPath, QString& newPath)
+bool dropTreeNames(QString& oldPath, QString& newPath)
 {
     const qsizetype oldSlash = oldPath.indexOf(QLatin1Char('/'));
     const qsizetype newSlash = newPath.indexOf(QLatin1Char('/'));
     if (oldSlash <= 0 || newSlash <= 0 || oldSlash + 1 == oldPath.size())
-        return;
+        return false;
     const QStringView rest = QStringView(oldPath).sliced(oldSlash + 1);
     if (rest != QStringView(newPath).sliced(newSlash + 1)
         || QStringView(oldPath).first(oldSlash) == QStringView(newPath).first(newSlash))
-        return;
+        return false;
     oldPath = rest.toString();
     newPath = oldPath;
+    return true;
+}
+
+int agreeingDepth(QStringView oldPath, QStringView newPath, int most)
+{
+    if (oldPath.isEmpty() || newPath.isEmpty())
+        return -1;
+    for (int depth = 0; depth <= most; ++depth) {
+        if (oldPath == newPath)
+            return depth;
+        const qsizetype oldSlash = oldPath.indexOf(QLatin1Char('/'));
+        const qsizetype newSlash = newPath.indexOf(QLatin1Char('/'));
+        if (oldSlash < 0 || newSlash < 0)
+            return -1;
+        oldPath = oldPath.sliced(oldSlash + 1);
+        newPath = newPath.sliced(newSlash + 1);
+        if (oldPath.isEmpty() || newPath.isEmpty())
+            return -1;
+    }
+    return -1;
 }
 
 // GNU diff's time stamp "YYYY-MM-DD HH:MM:SS[.fraction] +HHMM" naming the

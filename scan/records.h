@@ -23,6 +23,7 @@ enum class FileStatus : std::uint8_t {
     Renamed = 3,
     Unsupported = 4,
     Unknown = 5,
+    Copied = 6,  // "copy from"/"copy to": a new file made from a copy of another
 };
 
 // Order-sensitive summary of a sequence of line texts.
@@ -169,6 +170,10 @@ public:
     // when the file is finished; a large patch holds a million of them.
     std::int32_t hunkCount = 0;
     FileStatus status = FileStatus::Unknown;
+    // How the section wrote its paths (scan/pathform.h), for the decision on
+    // prefixes made once for the whole patch after the scan (scan/pathstrip.h).
+    std::uint8_t pathForm = 0;
+    std::uint8_t pathDepth = 0;
     bool binary : 1;
     bool lineEndingOnly : 1;
     bool whitespaceOnly : 1;
@@ -219,6 +224,11 @@ struct ScanOutcome {
     QString message;
     bool cancelled = false;
     bool coloured = false;  // lines carry colour sequences, which whoever reads a section strips
+    // The first components of the two trees a recursive folder comparison
+    // names ("proj.orig", "proj"), as the first section naming both wrote
+    // them; empty when none did.
+    QString oldTree;
+    QString newTree;
 };
 
 // The sentence shown when a section is read back after the patch changed.

@@ -9,6 +9,7 @@
 #include "scan/bytes.h"
 #include "scan/encoding.h"
 #include "scan/nonpatch.h"
+#include "scan/pathstrip.h"
 #include "scan/scannermachine.h"
 
 #include <QIODevice>
@@ -170,7 +171,9 @@ void Scanner::fail(const QString& message)
 ScanOutcome scanPatch(QIODevice* device, std::int64_t size, const std::atomic<bool>* cancelFlag,
                       ScanOptions options)
 {
-    ScanOutcome outcome = Scanner(device, size, cancelFlag, options).run();
+    Scanner scanner(device, size, cancelFlag, options);
+    ScanOutcome outcome = scanner.run();
+    stripPathPrefixes(outcome, scanner.tally().plainGitFiles);
     dropCoverLetterFiles(outcome);
     nameNonPatchForm(outcome, device, size);
     return outcome;

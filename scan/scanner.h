@@ -57,6 +57,9 @@ struct ScanTally {
     std::int32_t completedHunks = 0;
     std::int32_t acceptedFiles = 0;
     QString firstRefusal;
+    // Files of "diff --git" sections whose "a/" and "b/" the scan took off:
+    // when every file is one, the decision on prefixes has nothing to do.
+    std::int32_t plainGitFiles = 0;
 };
 
 struct ScanPiece {

@@ -10,9 +10,11 @@
 //                        (whose decoded lines scan/partlines.h hands out)
 //   scannerverdicts.cpp  a finished file's verdicts and the end of the patch
 //   scanneredges.cpp     the edges of a piece, for the scan on several threads
+//   scannerforeign.cpp   lines of Breezy, fossil and diff -q that name a file by themselves
 
 #include "scan/ansistrip.h"
 #include "scan/fileheader.h"
+#include "scan/foreignlines.h"
 #include "scan/hunkfold.h"
 #include "scan/linereader.h"
 #include "scan/mimestate.h"
@@ -45,10 +47,14 @@ public:
         : m_device(device), m_size(size), m_cancelFlag(cancelFlag), m_options(options), m_range(range),
           m_stopAt(range.cut >= 0 ? range.cut : INT64_MAX), m_piece(piece)
     {
+        m_file.trees = &m_out;
     }
 
     ScanOutcome run();
-    ScanTally tally() const { return {m_headerLines, m_completedHunks, m_acceptedFiles, m_firstRefusal}; }
+    ScanTally tally() const
+    {
+        return {m_headerLines, m_completedHunks, m_acceptedFiles, m_firstRefusal, m_plainGitFiles};
+    }
 
 private:
     enum class State {
@@ -132,6 +138,7 @@ private:
     void signatureLine(std::int64_t offset);
     Next onlyIn(const PatchLineView& line, QByteArrayView l, bool closeFile);
     Next binaryFilesLine(const PatchLineView& line, QByteArrayView l, bool closeFile);
+    Next foreignLine(const PatchLineView& line, QByteArrayView l, ForeignLine kind, bool closeFile);
     void hunkStart(QByteArrayView l);
     void subprojectLine(QByteArrayView l);
     void completeHunk();
@@ -227,6 +234,7 @@ private:
     std::int32_t m_completedHunks = 0;
     std::int32_t m_acceptedFiles = 0;
     QString m_firstRefusal;
+    std::int32_t m_plainGitFiles = 0;
 };
 
 }  // namespace patch

@@ -7,6 +7,7 @@
 #include "scan/encoding.h"
 #include "scan/fileheader.h"
 #include "scan/hunkheader.h"
+#include "scan/pathform.h"
 #include "scan/scannermachine.h"
 
 namespace patch {
@@ -90,7 +91,7 @@ bool Scanner::isFileStart(QByteArrayView l)
     if (!startsWithText(l, "diff -"))
         return false;
     const QByteArrayView n = lookahead();
-    if (startsWithText(n, "--- ") || startsWithText(n, "Binary files ") || startsWithText(n, "Only in "))
+    if (startsWithText(n, "--- ") || startsWithText(n, "Binary file") || startsWithText(n, "Only in "))
         return true;
     const QByteArrayView option = firstDiffOption(l);
     if ((option.contains('c') || option.contains('C')) && startsWithText(n, "*** "))
@@ -112,6 +113,8 @@ Scanner::Next Scanner::preamble(const PatchLineView& line, QByteArrayView l)
         return binaryFilesLine(line, l, false);
     if (firstByte(l) == '#')
         mailNodeId(l);
+    if (const ForeignLine kind = foreignLineKind(l); kind != ForeignLine::None)
+        return foreignLine(line, l, kind, false);
     if (startsAsMail(line, l)) {
         // A saved mail without a separator: one commit, without a hash.
         beginMailMime();
@@ -151,7 +154,7 @@ Scanner::Next Scanner::fileHeader(const PatchLineView& line, QByteArrayView l)
     if (looksLikeHunkHeader(l.data(), l.size())) {
         hunkStart(l);
     } else if (isDiffOrIndex(l)) {
-        if (!m_digests.empty() || !continueIndexSection(m_file, l)) {
+        if (!continueAnnouncedFile(m_file, l) && (!m_digests.empty() || !continueIndexSection(m_file, l))) {
             finishFile(line.offset);
             openFileHeader(m_file, l, line.offset);
         }
@@ -161,6 +164,8 @@ Scanner::Next Scanner::fileHeader(const PatchLineView& line, QByteArrayView l)
         return newLogCommit(line, l);
     } else if (isOnlyIn(l)) {
         return onlyIn(line, l, true);
+    } else if (const ForeignLine kind = foreignLineKind(l); kind != ForeignLine::None) {
+        return foreignLine(line, l, kind, true);
     }
     return Next::Read;
 }
@@ -188,6 +193,8 @@ Scanner::Next Scanner::betweenHunks(const PatchLineView& line, QByteArrayView l)
         return onlyIn(line, l, true);
     } else if (isBinaryFilesLine(l)) {
         return binaryFilesLine(line, l, true);
+    } else if (const ForeignLine kind = foreignLineKind(l); kind != ForeignLine::None) {
+        return foreignLine(line, l, kind, true);
     } else if (startsWithText(l, "Property changes on: ")) {
         m_file.inPropertySection = true;
     } else if (m_file.hunkCompleted && !m_file.inPropertySection && isStrayChangeLine(l.data(), l.size())
@@ -215,6 +222,8 @@ Scanner::Next Scanner::skipFile(const PatchLineView& line, QByteArrayView l)
         return onlyIn(line, l, true);
     } else if (isBinaryFilesLine(l)) {
         return binaryFilesLine(line, l, true);
+    } else if (const ForeignLine kind = foreignLineKind(l); kind != ForeignLine::None) {
+        return foreignLine(line, l, kind, true);
     }
     return Next::Read;
 }
@@ -245,8 +254,22 @@ Scanner::Next Scanner::onlyIn(const PatchLineView& line, QByteArrayView l, bool 
     DiffFile entry;
     entry.status = FileStatus::Unknown;
     const QString sentence = decodeDetected(l.toByteArray());
-    entry.setPaths(sentence, QString(), sentence);
-    entry.setNote(sentence);
+    QString dir;
+    QString name;
+    if (onlyInParts(sentence, dir, name)) {
+        // Listed under DIR's folder; which tree DIR is in, and what of it
+        // the patch's prefixes take off, is decided for the whole patch.
+        const QString path = dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
+        entry.setPaths(path, path, path);
+        entry.setNote(QStringLiteral("Only in ") + dir);
+        entry.pathForm = pathform::kOnlyIn;
+        entry.pathDepth = pathform::depthByte(pathform::kNoDepth, 0);
+    } else {
+        entry.setPaths(sentence, QString(), sentence);
+        entry.setNote(sentence);
+        entry.pathForm = pathform::kExact;
+        entry.pathDepth = pathform::depthByte(pathform::kNoDepth, 0);
+    }
     entry.sectionStart = line.offset;
     entry.sectionEnd = line.offset + line.length;
     recordMimePart(entry);

@@ -3,6 +3,7 @@
 
 #include "scan/fileheader.h"
 #include "scan/nonpatch.h"
+#include "scan/pathstrip.h"
 #include "scan/scannermachine.h"
 
 #include <utility>
@@ -48,6 +49,7 @@ void Scanner::finishFile(std::int64_t end)
     f.setDisplayPath(m_paths.keep(f.displayPath()));
     recordMimePart(f);
     linkToCommit(f);
+    m_plainGitFiles += isPlainGit(f.pathForm);
     const bool refused = b.refused;
     m_out.files.append(std::move(f));
     if (!refused)

@@ -234,10 +234,12 @@ void TestFileHeader::extendedLines()
     QCOMPARE(deleted.file.oldMode, QStringLiteral("100755"));
     QVERIFY(!deleted.file.symlink);
 
-    for (const QByteArray& l : {QByteArray("copy from a"), QByteArray("copy to b"), QByteArray("Unmerged path x"),
-                                QByteArray("Type change")}) {
+    for (const QByteArray& l : {QByteArray("Unmerged path x"), QByteArray("Type change")})
         QCOMPARE(header("diff --git a/x b/x", {l}).file.status, FileStatus::Unsupported);
-    }
+    const FileBuilder copy = header("diff --git a/x b/y", {"copy from x", "copy to y"});
+    QCOMPARE(copy.file.status, FileStatus::Copied);
+    QCOMPARE(copy.file.oldPath(), QStringLiteral("x"));
+    QCOMPARE(copy.file.newPath(), QStringLiteral("y"));
     QVERIFY(header("diff --git a/x b/x", {"GIT binary patch"}).file.binary);
     QVERIFY(header("diff --git a/x b/x", {"Binary files a/x and b/x differ"}).file.binary);
     QVERIFY(!header("diff --git a/x b/x", {"GIT binary patch "}).file.binary);

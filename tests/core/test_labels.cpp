@@ -38,6 +38,7 @@ void TestLabels::letterAndName_data()
     QTest::newRow("modified") << FileStatus::Modified << "M" << "Modified";
     QTest::newRow("deleted") << FileStatus::Deleted << "D" << "Deleted";
     QTest::newRow("renamed") << FileStatus::Renamed << "R" << "Renamed";
+    QTest::newRow("copied") << FileStatus::Copied << "C" << "Copied";
     QTest::newRow("unsupported") << FileStatus::Unsupported << "U" << "Unsupported";
     QTest::newRow("unknown") << FileStatus::Unknown << "?" << "Unknown";
     QTest::newRow("out of range") << static_cast<FileStatus>(77) << "?" << "Unknown";
@@ -78,6 +79,13 @@ void TestLabels::detail_data()
     renamed.whitespaceOnly = true;
     QTest::newRow("rename with white space")
         << renamed << QStringLiteral("Renamed \u00B7 100%  \u00B7  Whitespace-only changes") << false;
+
+    DiffFile copied = withStatus(FileStatus::Copied);
+    copied.setPaths(QStringLiteral("%1 src.c"), QStringLiteral("copy.c"), QStringLiteral("copy.c"));
+    copied.similarity = 90;
+    QTest::newRow("copy names its source") << copied << QStringLiteral("Copied from %1 src.c") << false;
+    copied.binary = true;
+    QTest::newRow("binary copy") << copied << QStringLiteral("Binary  \u00B7  Copied from %1 src.c") << false;
 
     DiffFile mode = withStatus(FileStatus::Modified);
     mode.oldMode = "100644";

@@ -3,6 +3,7 @@
 // record read back as they were set, whichever of them are equal.
 
 #include "scan/pathstore.h"
+#include "scan/pathstrip.h"
 #include "scan/records.h"
 
 #include <QtTest>
@@ -22,6 +23,8 @@ private slots:
     void recordPaths();
     void recordPathsChangedOneByOne();
     void keptDigests();
+    void tailsShareTheirPath_data();
+    void tailsShareTheirPath();
 };
 
 namespace {
@@ -143,6 +146,46 @@ void TestPathStore::keptDigests()
     QVERIFY(f.hunkDigests().isEmpty());
     QCOMPARE(copy.hunkDigests().size(), 2);
     QCOMPARE(copy.hunkDigests()[1].oldStart, 7);
+}
+
+void TestPathStore::tailsShareTheirPath_data()
+{
+    QTest::addColumn<bool>("fromStore");
+    QTest::newRow("a path of the store") << true;
+    QTest::newRow("a path of its own") << false;
+}
+
+// A path without its prefix reads the same characters, lives on when the
+// path and the store are gone, and detaches when it changes.
+void TestPathStore::tailsShareTheirPath()
+{
+    QFETCH(bool, fromStore);
+    QString tail;
+    QString other;
+    {
+        auto store = std::make_unique<PathStore>();
+        QString path = QStringLiteral("old/src/main.c");
+        path.detach();
+        if (fromStore) {
+            other = store->keep(QStringLiteral("new/src/main.c"));
+            path = store->keep(path);
+        }
+        tail = sharedTail(path, 4);
+        QCOMPARE(tail, QStringLiteral("src/main.c"));
+        QCOMPARE(tail.constData(), path.constData() + 4);
+        QCOMPARE(sharedTail(path, 0).constData(), path.constData());
+        QVERIFY(sharedTail(path, 14).isEmpty());
+    }
+    QCOMPARE(tail, QStringLiteral("src/main.c"));
+    QCOMPARE(QString(tail.constData()), QStringLiteral("src/main.c"));  // the terminator is there
+    const QChar* before = tail.constData();
+    tail.append(QStringLiteral(".orig"));
+    QCOMPARE(tail, QStringLiteral("src/main.c.orig"));
+    if (fromStore) {
+        // The block is still shared with the other path: the change copies.
+        QVERIFY(tail.constData() != before);
+        QCOMPARE(other, QStringLiteral("new/src/main.c"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPathStore)

@@ -505,8 +505,8 @@ void TestScanMime::badInput_data()
         << crlf << QStringList{"f 1 1 -", "g 1 2 -"} << QStringList{"", ""};
     QTest::newRow("an Only in line inside an encoded part")
         << kMailHeader + "Content-Transfer-Encoding: quoted-printable\n\n" + kDiffF + "Only in a: caf=C3=A9\n" + kDiffG
-        << QStringList{"f 1 1 -", QStringLiteral("Only in a: caf\u00E9 0 0 -"), "g 1 2 -"}
-        << QStringList{"", QStringLiteral("Only in a: caf\u00E9"), ""};
+        << QStringList{"f 1 1 -", QStringLiteral("a/caf\u00E9 0 0 -"), "g 1 2 -"}
+        << QStringList{"", QStringLiteral("Only in a"), ""};
     QTest::newRow("decoded From lines begin no mail")
         << kMailHeader + "Content-Transfer-Encoding: quoted-printable\n\n"
             + "diff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1,2 +1,2 @@\n-one\n+One\n two\n\n" + kSeparator

@@ -3,6 +3,7 @@
 // combined diff and a mail whose author header git folds.
 
 #include "support/fixtures.h"
+#include "support/producers.h"
 
 #include "scan/commitmeta.h"
 #include "scan/labels.h"
@@ -16,13 +17,7 @@ using namespace patch::test;
 
 namespace {
 
-QByteArray numbered(int count)
-{
-    QByteArray out;
-    for (int i = 1; i <= count; ++i)
-        out += "line " + QByteArray::number(i) + '\n';
-    return out;
-}
+QByteArray numbered(int count) { return numberedLines(count, "line"); }
 
 // "path letter" for every file, in order.
 QStringList listing(const ScanOutcome& o)
@@ -31,16 +26,6 @@ QStringList listing(const ScanOutcome& o)
     for (const DiffFile& f : o.files)
         out << f.displayPath() + QLatin1Char(' ') + statusLetter(f.status);
     return out;
-}
-
-// Runs a producer and insists that it worked: 0, or 1 for "differences".
-QByteArray produce(const QString& program, const QStringList& arguments, const QString& dir,
-                   const QProcessEnvironment& env)
-{
-    const ProcessResult r = runProcess(program, arguments, dir, env);
-    if (r.exitCode != 0 && r.exitCode != 1)
-        qWarning("%s %s failed: %s", qPrintable(program), qPrintable(arguments.join(' ')), r.err.constData());
-    return r.exitCode == 0 || r.exitCode == 1 ? r.out : QByteArray();
 }
 
 }  // namespace

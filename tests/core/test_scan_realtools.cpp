@@ -2,6 +2,7 @@
 // Counts and paths of git patches are checked against `git apply --numstat`.
 
 #include "support/fixtures.h"
+#include "support/producers.h"
 
 #include "scan/commitmeta.h"
 
@@ -160,7 +161,8 @@ void TestScanRealTools::gitDiffOfManyKinds()
 
     const DiffFile* copy = fileNamed(o, "template-copy.txt");
     QVERIFY(copy);
-    QCOMPARE(copy->status, FileStatus::Unsupported);
+    QCOMPARE(copy->status, FileStatus::Copied);
+    QCOMPARE(copy->oldPath(), QStringLiteral("template.txt"));
 
     const DiffFile* crlf = fileNamed(o, "crlf.txt");
     QVERIFY(crlf);
@@ -339,11 +341,13 @@ void TestScanRealTools::gnuDiffFolders()
     QCOMPARE(r.exitCode, 1);
     ScanOutcome o = scanWritten(m_repo.scratch("ru.patch"), r.out);
     QVERIFY2(!o.failed, qPrintable(o.message));
-    const DiffFile* onlyLeft = fileNamed(o, "Only in left: only-left.txt");
+    // "Only in" entries stand under their folder in the tree they are in.
+    const DiffFile* onlyLeft = fileNamed(o, "only-left.txt");
     QVERIFY(onlyLeft);
     QCOMPARE(onlyLeft->status, FileStatus::Unknown);
-    QCOMPARE(onlyLeft->note(), onlyLeft->displayPath());
-    QVERIFY(fileNamed(o, "Only in right: sub"));
+    QCOMPARE(onlyLeft->note(), QStringLiteral("Only in old"));
+    QVERIFY(fileNamed(o, "sub"));
+    QCOMPARE(fileNamed(o, "sub")->note(), QStringLiteral("Only in new"));
     QVERIFY(fileNamed(o, "changed.txt"));
     QVERIFY(fileNamed(o, "blob.bin") && fileNamed(o, "blob.bin")->binary);
     for (int i = 0; i + 1 < o.files.size(); ++i)

@@ -153,7 +153,8 @@ void TestScanner::unifiedWithoutDiffLine()
     QCOMPARE(o.files[0].newPath(), QStringLiteral("a.txt"));
     QCOMPARE(o.files[0].status, FileStatus::Modified);
     QCOMPARE(o.files[1].status, FileStatus::Added);
-    QCOMPARE(o.files[1].newPath(), QStringLiteral("new/b.txt"));
+    // The depth the first file's two trees tell applies to the added one.
+    QCOMPARE(o.files[1].newPath(), QStringLiteral("b.txt"));
     QCOMPARE(o.files[1].sectionStart, o.files[0].sectionEnd);
 }
 
@@ -312,13 +313,16 @@ void TestScanner::onlyInEntries()
     QCOMPARE(o.files.size(), 3);
     const DiffFile& first = o.files[0];
     QCOMPARE(first.status, FileStatus::Unknown);
-    QCOMPARE(first.note(), QStringLiteral("Only in left: gone.txt"));
-    QCOMPARE(first.displayPath(), first.note());
-    QCOMPARE(first.oldPath(), first.note());
+    // No section names the two trees: the entry keeps its folder and says
+    // which one it is in.
+    QCOMPARE(first.note(), QStringLiteral("Only in left"));
+    QCOMPARE(first.displayPath(), QStringLiteral("left/gone.txt"));
+    QCOMPARE(first.oldPath(), first.displayPath());
     QCOMPARE(first.sectionStart, 0);
     QCOMPARE(first.sectionEnd, 23);  // the carriage return counts, the line feed does not
     QCOMPARE(o.files[1].sectionEnd, patch.indexOf("Only in right"));
-    QCOMPARE(o.files[2].note(), QStringLiteral("Only in right/sub: new.txt"));
+    QCOMPARE(o.files[2].note(), QStringLiteral("Only in right/sub"));
+    QCOMPARE(o.files[2].displayPath(), QStringLiteral("right/sub/new.txt"));
 }
 
 void TestScanner::mails()

@@ -271,6 +271,7 @@ void TestDiffstat::statusLetterColour_data()
     QTest::newRow("modified, light") << FileStatus::Modified << false << false << QColor("#0D47A1");
     QTest::newRow("deleted, dark") << FileStatus::Deleted << true << false << QColor("#E57373");
     QTest::newRow("renamed, light") << FileStatus::Renamed << false << false << QColor("#9A4D00");
+    QTest::newRow("copied, light") << FileStatus::Copied << false << false << QColor("#9A4D00");
     QTest::newRow("unknown, light") << FileStatus::Unknown << false << false << QColor("#666666");
     QTest::newRow("unknown, selected") << FileStatus::Unknown << false << true << QColor("#FFFFFF");
     QTest::newRow("unsupported, dark") << FileStatus::Unsupported << true << false << QColor("#BDBDBD");

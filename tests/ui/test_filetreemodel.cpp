@@ -159,6 +159,8 @@ void TestFileTreeModel::displayText_data()
                                               << QStringLiteral("D  gone.c");
     QTest::newRow("renamed") << changedFile("r.c", FileStatus::Renamed, 1, 1)
                              << QStringLiteral("R  r.c  +1 \u22121");
+    QTest::newRow("copied") << changedFile("lib/copy.c", FileStatus::Copied, 2, 0)
+                            << QStringLiteral("C  copy.c  +2 \u22120");
     QTest::newRow("unsupported") << changedFile("c.c", FileStatus::Unsupported) << QStringLiteral("U  c.c");
     QTest::newRow("unknown") << changedFile("u", FileStatus::Unknown) << QStringLiteral("?  u");
 }

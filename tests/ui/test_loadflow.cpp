@@ -115,7 +115,7 @@ private slots:
         const auto status = h2.viewer()->findChildren<QLabel*>();
         bool shown = false;
         for (QLabel* l : status)
-            shown = shown || (!l->isHidden() && l->text() == QStringLiteral("Only in old: a.txt"));
+            shown = shown || (!l->isHidden() && l->text() == QStringLiteral("Only in old"));
         QVERIFY(shown);
     }
 

@@ -468,6 +468,8 @@ void TestPathTree::tooltips_data()
                             << QStringLiteral("lib/old.c \u2192 src/new.c");
     QTest::newRow("rename without old path") << QString() << "src/new.c" << int(FileStatus::Renamed)
                                              << "src/new.c";
+    QTest::newRow("copy") << "lib/tmpl.c" << "src/copy.c" << int(FileStatus::Copied)
+                          << QStringLiteral("lib/tmpl.c \u2192 src/copy.c");
     QTest::newRow("modified") << "src/m.c" << "src/m.c" << int(FileStatus::Modified) << "src/m.c";
     QTest::newRow("arg markers in paths stay") << "%2.c" << "%1.c" << int(FileStatus::Renamed)
                                                << QStringLiteral("%2.c \u2192 %1.c");

@@ -32,6 +32,7 @@ void TestRowColors::statusColors_data()
     QTest::newRow("deleted light selected") << FileStatus::Deleted << false << true << "#E57373";
     QTest::newRow("renamed light") << FileStatus::Renamed << false << false << "#9A4D00";
     QTest::newRow("renamed dark selected") << FileStatus::Renamed << true << true << "#E0A030";
+    QTest::newRow("copied dark") << FileStatus::Copied << true << false << "#E0A030";
     QTest::newRow("unknown light") << FileStatus::Unknown << false << false << "#666666";
     QTest::newRow("unknown dark") << FileStatus::Unknown << true << false << "#BDBDBD";
     QTest::newRow("unknown selected") << FileStatus::Unknown << false << true << "#FFFFFF";

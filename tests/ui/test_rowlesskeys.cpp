@@ -88,7 +88,7 @@ private slots:
         QTest::addColumn<bool>("compact");
         for (const QByteArray kind : {"binary", "mode", "rename"})
             QTest::newRow(kind.constData()) << series(kind) << QStringLiteral("second.txt") << false;
-        QTest::newRow("only in") << makeOnlyIn(m_dir) << QStringLiteral("Only in new: b.txt") << false;
+        QTest::newRow("only in") << makeOnlyIn(m_dir) << QStringLiteral("new/b.txt") << false;
         // Without the tree the pane takes the keys.
         QTest::newRow("binary, compact") << series("binary") << QStringLiteral("second.txt") << true;
     }
