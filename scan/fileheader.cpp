@@ -173,7 +173,8 @@ bool isRevisionHash(QByteArrayView word)
 // last two words are the paths.
 void takeCommandLinePaths(FileBuilder& b, QByteArrayView line)
 {
-    // Mercurial's line names the file as it is, without a prefix.
+    // Mercurial's line names one file, as it is and without a prefix,
+    // blanks and all.
     bool named = false;
     QByteArrayView r = line.sliced(5).trimmed();
     while (r.startsWith('-')) {
@@ -189,7 +190,7 @@ void takeCommandLinePaths(FileBuilder& b, QByteArrayView line)
             named = true;
         }
     }
-    const qsizetype p = r.lastIndexOf(' ');
+    const qsizetype p = named ? -1 : r.lastIndexOf(' ');
     if (p >= 0) {
         const QByteArrayView newToken = r.sliced(p + 1);
         const QByteArrayView before = r.first(p);

@@ -370,6 +370,9 @@ void TestScanPrefixes::handMade_data()
         << lines({"Files l/Tom and Jerry and r/Tom and Jerry differ"}) << QStringList{"M Tom and Jerry"};
     QTest::newRow("hg revision option with a short value is a path")
         << lines({"diff -r abc x", "Binary file x has changed"}) << QStringList{"M x"};
+    QTest::newRow("hg names one file, blanks and all")
+        << lines({"diff -r 333a79fd09bc -r 91fa5713e97e my pic.bin", "Binary file my pic.bin has changed"})
+        << QStringList{"M my pic.bin"};
     QTest::newRow("hg binary line without a diff line")
         << lines({"--- a/y", "+++ b/y", hunk, "-a", "+b", "Binary file z has changed"}) << QStringList{"M y"};
     QTest::newRow("copy lines in a git section")
