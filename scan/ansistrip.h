@@ -8,6 +8,7 @@
 
 #include "scan/linereader.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 
 #include <cstddef>
@@ -41,6 +42,10 @@ bool isColouredHead(QByteArrayView head);
 // peeked, not read. Every reader of the patch decides here, on the same
 // bytes, so that the scan, its pieces and the rows read alike.
 bool isColouredPatch(QIODevice* device, std::int64_t size);
+
+// `text` without its colour sequences, for a whole section at once (a copy
+// of it); other escapes stay.
+QByteArray withoutColourSequences(QByteArrayView text);
 
 // Strips the colour sequences of one line at a time into a buffer of its own.
 // A line without an escape comes back as it is, without a copy. A stripped

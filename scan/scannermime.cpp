@@ -11,6 +11,7 @@
 
 #include "scan/bytes.h"
 #include "scan/encoding.h"
+#include "scan/pathform.h"
 #include "scan/scannermachine.h"
 
 namespace patch {
@@ -327,17 +328,39 @@ Scanner::Next Scanner::readEncodedPart(const PatchLineView& line, bool holdsMess
     }
     if (m_state == State::HunkBody)
         m_file.file.truncated = true;
-    if (part.damaged() && (m_file.pathsKnown || !m_digests.empty())) {
+    const bool damageInFile = part.damaged() && (m_file.pathsKnown || !m_digests.empty());
+    if (damageInFile) {
         m_file.file.truncated = true;
         if (m_file.file.note().isEmpty())
             m_file.file.setNote(QString::fromLatin1(kBase64Damaged));
     }
     finishFile(part.decodedSize());
     setPartEnd(part.rawEnd(), holdsMessage);
+    if (part.damaged() && !damageInFile)
+        damagedPartEntry(rawStart, part.rawEnd());
     m_mime.part = MimePart();
     m_mime.partFirstFile = -1;
     m_state = State::Preamble;
     return Next::Read;
+}
+
+// Damage that no open file can carry (in the message, between files) still
+// lost what came after it in the part: an entry of its own says so, its
+// section the part's raw text.
+void Scanner::damagedPartEntry(std::int64_t rawStart, std::int64_t rawEnd)
+{
+    DiffFile entry;
+    entry.status = FileStatus::Unknown;
+    const QString sentence = QString::fromLatin1(kBase64Damaged);
+    entry.setPaths(sentence, QString(), sentence);
+    entry.setNote(sentence);
+    entry.pathForm = pathform::kExact;
+    entry.pathDepth = pathform::depthByte(pathform::kNoDepth, 0);
+    entry.sectionStart = static_cast<std::int32_t>(rawStart);
+    entry.sectionEnd = static_cast<std::int32_t>(rawEnd);
+    linkToCommit(entry);
+    m_out.files.append(std::move(entry));
+    ++m_acceptedFiles;
 }
 
 // The part's end is known only once it is read: the files recorded in it,

@@ -3,6 +3,7 @@
 
 #include "diffview/difflistview.h"
 #include "materialize/sectionfile.h"
+#include "scan/ansistrip.h"
 #include "scan/encoding.h"
 #include "materialize/filerows.h"
 #include "scan/labels.h"
@@ -160,7 +161,8 @@ QByteArray Quillmere::readSection(const DiffFile& file, QString* error, bool* tr
         *error = QStringLiteral("The file could not be read");
         return {};
     }
-    return bytes;
+    // A coloured patch's section is copied as it reads, without its colours.
+    return outcome()->coloured ? withoutColourSequences(bytes) : bytes;
 }
 
 void Quillmere::copySection(int i)

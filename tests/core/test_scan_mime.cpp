@@ -473,6 +473,14 @@ void TestScanMime::badInput_data()
     QTest::newRow("base64 with garbage")
         << kMailHeader + "Content-Transfer-Encoding: base64\n\n" + base64Lines(kDiffF) + "*garbage*\n" + base64Lines(kDiffG)
         << QStringList{"f 1 1 truncated"} << QStringList{damaged};
+    QTest::newRow("base64 damaged before any file")
+        << kMailHeader + "Content-Transfer-Encoding: base64\n\n" + base64Lines("message\n---\n") + "*garbage*\n"
+            + base64Lines(kDiffF)
+        << QStringList{damaged + " 0 0 -"} << QStringList{damaged};
+    QTest::newRow("base64 damaged before any file, a later mail whole")
+        << kMailHeader + "Content-Transfer-Encoding: base64\n\n" + base64Lines("message\n---\n") + "*garbage*\n"
+            + base64Lines(kDiffF) + "\n" + kMailHeader + "\n---\n" + kDiffG
+        << QStringList{damaged + " 0 0 -", "g 1 2 -"} << QStringList{damaged, ""};
     QByteArray cutInG = base64Lines(kDiffF + kDiffG);
     cutInG.insert(cutInG.size() - 8, '*');
     QTest::newRow("base64 with garbage inside a file")

@@ -194,6 +194,21 @@ private slots:
         QCOMPARE(clipboard().size(), 4 * 1024 * 1024);
     }
 
+    // A section of output coloured by git is copied as the same section
+    // without colours: the plain diff's text, byte for byte.
+    void colouredSectionWithoutColours()
+    {
+        const QByteArray plain = m_repo.git({"diff", "HEAD~1", "HEAD"});
+        const QByteArray coloured = m_repo.git({"diff", "--color=always", "HEAD~1", "HEAD"});
+        QVERIFY(coloured.contains('\x1b'));
+        ViewerHarness h(m_repo.saveOutside("coloured.patch", coloured));
+        QVERIFY(h.load());
+        QCOMPARE(h.loadState(), int(Loaded));
+        copySection(h.viewer(), 0);
+        QCOMPARE(h.messages().last(), QStringLiteral("Copied file section"));
+        QCOMPARE(clipboard(), QString::fromUtf8(plain));
+    }
+
     void hunkWithNoNewlineMarker()
     {
         ViewerHarness h(m_patch);
