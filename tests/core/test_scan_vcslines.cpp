@@ -150,6 +150,16 @@ void TestScanVcsLines::breezy()
     // Each section begins at its "=== " line.
     for (const DiffFile& f : o.files)
         QVERIFY(patch.mid(f.sectionStart).startsWith("=== "));
+
+    // The same change committed and sent as a merge directive: its patch
+    // is read, the bundle's base64 after it is none of its files.
+    const QByteArray status = run("brz", {"status"}, tree);
+    run("brz", {"commit", "-q", "-m", "change"}, tree);
+    const QByteArray sent = run("brz", {"send", "-q", "-r", "1..", "-o", "-", "."}, tree);
+    QVERIFY(sent.contains("# Begin patch\n") && sent.contains("# Begin bundle\n"));
+    const ScanOutcome directive = scanBytes(sent);
+    QVERIFY2(!directive.failed, qPrintable(directive.message));
+    QCOMPARE(listing(directive), breezyStatus(status));
 }
 
 void TestScanVcsLines::mercurial_data()
