@@ -2,11 +2,13 @@
 
 #include "scan/bytes.h"
 #include "scan/encoding.h"
+#include "scan/partdevice.h"
 
 #include <QByteArray>
 #include <QIODevice>
 
 #include <algorithm>
+#include <memory>
 
 namespace patch {
 
@@ -40,13 +42,40 @@ void endCommitMessage(CommitMessage& message, std::int64_t at)
     message.end = message.cut ? message.start + kMaxCommitMessage : end;
 }
 
+namespace {
+
+// The message's bytes as the scan read them: from the patch, or decoded
+// from the mail part it lies in.
+QByteArray messageBytes(QIODevice* device, const CommitMessage& message)
+{
+    std::unique_ptr<DecodedPartDevice> decoded;
+    QIODevice* source = device;
+    if (message.part.isEncoded()) {
+        decoded = std::make_unique<DecodedPartDevice>(device, message.part);
+        source = decoded.get();
+    }
+    if (!source->seek(message.start))
+        return QByteArray();
+    const std::int64_t length = std::min(message.end - message.start, kMaxCommitMessage);
+    QByteArray bytes(length, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < length) {
+        const qint64 r = source->read(bytes.data() + got, length - got);
+        if (r <= 0)
+            break;
+        got += r;
+    }
+    return got == length ? bytes : QByteArray();
+}
+
+}  // namespace
+
 QString commitMessageText(QIODevice* device, const CommitMessage& message)
 {
-    if (!device || message.start < 0 || message.end <= message.start || !device->seek(message.start))
+    if (!device || message.start < 0 || message.end <= message.start)
         return QString();
-    const std::int64_t length = std::min(message.end - message.start, kMaxCommitMessage);
-    QByteArray raw = device->read(length);
-    if (raw.size() != length)
+    QByteArray raw = messageBytes(device, message);
+    if (raw.isEmpty())
         return QString();
     // A message cut at the limit ends with its last whole line: a line cut
     // short could end inside a character and spoil the whole decoding.
@@ -78,7 +107,9 @@ QString commitMessageText(QIODevice* device, const CommitMessage& message)
     qsizetype end = text.size();
     while (end > begin && (text[end - 1] == '\n' || text[end - 1] == ' ' || text[end - 1] == '\t'))
         --end;
-    return decodeDetected(text.mid(begin, end - begin));
+    // A part's declared charset decodes it; otherwise it is detected.
+    const QByteArray kept = text.mid(begin, end - begin);
+    return message.part.charset.isEmpty() ? decodeDetected(kept) : decodeText(kept, message.part.charset);
 }
 
 }  // namespace patch

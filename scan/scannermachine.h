@@ -156,6 +156,7 @@ private:
     void flushMimeField();
     bool isDelimiter(QByteArrayView l, qsizetype& level, bool& closing) const;
     // `afterBlank`: the raw line before this one was blank.
+    void beginPartMessage();
     void damagedPartEntry(std::int64_t rawStart, std::int64_t rawEnd);
     bool endsEncodedPart(QByteArrayView raw, bool afterBlank) const;
     Next delimiterLine(const PatchLineView& line, qsizetype level, bool closing);
@@ -224,6 +225,7 @@ private:
     // sends `hg export` output) begin no commit of their own.
     bool m_mailCommit = false;
     bool m_messagePending = false;
+    bool m_hgHeaderInMail = false;  // the body began with Mercurial's "# " header lines
     // The mail header that an indented line continues, if any.
     QString* m_continuation = nullptr;
     std::int64_t m_commitLine = -1;  // offset of the separator that began the open commit

@@ -4,6 +4,7 @@
 // follow are linked to it until the next separator.
 
 #include "scan/bytes.h"
+#include "scan/commitlog.h"
 #include "scan/commitmessage.h"
 #include "scan/commitmeta.h"
 #include "scan/fileheader.h"
@@ -132,6 +133,7 @@ void Scanner::beginMailBody()
 {
     m_inMailBody = true;
     m_messagePending = true;
+    m_hgHeaderInMail = false;
     m_continuation = nullptr;
     m_commit.coverLetter = isCoverLetterSubject(m_commit.subject);
     // git names the series' tip in a cover letter's separator: that hash is
@@ -148,6 +150,13 @@ Scanner::Next Scanner::mailBody(const PatchLineView& line, QByteArrayView l)
     if (m_messagePending) {
         if (l.isEmpty() || mailHeaderLine(l))
             return Next::Read;
+        // `hg email` opens the body with its export's "# " header lines:
+        // they name the changeset, the message follows them.
+        if (firstByte(l) == '#' && (isHgPatchStart(l) || (m_hgHeaderInMail && startsWithText(l, "# ")))) {
+            m_hgHeaderInMail = true;
+            mailNodeId(l);
+            return Next::Read;
+        }
         m_messagePending = false;
         m_commit.message.start = line.offset;
     }

@@ -202,8 +202,26 @@ bool Scanner::endsEncodedPart(QByteArrayView raw, bool afterBlank) const
 // A delimiter line ends the part before it: the open file is finished
 // there, a hunk it cuts short leaves its file truncated, and the line is
 // no line of any file.
+// A multipart mail's message is its first part of text, not the preamble
+// before the first delimiter: it begins again there, read as a mail body is
+// (up to the diffstat's "---", a file, or the part's end).
+void Scanner::beginPartMessage()
+{
+    if (!m_haveCommit || !m_mailCommit || m_commit.coverLetter)
+        return;
+    const bool fromQuoted = m_commit.message.fromQuoted;
+    m_commit.message = CommitMessage();
+    m_commit.message.fromQuoted = fromQuoted;
+    m_inMailBody = true;
+    m_messagePending = true;
+    m_state = State::MailHeader;
+}
+
 Scanner::Next Scanner::delimiterLine(const PatchLineView& line, qsizetype level, bool closing)
 {
+    // A cover letter's message runs on to its signature.
+    if (!m_commit.coverLetter)
+        endMessage(line.offset);
     if (m_state == State::HunkBody || m_state == State::PartHunkBody)
         m_file.file.truncated = true;
     finishFile(line.offset);
@@ -243,6 +261,8 @@ Scanner::Next Scanner::partHeader(const PatchLineView& line, QByteArrayView l)
     m_mime.clearDeclared();
     m_mime.part = part;
     m_state = State::Preamble;
+    if (firstText)
+        beginPartMessage();
     if (!part.isEncoded())
         return Next::Read;
     return readEncodedPart(line, firstText);

@@ -268,11 +268,15 @@ void TestCommitLog::scan_data()
     QTest::newRow("a changeset without a message") << hgCommit(node1, "", kHgFile)
                                                    << QStringList{commitRow(node1, "", hgAuthor, "1714042620 -28800", "0", "")}
                                                    << QStringList{"a.txt M +1 -0"};
-    QTest::newRow("Mercurial's header inside a mail stays its message")
+    QTest::newRow("Mercurial's header inside a mail names the mail's changeset")
         << "From " + kHash + " Mon Sep 17 00:00:00 2001\nFrom: M <m@example.com>\nSubject: [PATCH] mailed\n\n"
                + hgCommit(node1, "first\n", kHgFile)
-        << QStringList{kHash + "|[PATCH] mailed|M <m@example.com>||0|"
-                       + QString::fromLatin1(hgCommit(node1, "first", QByteArray()).chopped(1)).replace("\n", "\\n")}
+        << QStringList{kHash + "|[PATCH] mailed|M <m@example.com>||0|first"}
+        << QStringList{"a.txt M +1 -0"};
+    QTest::newRow("Mercurial's header in a mail without a hash")
+        << "From m@example.com Sat Jan  2 00:00:00 2027\nFrom: M <m@example.com>\nSubject: [PATCH] mailed\n\n"
+               + hgCommit(node1, "first\n", kHgFile)
+        << QStringList{QString::fromLatin1(node1) + "|[PATCH] mailed|M <m@example.com>||0|first"}
         << QStringList{"a.txt M +1 -0"};
     QTest::newRow("git, Mercurial and Breezy in one file")
         << gitCommit(kHash, "git", gitFile("a", kHunk)) + hgCommit(node1, "hg\n", kHgFile)

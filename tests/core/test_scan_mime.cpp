@@ -11,6 +11,7 @@
 #include "materialize/materializejob.h"
 #include "materialize/sectionfile.h"
 #include "scan/encoding.h"
+#include "scan/commitmessage.h"
 #include "scan/partdevice.h"
 #include "scan/scanner.h"
 #include "scan/transferdecoding.h"
@@ -219,7 +220,7 @@ void TestScanMime::initTestCase()
     m_base = QString::fromLatin1(m_repo.git({"rev-parse", "HEAD"}).trimmed());
     QVERIFY(m_repo.write("f.txt", "a\ncaf\xC3\xA9\nb\n"));
     QVERIFY(m_repo.write("g.txt", "new\n"));
-    QVERIFY(m_repo.commitAll("Change caf\xC3\xA9"));
+    QVERIFY(m_repo.commitAll("Change caf\xC3\xA9\n\nThe body says caf\xC3\xA9 too.\n>From a quoted line."));
     // A line longer than any mail line: quoted-printable breaks it softly.
     QVERIFY(m_repo.write("f.txt", "a\ncaf\xC3\xA9\nb\n" + QByteArray(1200, 'x') + "\n"));
     QVERIFY(m_repo.write("docs/old.txt", "old\nna\xC3\xAFve =3D equals\n"));
@@ -351,6 +352,14 @@ void TestScanMime::gitMails()
     const bool encoded = form == QLatin1String("quoted-printable") || form == QLatin1String("base64");
     QFile raw(mbox);
     QVERIFY(raw.open(QIODevice::ReadOnly));
+    // Each message reads back as the commit's body, decoded, and never as
+    // the MIME preamble or a part's header.
+    const QList<QByteArray> hashes = m_repo.git({"rev-list", "--reverse", m_base + "..HEAD"}).trimmed().split('\n');
+    QCOMPARE(built.outcome.commits.size(), hashes.size());
+    for (int c = 0; c < hashes.size(); ++c) {
+        const QByteArray body = m_repo.git({"show", "-s", "--format=%b", QString::fromLatin1(hashes.at(c))});
+        QCOMPARE(commitMessageText(&raw, built.outcome.commits.at(c).message), QString::fromUtf8(body.trimmed()));
+    }
     for (const CommitInfo& c : built.outcome.commits) {
         QCOMPARE(c.message.part.isEncoded(), encoded);
         if (!encoded)
