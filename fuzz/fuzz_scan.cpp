@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     whole.open(QIODevice::ReadOnly);
     PieceReport report;
     const ScanOutcome d = scanPatchInPieces(&whole, qint64(size), open, nullptr, fine, &report);
-    FUZZ_CHECK(!report.fellBack || report.metMime);
+    FUZZ_CHECK(!report.fellBack || report.expectedFallBack());
     checkScan(d, qint64(size));
     checkSameOutcome(a, d);
 

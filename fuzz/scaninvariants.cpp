@@ -3,6 +3,8 @@
 #include "fuzzsupport.h"
 #include "outcomediff.h"
 
+#include "scan/transferdecoding.h"
+
 #include <QSet>
 #include <QStringList>
 
@@ -67,6 +69,9 @@ void checkFile(const DiffFile& f, std::int64_t size)
     if (f.note().startsWith(QLatin1String("Only in ")) && f.status == FileStatus::Unknown) {
         FUZZ_CHECK(f.oldPath() == f.displayPath());
         FUZZ_CHECK(f.hunkDigests().isEmpty() && f.added == 0 && f.removed == 0);
+    } else if (f.status == FileStatus::Unknown && f.note() == QLatin1String(kBase64Damaged)) {
+        // Damage in an encoded part that no open file could carry.
+        FUZZ_CHECK(f.displayPath() == f.note() && f.hunkDigests().isEmpty() && f.added == 0 && f.removed == 0);
     } else if (f.status == FileStatus::Unknown) {
         // A section whose header named no paths.
         FUZZ_CHECK(f.oldPath().isEmpty() && f.newPath().isEmpty());
@@ -143,8 +148,15 @@ void checkScan(const ScanOutcome& o, std::int64_t size)
             FUZZ_CHECK(m.start <= m.end && m.end <= size && m.end - m.start <= kMaxCommitMessage);
             FUZZ_CHECK(!m.cut || m.end - m.start == kMaxCommitMessage);
         }
-        if (!commit.fileIndices.isEmpty() && m.start >= 0)
-            FUZZ_CHECK(m.end <= o.files[commit.fileIndices.first()].sectionStart);
+        // Offsets compare only within one space: the patch's bytes, or the
+        // decoded bytes of one encoded part.
+        if (!commit.fileIndices.isEmpty() && m.start >= 0) {
+            const DiffFile& first = o.files[commit.fileIndices.first()];
+            const bool messageDecoded = m.part.isEncoded();
+            const bool fileDecoded = first.mimePart().isEncoded();
+            if (messageDecoded == fileDecoded && (!fileDecoded || first.mimePart().rawStart == m.part.rawStart))
+                FUZZ_CHECK(m.end <= first.sectionStart);
+        }
         if (commit.coverLetter)
             FUZZ_CHECK(commit.fileIndices.isEmpty() && commit.sha.isEmpty());
     }

@@ -382,10 +382,14 @@ void setPaths(FileBuilder& b, QString oldPath, QString newPath, bool removePrefi
     if (agree < 0)
         agree = kNoDepth;
     // Two trees named by their own first components: the roots of a folder
-    // comparison, whichever rule takes them off.
-    if (agree >= 1 && agree != kNoDepth && b.trees && b.trees->oldTree.isEmpty()) {
-        b.trees->oldTree = oldPath.first(oldPath.indexOf(QLatin1Char('/')));
-        b.trees->newTree = newPath.first(newPath.indexOf(QLatin1Char('/')));
+    // comparison, whichever rule takes them off. Both names are non-empty,
+    // so an empty name means none was recorded, here and in the merge of
+    // the pieces, and the first section that names two is the one kept.
+    const qsizetype oldSlash = oldPath.indexOf(QLatin1Char('/'));
+    const qsizetype newSlash = newPath.indexOf(QLatin1Char('/'));
+    if (agree >= 1 && agree != kNoDepth && b.trees && b.trees->oldTree.isEmpty() && oldSlash > 0 && newSlash > 0) {
+        b.trees->oldTree = oldPath.first(oldSlash);
+        b.trees->newTree = newPath.first(newSlash);
     }
     if (removePrefixes) {
         if (oldPath.isEmpty()) {

@@ -120,6 +120,7 @@ public:
     // False when the piece cannot be trusted; `done` once nothing after it counts.
     bool add(PieceTask& task, const PieceTask* previous, bool last, bool& done);
     const ScanTally& tally() const { return m_tally; }
+    bool logInMail() const { return m_logInMail; }
 
 private:
     int takeFiles(ScanPiece& piece);
@@ -129,6 +130,7 @@ private:
     ScanTally m_tally;
     bool m_carrying = false;  // a commit is open across the cut
     bool m_carriedIsMail = false;
+    bool m_logInMail = false;  // add() turned a piece down for a log's header inside a mail
     CommitInfo m_carried;
 };
 
@@ -143,11 +145,14 @@ bool PieceMerge::add(PieceTask& task, const PieceTask* previous, bool last, bool
         done = true;
         return true;
     }
-    if (previous && !piecesMeet(previous->result.atCut, piece.atStart, task.range.begin))
-        return false;
     // Inside a mail a log's header is no commit of its own; the piece that
-    // took one for a commit did not know a mail was open across its start.
-    if (m_carrying && m_carriedIsMail && piece.beganCommit && piece.firstCommitIsLog)
+    // took one for a commit did not know a mail was open across its start
+    // (when that header is its cut line, the edges differ as well).
+    if (m_carrying && m_carriedIsMail && piece.beganCommit && piece.firstCommitIsLog) {
+        m_logInMail = true;
+        return false;
+    }
+    if (previous && !piecesMeet(previous->result.atCut, piece.atStart, task.range.begin))
         return false;
     const int fileBase = takeFiles(piece);
     addTally(m_tally, piece.tally);
@@ -318,6 +323,7 @@ ScanOutcome scanPatchInPieces(QIODevice* device, std::int64_t size, const PatchO
         bool done = false;
         if (!merge.add(tasks[i], i > 0 ? &tasks[i - 1] : nullptr, i + 1 == tasks.size(), done)) {
             r.fellBack = true;
+            r.logInMail = merge.logInMail();
             return scanPatch(device, size, cancelFlag, options.scan);
         }
         if (done)

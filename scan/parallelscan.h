@@ -49,6 +49,12 @@ struct PieceReport {
     int threadsStarted = 0;
     bool fellBack = false;  // a piece could not be opened or trusted: scanned again on one thread
     bool metMime = false;   // the fall back was for a MIME mail, which pieces leave to one thread
+    // ... or for a log's header that a piece took for a commit while a mail
+    // was open across its start (inside a mail it begins none)
+    bool logInMail = false;
+    // A fall back that the patch's forms call for, not a cut the merge could
+    // not trust.
+    bool expectedFallBack() const { return metMime || logInMail; }
 };
 
 struct ScanEdge;

@@ -37,7 +37,7 @@ bool Scanner::isLogStart(QByteArrayView l)
 
 void Scanner::mailNodeId(QByteArrayView l)
 {
-    if (m_mailCommit && m_commit.sha.isEmpty() && startsWithText(l, "# Node ID "))
+    if (m_mailCommit && !m_commit.coverLetter && m_commit.sha.isEmpty() && startsWithText(l, "# Node ID "))
         m_commit.sha = shaOf(headerValue(l, 10));
 }
 

@@ -156,6 +156,7 @@ private:
     void flushMimeField();
     bool isDelimiter(QByteArrayView l, qsizetype& level, bool& closing) const;
     // `afterBlank`: the raw line before this one was blank.
+    bool messageMayMove() const;
     void beginPartMessage();
     void damagedPartEntry(std::int64_t rawStart, std::int64_t rawEnd);
     bool endsEncodedPart(QByteArrayView raw, bool afterBlank) const;

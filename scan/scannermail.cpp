@@ -63,10 +63,12 @@ bool Scanner::isSeparatorLine(QByteArrayView l, bool afterBlank) const
     return mayBeMailSeparator(l) && isMailSeparator(l, afterBlank);
 }
 
-// Only the patch's first line can make it a mail without a separator.
+// Only the patch's first line can make it a mail without a separator; a
+// decoded line, whose offset counts in its part, never is that line.
 bool Scanner::startsAsMail(const PatchLineView& line, QByteArrayView l) const
 {
-    return m_range.begin == 0 && line.offset == m_firstLine && isMailStartHeader(l) && isHeaderField(l);
+    return m_range.begin == 0 && !m_partLines && line.offset == m_firstLine && isMailStartHeader(l)
+        && isHeaderField(l);
 }
 
 // Whatever takes the scanner out of a mail's header and body (a file, a
@@ -167,6 +169,10 @@ Scanner::Next Scanner::mailBody(const PatchLineView& line, QByteArrayView l)
     }
     if (isBinaryFilesLine(l))
         return binaryFilesLine(line, l, false);
+    // After the message, a folder comparison's "Only in" line is an entry;
+    // in the message it is text.
+    if (m_commit.message.end >= 0 && startsWithText(l, "Only in "))
+        return onlyIn(line, l, false);
     if (firstByte(l) == '#')
         mailNodeId(l);
     openFirstFile(line, l);

@@ -202,12 +202,19 @@ bool Scanner::endsEncodedPart(QByteArrayView raw, bool afterBlank) const
 // A delimiter line ends the part before it: the open file is finished
 // there, a hunk it cuts short leaves its file truncated, and the line is
 // no line of any file.
+// A message lies before its commit's files: once one of them has begun, a
+// part of text after it holds no message.
+bool Scanner::messageMayMove() const
+{
+    return m_commit.fileIndices.isEmpty() && !m_file.pathsKnown && m_digests.empty();
+}
+
 // A multipart mail's message is its first part of text, not the preamble
 // before the first delimiter: it begins again there, read as a mail body is
 // (up to the diffstat's "---", a file, or the part's end).
 void Scanner::beginPartMessage()
 {
-    if (!m_haveCommit || !m_mailCommit || m_commit.coverLetter)
+    if (!m_haveCommit || !m_mailCommit || m_commit.coverLetter || !messageMayMove())
         return;
     const bool fromQuoted = m_commit.message.fromQuoted;
     m_commit.message = CommitMessage();
@@ -310,8 +317,18 @@ Scanner::Next Scanner::readEncodedPart(const PatchLineView& line, bool holdsMess
     // Until the part's end is known, the patch's end bounds it.
     m_mime.part.rawEnd = static_cast<std::int32_t>(m_size);
     m_mime.partFirstFile = m_out.files.size();
-    if (holdsMessage && m_haveCommit)
+    if (holdsMessage && m_haveCommit && messageMayMove()) {
+        // The message lies in the part's decoded bytes: one begun in the raw
+        // lines before it (a header block that a stray line ended early)
+        // begins again inside it.
+        if (m_commit.message.start >= 0) {
+            const bool fromQuoted = m_commit.message.fromQuoted;
+            m_commit.message = CommitMessage();
+            m_commit.message.fromQuoted = fromQuoted;
+            m_messagePending = m_inMailBody;
+        }
         m_commit.message.part = m_mime.part;
+    }
     // The part's header ends at a blank line; each raw line is offered to
     // the test once, in order.
     bool blankBefore = true;

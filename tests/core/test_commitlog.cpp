@@ -463,7 +463,7 @@ void TestCommitLog::hgHeadersInAMailInPieces()
     options.scan.keepDigests = true;  // as scanBytes keeps them
     const ScanOutcome cut = scanBytesInPieces(mail, options, &report);
     QVERIFY(report.pieces > 2);
-    QVERIFY(report.fellBack);
+    QVERIFY(report.fellBack && report.logInMail);
     QCOMPARE(outcomeDifference(whole, cut), QString());
 }
 

@@ -3,6 +3,7 @@
 
 #include "support/fixtures.h"
 
+#include "scan/commitmessage.h"
 #include "scan/scanner.h"
 
 #include <QBuffer>
@@ -43,6 +44,9 @@ class TestFuzzRegressions : public QObject {
 private slots:
     void earlyStopKeepsCommitOfRecordedFiles_data();
     void earlyStopKeepsCommitOfRecordedFiles();
+    void encodedBodyAfterAStrayHeaderLine();
+    void mergedForms_data();
+    void mergedForms();
 };
 
 void TestFuzzRegressions::earlyStopKeepsCommitOfRecordedFiles_data()
@@ -85,6 +89,77 @@ void TestFuzzRegressions::earlyStopKeepsCommitOfRecordedFiles()
         QCOMPARE(o.commits.last().sha, QStringLiteral("0123456789abcdef0123456789abcdef01234567"));
         QCOMPARE(o.commits.last().added, 1);
     }
+}
+
+// A stray line ended the header block early, so the message began in the
+// raw lines; the encoding declared after it then opens the body's encoded
+// part. The message lies in the part's decoded bytes, before the file, and
+// reads back decoded.
+void TestFuzzRegressions::encodedBodyAfterAStrayHeaderLine()
+{
+    QByteArray patch = "From 0123456789abcdef0123456789abcdef01234567 Mon Sep 17 00:00:00 2001\n"
+                       "From: A U Thor <a@example.com>\nSubject: [PATCH] one\nstray line\n"
+                       "Content-Transfer-Encoding: quoted-printable\n\n"
+                       "The message, caf=C3=A9.\n---\n"
+        + kFileX;
+    const ScanOutcome o = scanBytes(patch);
+    QVERIFY2(!o.failed, qPrintable(o.message));
+    QCOMPARE(o.files.size(), 1);
+    QCOMPARE(o.commits.size(), 1);
+    const CommitMessage& m = o.commits.first().message;
+    QVERIFY(m.part.isEncoded());
+    QVERIFY(m.start >= 0 && m.end <= o.files.first().sectionStart);
+    QBuffer buffer(&patch);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QCOMPARE(commitMessageText(&buffer, m), QStringLiteral("The message, caf\u00E9."));
+}
+
+// Forms that met in one patch once mail, MIME, logs and paths were read
+// together. Each is scanned whole and in pieces (scanBytes compares them).
+void TestFuzzRegressions::mergedForms_data()
+{
+    QTest::addColumn<QByteArray>("patch");
+    QTest::addColumn<QStringList>("files");  // path, and the part's raw end when in one
+    QTest::addColumn<QStringList>("shas");
+
+    const QByteArray sep = "From 0123456789abcdef0123456789abcdef01234567 Mon Sep 17 00:00:00 2001\n";
+    // A decoded first line that reads as a saved mail's header is no start
+    // of the patch: the part keeps its files and its end.
+    const QByteArray body = QByteArray("From: B <b@example.com>\n\n---\n" + kFileX).toBase64();
+    const QByteArray encoded = sep + "From: A <a@example.com>\nSubject: [PATCH] one\n"
+                               "Content-Transfer-Encoding: base64\n\n" + body + "\n";
+    QTest::newRow("decoded header line at offset 0")
+        << encoded << QStringList{"x " + QString::number(encoded.size())} << QStringList{kMail.mid(5, 40)};
+    // A side whose first component is empty names no tree: a later piece's
+    // trees do not stand in for the first's.
+    const QByteArray trees = sep + "Subject: [PATCH] a\n\n---\n--- /t/f\n+++ b/t/f\n@@ -1 +1 @@\n-a\n+b\n\n" + sep
+        + "Subject: [PATCH] b\n\n---\nOnly in b: new\n";
+    QTest::newRow("a tree with an empty name")
+        << trees << QStringList{"t/f", "b/new"} << QStringList{kMail.mid(5, 40), kMail.mid(5, 40)};
+    // A cover letter names no commit, whatever Mercurial header it quotes.
+    const QByteArray cover = sep + "Subject: [PATCH 0/1] Cover\n\n# HG changeset patch\n# Node ID "
+        + QByteArray(40, 'e') + "\n-- \n2.39.5\n\n" + sep + "Subject: [PATCH 1/1] one\n\n---\n" + kFileX;
+    QTest::newRow("a cover letter quoting hg's Node ID")
+        << cover << QStringList{"x"} << QStringList{QString(), kMail.mid(5, 40)};
+}
+
+void TestFuzzRegressions::mergedForms()
+{
+    QFETCH(QByteArray, patch);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, shas);
+    const ScanOutcome o = scanBytes(patch);
+    QVERIFY2(!o.failed, qPrintable(o.message));
+    verifyCommitLinks(o);
+    QStringList gotFiles;
+    for (const DiffFile& f : o.files)
+        gotFiles << (f.mimePart().isEncoded() ? f.displayPath() + ' ' + QString::number(f.mimePart().rawEnd)
+                                              : f.displayPath());
+    QCOMPARE(gotFiles, files);
+    QStringList gotShas;
+    for (const CommitInfo& c : o.commits)
+        gotShas << c.sha;
+    QCOMPARE(gotShas, shas);
 }
 
 QTEST_GUILESS_MAIN(TestFuzzRegressions)

@@ -126,7 +126,7 @@ void expectSameInPieces(const ScanOutcome& whole, const std::function<ScanOutcom
         options.scan.keepDigests = true;  // as the whole scans of these helpers
         const ScanOutcome inPieces = scan(options, &report);
         const QString difference = outcomeDifference(whole, inPieces);
-        if (!difference.isEmpty() || (report.fellBack && !report.metMime)) {
+        if (!difference.isEmpty() || (report.fellBack && !report.expectedFallBack())) {
             const QString message = QStringLiteral("scan in %1 pieces (%2 planned) %3")
                                         .arg(report.pieces)
                                         .arg(pieces)
