@@ -9,9 +9,9 @@
 // Without PATCH it scans build/bench/series.patch (the mailed series that
 // scan-bench uses), made by gen-mail-series when missing.
 
+#include "document/pathtree.h"
 #include "filetree/filetree.h"
 #include "filetree/filetreemodel.h"
-#include "filetree/pathtree.h"
 #include "scan/scanjob.h"
 
 #include <QApplication>

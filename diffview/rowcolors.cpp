@@ -34,21 +34,4 @@ QColor kindColor(DiffRowKind kind, bool dark)
     return blue(dark);
 }
 
-QColor statusColor(FileStatus status, bool dark, bool selected)
-{
-    // Selected rows sit on the saturated selection fill, where only the dark
-    // theme's lighter shades read well.
-    const bool shade = selected || dark;
-    switch (status) {
-    case FileStatus::Added: return green(shade);
-    case FileStatus::Modified: return blue(shade);
-    case FileStatus::Deleted: return red(shade);
-    case FileStatus::Renamed:
-    case FileStatus::Copied: return amber(shade);
-    case FileStatus::Unsupported:
-    case FileStatus::Unknown: break;
-    }
-    return selected ? selectionText(dark) : mutedText(dark);
-}
-
 }  // namespace patch::ui

@@ -1,6 +1,6 @@
 #pragma once
-// Colour arithmetic of the diff rows: blends of two palette roles, the
-// colour that stands for each kind of line and the one for each file status.
+// Colour arithmetic of the diff rows: blends of two palette roles and the
+// colour that stands for each kind of line.
 
 #include "materialize/filerows.h"
 
@@ -13,9 +13,5 @@ QColor mix(const QColor& a, const QColor& b, double t);
 
 // green for added lines, red for removed ones, blue for context.
 QColor kindColor(DiffRowKind kind, bool dark);
-
-// The colour of a file's status letter; on the selection fill the light
-// variants are used in both themes.
-QColor statusColor(FileStatus status, bool dark, bool selected);
 
 }  // namespace patch::ui

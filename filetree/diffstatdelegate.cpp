@@ -1,8 +1,7 @@
 #include "filetree/diffstatdelegate.h"
 
-#include "diffview/rowcolors.h"
+#include "document/pathtree.h"
 #include "filetree/filetreemodel.h"
-#include "filetree/pathtree.h"
 #include "scan/displaytext.h"
 #include "scan/labels.h"
 
@@ -29,6 +28,23 @@ QString fitted(const QFontMetrics& metrics, const QString& text, int width)
 }
 
 }  // namespace
+
+QColor statusColor(FileStatus status, bool dark, bool selected)
+{
+    // Selected rows sit on the saturated selection fill, where only the dark
+    // theme's lighter shades read well.
+    const bool shade = selected || dark;
+    switch (status) {
+    case FileStatus::Added: return green(shade);
+    case FileStatus::Modified: return blue(shade);
+    case FileStatus::Deleted: return red(shade);
+    case FileStatus::Renamed:
+    case FileStatus::Copied: return amber(shade);
+    case FileStatus::Unsupported:
+    case FileStatus::Unknown: break;
+    }
+    return selected ? selectionText(dark) : mutedText(dark);
+}
 
 DiffstatDelegate::DiffstatDelegate(QObject* parent)
     : QStyledItemDelegate(parent),

@@ -3,12 +3,18 @@
 // of up to five squares; directory and commit rows show their label. Names
 // and labels too long for the row end in "…"; the counts are kept whole.
 
+#include "scan/records.h"
 #include "theme/theme.h"
 
+#include <QColor>
 #include <QFont>
 #include <QStyledItemDelegate>
 
 namespace patch::ui {
+
+// The colour of a file's status letter; on the selection fill the light
+// variants are used in both themes.
+QColor statusColor(FileStatus status, bool dark, bool selected);
 
 class DiffstatDelegate : public QStyledItemDelegate {
     Q_OBJECT

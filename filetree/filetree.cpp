@@ -1,8 +1,8 @@
 #include "filetree/filetree.h"
 
+#include "document/pathtree.h"
 #include "filetree/diffstatdelegate.h"
 #include "filetree/filetreemodel.h"
-#include "filetree/pathtree.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

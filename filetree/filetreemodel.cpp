@@ -1,6 +1,6 @@
 #include "filetree/filetreemodel.h"
 
-#include "filetree/pathtree.h"
+#include "document/pathtree.h"
 #include "scan/commitmeta.h"
 #include "scan/displaytext.h"
 #include "scan/labels.h"

@@ -5,7 +5,8 @@
 // of the few files requested last. Lives on the GUI thread; the jobs see only
 // what they captured and hand their results back through their worker.
 
-#include "filetree/pathtree.h"
+#include "document/pathtree.h"
+#include "document/totals.h"
 #include "materialize/filerows.h"
 #include "scan/records.h"
 #include "worker/workerhandle.h"
@@ -18,18 +19,6 @@
 #include <memory>
 
 namespace patch {
-
-// "Only in" entries are listed but not counted as changed files; an Unknown
-// file with hunks is a section whose paths never became known and counts.
-bool countsAsChanged(const DiffFile& f);
-
-// What the stats bar and the filter box count over every file of an outcome.
-struct FileTotals {
-    int changed = 0;
-    qint64 added = 0;
-    qint64 removed = 0;
-};
-FileTotals totalsOf(const ScanOutcome& outcome);
 
 class FileSession : public QObject {
     Q_OBJECT

@@ -5,7 +5,7 @@
 // commands, navigation, copying, menus, status and adaptive layout.
 
 #include "diffview/diffrowmodel.h"
-#include "filetree/pathtree.h"
+#include "document/pathtree.h"
 #include "plugin/viewerbase.h"
 #include "materialize/filerows.h"
 #include "settings/viewstate.h"

@@ -2,9 +2,9 @@
 // change bar's squares and slots, the status letter's colour, the selection
 // and hover fills, and the room kept free for the bar.
 
+#include "document/pathtree.h"
 #include "filetree/diffstatdelegate.h"
 #include "filetree/filetreemodel.h"
-#include "filetree/pathtree.h"
 
 #include <QFontMetrics>
 #include <QImage>

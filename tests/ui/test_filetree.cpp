@@ -2,10 +2,10 @@
 // no-match message, the counter and the painted rows. The context menu is
 // checked in test_filetreemenu.
 
+#include "document/pathtree.h"
 #include "filetree/filefilterbox.h"
 #include "filetree/filetree.h"
 #include "filetree/filetreemodel.h"
-#include "filetree/pathtree.h"
 #include "settings/settings.h"
 #include "treefixtures.h"
 #include "treepane.h"

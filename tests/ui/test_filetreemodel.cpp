@@ -1,8 +1,8 @@
 // The item model over the file tree: rows mirror the visible nodes, and the
 // roles carry labels, counts and tool-tips shown exactly as the patch wrote them.
 
+#include "document/pathtree.h"
 #include "filetree/filetreemodel.h"
-#include "filetree/pathtree.h"
 #include "theme/theme.h"
 #include "treefixtures.h"
 

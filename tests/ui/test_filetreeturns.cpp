@@ -3,9 +3,9 @@
 // each, with the current row kept in place, and a new set of rows starts
 // the expansion over.
 
+#include "document/pathtree.h"
 #include "filetree/filetree.h"
 #include "filetree/filetreemodel.h"
-#include "filetree/pathtree.h"
 #include "treefixtures.h"
 #include "treepane.h"
 

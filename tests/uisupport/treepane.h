@@ -2,9 +2,9 @@
 // The file tree pane over a small patch of four files, for the tests of the
 // pane and of its context menu.
 
+#include "document/pathtree.h"
 #include "filetree/filetree.h"
 #include "filetree/filetreemodel.h"
-#include "filetree/pathtree.h"
 #include "treefixtures.h"
 
 #include <QLabel>

@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include "document/totals.h"
 #include "scan/commitmessage.h"
 #include "scan/commitmeta.h"
 #include "scan/displaytext.h"
@@ -94,8 +95,6 @@ void writeCommit(JsonStream& json, const CommitInfo& c, QIODevice* patch)
 void writeTextReport(std::FILE* stream, const ScanOutcome& outcome)
 {
     constexpr std::size_t kFlushAt = 64 * 1024;
-    qint64 added = 0;
-    qint64 removed = 0;
     std::string out;
     out.reserve(kFlushAt + 4096);
     for (const DiffFile& f : outcome.files) {
@@ -115,12 +114,13 @@ void writeTextReport(std::FILE* stream, const ScanOutcome& outcome)
             std::fwrite(out.data(), 1, out.size(), stream);
             out.clear();
         }
-        added += f.added;
-        removed += f.removed;
     }
     std::fwrite(out.data(), 1, out.size(), stream);
-    std::fprintf(stream, "total\t%lld\t%lld\t%lld files\t%lld commits\n", static_cast<long long>(added),
-                 static_cast<long long>(removed), static_cast<long long>(outcome.files.size()),
+    // The lines as the stats bar adds them up; the files are every entry
+    // listed above, "Only in" ones too, not only those counted as changed.
+    const FileTotals totals = totalsOf(outcome);
+    std::fprintf(stream, "total\t%lld\t%lld\t%lld files\t%lld commits\n", static_cast<long long>(totals.added),
+                 static_cast<long long>(totals.removed), static_cast<long long>(outcome.files.size()),
                  static_cast<long long>(outcome.commits.size()));
 }
 

@@ -1,6 +1,6 @@
 // The shared copies behind the file tree's directory rows.
 
-#include "filetree/stringpool.h"
+#include "document/stringpool.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "filetree/stringpool.h"
+#include "document/stringpool.h"
 
 namespace patch {
 

@@ -1,7 +1,7 @@
 // The file tree's node list: directory rows, chain merging, commit rows,
 // change-bar squares and the filter.
 
-#include "filetree/pathtree.h"
+#include "document/pathtree.h"
 #include "fixtures.h"
 #include "treefixtures.h"
 

@@ -1,6 +1,6 @@
-// The colours of line kinds and file statuses.
+// The colour of a file's status letter in the file tree.
 
-#include "diffview/rowcolors.h"
+#include "filetree/diffstatdelegate.h"
 
 #include <QTest>
 
@@ -9,14 +9,14 @@ using patch::FileStatus;
 
 Q_DECLARE_METATYPE(FileStatus)
 
-class TestRowColors : public QObject {
+class TestStatusColor : public QObject {
     Q_OBJECT
 private slots:
     void statusColors_data();
     void statusColors();
 };
 
-void TestRowColors::statusColors_data()
+void TestStatusColor::statusColors_data()
 {
     QTest::addColumn<FileStatus>("status");
     QTest::addColumn<bool>("dark");
@@ -39,7 +39,7 @@ void TestRowColors::statusColors_data()
     QTest::newRow("unsupported dark selected") << FileStatus::Unsupported << true << true << "#FFFFFF";
 }
 
-void TestRowColors::statusColors()
+void TestStatusColor::statusColors()
 {
     QFETCH(FileStatus, status);
     QFETCH(bool, dark);
@@ -48,5 +48,5 @@ void TestRowColors::statusColors()
     QCOMPARE(statusColor(status, dark, selected), QColor(expected));
 }
 
-QTEST_MAIN(TestRowColors)
-#include "test_rowcolors.moc"
+QTEST_MAIN(TestStatusColor)
+#include "test_statuscolor.moc"

@@ -3,8 +3,8 @@
 // for a patch of several mailed commits, one row per commit. A flat list
 // addressed by index, built once per scan result, plus the filter state.
 
-#include "filetree/foldedpaths.h"
-#include "filetree/shownrows.h"
+#include "document/foldedpaths.h"
+#include "document/shownrows.h"
 #include "scan/records.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
-#include "filetree/pathtree.h"
+#include "document/pathtree.h"
 
-#include "filetree/stringpool.h"
+#include "document/stringpool.h"
 #include "scan/commitmeta.h"
 
 #include <algorithm>

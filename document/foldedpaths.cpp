@@ -1,4 +1,4 @@
-#include "filetree/foldedpaths.h"
+#include "document/foldedpaths.h"
 
 #include <string_view>
 
