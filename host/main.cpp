@@ -7,9 +7,9 @@
 #include "settle.h"
 #include "versioninfo.h"
 
-#include "plugin/viewcommand.h"
-#include "plugin/viewerbase.h"
-#include "plugin/viewerplugininterface.h"
+#include "contract/viewcommand.h"
+#include "contract/viewerbase.h"
+#include "contract/viewerplugininterface.h"
 #include "quillmere_version.h"
 #include "scan/displaytext.h"
 

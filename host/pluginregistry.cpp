@@ -1,6 +1,6 @@
 #include "pluginregistry.h"
 
-#include "plugin/viewerplugininterface.h"
+#include "contract/viewerplugininterface.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "previewwindow.h"
 
-#include "plugin/viewcommand.h"
-#include "plugin/viewerbase.h"
+#include "contract/viewcommand.h"
+#include "contract/viewerbase.h"
 
 #include <QBoxLayout>
 #include <QFile>

@@ -2,8 +2,8 @@
 // The stand-in host's preview window: embeds one viewer, gives it a control
 // bar, and reacts to the commands the viewer sends.
 
-#include "plugin/viewerbase.h"
-#include "plugin/viewercontext.h"
+#include "contract/viewerbase.h"
+#include "contract/viewercontext.h"
 
 #include <QPointer>
 #include <QVariant>

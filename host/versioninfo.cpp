@@ -1,6 +1,6 @@
 #include "versioninfo.h"
 
-#include "plugin/versionresource.h"
+#include "contract/versionresource.h"
 
 #include <QFile>
 

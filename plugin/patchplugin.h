@@ -1,7 +1,7 @@
 #pragma once
 // The plugin object: one per process, the host's viewer factory.
 
-#include "plugin/viewerplugininterface.h"
+#include "contract/viewerplugininterface.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "plugin/versionresource.h"
+#include "contract/versionresource.h"
 
 #include "quillmere_version.h"
 

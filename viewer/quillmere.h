@@ -4,9 +4,9 @@
 // and shows them. Split by concern over several source files: load flow,
 // commands, navigation, copying, menus, status and adaptive layout.
 
+#include "contract/viewerbase.h"
 #include "diffview/diffrowmodel.h"
 #include "document/pathtree.h"
-#include "plugin/viewerbase.h"
 #include "materialize/filerows.h"
 #include "settings/viewstate.h"
 #include "scan/records.h"

@@ -4,8 +4,8 @@
 #include "support/fixtures.h"
 #include "viewerharness.h"
 
+#include "contract/viewcommand.h"
 #include "header/commitcard.h"
-#include "plugin/viewcommand.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -6,9 +6,9 @@
 #include "hostprocess.h"
 #include "viewerharness.h"
 
+#include "contract/viewerplugininterface.h"
 #include "diffview/difflistview.h"
 #include "filetree/filetree.h"
-#include "plugin/viewerplugininterface.h"
 #include "settings/settings.h"
 #include "viewer/quillmere.h"
 

@@ -3,8 +3,8 @@
 
 #include "hostprocess.h"
 
-#include "plugin/viewerbase.h"
-#include "plugin/viewerplugininterface.h"
+#include "contract/viewerbase.h"
+#include "contract/viewerplugininterface.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -6,7 +6,7 @@
 #include "gitrepo.h"
 #include "viewerharness.h"
 
-#include "plugin/viewcommand.h"
+#include "contract/viewcommand.h"
 #include "scan/displaytext.h"
 #include "ui/showntooltip.h"
 

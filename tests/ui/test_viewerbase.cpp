@@ -2,7 +2,7 @@
 // preferred size, scale and theme rules, the load-time debug line and the
 // information list type.
 
-#include "plugin/viewerbase.h"
+#include "contract/viewerbase.h"
 #include "viewer/quillmere.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 // A viewer embedded the way the host embeds it, with the commands it sends
 // recorded, for widget tests.
 
-#include "plugin/viewercontext.h"
+#include "contract/viewercontext.h"
 
 #include <QList>
 #include <QPointer>

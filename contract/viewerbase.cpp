@@ -1,4 +1,4 @@
-#include "plugin/viewerbase.h"
+#include "contract/viewerbase.h"
 
 #include <QDebug>
 #include <QMetaType>

@@ -4,8 +4,8 @@
 // the two context operations by name through the meta-object system, so it
 // links none of this library's code.
 
-#include "plugin/viewcommand.h"
-#include "plugin/viewercontext.h"
+#include "contract/viewcommand.h"
+#include "contract/viewercontext.h"
 
 #include <QVariant>
 #include <QWidget>
