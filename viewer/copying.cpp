@@ -1,11 +1,9 @@
-// Copying selections, hunks, paths and file sections to the clipboard.
+// Copying a file's path or its section of the patch to the clipboard.
 #include "viewer/quillmere.h"
 
-#include "diffview/difflistview.h"
 #include "materialize/sectionfile.h"
 #include "scan/ansistrip.h"
 #include "scan/encoding.h"
-#include "materialize/filerows.h"
 #include "scan/labels.h"
 #include "viewer/filesession.h"
 
@@ -22,97 +20,9 @@ namespace {
 constexpr qint64 kSectionCopyLimit = 4 * 1024 * 1024;
 }
 
-QString Quillmere::formatRow(int i, bool withPrefix) const
-{
-    const DiffRow* shown = m_model ? m_model->diffRow(i) : nullptr;
-    if (!shown)
-        return {};
-    const DiffRow& row = *shown;
-    if (!withPrefix)
-        return row.text;
-    return rowSign(row.kind) + row.text;
-}
-
-QByteArray Quillmere::selectedRowsText(bool withPrefixes) const
-{
-    if (!currentFileRecord() || !m_model || !m_diffList->selectionModel())
-        return {};
-    QList<int> rows;
-    for (const QModelIndex& idx : m_diffList->selectionModel()->selectedIndexes())
-        rows.append(idx.row());
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    QStringList parts;
-    for (int r : rows) {
-        const DisplayRow* shown = m_model->rowAt(r);
-        if (!shown)
-            continue;
-        const DisplayRow& d = *shown;
-        if (d.kind == DisplayRowKind::HunkHeader || d.kind == DisplayRowKind::Fold) {
-            parts.append(d.label);
-        } else if (m_view.split()) {
-            if (d.leftRow < 0 && d.rightRow < 0)
-                parts.append(QString());
-            else if (d.leftRow < 0)
-                parts.append(formatRow(d.rightRow, withPrefixes));
-            else if (d.rightRow < 0)
-                parts.append(formatRow(d.leftRow, withPrefixes));
-            else
-                parts.append(formatRow(d.leftRow, withPrefixes) + QLatin1Char('\t') + formatRow(d.rightRow, withPrefixes));
-        } else {
-            const int i = d.leftRow >= 0 ? d.leftRow : d.rightRow;
-            parts.append(i >= 0 ? formatRow(i, withPrefixes) : QString());
-        }
-    }
-    return parts.join(QLatin1Char('\n')).toUtf8();
-}
-
 void Quillmere::setClipboardText(const QString& text)
 {
     QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
-}
-
-void Quillmere::copyCommand()
-{
-    if (m_diffList && m_diffList->selectionModel() && m_diffList->selectionModel()->hasSelection()) {
-        setClipboardText(QString::fromUtf8(selectedRowsText(false)));
-        showMessage(QStringLiteral("Copied selection"));
-        return;
-    }
-    const DiffFile* file = currentFileRecord();
-    const QString path = file ? chosenPath(*file) : QString();
-    if (!path.isEmpty()) {
-        setClipboardText(path);
-        showMessage(QStringLiteral("Copied path"));
-    }
-}
-
-void Quillmere::copyWithPrefixes()
-{
-    const QByteArray text = selectedRowsText(true);
-    if (text.isEmpty())
-        return;
-    setClipboardText(QString::fromUtf8(text));
-    showMessage(QStringLiteral("Copied with diff prefixes"));
-}
-
-void Quillmere::copyHunk()
-{
-    if (!currentFileRecord() || !m_model || !m_diffList)
-        return;
-    const QModelIndex cur = m_diffList->currentIndex();
-    const DiffHunk* hunk = cur.isValid() ? m_model->hunk(m_model->hunkAt(cur.row())) : nullptr;
-    if (!hunk)
-        return;
-    QStringList lines{hunk->headerText};
-    for (int i = hunk->firstRow; i < hunk->endRow && m_model->diffRow(i); ++i) {
-        QString line = formatRow(i, true);
-        if (m_model->diffRow(i)->noNewlineAtEnd)
-            line += QStringLiteral("\n\\ No newline at end of file");
-        lines.append(line);
-    }
-    setClipboardText(lines.join(QLatin1Char('\n')));
-    showMessage(QStringLiteral("Copied hunk"));
 }
 
 void Quillmere::copyPath(int i)

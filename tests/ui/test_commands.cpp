@@ -5,6 +5,7 @@
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
+#include "diffview/diffrowmodel.h"
 #include "viewer/commandkeys.h"
 #include "viewer/filesession.h"
 #include "viewer/quillmere.h"
