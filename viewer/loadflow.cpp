@@ -150,13 +150,10 @@ void Quillmere::selectFile(int i)
     const DiffFile* file = m_session->file(i);
     if (!file)
         return;
-    const bool wasSelecting = m_selectingFile;
-    m_selectingFile = true;
     if (i == m_currentFile) {
         if (!m_session->hasRowsJob() && m_session->needsRows(i))
             requestMaterialize(i);
         m_fileTree->selectFile(i);
-        m_selectingFile = wasSelecting;
         return;
     }
     m_currentFile = i;
@@ -176,7 +173,6 @@ void Quillmere::selectFile(int i)
             m_commitCard->setCommit(&outcome()->commits.at(c));
     }
     requestMaterialize(i);
-    m_selectingFile = wasSelecting;
 }
 
 void Quillmere::requestMaterialize(int i)

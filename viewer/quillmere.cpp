@@ -251,9 +251,6 @@ void Quillmere::connectWidgets()
             list->setCurrentIndex(list->model()->index(0, 0));
     });
     connect(m_fileTree, &FileTree::fileSelected, this, [this](int i) {
-        // The tree reports the selection that selectFile itself moves.
-        if (m_selectingFile)
-            return;
         // The user moves in the tree: the focus stays there.
         m_treeHoldsListFocus = false;
         selectFile(i);

@@ -153,7 +153,6 @@ private:
     QTimer m_filterTimer;
     QTimer m_treeWidthTimer;
     int m_pendingTreeWidth = -1;
-    bool m_selectingFile = false;
     bool m_treeHoldsListFocus = false;  // the tree took the focus while the list was hidden
     double m_monoAdvanceOverride = 0;
 };
