@@ -380,12 +380,17 @@ void DiffPane::scrollSideways(int dir)
     m_sideways->setValue(m_sideways->value() + dir * m_sideways->singleStep());
 }
 
-bool DiffPane::expandCurrentFold()
+bool DiffPane::currentIsFold() const
 {
     const QModelIndex cur = m_list->currentIndex();
-    if (!cur.isValid() || !m_model->isFold(cur.row()))
+    return cur.isValid() && m_model->isFold(cur.row());
+}
+
+bool DiffPane::expandCurrentFold()
+{
+    if (!currentIsFold())
         return false;
-    expandFoldRow(cur.row());
+    expandFoldRow(m_list->currentIndex().row());
     return true;
 }
 

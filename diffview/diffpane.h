@@ -87,6 +87,7 @@ public:
     // Sideways by one step; false when there is no sideways scrolling.
     bool canScrollSideways() const;
     void scrollSideways(int dir);
+    bool currentIsFold() const;
     // Opens the current row when it is a fold; false when it is none.
     bool expandCurrentFold();
     void scrollToTop();

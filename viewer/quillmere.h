@@ -8,6 +8,7 @@
 #include "plugin/viewerbase.h"
 #include "materialize/filerows.h"
 #include "settings/viewstate.h"
+#include "viewer/commandkeys.h"
 #include "scan/records.h"
 #include "theme/theme.h"
 
@@ -97,10 +98,31 @@ private:
     // Theme
     void applyTheme();
 
-    // Commands
+    // Commands: one table of actions (commands.cpp). A row names its
+    // command, the scopes it serves, whether it claims its key from the
+    // window shortcuts, its guard (null: always) and its action. The rows
+    // are walked in order; the first whose scope and key match and whose
+    // guard holds takes the key. A row that passes the key on hands it to
+    // the widget unchanged when its guard fails; other rows let the walk go
+    // on. So one key may serve commands of several scopes, and in one scope
+    // the earlier row wins.
+    struct CommandAction {
+        const patch::Command* command;
+        unsigned scopes;  // patch::CommandScope bits
+        patch::KeyClaim claim;
+        bool (*guard)(const Quillmere&);
+        void (*action)(Quillmere&);
+        bool passWhenGuardFails;
+    };
+    static const CommandAction kCommandActions[];
     void createShortcuts();
-    bool handleDiffKey(QKeyEvent* event);
-    bool handleNavigationKey(QKeyEvent* event);
+    // The keys of row `row`, parsed once per reading of the settings.
+    const QList<QKeySequence>& commandKeys(int row) const;
+    // The scope a key sent to `watched` is pressed in; 0: none of the table's.
+    unsigned scopeOf(const QObject* watched) const;
+    // The row taking the key, or -1; `claiming`: the walk before the key is
+    // pressed, which asks about claims instead of running anything.
+    int commandFor(const QKeyEvent* key, unsigned scope, bool claiming) const;
     void focusFilter();
     void clearFilterOrFocusDiff();
     void focusDiff();
@@ -155,4 +177,6 @@ private:
     int m_pendingTreeWidth = -1;
     bool m_treeHoldsListFocus = false;  // the tree took the focus while the list was hidden
     double m_monoAdvanceOverride = 0;
+    mutable QList<QList<QKeySequence>> m_commandKeys;
+    mutable int m_commandKeysRevision = -1;
 };
