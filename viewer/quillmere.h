@@ -137,7 +137,6 @@ private:
     // Copying
     void copyPath(int fileIndex);
     void copySection(int fileIndex);
-    QByteArray readSection(const patch::DiffFile& file, QString* error, bool* truncated) const;
     void setClipboardText(const QString& text);
 
     // Adaptive layout
