@@ -8,7 +8,7 @@ namespace patch::ui {
 DiffListView::DiffListView(QWidget* parent) : QListView(parent)
 {
     // Rows are of two heights even unwrapped (hunk headers are taller), so
-    // sizes are never uniform; the sideways bar is the viewer's own.
+    // sizes are never uniform; the sideways bar is the pane's own.
     setUniformItemSizes(false);
     setLayoutMode(QListView::SinglePass);
     setSelectionMode(QAbstractItemView::ExtendedSelection);

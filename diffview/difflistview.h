@@ -4,7 +4,7 @@
 // the list lays them out again at once and keeps the row at the top where
 // it was. Built with the fixed set-up of the diff pane: rows of differing
 // heights, extended selection, per-pixel scrolling, no sideways bar of its
-// own (the viewer's drives the painter's offset), no frame or spacing, word
+// own (the pane's drives the painter's offset), no frame or spacing, word
 // wrap off until wrapping is allowed, mouse tracking for the hover row.
 
 #include <QListView>

@@ -2,7 +2,7 @@
 // Paints the rows of the diff list and tells the list how tall they are:
 // hunk headers and folds as tinted bands, diff lines with line-number
 // gutters, the sign column, tints, inline highlights, the "\ No newline"
-// marker, soft wrapping and the sideways offset of the viewer's own scroll
+// marker, soft wrapping and the sideways offset of the pane's own scroll
 // bar. Also the width measures behind that scroll bar and the rule that
 // decides whether a file may wrap.
 

@@ -62,7 +62,14 @@ FileTree::FileTree(QWidget* parent) : QWidget(parent)
 
     connect(m_emptyLabel, &QLabel::linkActivated, this, [this] { emit clearFilterRequested(); });
     connect(m_view, &QAbstractItemView::clicked, this, &FileTree::reportRow);
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &FileTree::reportRow);
+    // The row made current reports its file unless it is the file already
+    // selected (by selectFile, or by the user a moment before): the viewer
+    // selecting a file hears nothing back.
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
+        const int file = fileOf(index);
+        if (file < 0 || file != m_currentFile)
+            reportRow(index);
+    });
     connect(m_view, &QWidget::customContextMenuRequested, this, &FileTree::showMenu);
 
     setDark(false);
@@ -73,6 +80,7 @@ void FileTree::reportRow(const QModelIndex& index)
 {
     const int file = fileOf(index);
     if (file >= 0) {
+        m_currentFile = file;
         emit fileSelected(file);
         return;
     }

@@ -148,6 +148,7 @@ void Settings::locate(const Locations& where)
 
 void Settings::load()
 {
+    ++m_revision;
     m_viewMode.clear();
     m_trimContext = true;
     m_wrap = false;

@@ -31,6 +31,9 @@ public:
     void setTreeWidth(int width);
 
     QString filePath() const { return m_filePath; }
+    // Counts the readings of the file: what is derived from the values (the
+    // parsed key lists) is made again when it changes.
+    int revision() const { return m_revision; }
 
     // Where to look, for tests: the library folder and the fallback folder
     // replace the real ones, then the file is located and loaded again.
@@ -58,6 +61,7 @@ private:
     bool m_trimContext = true;
     bool m_wrap = false;
     int m_treeWidth = 220;
+    int m_revision = 0;
     QHash<QString, QString> m_shortcuts;  // lower-cased command name -> key list
 };
 

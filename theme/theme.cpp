@@ -177,8 +177,14 @@ QFont monoFont(UiScale scale)
 
 void setPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& color)
 {
+    setPaletteColors(widget, {{role, color}});
+}
+
+void setPaletteColors(QWidget* widget, std::initializer_list<std::pair<QPalette::ColorRole, QColor>> roles)
+{
     QPalette p = widget->palette();
-    p.setColor(role, color);
+    for (const auto& [role, colour] : roles)
+        p.setColor(role, colour);
     widget->setPalette(p);
 }
 

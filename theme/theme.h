@@ -10,6 +10,9 @@
 #include <QFont>
 #include <QPalette>
 
+#include <initializer_list>
+#include <utility>
+
 class QWidget;
 
 namespace patch::ui {
@@ -88,5 +91,7 @@ QFont monoFont(UiScale scale);
 // Replaces one palette role of `widget`; the roles it is not given stay
 // inherited from its parent.
 void setPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& color);
+// The same for several roles at once.
+void setPaletteColors(QWidget* widget, std::initializer_list<std::pair<QPalette::ColorRole, QColor>> roles);
 
 }  // namespace patch::ui

@@ -27,19 +27,23 @@ QList<QKeySequence> keySequences(const Command& command)
     return parseKeyList(keyList(command));
 }
 
-bool matchesCommand(const QKeyEvent* event, const Command& command)
+bool matchesKeys(const QKeyEvent* event, const QList<QKeySequence>& keys)
 {
     if (!event)
         return false;
     const Qt::KeyboardModifiers mods = event->modifiers()
         & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const QKeyCombination pressed(mods, static_cast<Qt::Key>(event->key()));
-    const QList<QKeySequence> seqs = keySequences(command);
-    for (const QKeySequence& seq : seqs) {
+    for (const QKeySequence& seq : keys) {
         if (seq[0] == pressed)
             return true;
     }
     return false;
+}
+
+bool matchesCommand(const QKeyEvent* event, const Command& command)
+{
+    return matchesKeys(event, keySequences(command));
 }
 
 }  // namespace patch

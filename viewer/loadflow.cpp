@@ -1,8 +1,7 @@
 // The load flow: scan, list the files, materialize the selected one, show it.
 #include "viewer/quillmere.h"
 
-#include "diffview/difflistview.h"
-#include "diffview/diffrowdelegate.h"
+#include "diffview/diffpane.h"
 #include "filetree/filefilterbox.h"
 #include "filetree/filetree.h"
 #include "header/commitcard.h"
@@ -15,9 +14,7 @@
 #include "viewer/filesession.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <QStackedWidget>
 
 #include <algorithm>
@@ -50,14 +47,10 @@ const DiffFile* Quillmere::currentFileRecord() const
     return m_session->file(m_currentFile);
 }
 
-std::shared_ptr<const FileRows> Quillmere::currentRows() const
+const ViewState& Quillmere::viewState() const
 {
-    return m_session->rowsFor(m_currentFile);
-}
-
-bool Quillmere::modelShowsCurrentFile() const
-{
-    return m_model && m_model->file() && m_model->file() == currentRows().get();
+    static const ViewState none;
+    return m_diffPane ? m_diffPane->viewState() : none;
 }
 
 int Quillmere::changedFileCount() const
@@ -157,17 +150,12 @@ void Quillmere::selectFile(int i)
     const DiffFile* file = m_session->file(i);
     if (!file)
         return;
-    const bool wasSelecting = m_selectingFile;
-    m_selectingFile = true;
     if (i == m_currentFile) {
         if (!m_session->hasRowsJob() && m_session->needsRows(i))
             requestMaterialize(i);
         m_fileTree->selectFile(i);
-        m_selectingFile = wasSelecting;
         return;
     }
-    if (m_currentFile >= 0 && modelShowsCurrentFile())
-        m_expandedByFile.insert(m_currentFile, m_model->expandedKeys());
     m_currentFile = i;
     m_fileTree->selectFile(i);
     if (m_fileCombo) {
@@ -185,44 +173,30 @@ void Quillmere::selectFile(int i)
             m_commitCard->setCommit(&outcome()->commits.at(c));
     }
     requestMaterialize(i);
-    m_selectingFile = wasSelecting;
 }
 
 void Quillmere::requestMaterialize(int i)
 {
     if (!m_session->file(i))
         return;
-    m_anchorValid = false;
     const FileSession::RowsRequest request = m_session->requestRows(i);
-    if (request == FileSession::RowsRequest::Held) {
-        updateFileHeader();
-        refresh();
-        return;
-    }
-    m_model->clear();
-    m_shownRows.reset();
     // The header names the file asked for from now on, also when its rows
     // never come (no worker, no path).
-    updateFileHeader();
-    if (request == FileSession::RowsRequest::NoPatch)
-        return;
-    // Hiding the focused list would move the focus on to the filter box, and
-    // the next key would be typed there: the pane holds it meanwhile and
-    // hands it back when the rows are shown.
-    holdListFocus(false);
-    m_diffList->hide();
-    m_hScrollBar->hide();
-    m_statusLabel->setText(request == FileSession::RowsRequest::Started
-                               ? QStringLiteral("Loading changes…")
-                               : QStringLiteral("Unable to start the parse worker"));
-    m_statusLabel->show();
+    m_diffPane->setFile(i, m_session->file(i));
+    if (request == FileSession::RowsRequest::Held)
+        refresh();
+    else if (request == FileSession::RowsRequest::NoPatch)
+        m_diffPane->clearRows();
+    else
+        m_diffPane->showStatus(request == FileSession::RowsRequest::Started
+                                   ? QStringLiteral("Loading changes…")
+                                   : QStringLiteral("Unable to start the parse worker"));
 }
 
 void Quillmere::onFileReady(int i)
 {
     if (i != m_currentFile)
         return;
-    updateFileHeader();
     refresh();
 }
 
@@ -259,91 +233,11 @@ void Quillmere::requestInfo()
 
 void Quillmere::refresh()
 {
-    const DiffFile* file = currentFileRecord();
-    const std::shared_ptr<const FileRows> built = currentRows();
-    const bool modelShowsFile = modelShowsCurrentFile();
-    // 1. The anchor: the one kept by an earlier refresh, or the top row.
-    bool haveAnchor = false;
-    RowAnchor anchor;
-    int anchorTop = 0;
-    if (m_anchorValid) {
-        anchor = m_savedAnchor;
-        anchorTop = m_savedAnchorTop;
-        haveAnchor = true;
-    } else if (modelShowsFile && m_model->rowCount() > 0) {
-        const QModelIndex top = m_diffList->indexAt(QPoint(1, 1));
-        if (top.isValid()) {
-            anchor = m_model->anchorForRow(top.row());
-            anchorTop = m_diffList->visualRect(top).top();
-            haveAnchor = true;
-        }
-    }
-    // 2. Keep the folds the user opened in this file.
-    if (modelShowsFile)
-        m_expandedByFile.insert(m_currentFile, m_model->expandedKeys());
-    // 3. The current row, as a place in the file rather than a row number.
-    bool haveCurrent = false;
-    bool currentSelected = false;
-    RowAnchor currentAnchor;
-    if (modelShowsFile) {
-        const QModelIndex cur = m_diffList->currentIndex();
-        if (cur.isValid()) {
-            haveCurrent = true;
-            currentAnchor = m_model->anchorForRow(cur.row());
-            currentSelected = m_diffList->selectionModel() && m_diffList->selectionModel()->isSelected(cur);
-        }
-    }
-    // 4-5. Rebuild.
-    m_view.trimContext = Settings::instance().trimContext();
-    // The model points into the rows, and the painter paints the model's;
-    // the viewer holds them while they are shown.
-    std::shared_ptr<const FileRows> shown = built && !built->rows.isEmpty() ? built : nullptr;
-    m_model->setContent(shown.get(), m_view, m_expandedByFile.value(m_currentFile));
-    m_delegate->setViewState(m_view);
-    m_shownRows = std::move(shown);
-    const int rows = m_model->rowCount();
-    // 6. The current row again.
-    if (haveCurrent && rows > 0) {
-        int r = m_model->rowForAnchor(currentAnchor);
-        if (r < 0)
-            r = 0;
-        const QModelIndex idx = m_model->index(qMin(r, rows - 1), 0);
-        m_diffList->selectionModel()->setCurrentIndex(
-            idx, currentSelected ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
-    }
-    // 7. Wrapping, and the status line when there is nothing to list.
-    updateWrapState();
-    if (rows == 0 && file) {
-        m_statusLabel->setText(shownText(fileDetailText(*file, built.get())));
-        m_statusLabel->show();
-    } else {
-        m_statusLabel->hide();
-    }
-    // 8. Back to the anchor.
-    if (haveAnchor && rows > 0) {
-        const int r = m_model->rowForAnchor(anchor);
-        if (r >= 0) {
-            m_restoringAnchor = true;
-            const QModelIndex idx = m_model->index(r, 0);
-            m_diffList->scrollTo(idx, QAbstractItemView::PositionAtTop);
-            if (anchorTop != 0) {
-                QScrollBar* bar = m_diffList->verticalScrollBar();
-                bar->setValue(bar->value() - anchorTop);
-            }
-            m_restoringAnchor = false;
-        }
-        m_savedAnchor = anchor;
-        m_savedAnchorTop = anchorTop;
-        m_anchorValid = true;
-    } else {
-        m_anchorValid = false;
-        if (rows > 0 && !haveCurrent) {
-            // A newly shown file opens at its top.
-            m_restoringAnchor = true;
-            m_diffList->verticalScrollBar()->setValue(0);
-            m_restoringAnchor = false;
-        }
-    }
-    // 9.
-    updateHorizontalScroll();
+    if (!m_diffPane)
+        return;
+    ViewState wanted;
+    wanted.mode = m_mode;
+    wanted.wrap = Settings::instance().wrap();
+    wanted.trimContext = Settings::instance().trimContext();
+    m_diffPane->showRows(m_session->rowsFor(m_currentFile), wanted);
 }

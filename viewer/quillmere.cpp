@@ -2,7 +2,7 @@
 #include "viewer/quillmere.h"
 
 #include "diffview/difflistview.h"
-#include "diffview/diffrowdelegate.h"
+#include "diffview/diffpane.h"
 #include "filetree/filefilterbox.h"
 #include "filetree/filetree.h"
 #include "header/commitcard.h"
@@ -15,11 +15,9 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 
@@ -54,31 +52,19 @@ Quillmere::~Quillmere()
 {
     // Children being torn down still send events (focus out, hide); the
     // filter would look at widgets that are already half destroyed.
-    if (m_diffList)
-        m_diffList->viewport()->removeEventFilter(this);
-    for (QObject* o : {static_cast<QObject*>(m_diffList), static_cast<QObject*>(m_fileTree),
-                       static_cast<QObject*>(m_filterEdit), static_cast<QObject*>(m_diffPane)}) {
+    if (m_diffPane) {
+        m_diffPane->list()->removeEventFilter(this);
+        m_diffPane->removeEventFilter(this);
+        m_diffPane->disconnect(this);
+    }
+    for (QObject* o : {static_cast<QObject*>(m_fileTree), static_cast<QObject*>(m_filterEdit)}) {
         if (o)
             o->removeEventFilter(this);
     }
     if (m_fileTree)
         m_fileTree->removeListFilter(this);
-    if (m_hScrollBar)
-        m_hScrollBar->disconnect(this);
-    if (m_diffList) {
-        m_diffList->verticalScrollBar()->disconnect(this);
-        m_diffList->disconnect(this);
-        m_diffList->setModel(nullptr);
-    }
     if (m_fileCombo)
         m_fileCombo->disconnect(this);
-    if (m_model) {
-        m_model->disconnect(this);
-        m_model->clear();
-    }
-    if (m_delegate) {
-        m_delegate->setModel(nullptr);
-    }
     if (m_fileTree) {
         m_fileTree->disconnect(this);
         m_fileTree->setSource(nullptr, nullptr);
@@ -142,7 +128,8 @@ void Quillmere::copy()
         m_filterEdit->copy();
         return;
     }
-    copyCommand();
+    if (m_diffPane)
+        m_diffPane->copySelectionOrPath();
 }
 
 void Quillmere::load(QBoxLayout* content, QBoxLayout* controls)
@@ -199,23 +186,7 @@ void Quillmere::buildWidgets(QBoxLayout* content)
     if (auto* strip = m_fileTree->headerStrip(); strip && strip->layout())
         strip->layout()->addWidget(m_filterBox);
 
-    m_diffPane = new QFrame;
-    // A plain box: its line takes the palette's WindowText (the theme's
-    // border), where a styled panel would take the style's own colour. The
-    // margin inside it shows the pane colour.
-    m_diffPane->setFrameShape(QFrame::Box);
-    m_diffPane->setFrameShadow(QFrame::Plain);
-    m_diffPane->setAutoFillBackground(true);
-    auto* paneLayout = new QVBoxLayout(m_diffPane);
-    paneLayout->setContentsMargins(0, 0, 0, 0);
-    paneLayout->setSpacing(0);
-
-    m_fileHeader = new QLabel;
-    m_fileHeader->setTextFormat(Qt::PlainText);
-    m_fileHeader->setWordWrap(false);
-    m_fileHeader->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    paneLayout->addWidget(m_fileHeader, 0);
-
+    m_diffPane = new DiffPane;
     m_fileCombo = new QComboBox;
     m_fileComboModel = new FileComboModel(m_fileCombo);
     m_fileCombo->setModel(m_fileComboModel);
@@ -223,38 +194,7 @@ void Quillmere::buildWidgets(QBoxLayout* content)
     m_fileCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_fileCombo->setMinimumContentsLength(20);
     m_fileCombo->hide();
-    paneLayout->addWidget(m_fileCombo, 0);
-
-    m_model = new DiffRowModel(this);
-    m_delegate = new DiffRowDelegate(this);
-    m_delegate->setModel(m_model);
-    m_diffList = new DiffListView;
-    m_diffList->setModel(m_model);
-    m_diffList->setItemDelegate(m_delegate);
-    m_diffList->setUniformItemSizes(false);
-    m_diffList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_diffList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_diffList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_diffList->setWordWrap(false);
-    m_diffList->setFrameShape(QFrame::NoFrame);
-    m_diffList->setSpacing(0);
-    m_diffList->setMouseTracking(true);
-    m_diffList->viewport()->setMouseTracking(true);
-    m_diffList->setContextMenuPolicy(Qt::CustomContextMenu);
-    paneLayout->addWidget(m_diffList, 1);
-
-    m_statusLabel = new QLabel;
-    m_statusLabel->setTextFormat(Qt::PlainText);
-    m_statusLabel->setWordWrap(true);
-    m_statusLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
-    m_statusLabel->hide();
-    paneLayout->addWidget(m_statusLabel, 0);
-
-    m_hScrollBar = new QScrollBar(Qt::Horizontal);
-    m_hScrollBar->setRange(0, 0);
-    m_hScrollBar->hide();
-    paneLayout->addWidget(m_hScrollBar, 0);
+    m_diffPane->addHeaderAlternative(m_fileCombo);
 
     m_splitter->addWidget(m_fileTree);
     m_splitter->addWidget(m_diffPane);
@@ -278,21 +218,15 @@ void Quillmere::buildWidgets(QBoxLayout* content)
         content->addWidget(m_pages, 0);
 
     // Keys typed with the viewer focused go to the diff list (to the pane
-    // while the list is hidden, see holdListFocus).
-    setFocusProxy(m_diffList);
+    // while the list is hidden).
+    setFocusProxy(m_diffPane);
 
     // The pane holds the focus while a file's rows load; the file, hunk and
     // copy keys work there too.
-    for (QObject* o : {static_cast<QObject*>(m_diffList), static_cast<QObject*>(m_diffList->viewport()),
-                       static_cast<QObject*>(m_fileTree)}) {
-        if (o)
-            o->installEventFilter(this);
-    }
+    for (QObject* o : {static_cast<QObject*>(m_diffPane->list()), static_cast<QObject*>(m_fileTree),
+                       static_cast<QObject*>(m_filterEdit), static_cast<QObject*>(m_diffPane)})
+        o->installEventFilter(this);
     m_fileTree->installListFilter(this);
-    for (QObject* o : {static_cast<QObject*>(m_filterEdit), static_cast<QObject*>(m_diffPane)}) {
-        if (o)
-            o->installEventFilter(this);
-    }
 }
 
 void Quillmere::connectWidgets()
@@ -312,13 +246,11 @@ void Quillmere::connectWidgets()
     });
     connect(m_fileTree, &FileTree::focusDiffRequested, this, [this] {
         focusDiff();
-        if (!m_diffList->currentIndex().isValid() && m_model->rowCount() > 0)
-            m_diffList->setCurrentIndex(m_model->index(0, 0));
+        DiffListView* list = m_diffPane->list();
+        if (!list->currentIndex().isValid() && list->model()->rowCount() > 0)
+            list->setCurrentIndex(list->model()->index(0, 0));
     });
     connect(m_fileTree, &FileTree::fileSelected, this, [this](int i) {
-        // The tree reports the selection that selectFile itself moves.
-        if (m_selectingFile)
-            return;
         // The user moves in the tree: the focus stays there.
         m_treeHoldsListFocus = false;
         selectFile(i);
@@ -331,25 +263,15 @@ void Quillmere::connectWidgets()
     });
     connect(m_fileTree, &FileTree::copyPathRequested, this, &Quillmere::copyPath);
     connect(m_fileTree, &FileTree::copySectionRequested, this, &Quillmere::copySection);
-    connect(m_hScrollBar, &QScrollBar::valueChanged, this, [this](int value) {
-        m_delegate->setHorizontalOffset(value);
-        m_diffList->viewport()->update();
-    });
-    connect(m_diffList, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid())
-            expandFoldRow(index.row());
-    });
-    connect(m_diffList, &QWidget::customContextMenuRequested, this, &Quillmere::showDiffMenu);
+    connect(m_diffPane, &DiffPane::message, this, &Quillmere::showMessage);
+    connect(m_diffPane, &DiffPane::wrapAvailability, m_statsBar, &StatsBar::setWrapAvailability);
+    connect(m_diffPane, &DiffPane::listHiding, this, &Quillmere::onListHiding);
+    connect(m_diffPane, &DiffPane::listShown, this, &Quillmere::onListShown);
     connect(m_fileCombo, qOverload<int>(&QComboBox::activated), this, [this](int i) {
         bool ok = false;
         const int file = m_fileCombo->itemData(i, Qt::UserRole).toInt(&ok);
         if (ok && file >= 0)
             selectFile(file);
-    });
-    connect(m_diffList->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateHorizontalScroll(); });
-    connect(m_diffList->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        if (!m_restoringAnchor)
-            m_anchorValid = false;
     });
     connect(&m_treeWidthTimer, &QTimer::timeout, this, &Quillmere::flushTreeWidth);
     connect(m_splitter, &QSplitter::splitterMoved, this, &Quillmere::onSplitterMoved);

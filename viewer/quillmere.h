@@ -1,39 +1,29 @@
 #pragma once
 // The viewer widget the plugin hands to the host: it scans the patch on a
 // worker, lists the files, builds the selected file's rows on another worker
-// and shows them. Split by concern over several source files: load flow,
-// commands, navigation, copying, menus, status and adaptive layout.
+// and shows them in its diff pane. Split by concern over several source
+// files: load flow, commands, navigation, copying, theme and adaptive layout.
 
 #include "contract/viewerbase.h"
-#include "diffview/diffrowmodel.h"
 #include "document/pathtree.h"
 #include "materialize/filerows.h"
 #include "settings/viewstate.h"
+#include "viewer/commandkeys.h"
 #include "scan/records.h"
 #include "theme/theme.h"
 
-#include <QHash>
 #include <QPointer>
-#include <QSet>
 #include <QTimer>
-
-#include <functional>
-
-#include <memory>
 
 class QBoxLayout;
 class QComboBox;
-class QFrame;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
-class QListView;
 class QPushButton;
-class QScrollBar;
 class QSpacerItem;
 class QSplitter;
 class QStackedWidget;
-class QWheelEvent;
 
 namespace patch {
 class FileSession;
@@ -41,8 +31,7 @@ class FileSession;
 
 namespace patch::ui {
 class CommitCard;
-class DiffListView;
-class DiffRowDelegate;
+class DiffPane;
 class FileComboModel;
 class FileFilterBox;
 class FileTree;
@@ -66,11 +55,11 @@ public:
     // Read access for tests and the host's checks.
     bool isDark() const { return m_dark; }
     double scaleFactor() const { return m_scale.factor; }
-    bool isSplit() const { return m_view.split(); }
+    bool isSplit() const { return m_mode == patch::ViewMode::Split; }
     bool isCompact() const { return m_compact; }
-    bool isWrapping() const { return m_view.wrap; }
+    bool isWrapping() const { return viewState().wrap; }
     // The layout, wrapping and trimming the model and the painter were given.
-    const patch::ViewState& viewState() const { return m_view; }
+    const patch::ViewState& viewState() const;
     int currentFile() const { return m_currentFile; }
     const patch::ScanOutcome* outcome() const;
     const QList<int>& recentFiles() const;
@@ -102,10 +91,6 @@ private:
     void refresh();
     void applyFilter(const QString& text);
     const patch::DiffFile* currentFileRecord() const;
-    // The rows the session holds for the selected file, or null.
-    std::shared_ptr<const patch::FileRows> currentRows() const;
-    // The model lists the selected file's rows.
-    bool modelShowsCurrentFile() const;
     void showMessage(const QString& text);
     int changedFileCount() const;
     std::pair<qint64, qint64> lineTotals() const;  // added and removed over all files
@@ -113,84 +98,73 @@ private:
     // Theme
     void applyTheme();
 
-    // Commands
+    // Commands: one table of actions (commands.cpp). A row names its
+    // command, the scopes it serves, whether it claims its key from the
+    // window shortcuts, its guard (null: always) and its action. The rows
+    // are walked in order; the first whose scope and key match and whose
+    // guard holds takes the key. A row that passes the key on hands it to
+    // the widget unchanged when its guard fails; other rows let the walk go
+    // on. So one key may serve commands of several scopes, and in one scope
+    // the earlier row wins.
+    struct CommandAction {
+        const patch::Command* command;
+        unsigned scopes;  // patch::CommandScope bits
+        patch::KeyClaim claim;
+        bool (*guard)(const Quillmere&);
+        void (*action)(Quillmere&);
+        bool passWhenGuardFails;
+    };
+    static const CommandAction kCommandActions[];
     void createShortcuts();
-    bool handleDiffKey(QKeyEvent* event);
-    bool handleNavigationKey(QKeyEvent* event);
-    void trackHover(QObject* watched, QEvent* event);
-    bool scrollHorizontally(QWheelEvent* event);
+    // The keys of row `row`, parsed once per reading of the settings.
+    const QList<QKeySequence>& commandKeys(int row) const;
+    // The scope a key sent to `watched` is pressed in; 0: none of the table's.
+    unsigned scopeOf(const QObject* watched) const;
+    // The row taking the key, or -1; `claiming`: the walk before the key is
+    // pressed, which asks about claims instead of running anything.
+    int commandFor(const QKeyEvent* key, unsigned scope, bool claiming) const;
     void focusFilter();
     void clearFilterOrFocusDiff();
     void focusDiff();
-    void holdListFocus(bool inTree);
-    void returnListFocus();
-    void expandCurrentFold();
-    void expandFoldRow(int row);
+    void onListHiding(bool fileWithoutRows);
+    void onListShown();
     void requestTextView();
 
     // Navigation
-    void stepRow(int dir);
-    void stepHunk(int dir);
     void stepFile(int dir);
-    void updateFileHeader();
     void rebuildFileCombo();
 
     // Copying
-    QByteArray selectedRowsText(bool withPrefixes) const;
-    QString formatRow(int index, bool withPrefix) const;
-    void copyCommand();
-    void copyWithPrefixes();
-    void copyHunk();
     void copyPath(int fileIndex);
     void copySection(int fileIndex);
-    QByteArray readSection(const patch::DiffFile& file, QString* error, bool* truncated) const;
     void setClipboardText(const QString& text);
-
-    // Menus
-    void showDiffMenu(const QPoint& pos);
-    void runFoldAction(const std::function<void()>& operation, const QString& notice);
 
     // Adaptive layout
     void adaptLayout();
     void setMode(patch::ViewMode mode, bool persist);
-    void updateWrapState();
     void onWrapToggled(bool on);
-    void updateHorizontalScroll();
     void onSplitterMoved();
     void flushTreeWidth();
     void applyTreeWidth();
-    bool wrapAllowedFor(bool wanted) const;
 
     patch::FileSession* m_session = nullptr;
     patch::PathTree m_pathTree;
     int m_currentFile = -1;
-    std::shared_ptr<const patch::FileRows> m_shownRows;  // what the model and the delegate show
-    QHash<int, QSet<std::uint64_t>> m_expandedByFile;
-    patch::ui::RowAnchor m_savedAnchor;
-    int m_savedAnchorTop = 0;
-    bool m_anchorValid = false;
-    bool m_restoringAnchor = false;
     bool m_dark = false;
-    patch::ViewState m_view;  // what the model and the painter show
+    patch::ViewMode m_mode = patch::ViewMode::Unified;  // the layout in force
     bool m_compact = false;
     patch::ui::UiScale m_scale;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_mainPage = nullptr;
     QWidget* m_readingPage = nullptr;
     QSplitter* m_splitter = nullptr;
-    QFrame* m_diffPane = nullptr;
+    patch::ui::DiffPane* m_diffPane = nullptr;
     patch::ui::StatsBar* m_statsBar = nullptr;
     patch::ui::FileTree* m_fileTree = nullptr;
     patch::ui::CommitCard* m_commitCard = nullptr;
-    patch::ui::DiffRowModel* m_model = nullptr;
-    patch::ui::DiffRowDelegate* m_delegate = nullptr;
-    patch::ui::DiffListView* m_diffList = nullptr;
-    QScrollBar* m_hScrollBar = nullptr;
-    QLabel* m_fileHeader = nullptr;
     QComboBox* m_fileCombo = nullptr;
     patch::ui::FileComboModel* m_fileComboModel = nullptr;
     QLabel* m_readingLabel = nullptr;
-    QLabel* m_statusLabel = nullptr;
     QPointer<QPushButton> m_textButton;
     QPointer<QBoxLayout> m_controls;           // the host's control bar
     QSpacerItem* m_controlsStretch = nullptr;  // the stretch added to it
@@ -200,9 +174,8 @@ private:
     QTimer m_filterTimer;
     QTimer m_treeWidthTimer;
     int m_pendingTreeWidth = -1;
-    int m_hoverRow = -1;
-    int m_wheelRemainder = 0;  // horizontal wheel delta not yet turned into steps
-    bool m_selectingFile = false;
     bool m_treeHoldsListFocus = false;  // the tree took the focus while the list was hidden
     double m_monoAdvanceOverride = 0;
+    mutable QList<QList<QKeySequence>> m_commandKeys;
+    mutable int m_commandKeysRevision = -1;
 };

@@ -5,12 +5,15 @@
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
+#include "diffview/diffrowmodel.h"
 #include "viewer/commandkeys.h"
 #include "viewer/filesession.h"
 #include "viewer/quillmere.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QSet>
@@ -21,6 +24,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
+
+#include <functional>
 
 using namespace patch;
 using namespace patch::ui;
@@ -64,8 +69,30 @@ QKeyEvent press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 
 }  // namespace
 
+
+// One command pressed where it applies: the widget holding the focus, the
+// state it starts from, and what the press must change (or leave alone).
+class TestCommands;
+
+enum class Focus { List, Tree, Filter };
+
+struct CommandCase {
+    const char* name;
+    Focus focus;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    // Runs with the viewer showing a.txt, the list focused and no current
+    // row; the effect sees the rows and the current row as they were just
+    // before the press (foldsAtStart, currentAtStart).
+    std::function<void(TestCommands&)> start;
+    std::function<void(TestCommands&)> effect;
+};
+
+const QList<CommandCase>& commandCases();
+
 class TestCommands : public QObject {
     Q_OBJECT
+public:
     GitRepo m_repo;
     QString m_patch;
     std::unique_ptr<ViewerHarness> m_h;
@@ -82,6 +109,44 @@ class TestCommands : public QObject {
         QTest::keyClick(w, k, m);
         ViewerHarness::settle(5);
         QVERIFY(m_h->waitForRows());
+    }
+
+    int foldsAtStart = 0;
+    int currentAtStart = -1;
+    DiffRowModel* model() const { return static_cast<DiffRowModel*>(m_list->model()); }
+    void setCurrent(int r) { m_list->setCurrentIndex(model()->index(r, 0)); }
+    int foldCount() const
+    {
+        int folds = 0;
+        for (int r = 0; r < model()->rowCount(); ++r)
+            folds += rowAt(r).kind == DisplayRowKind::Fold;
+        return folds;
+    }
+    int firstRowOf(DisplayRowKind kind) const
+    {
+        for (int r = 0; r < model()->rowCount(); ++r)
+            if (rowAt(r).kind == kind)
+                return r;
+        return -1;
+    }
+    QWidget* focusWidget(Focus focus) const
+    {
+        switch (focus) {
+        case Focus::List:
+            return m_list;
+        case Focus::Tree:
+            return v()->findChild<QTreeView*>();
+        case Focus::Filter:
+            return v()->findChild<QLineEdit*>();
+        }
+        return nullptr;
+    }
+    int switchesToText() const
+    {
+        int switches = 0;
+        for (const SentCommand& c : m_h->commands)
+            switches += c.type == SwitchViewer && c.data.toString() == QLatin1String("Text");
+        return switches;
     }
 
 private slots:
@@ -161,45 +226,27 @@ private slots:
         QCOMPARE(v()->currentFile(), 2);
     }
 
-    void rowSteps()
+    void commandTable_data()
     {
-        QCOMPARE(current(), -1);
-        key(m_list, Qt::Key_K);  // no current row: row 0
-        QCOMPARE(current(), 0);
-        key(m_list, Qt::Key_J);
-        QCOMPARE(current(), 1);
-        const int rows = m_list->model()->rowCount();
-        for (int i = 0; i < rows + 2; ++i)
-            QTest::keyClick(m_list, Qt::Key_J);
-        QCOMPARE(current(), rows - 1);  // stays on the last row
-        QTest::keyClick(m_list, Qt::Key_J, Qt::ShiftModifier);  // not NextRow
-        QCOMPARE(current(), rows - 1);
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < commandCases().size(); ++i)
+            QTest::newRow(commandCases().at(i).name) << i;
     }
 
-    void hunkSteps()
+    void commandTable()
     {
-        // a.txt has three hunks.
-        key(m_list, Qt::Key_N);
-        QCOMPARE(current(), 0);
-        QCOMPARE(rowAt(current()).kind, DisplayRowKind::HunkHeader);
-        QCOMPARE(rowAt(current()).hunkIndex, 0);
-        key(m_list, Qt::Key_N);
-        QCOMPARE(rowAt(current()).hunkIndex, 1);
-        key(m_list, Qt::Key_N);
-        QCOMPARE(rowAt(current()).hunkIndex, 2);
-        QVERIFY(m_h->messages().isEmpty());
-        key(m_list, Qt::Key_N);
-        QCOMPARE(rowAt(current()).hunkIndex, 2);
-        QCOMPARE(m_h->messages(), QStringList{"No more hunks in this file"});
-        m_list->setCurrentIndex(QModelIndex());
-        key(m_list, Qt::Key_P);  // no current row: the last hunk
-        QCOMPARE(rowAt(current()).hunkIndex, 2);
-        key(m_list, Qt::Key_P);
-        key(m_list, Qt::Key_P);
-        QCOMPARE(rowAt(current()).hunkIndex, 0);
+        QFETCH(int, row);
+        const CommandCase& c = commandCases().at(row);
+        if (c.start)
+            c.start(*this);
+        QWidget* target = focusWidget(c.focus);
+        QVERIFY(target);
+        target->setFocus();
         m_h->clearCommands();
-        key(m_list, Qt::Key_P);
-        QCOMPARE(m_h->messages(), QStringList{"No more hunks in this file"});
+        foldsAtStart = foldCount();
+        currentAtStart = current();
+        key(target, c.key, c.mods);
+        c.effect(*this);
     }
 
     void fileStepsAndHeader()
@@ -253,18 +300,6 @@ private slots:
         QVERIFY(m_h->messages().isEmpty());
     }
 
-    void escapeInFilter()
-    {
-        auto* edit = v()->findChild<QLineEdit*>();
-        edit->setFocus();
-        QTest::keyClicks(edit, "a.t");
-        QTest::keyClick(edit, Qt::Key_Escape);
-        QVERIFY(edit->text().isEmpty());
-        QVERIFY(edit->hasFocus());
-        QTest::keyClick(edit, Qt::Key_Escape);
-        QVERIFY(m_list->hasFocus());
-    }
-
     void foldRowsAndHover()
     {
         // With ten lines of context, trimming folds the long runs.
@@ -289,17 +324,6 @@ private slots:
         m_list->selectionModel()->clearSelection();
         QTest::keyClick(m_list, Qt::Key_Space);
         QVERIFY(m_list->selectionModel()->isSelected(model->index(fold, 0)));
-    }
-
-    void treeKeys()
-    {
-        auto* tree = v()->findChild<QTreeView*>();
-        QVERIFY(tree);
-        tree->setFocus();
-        key(tree, Qt::Key_BracketRight);
-        QCOMPARE(v()->currentFile(), 1);
-        key(tree, Qt::Key_P);  // hunk keys work from the tree too
-        QVERIFY(current() >= 0);
     }
 
     void keysClaimedFromWindowShortcuts()
@@ -379,15 +403,104 @@ private slots:
         QVERIFY(m_list->hasFocus());
     }
 
-    void textViewShortcut()
-    {
-        QTest::keyClick(m_list, Qt::Key_T, Qt::AltModifier);
-        int switches = 0;
-        for (const SentCommand& c : m_h->commands)
-            switches += c.type == SwitchViewer && c.data.toString() == QLatin1String("Text");
-        QCOMPARE(switches, 1);
-    }
 };
+
+const QList<CommandCase>& commandCases()
+{
+    using T = TestCommands;
+    const auto currentIs = [](int r) { return [r](T& t) { QCOMPARE(t.current(), r); }; };
+    const auto onHunkHeader = [](int hunk) {
+        return [hunk](T& t) {
+            QVERIFY(t.current() >= 0);
+            QCOMPARE(t.rowAt(t.current()).kind, DisplayRowKind::HunkHeader);
+            QCOMPARE(t.rowAt(t.current()).hunkIndex, hunk);
+        };
+    };
+    const auto lastRow = [](T& t) { t.setCurrent(t.model()->rowCount() - 1); };
+    const auto onHunk = [](int hunk) { return [hunk](T& t) { t.setCurrent(t.model()->headerRowOfHunk(hunk)); }; };
+    static const QList<CommandCase> cases = {
+        {"NextRow: no current row, the first", Focus::List, Qt::Key_J, {}, nullptr, currentIs(0)},
+        {"PrevRow: no current row, the first", Focus::List, Qt::Key_K, {}, nullptr, currentIs(0)},
+        {"NextRow: the next", Focus::List, Qt::Key_J, {}, [](T& t) { t.setCurrent(0); }, currentIs(1)},
+        {"NextRow: stays on the last row", Focus::List, Qt::Key_J, {}, lastRow,
+         [](T& t) { QCOMPARE(t.current(), t.model()->rowCount() - 1); }},
+        {"Shift+J is no command", Focus::List, Qt::Key_J, Qt::ShiftModifier, [](T& t) { t.setCurrent(1); },
+         currentIs(1)},
+        {"NextRow is no tree command", Focus::Tree, Qt::Key_J, {}, nullptr, currentIs(-1)},
+        {"NextHunk: the first hunk", Focus::List, Qt::Key_N, {}, nullptr,
+         [onHunkHeader](T& t) {
+             onHunkHeader(0)(t);
+             QVERIFY(t.m_h->messages().isEmpty());
+         }},
+        {"NextHunk: the next hunk", Focus::List, Qt::Key_N, {}, onHunk(1), onHunkHeader(2)},
+        {"NextHunk: past the last hunk", Focus::List, Qt::Key_N, {}, onHunk(2),
+         [onHunkHeader](T& t) {
+             onHunkHeader(2)(t);
+             QCOMPARE(t.m_h->messages(), QStringList{"No more hunks in this file"});
+         }},
+        {"PrevHunk: no current row, the last hunk", Focus::List, Qt::Key_P, {}, nullptr, onHunkHeader(2)},
+        {"PrevHunk: before the first hunk", Focus::List, Qt::Key_P, {}, onHunk(0),
+         [onHunkHeader](T& t) {
+             onHunkHeader(0)(t);
+             QCOMPARE(t.m_h->messages(), QStringList{"No more hunks in this file"});
+         }},
+        {"PrevHunk from the tree", Focus::Tree, Qt::Key_P, {}, nullptr, onHunkHeader(2)},
+        {"NextFile from the list", Focus::List, Qt::Key_BracketRight, {}, nullptr,
+         [](T& t) { QCOMPARE(t.v()->currentFile(), 1); }},
+        {"NextFile from the tree", Focus::Tree, Qt::Key_BracketRight, {}, nullptr,
+         [](T& t) { QCOMPARE(t.v()->currentFile(), 1); }},
+        {"PrevFile: before the first file", Focus::List, Qt::Key_BracketLeft, {}, nullptr,
+         [](T& t) {
+             QCOMPARE(t.v()->currentFile(), 0);
+             QCOMPARE(t.m_h->messages(), QStringList{"First file"});
+         }},
+        {"ExpandRow: Space opens a fold in place", Focus::List, Qt::Key_Space, {},
+         [](T& t) { t.setCurrent(t.firstRowOf(DisplayRowKind::Fold)); },
+         [](T& t) {
+             QCOMPARE(t.foldCount(), t.foldsAtStart - 1);
+             QCOMPARE(t.current(), t.currentAtStart);  // on the first opened line
+             QVERIFY(t.rowAt(t.current()).kind != DisplayRowKind::Fold);
+         }},
+        {"ExpandRow: Return opens a fold", Focus::List, Qt::Key_Return, {},
+         [](T& t) { t.setCurrent(t.firstRowOf(DisplayRowKind::Fold)); },
+         [](T& t) {
+             QCOMPARE(t.foldCount(), t.foldsAtStart - 1);
+             QVERIFY(t.rowAt(t.current()).kind != DisplayRowKind::Fold);
+         }},
+        {"ExpandRow: on a line the list gets Space", Focus::List, Qt::Key_Space, {},
+         [](T& t) {
+             QVERIFY(t.rowAt(2).kind != DisplayRowKind::Fold);
+             t.setCurrent(2);
+             t.m_list->selectionModel()->clearSelection();
+         },
+         // The list's own Space selects (and searches for a row starting with
+         // a blank); no fold opens.
+         [](T& t) {
+             QVERIFY(t.m_list->selectionModel()->hasSelection());
+             QCOMPARE(t.foldCount(), t.foldsAtStart);
+         }},
+        {"Copy: no selection, the path", Focus::List, Qt::Key_C, Qt::ControlModifier, nullptr,
+         [](T& t) {
+             QCOMPARE(t.m_h->messages(), QStringList{"Copied path"});
+             QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a.txt"));
+         }},
+        {"ClearFilter: Esc clears the filter", Focus::Filter, Qt::Key_Escape, {},
+         [](T& t) { QTest::keyClicks(t.v()->findChild<QLineEdit*>(), "a.t"); },
+         [](T& t) {
+             QVERIFY(t.v()->findChild<QLineEdit*>()->text().isEmpty());
+             QVERIFY(t.v()->findChild<QLineEdit*>()->hasFocus());
+         }},
+        {"ClearFilter: Esc in an empty filter goes to the diff", Focus::Filter, Qt::Key_Escape, {}, nullptr,
+         [](T& t) { QVERIFY(t.m_list->hasFocus()); }},
+        {"FocusFilter from the list", Focus::List, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier, nullptr,
+         [](T& t) { QVERIFY(t.v()->findChild<QLineEdit*>()->hasFocus()); }},
+        {"TextView from the list", Focus::List, Qt::Key_T, Qt::AltModifier, nullptr,
+         [](T& t) { QCOMPARE(t.switchesToText(), 1); }},
+        {"TextView from the tree", Focus::Tree, Qt::Key_T, Qt::AltModifier, nullptr,
+         [](T& t) { QCOMPARE(t.switchesToText(), 1); }},
+    };
+    return cases;
+}
 
 QTEST_MAIN(TestCommands)
 #include "test_commands.moc"

@@ -5,6 +5,7 @@
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
+#include "diffview/diffrowmodel.h"
 #include "filetree/filetree.h"
 #include "viewer/filesession.h"
 #include "viewer/quillmere.h"

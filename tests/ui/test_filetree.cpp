@@ -71,6 +71,7 @@ private slots:
     void arrowsSelect();
     void newSourceClearsCurrent();
     void filteredSelectionComesBack();
+    void selectingReportsNothingBack();
 
     void paintsSelectionAndTheme();
     void hoverFill();
@@ -484,6 +485,25 @@ void TestFileTree::filteredSelectionComesBack()
     QCOMPARE(selected.count(), 0);
     pane.widget.setFilter(QString());
     QCOMPARE(pane.view->currentIndex(), pane.fileIndex(0));
+    // The file was chosen by the caller: its row coming back is no news.
+    QCOMPARE(selected.count(), 0);
+    // The user's next move is.
+    QTest::keyClick(pane.view, Qt::Key_Down);
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(selected.at(0).at(0).toInt(), 1);
+}
+
+void TestFileTree::selectingReportsNothingBack()
+{
+    Pane pane;
+    QSignalSpy selected(&pane.widget, &FileTree::fileSelected);
+    for (const int file : {2, 0, 3, 3, 1}) {
+        pane.widget.selectFile(file);
+        QCOMPARE(pane.view->currentIndex(), pane.fileIndex(file));
+    }
+    QCOMPARE(selected.count(), 0);
+    // The user moves back onto a file the caller had selected before.
+    QTest::keyClick(pane.view, Qt::Key_Up);
     QCOMPARE(selected.count(), 1);
     QCOMPARE(selected.at(0).at(0).toInt(), 0);
 }

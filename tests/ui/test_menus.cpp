@@ -5,6 +5,7 @@
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
+#include "diffview/diffrowmodel.h"
 #include "settings/settings.h"
 #include "viewer/quillmere.h"
 

@@ -4,6 +4,7 @@
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
+#include "diffview/diffrowmodel.h"
 #include "platform/thread.h"
 #include "viewer/filesession.h"
 #include "viewer/quillmere.h"

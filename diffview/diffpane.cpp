@@ -1,0 +1,593 @@
+#include "diffview/diffpane.h"
+
+#include "diffview/difflistview.h"
+#include "diffview/diffrowdelegate.h"
+#include "diffview/rowcopy.h"
+#include "materialize/filerows.h"
+#include "scan/displaytext.h"
+#include "scan/labels.h"
+#include "scan/records.h"
+#include "theme/plaintext.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace patch::ui {
+
+QString DiffPane::wrapReason()
+{
+    return QStringLiteral("over %1 rows or %2 characters per line")
+        .arg(DiffRowDelegate::kWrapMaxRows)
+        .arg(DiffRowDelegate::kWrapMaxLineLength);
+}
+
+DiffPane::DiffPane(QWidget* parent) : QFrame(parent)
+{
+    // A plain box: its line takes the palette's WindowText (the theme's
+    // border), where a styled panel would take the style's own colour. The
+    // margin inside it shows the pane colour.
+    setFrameShape(QFrame::Box);
+    setFrameShadow(QFrame::Plain);
+    setAutoFillBackground(true);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+
+    m_header = new QLabel;
+    m_header->setTextFormat(Qt::PlainText);
+    m_header->setWordWrap(false);
+    m_header->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_layout->addWidget(m_header, 0);
+
+    m_model = new DiffRowModel(this);
+    m_delegate = new DiffRowDelegate(this);
+    m_delegate->setModel(m_model);
+    m_list = new DiffListView;
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_layout->addWidget(m_list, 1);
+
+    m_status = new QLabel;
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setWordWrap(true);
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    m_status->hide();
+    m_layout->addWidget(m_status, 0);
+
+    m_sideways = new QScrollBar(Qt::Horizontal);
+    m_sideways->setRange(0, 0);
+    m_sideways->hide();
+    m_layout->addWidget(m_sideways, 0);
+
+    setFocusProxy(m_list);
+    m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
+
+    connect(m_sideways, &QScrollBar::valueChanged, this, [this](int value) {
+        m_delegate->setHorizontalOffset(value);
+        m_list->viewport()->update();
+    });
+    connect(m_list, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            expandFoldRow(index.row());
+    });
+    connect(m_list, &QWidget::customContextMenuRequested, this, &DiffPane::showMenu);
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateSidewaysScroll(); });
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!m_restoringAnchor)
+            m_anchorValid = false;
+    });
+}
+
+DiffPane::~DiffPane()
+{
+    // Children being torn down still send events (focus out, hide); the
+    // filter would look at widgets that are already half destroyed.
+    m_list->viewport()->removeEventFilter(this);
+    m_list->removeEventFilter(this);
+    m_sideways->disconnect(this);
+    m_list->verticalScrollBar()->disconnect(this);
+    m_list->disconnect(this);
+    m_list->setModel(nullptr);
+    m_model->disconnect(this);
+    m_model->clear();
+    m_delegate->setModel(nullptr);
+}
+
+void DiffPane::addHeaderAlternative(QWidget* widget)
+{
+    m_layout->insertWidget(m_layout->indexOf(m_header) + 1, widget, 0);
+}
+
+void DiffPane::setHeaderLineShown(bool shown)
+{
+    m_header->setVisible(shown);
+}
+
+void DiffPane::setFile(int index, const DiffFile* record)
+{
+    m_file = index;
+    m_record = record;
+    m_anchorValid = false;
+    if (!record)
+        return;
+    const QString letter = statusLetter(record->status);
+    QString text;
+    QString tip;
+    if (!record->oldPath().isEmpty() && !record->newPath().isEmpty() && record->oldPath() != record->newPath()) {
+        text = QStringLiteral("%1  %2 → %3").arg(letter, markedText(record->oldPath()), markedText(record->newPath()));
+        tip = text;
+    } else {
+        tip = markedText(chosenPath(*record));
+        text = letter + QStringLiteral("  ") + tip;
+    }
+    m_header->setText(text);
+    // Paths come from the patch: the tip shows them exactly as written.
+    m_header->setToolTip(plainToolTip(tip));
+}
+
+void DiffPane::clearRows()
+{
+    m_model->clear();
+    m_rows.reset();
+}
+
+void DiffPane::showStatus(const QString& text)
+{
+    clearRows();
+    // Hiding the focused list would move the focus on to the next widget
+    // of the tab chain, and the next key would be typed there: the pane
+    // holds it meanwhile and hands it back when the rows are shown.
+    setListShown(false, false);
+    m_sideways->hide();
+    m_status->setText(text);
+    m_status->show();
+}
+
+void DiffPane::rememberFolds()
+{
+    if (m_file >= 0 && m_model->file())
+        m_foldsByFile.insert(m_file, m_model->expandedKeys());
+}
+
+void DiffPane::showRows(std::shared_ptr<const FileRows> rows, const ViewState& wanted)
+{
+    m_wanted = wanted;
+    const bool sameRows = m_model->file() && m_model->file() == rows.get();
+    // The anchor: the one kept by an earlier rebuild, or the top row.
+    bool haveAnchor = false;
+    RowAnchor anchor;
+    int anchorTop = 0;
+    if (m_anchorValid) {
+        anchor = m_savedAnchor;
+        anchorTop = m_savedAnchorTop;
+        haveAnchor = true;
+    } else if (sameRows && m_model->rowCount() > 0) {
+        const QModelIndex top = m_list->indexAt(QPoint(1, 1));
+        if (top.isValid()) {
+            anchor = m_model->anchorForRow(top.row());
+            anchorTop = m_list->visualRect(top).top();
+            haveAnchor = true;
+        }
+    }
+    // The current row, as a place in the file rather than a row number.
+    bool haveCurrent = false;
+    bool currentSelected = false;
+    RowAnchor currentAnchor;
+    if (sameRows) {
+        const QModelIndex cur = m_list->currentIndex();
+        if (cur.isValid()) {
+            haveCurrent = true;
+            currentAnchor = m_model->anchorForRow(cur.row());
+            currentSelected = m_list->selectionModel() && m_list->selectionModel()->isSelected(cur);
+        }
+    }
+    // Rebuild. The model points into the rows, and the painter paints the
+    // model's; the pane holds them while they are shown. Wrapping stays as
+    // it was until the new rows tell whether it is allowed.
+    m_view.mode = wanted.mode;
+    m_view.trimContext = wanted.trimContext;
+    m_delegate->setViewState(m_view);
+    std::shared_ptr<const FileRows> shown = rows && !rows->rows.isEmpty() ? rows : nullptr;
+    m_model->setContent(shown.get(), m_view, m_foldsByFile.value(m_file));
+    m_delegate->setViewState(m_view);
+    m_rows = std::move(shown);
+    const int count = m_model->rowCount();
+    // The current row again.
+    if (haveCurrent && count > 0) {
+        int r = m_model->rowForAnchor(currentAnchor);
+        if (r < 0)
+            r = 0;
+        const QModelIndex idx = m_model->index(qMin(r, count - 1), 0);
+        m_list->selectionModel()->setCurrentIndex(
+            idx, currentSelected ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
+    }
+    // Wrapping, and the status line when there is nothing to list.
+    updateWrapState();
+    if (count == 0 && m_record) {
+        m_status->setText(shownText(fileDetailText(*m_record, rows.get())));
+        m_status->show();
+    } else {
+        m_status->hide();
+    }
+    // Back to the anchor.
+    if (haveAnchor && count > 0) {
+        const int r = m_model->rowForAnchor(anchor);
+        if (r >= 0) {
+            m_restoringAnchor = true;
+            m_list->scrollTo(m_model->index(r, 0), QAbstractItemView::PositionAtTop);
+            if (anchorTop != 0) {
+                QScrollBar* bar = m_list->verticalScrollBar();
+                bar->setValue(bar->value() - anchorTop);
+            }
+            m_restoringAnchor = false;
+        }
+        m_savedAnchor = anchor;
+        m_savedAnchorTop = anchorTop;
+        m_anchorValid = true;
+    } else {
+        m_anchorValid = false;
+        if (count > 0 && !haveCurrent) {
+            // A newly shown file opens at its top.
+            m_restoringAnchor = true;
+            m_list->verticalScrollBar()->setValue(0);
+            m_restoringAnchor = false;
+        }
+    }
+    updateSidewaysScroll();
+}
+
+void DiffPane::rebuild()
+{
+    showRows(m_rows, m_wanted);
+}
+
+bool DiffPane::wrapAllowed() const
+{
+    const FileRows* shown = m_model->file();
+    return DiffRowDelegate::wrapAllowed(true, m_model->rowCount(), shown ? shown->longestLine : 0);
+}
+
+void DiffPane::updateWrapState()
+{
+    const bool allowed = wrapAllowed();
+    m_view.wrap = m_wanted.wrap && allowed;
+    emit wrapAvailability(allowed, allowed ? QString() : wrapReason());
+    // The painter learns the flag first: showing the list, or the change of
+    // its word wrap, lays the rows out with the heights it gives, and rows
+    // laid out before it changed keep heights of the other kind.
+    const bool heightsChanged = m_delegate->wrap() != m_view.wrap;
+    m_delegate->setViewState(m_view);
+    m_list->setWordWrap(m_view.wrap);
+    if (heightsChanged)
+        m_list->relayoutRows();
+    setListShown(m_model->rowCount() > 0, m_record != nullptr);
+}
+
+void DiffPane::setListShown(bool shown, bool fileWithoutRows)
+{
+    if (shown) {
+        m_list->setVisible(true);
+        if (focusProxy() != m_list)
+            setFocusProxy(m_list);
+        if (QApplication::focusWidget() == this)
+            m_list->setFocus(Qt::OtherFocusReason);
+        emit listShown();
+        return;
+    }
+    // A hidden list cannot take keys: the pane takes them in its place.
+    if (focusProxy())
+        setFocusProxy(nullptr);
+    if (m_list->hasFocus() || QApplication::focusWidget() == this) {
+        emit listHiding(fileWithoutRows);
+        if (m_list->hasFocus())
+            setFocus(Qt::OtherFocusReason);
+    }
+    m_list->setVisible(false);
+}
+
+void DiffPane::applyTheme(UiScale scale, bool dark)
+{
+    m_delegate->setScale(scale);
+    m_delegate->setDark(dark);
+    m_list->setFont(monoFont(scale));
+    setPaletteColors(m_list, {{QPalette::Base, ui::pane(dark)}, {QPalette::Text, ui::text(dark)},
+                      {QPalette::Highlight, ui::selection(dark)}, {QPalette::HighlightedText, ui::selectionText(dark)}});
+    setPaletteColors(this, {{QPalette::Window, ui::pane(dark)}, {QPalette::Base, ui::pane(dark)}, {QPalette::WindowText, ui::border(dark)}});
+    setLineWidth(std::max(1, scale.px(1)));
+    m_header->setFont(uiFont(scale));
+    setPaletteColors(m_header, {{QPalette::WindowText, ui::text(dark)}});
+    m_status->setFont(smallUiFont(scale));
+    setPaletteColors(m_status, {{QPalette::WindowText, ui::mutedText(dark)}});
+    const int m = scale.px(10);
+    m_layout->setContentsMargins(m, m, m, m);
+}
+
+void DiffPane::updateSidewaysScroll()
+{
+    int offset = 0;
+    if (m_view.wrap || !m_record || m_list->isHidden()) {
+        m_sideways->hide();
+    } else {
+        const int area = m_delegate->textAreaWidth(m_list->viewport()->width());
+        const int max = qMax(0, m_delegate->contentWidth() - area);
+        const QSignalBlocker block(m_sideways);
+        m_sideways->setRange(0, max);
+        m_sideways->setSingleStep(qMax(1, int(m_delegate->charWidth())));
+        m_sideways->setPageStep(qMax(1, area));
+        m_sideways->setVisible(max > 0);
+        if (m_sideways->value() > max)
+            m_sideways->setValue(max);
+        offset = m_sideways->value();
+    }
+    m_delegate->setHorizontalOffset(offset);
+    m_list->viewport()->update();
+}
+
+void DiffPane::stepRow(int dir)
+{
+    const int rows = m_model->rowCount();
+    if (rows <= 0)
+        return;
+    const QModelIndex cur = m_list->currentIndex();
+    const int c = cur.isValid() ? cur.row() : -1;
+    const int target = dir > 0 ? qMin(c + 1, rows - 1) : qMax(c - 1, 0);
+    const QModelIndex idx = m_model->index(target, 0);
+    m_list->setCurrentIndex(idx);
+    m_list->scrollTo(idx, QAbstractItemView::EnsureVisible);
+}
+
+void DiffPane::stepHunk(int dir)
+{
+    const FileRows* file = m_model->file();
+    if (!m_record || !file || file->hunks.isEmpty())
+        return;
+    const int hunks = int(file->hunks.size());
+    const QModelIndex cur = m_list->currentIndex();
+    const int h = cur.isValid() ? m_model->hunkAt(cur.row()) : -1;
+    const int target = h < 0 ? (dir <= 0 ? hunks - 1 : 0) : qBound(0, h + dir, hunks - 1);
+    const int row = m_model->headerRowOfHunk(target);
+    if (row < 0)
+        return;
+    if (h >= 0 && ((dir > 0 && h == hunks - 1) || (dir < 0 && h == 0)))
+        emit message(QStringLiteral("No more hunks in this file"));
+    const QModelIndex idx = m_model->index(row, 0);
+    m_list->setCurrentIndex(idx);
+    m_list->scrollTo(idx, QAbstractItemView::PositionAtTop);
+}
+
+bool DiffPane::canScrollSideways() const
+{
+    return !m_view.wrap && m_sideways->isVisible();
+}
+
+void DiffPane::scrollSideways(int dir)
+{
+    m_sideways->setValue(m_sideways->value() + dir * m_sideways->singleStep());
+}
+
+bool DiffPane::currentIsFold() const
+{
+    const QModelIndex cur = m_list->currentIndex();
+    return cur.isValid() && m_model->isFold(cur.row());
+}
+
+bool DiffPane::expandCurrentFold()
+{
+    if (!currentIsFold())
+        return false;
+    expandFoldRow(m_list->currentIndex().row());
+    return true;
+}
+
+void DiffPane::scrollToTop()
+{
+    m_list->scrollToTop();
+}
+
+void DiffPane::expandFoldRow(int row)
+{
+    if (!m_model->isFold(row))
+        return;
+    // The fold opens in place: the current row stays on the first opened
+    // line and the scroll position is kept.
+    QScrollBar* bar = m_list->verticalScrollBar();
+    const int scroll = bar->value();
+    const int hidden = m_model->rowAt(row)->hiddenStart;
+    const int hunk = m_model->hunkAt(row);
+    m_model->expandFoldAt(row);
+    rememberFolds();
+    if (m_model->rowCount() > 0) {
+        int target = hunk >= 0 ? m_model->rowForAnchor(m_model->anchorForLine(hunk, hidden)) : 0;
+        if (target < 0)
+            target = qMin(row, m_model->rowCount() - 1);
+        m_restoringAnchor = true;
+        m_list->selectionModel()->setCurrentIndex(m_model->index(target, 0), QItemSelectionModel::NoUpdate);
+        bar->setValue(scroll);
+        m_restoringAnchor = false;
+    }
+    updateWrapState();
+    updateSidewaysScroll();
+}
+
+bool DiffPane::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    // The menu key and Shift+F10 act on the current row and open at it.
+    if (type == QEvent::ContextMenu && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        const QModelIndex cur = m_list->currentIndex();
+        const QRect r = cur.isValid() ? m_list->visualRect(cur) : QRect();
+        showMenu(r.isValid() ? QPoint(r.left() + 1, r.center().y()) : QPoint(-1, -1));
+        return true;
+    }
+    if (watched == m_list->viewport() && (type == QEvent::MouseMove || type == QEvent::Leave)) {
+        trackHover(event);
+        return false;
+    }
+    if (type == QEvent::Wheel)
+        return scrollByWheel(static_cast<QWheelEvent*>(event));
+    return QFrame::eventFilter(watched, event);
+}
+
+void DiffPane::trackHover(QEvent* event)
+{
+    int r = -1;
+    if (event->type() == QEvent::MouseMove) {
+        const QModelIndex idx = m_list->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        r = idx.isValid() ? idx.row() : -1;
+    }
+    if (r != m_hoverRow) {
+        m_hoverRow = r;
+        m_delegate->setHoverRow(r);
+        m_list->viewport()->update();
+    }
+    m_list->viewport()->setCursor(m_model->isFold(r) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+bool DiffPane::scrollByWheel(QWheelEvent* event)
+{
+    const QPoint delta = event->angleDelta();
+    const bool horizontal = std::abs(delta.x()) > std::abs(delta.y()) || (event->modifiers() & Qt::ShiftModifier);
+    if (!horizontal || !m_sideways->isVisible())
+        return false;
+    // Shift turns the vertical wheel into a horizontal one (some platforms
+    // already move the delta to x).
+    const int d = delta.x() != 0 && std::abs(delta.x()) >= std::abs(delta.y()) ? delta.x() : delta.y();
+    // Fine wheels and touchpads send small deltas: one single step per 120.
+    m_wheelRemainder += d;
+    const int steps = m_wheelRemainder / 120;
+    m_wheelRemainder -= steps * 120;
+    if (steps != 0)
+        m_sideways->setValue(m_sideways->value() - steps * m_sideways->singleStep());
+    event->accept();
+    return true;
+}
+
+void DiffPane::setClipboardText(const QString& text, const QString& notice)
+{
+    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    emit message(notice);
+}
+
+namespace {
+QList<int> selectedRows(const DiffListView& list)
+{
+    QList<int> rows;
+    for (const QModelIndex& idx : list.selectionModel()->selectedIndexes())
+        rows.append(idx.row());
+    return rows;
+}
+}  // namespace
+
+void DiffPane::copySelectionOrPath()
+{
+    if (m_list->selectionModel() && m_list->selectionModel()->hasSelection()) {
+        const QString text = m_record ? copiedRows(*m_model, selectedRows(*m_list), m_view.split(), false) : QString();
+        setClipboardText(text, QStringLiteral("Copied selection"));
+        return;
+    }
+    const QString path = m_record ? chosenPath(*m_record) : QString();
+    if (!path.isEmpty())
+        setClipboardText(path, QStringLiteral("Copied path"));
+}
+
+void DiffPane::copyWithPrefixes()
+{
+    if (!m_record || !m_list->selectionModel())
+        return;
+    const QString text = copiedRows(*m_model, selectedRows(*m_list), m_view.split(), true);
+    if (!text.isEmpty())
+        setClipboardText(text, QStringLiteral("Copied with diff prefixes"));
+}
+
+void DiffPane::copyHunk()
+{
+    if (!m_record)
+        return;
+    const QModelIndex cur = m_list->currentIndex();
+    const int hunk = cur.isValid() ? m_model->hunkAt(cur.row()) : -1;
+    if (!m_model->hunk(hunk))
+        return;
+    setClipboardText(copiedHunk(*m_model, hunk), QStringLiteral("Copied hunk"));
+}
+
+template <typename Operation>
+void DiffPane::runFoldAction(Operation operation, const QString& notice)
+{
+    const QList<DisplayRow> rowsBefore = m_model->displayRows();
+    operation();
+    rememberFolds();
+    rebuild();
+    // Judged by the rows shown, not by their count nor by the set of
+    // opened runs.
+    if (m_model->showsSameRows(rowsBefore) && !notice.isEmpty())
+        emit message(notice);
+}
+
+void DiffPane::showMenu(const QPoint& pos)
+{
+    const bool hasSelection = m_list->selectionModel() && m_list->selectionModel()->hasSelection();
+    QModelIndex idx = m_list->indexAt(pos);
+    if (!idx.isValid())
+        idx = m_list->currentIndex();
+    const int row = idx.isValid() ? idx.row() : -1;
+    const int hunk = m_model->hunkAt(row);
+    const int fileAtOpen = m_file;
+    const FileRows* rowsAtOpen = m_model->file();
+
+    QMenu menu(this);
+    menu.setToolTipsVisible(true);
+    QAction* copySel = menu.addAction(hasSelection ? QStringLiteral("Copy selection") : QStringLiteral("Copy file path"));
+    QAction* copyPrefixed = menu.addAction(QStringLiteral("Copy with diff prefixes"));
+    copyPrefixed->setEnabled(hasSelection);
+    QAction* copyHunkAction = menu.addAction(QStringLiteral("Copy hunk"));
+    menu.addSeparator();
+    QAction* expandAll = menu.addAction(QStringLiteral("Expand all context"));
+    if (!m_model->hasFolds())
+        expandAll->setToolTip(QStringLiteral("No folded context in this file"));
+    QAction* collapse = menu.addAction(QStringLiteral("Collapse context"));
+    collapse->setEnabled(m_model->rowCount() > 0);
+    if (m_model->rowCount() == 0)
+        collapse->setToolTip(QStringLiteral("No diff rows in this file"));
+    QAction* collapseHunk = hunk >= 0 ? menu.addAction(QStringLiteral("Collapse this hunk")) : nullptr;
+
+    const QPointer<DiffPane> self(this);
+    QAction* chosen = menu.exec(m_list->viewport()->mapToGlobal(pos));
+    // The menu ran its own event loop: the pane, the file and the rows it
+    // was opened for may be gone.
+    if (!self || !chosen || m_file != fileAtOpen || m_model->file() != rowsAtOpen)
+        return;
+    if (chosen == copySel) {
+        copySelectionOrPath();
+    } else if (chosen == copyPrefixed) {
+        copyWithPrefixes();
+    } else if (chosen == copyHunkAction) {
+        copyHunk();
+    } else if (chosen == expandAll) {
+        runFoldAction([this] { m_model->expandAllContext(); }, QStringLiteral("No folded context in this file"));
+    } else if (chosen == collapse) {
+        if (m_wanted.trimContext)
+            runFoldAction([this] { m_model->collapseAllContext(); }, QStringLiteral("No context to collapse"));
+        else
+            emit message(QStringLiteral("Enable Trim context to fold long context"));
+    } else if (collapseHunk && chosen == collapseHunk) {
+        runFoldAction([this, hunk] { m_model->collapseHunkContext(hunk); },
+                      QStringLiteral("No context to collapse in this hunk"));
+    }
+}
+
+}  // namespace patch::ui

@@ -1,0 +1,145 @@
+#pragma once
+// The diff pane: the selected file's header line, its rows in a list (the
+// model, the painter, the pane's own sideways scroll bar) or a status line
+// when there are none. It keeps the user's place across rebuilds, the folds
+// opened in each file, the hover row, and builds the copies of a selection
+// and a hunk.
+//
+// Contract:
+// - The viewer names the file (`setFile`), then hands over its rows with
+//   the wanted `ViewState` (`showRows`): the mode and the trimming are taken
+//   as given, wrapping only where the file allows it (`viewState` tells
+//   what is in effect). Between the two the pane may show a status line
+//   (`showStatus`) or nothing (`clearRows`).
+// - The record and the rows are held by the caller's session; the record
+//   must outlive the pane's use of it, the rows are shared while shown.
+// - The pane reads no settings and touches no widget outside itself; what
+//   the user should read comes out as `message`, what the stats bar shows
+//   about wrapping as `wrapAvailability`.
+// - Focus: while the list is shown the pane hands its focus to the list;
+//   while it is hidden the pane keeps the focus itself (keys typed then
+//   still reach the viewer's commands). `listHiding` lets the viewer move a
+//   focus that should go elsewhere first; `listShown` follows showing it.
+
+#include "diffview/diffrowmodel.h"
+#include "settings/viewstate.h"
+#include "theme/theme.h"
+
+#include <QFrame>
+#include <QHash>
+#include <QSet>
+
+#include <cstdint>
+#include <memory>
+
+class QLabel;
+class QScrollBar;
+class QVBoxLayout;
+
+namespace patch {
+struct DiffFile;
+struct FileRows;
+}  // namespace patch
+
+namespace patch::ui {
+
+class DiffListView;
+class DiffRowDelegate;
+
+class DiffPane : public QFrame {
+    Q_OBJECT
+public:
+    explicit DiffPane(QWidget* parent = nullptr);
+    ~DiffPane() override;
+
+    // Why a file may not wrap, as the stats bar's tool-tip says it.
+    static QString wrapReason();
+
+    DiffListView* list() const { return m_list; }
+    const DiffRowModel* model() const { return m_model; }
+    // The widget shown in place of the header line in the compact layout,
+    // placed below it (the pane does not own what it lists).
+    void addHeaderAlternative(QWidget* widget);
+    void setHeaderLineShown(bool shown);
+
+    // The file from now on: its header line, and no saved place.
+    void setFile(int index, const DiffFile* record);
+    // No rows for the file: the model is empty.
+    void clearRows();
+    // No rows yet: the list hides and the status line says `text`.
+    void showStatus(const QString& text);
+    // The file's rows (null or empty: the status line tells why), shown
+    // with `wanted`; the user's place, the current row and the opened folds
+    // are kept.
+    void showRows(std::shared_ptr<const FileRows> rows, const ViewState& wanted);
+    // The layout, wrapping and trimming the model and the painter were given.
+    const ViewState& viewState() const { return m_view; }
+    // The file shown may wrap (wanted or not).
+    bool wrapAllowed() const;
+
+    void applyTheme(UiScale scale, bool dark);
+    // The sideways scroll bar follows the rows' width and the viewport's.
+    void updateSidewaysScroll();
+
+    // Steps; each works on the current row.
+    void stepRow(int dir);
+    void stepHunk(int dir);
+    // Sideways by one step; false when there is no sideways scrolling.
+    bool canScrollSideways() const;
+    void scrollSideways(int dir);
+    bool currentIsFold() const;
+    // Opens the current row when it is a fold; false when it is none.
+    bool expandCurrentFold();
+    void scrollToTop();
+
+    // The selection's rows, else the file's path.
+    void copySelectionOrPath();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    void message(const QString& text);
+    void wrapAvailability(bool allowed, const QString& reason);
+    // `fileWithoutRows`: the file shown has none (not still loading).
+    void listHiding(bool fileWithoutRows);
+    void listShown();
+
+private:
+    void rebuild();
+    void rememberFolds();
+    void updateWrapState();
+    void setListShown(bool shown, bool fileWithoutRows);
+    void expandFoldRow(int row);
+    void trackHover(QEvent* event);
+    bool scrollByWheel(QWheelEvent* event);
+    void setClipboardText(const QString& text, const QString& notice);
+    void copyWithPrefixes();
+    void copyHunk();
+    void showMenu(const QPoint& pos);
+    template <typename Operation>
+    void runFoldAction(Operation operation, const QString& notice);
+
+    DiffRowModel* m_model = nullptr;
+    DiffRowDelegate* m_delegate = nullptr;
+    DiffListView* m_list = nullptr;
+    QScrollBar* m_sideways = nullptr;
+    QLabel* m_header = nullptr;
+    QLabel* m_status = nullptr;
+    QVBoxLayout* m_layout = nullptr;
+
+    int m_file = -1;
+    const DiffFile* m_record = nullptr;
+    std::shared_ptr<const FileRows> m_rows;  // what the model and the painter show
+    ViewState m_wanted;                      // as last given
+    ViewState m_view;                        // in effect
+    QHash<int, QSet<std::uint64_t>> m_foldsByFile;
+    RowAnchor m_savedAnchor;
+    int m_savedAnchorTop = 0;
+    bool m_anchorValid = false;
+    bool m_restoringAnchor = false;
+    int m_hoverRow = -1;
+    int m_wheelRemainder = 0;  // sideways wheel delta not yet turned into steps
+};
+
+}  // namespace patch::ui
