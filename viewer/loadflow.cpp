@@ -262,7 +262,7 @@ void Quillmere::refresh()
     const DiffFile* file = currentFileRecord();
     const std::shared_ptr<const FileRows> built = currentRows();
     const bool modelShowsFile = modelShowsCurrentFile();
-    // 1. The anchor: the one kept by an earlier refresh, or the top row.
+    // The anchor: the one kept by an earlier refresh, or the top row.
     bool haveAnchor = false;
     RowAnchor anchor;
     int anchorTop = 0;
@@ -278,10 +278,10 @@ void Quillmere::refresh()
             haveAnchor = true;
         }
     }
-    // 2. Keep the folds the user opened in this file.
+    // Keep the folds the user opened in this file.
     if (modelShowsFile)
         m_expandedByFile.insert(m_currentFile, m_model->expandedKeys());
-    // 3. The current row, as a place in the file rather than a row number.
+    // The current row, as a place in the file rather than a row number.
     bool haveCurrent = false;
     bool currentSelected = false;
     RowAnchor currentAnchor;
@@ -293,7 +293,7 @@ void Quillmere::refresh()
             currentSelected = m_diffList->selectionModel() && m_diffList->selectionModel()->isSelected(cur);
         }
     }
-    // 4-5. Rebuild.
+    // The model and the painter take the rows and the view state anew.
     m_view.trimContext = Settings::instance().trimContext();
     // The model points into the rows, and the painter paints the model's;
     // the viewer holds them while they are shown.
@@ -302,7 +302,7 @@ void Quillmere::refresh()
     m_delegate->setViewState(m_view);
     m_shownRows = std::move(shown);
     const int rows = m_model->rowCount();
-    // 6. The current row again.
+    // The current row again, at its place in the new rows.
     if (haveCurrent && rows > 0) {
         int r = m_model->rowForAnchor(currentAnchor);
         if (r < 0)
@@ -311,7 +311,7 @@ void Quillmere::refresh()
         m_diffList->selectionModel()->setCurrentIndex(
             idx, currentSelected ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
     }
-    // 7. Wrapping, and the status line when there is nothing to list.
+    // Wrapping, and the status line when there is nothing to list.
     updateWrapState();
     if (rows == 0 && file) {
         m_statusLabel->setText(shownText(fileDetailText(*file, built.get())));
@@ -319,7 +319,7 @@ void Quillmere::refresh()
     } else {
         m_statusLabel->hide();
     }
-    // 8. Back to the anchor.
+    // Back to the anchor.
     if (haveAnchor && rows > 0) {
         const int r = m_model->rowForAnchor(anchor);
         if (r >= 0) {
@@ -344,6 +344,6 @@ void Quillmere::refresh()
             m_restoringAnchor = false;
         }
     }
-    // 9.
+    // The sideways scroll bar for the rows now shown.
     updateHorizontalScroll();
 }
