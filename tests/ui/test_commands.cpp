@@ -1,7 +1,7 @@
 // Keyboard commands and navigation on a real patch: rows, hunks, files, the
 // filter box keys, folds, hover and the texts that name the file.
 
-#include "gitrepo.h"
+#include "fixtures.h"
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
@@ -24,6 +24,7 @@
 
 using namespace patch;
 using namespace patch::ui;
+using patch::test::GitRepo;
 
 namespace {
 
@@ -42,19 +43,19 @@ QString makePatch(GitRepo& repo)
     repo.write("a.txt", numbered(60));
     repo.write("old.txt", numbered(8, "moved"));
     repo.write("gone.txt", "bye\n");
-    repo.commit("Initial");
+    repo.commitAll("Initial");
     QByteArray a = numbered(60);
     a.replace("line 5\n", "line five\n");
     a.replace("line 30\n", "line thirty\n");
     a.replace("line 55\n", "line fifty-five\n");
     repo.write("a.txt", a);
-    repo.remove("old.txt");
+    QFile::remove(repo.file("old.txt"));
     QByteArray m = numbered(8, "moved");
     m.replace("moved 8\n", "moved eight\n");
     repo.write("b/moved.txt", m);
-    repo.remove("gone.txt");
-    repo.commit("Edit, move and delete");
-    return repo.saveOutside("edit.patch", repo.git({"format-patch", "-M", "-U10", "--stdout", "HEAD~1"}));
+    QFile::remove(repo.file("gone.txt"));
+    repo.commitAll("Edit, move and delete");
+    return repo.writeScratch("edit.patch", repo.git({"format-patch", "-M", "-U10", "--stdout", "HEAD~1"}));
 }
 
 QKeyEvent press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -87,7 +88,7 @@ class TestCommands : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_repo.ok());
+        QVERIFY(m_repo.isValid());
         m_patch = makePatch(m_repo);
     }
 

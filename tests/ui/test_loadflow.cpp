@@ -2,7 +2,7 @@
 // files, the rows kept in memory, stale results, and destruction while a
 // worker runs.
 
-#include "gitrepo.h"
+#include "fixtures.h"
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
@@ -17,6 +17,7 @@
 #include <QTest>
 
 using namespace patch;
+using patch::test::GitRepo;
 
 namespace {
 
@@ -39,20 +40,20 @@ QByteArray lines(int n, const QByteArray& prefix)
 QString makeSeries(GitRepo& repo)
 {
     repo.write("README", "hello\n");
-    repo.commit("Initial");
+    repo.commitAll("Initial");
     repo.write("src/a.c", lines(40, "a line "));
     repo.write("src/b.c", lines(40, "b line "));
-    repo.commit("Add a and b");
+    repo.commitAll("Add a and b");
     QByteArray a = lines(40, "a line ");
     a.replace("a line 20\n", "a line twenty\n");
     repo.write("src/a.c", a);
     repo.write("docs/c.txt", lines(10, "c "));
-    repo.commit("Change a, add c");
+    repo.commitAll("Change a, add c");
     repo.write("src/b.c", lines(41, "b line "));
     repo.write("d.txt", "d\n");
-    repo.commit("Grow b, add d");
+    repo.commitAll("Grow b, add d");
     const QByteArray series = repo.git({"format-patch", "--stdout", "HEAD~3"});
-    return repo.saveOutside("series.patch", series);
+    return repo.writeScratch("series.patch", series);
 }
 
 }  // namespace
@@ -63,7 +64,7 @@ private slots:
     void firstRealFileAndRows()
     {
         GitRepo repo;
-        QVERIFY(repo.ok());
+        QVERIFY(repo.isValid());
         ViewerHarness h(makeSeries(repo));
         QVERIFY(h.load());
         QCOMPARE(h.loadState(), int(Loaded));
@@ -217,12 +218,12 @@ private slots:
         GitRepo repo;
         // A big file so the worker is still busy when the viewer goes.
         repo.write("big.txt", lines(200000, "line "));
-        repo.commit("big");
+        repo.commitAll("big");
         QByteArray big = lines(200000, "line ");
         big.replace("line 7\n", "line seven\n");
         repo.write("big.txt", big);
-        repo.commit("change");
-        const QString path = repo.saveOutside("big.patch", repo.git({"format-patch", "--stdout", "HEAD~1"}));
+        repo.commitAll("change");
+        const QString path = repo.writeScratch("big.patch", repo.git({"format-patch", "--stdout", "HEAD~1"}));
         const int before = threadCount();
         ViewerHarness h(path);
         QVERIFY(h.load());
@@ -237,8 +238,8 @@ private slots:
     {
         GitRepo repo;
         repo.write("big.txt", lines(300000, "line "));
-        repo.commit("big");
-        const QString path = repo.saveOutside("big.patch", repo.git({"format-patch", "--stdout", "--root", "HEAD"}));
+        repo.commitAll("big");
+        const QString path = repo.writeScratch("big.patch", repo.git({"format-patch", "--stdout", "--root", "HEAD"}));
         const int before = threadCount();
         for (int i = 0; i < 5; ++i) {
             ViewerHarness h(path);
