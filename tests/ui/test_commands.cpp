@@ -25,32 +25,25 @@
 using namespace patch;
 using namespace patch::ui;
 using patch::test::GitRepo;
+using patch::test::numberedLines;
 
 namespace {
-
-QByteArray numbered(int n, const char* word = "line")
-{
-    QByteArray out;
-    for (int i = 1; i <= n; ++i)
-        out += QByteArray(word) + ' ' + QByteArray::number(i) + '\n';
-    return out;
-}
 
 // Three files: a.txt with three hunks, b/moved.txt renamed from old.txt with
 // a change, gone.txt deleted.
 QString makePatch(GitRepo& repo)
 {
-    repo.write("a.txt", numbered(60));
-    repo.write("old.txt", numbered(8, "moved"));
+    repo.write("a.txt", numberedLines(60, "line"));
+    repo.write("old.txt", numberedLines(8, "moved"));
     repo.write("gone.txt", "bye\n");
     repo.commitAll("Initial");
-    QByteArray a = numbered(60);
+    QByteArray a = numberedLines(60, "line");
     a.replace("line 5\n", "line five\n");
     a.replace("line 30\n", "line thirty\n");
     a.replace("line 55\n", "line fifty-five\n");
     repo.write("a.txt", a);
     QFile::remove(repo.file("old.txt"));
-    QByteArray m = numbered(8, "moved");
+    QByteArray m = numberedLines(8, "moved");
     m.replace("moved 8\n", "moved eight\n");
     repo.write("b/moved.txt", m);
     QFile::remove(repo.file("gone.txt"));

@@ -23,16 +23,9 @@
 
 using namespace patch;
 using patch::test::GitRepo;
+using patch::test::numberedLines;
 
 namespace {
-
-QByteArray numbered(int n)
-{
-    QByteArray out;
-    for (int i = 0; i < n; ++i)
-        out += "line " + QByteArray::number(i) + '\n';
-    return out;
-}
 
 }  // namespace
 
@@ -46,10 +39,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_repo.isValid());
-        m_repo.write("big.txt", numbered(150000));
+        m_repo.write("big.txt", numberedLines(150000, "line"));
         m_repo.write("small.txt", "a\n");
         m_repo.commitAll("one");
-        QByteArray big = numbered(150000);
+        QByteArray big = numberedLines(150000, "line");
         big.replace("line 5\n", "line five\n");
         m_repo.write("big.txt", big);
         m_repo.write("small.txt", "b\n");

@@ -109,9 +109,7 @@ private slots:
         if (series.isEmpty()) {
             static GitRepo repo;
             QVERIFY(repo.isValid());
-            QByteArray lines;
-            for (int i = 1; i <= 80; ++i)
-                lines += QByteArray::number(i) + '\n';
+            const QByteArray lines = patch::test::numberedLines(80, "line");
             for (int f = 1; f <= 23; ++f)
                 repo.write(QStringLiteral("src/file%1.txt").arg(f), lines);
             repo.commitAll(QStringLiteral("Initial"));

@@ -15,9 +15,7 @@ namespace {
 
 QString makeSeries(GitRepo& repo)
 {
-    QByteArray base;
-    for (int i = 1; i <= 30; ++i)
-        base += "line " + QByteArray::number(i) + "\n";
+    const QByteArray base = patch::test::numberedLines(30, "line");
     repo.write("src/main.c", base);
     repo.write("README", "readme\n");
     repo.commitAll("Initial");

@@ -18,6 +18,7 @@
 
 using namespace patch;
 using patch::test::GitRepo;
+using patch::test::numberedLines;
 
 namespace {
 
@@ -28,28 +29,20 @@ bool hasRows(const Quillmere* v, int i)
     return rows && !rows->rows.isEmpty();
 }
 
-QByteArray lines(int n, const QByteArray& prefix)
-{
-    QByteArray out;
-    for (int i = 1; i <= n; ++i)
-        out += prefix + QByteArray::number(i) + '\n';
-    return out;
-}
-
 // A mailed series of three commits touching five files.
 QString makeSeries(GitRepo& repo)
 {
     repo.write("README", "hello\n");
     repo.commitAll("Initial");
-    repo.write("src/a.c", lines(40, "a line "));
-    repo.write("src/b.c", lines(40, "b line "));
+    repo.write("src/a.c", numberedLines(40, "a line"));
+    repo.write("src/b.c", numberedLines(40, "b line"));
     repo.commitAll("Add a and b");
-    QByteArray a = lines(40, "a line ");
+    QByteArray a = numberedLines(40, "a line");
     a.replace("a line 20\n", "a line twenty\n");
     repo.write("src/a.c", a);
-    repo.write("docs/c.txt", lines(10, "c "));
+    repo.write("docs/c.txt", numberedLines(10, "c"));
     repo.commitAll("Change a, add c");
-    repo.write("src/b.c", lines(41, "b line "));
+    repo.write("src/b.c", numberedLines(41, "b line"));
     repo.write("d.txt", "d\n");
     repo.commitAll("Grow b, add d");
     const QByteArray series = repo.git({"format-patch", "--stdout", "HEAD~3"});
@@ -217,9 +210,9 @@ private slots:
     {
         GitRepo repo;
         // A big file so the worker is still busy when the viewer goes.
-        repo.write("big.txt", lines(200000, "line "));
+        repo.write("big.txt", numberedLines(200000, "line"));
         repo.commitAll("big");
-        QByteArray big = lines(200000, "line ");
+        QByteArray big = numberedLines(200000, "line");
         big.replace("line 7\n", "line seven\n");
         repo.write("big.txt", big);
         repo.commitAll("change");
@@ -237,7 +230,7 @@ private slots:
     void destroyedWhileScanning()
     {
         GitRepo repo;
-        repo.write("big.txt", lines(300000, "line "));
+        repo.write("big.txt", numberedLines(300000, "line"));
         repo.commitAll("big");
         const QString path = repo.writeScratch("big.patch", repo.git({"format-patch", "--stdout", "--root", "HEAD"}));
         const int before = threadCount();

@@ -73,9 +73,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_repo.isValid());
-        QByteArray text;
-        for (int i = 1; i <= 40; ++i)
-            text += "line " + QByteArray::number(i) + '\n';
+        const QByteArray text = test::numberedLines(40, "line");
         m_repo.write("long.txt", text);
         m_repo.write("short.txt", "a\nb\n");
         m_repo.commitAll("Initial");

@@ -105,9 +105,7 @@ private slots:
     void rapidSwitchingEndsOnLastFile()
     {
         GitRepo repo;
-        QByteArray big;
-        for (int i = 0; i < 20000; ++i)
-            big += "row " + QByteArray::number(i) + '\n';
+        const QByteArray big = test::numberedLines(20000, "row");
         repo.write("one.txt", big);
         repo.write("two.txt", big);
         repo.commitAll("one");
