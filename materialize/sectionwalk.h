@@ -1,12 +1,7 @@
 #pragma once
-// The walk that builds a section's rows, private to materialize/: one class
-// whose parts live in two files by what they do.
-//   materializer.cpp     the lines taken and tested for UTF-8, the walk
-//                        between hunks and in them, the rows, the pairs for
-//                        the inline diff and the verdict checks
-//   sectionencoding.cpp  the end of a walk that assumes UTF-8, and
-//                        materializeFile, which walks again in a detected
-//                        encoding when a section is not UTF-8
+// The walk that builds a section's rows, private to materialize/; its
+// members are in sectionwalk.cpp. materializeFile (materializer.cpp) runs
+// it, and runs it again in a detected encoding when a section is not UTF-8.
 
 #include "materialize/filerows.h"
 #include "materialize/inlinediff.h"

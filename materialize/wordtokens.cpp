@@ -75,12 +75,10 @@ CharClass classAt(const QChar* s, int size, int i, int& width)
     return classifyWide(u);
 }
 
-constexpr std::uint32_t kFnvBasis = 2166136261u;
-constexpr std::uint32_t kFnvPrime = 16777619u;
-
+// One step of tokenHash.
 inline std::uint32_t hashStep(std::uint32_t h, char16_t unit)
 {
-    return (h ^ unit) * kFnvPrime;
+    return (h ^ unit) * kFnv32Prime;
 }
 
 bool sameUnits(const char16_t* p, const char16_t* q, int length)
@@ -134,7 +132,7 @@ int cutUnits(const QChar* s, int size, int from, Token* out, const Token* last)
             return -1;
         const char16_t first = u[i];
         const CharClass kind = kUnitClass[first];
-        std::uint32_t h = hashStep(kFnvBasis, first);
+        std::uint32_t h = hashStep(kFnv32Basis, first);
         int end = i + 1;
         if (kind == CharClass::Word || kind == CharClass::Space) {
             // The run goes on while the units are ASCII of its class; a unit

@@ -4,6 +4,8 @@
 // and numbering the tokens of two texts so that equal tokens compare as
 // equal integers.
 
+#include "scan/fnv.h"
+
 #include <QStringView>
 
 #include <cstdint>
@@ -12,7 +14,7 @@
 namespace patch {
 
 // A token as a range of the text it was cut from, in UTF-16 units, with
-// the FNV-1a hash of its units taken while it was cut.
+// the hash of its units (tokenHash) taken while it was cut.
 struct Token {
     int start = 0;
     int length = 0;
@@ -35,12 +37,12 @@ int tokenizeAgainst(QStringView b, QStringView a, const Token* ta, int na, int m
 qsizetype commonOpening(QStringView a, QStringView b);
 qsizetype commonEnding(QStringView a, QStringView b);
 
-// The hash a Token carries: FNV-1a over the units.
+// The hash a Token carries: FNV-1a, 32 bits, over the units.
 inline std::uint32_t tokenHash(QStringView units)
 {
-    std::uint32_t h = 2166136261u;
+    std::uint32_t h = kFnv32Basis;
     for (const QChar c : units)
-        h = (h ^ c.unicode()) * 16777619u;
+        h = (h ^ c.unicode()) * kFnv32Prime;
     return h;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// FNV-1a, 64 bits: the hash of line texts in the digests and the fold test,
-// and of words in the inline diff's table.
+// FNV-1a. The 64-bit form hashes line texts in the hunk digests and the
+// fold test; the 32-bit form hashes the UTF-16 units of a word in the
+// inline diff's table (materialize/wordtokens.h), one unit a step.
 
 #include <cstdint>
 
@@ -8,5 +9,8 @@ namespace patch {
 
 inline constexpr std::uint64_t kFnvBasis = 0xcbf29ce484222325ULL;  // the hash of no bytes
 inline constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
+
+inline constexpr std::uint32_t kFnv32Basis = 2166136261u;  // the hash of no units
+inline constexpr std::uint32_t kFnv32Prime = 16777619u;
 
 }  // namespace patch

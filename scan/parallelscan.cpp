@@ -17,7 +17,7 @@
 #include "scan/nonpatch.h"
 #include "scan/pathstrip.h"
 #include "scan/piececut.h"
-#include "scan/scanner.h"
+#include "scan/scanpiece.h"
 
 #include <QThread>
 

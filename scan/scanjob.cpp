@@ -1,10 +1,16 @@
 #include "scan/scanjob.h"
 
 #include "platform/patchfile.h"
+#include "scan/parallelscan.h"
 
 #include <QFile>
 
 namespace patch {
+
+std::shared_ptr<ScanOutcome> runScan(const QString& path, const std::atomic<bool>* cancelFlag)
+{
+    return runScan(path, cancelFlag, PieceOptions{});
+}
 
 std::shared_ptr<ScanOutcome> runScan(const QString& path, const std::atomic<bool>* cancelFlag,
                                      const PieceOptions& options, PieceReport* report)

@@ -11,6 +11,7 @@
 #include "scan/nonpatch.h"
 #include "scan/pathstrip.h"
 #include "scan/scannermachine.h"
+#include "scan/scanpiece.h"
 
 #include <QIODevice>
 

@@ -20,7 +20,7 @@
 #include "scan/mimestate.h"
 #include "scan/pathstore.h"
 #include "scan/records.h"
-#include "scan/scanner.h"
+#include "scan/scanpiece.h"
 
 #include <QByteArrayView>
 #include <QString>

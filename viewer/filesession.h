@@ -66,6 +66,11 @@ public:
     int generation() const { return m_generation; }
     bool hasScanJob() const { return !m_scanJob.isEmpty(); }
     bool hasRowsJob() const { return !m_rowsJob.isEmpty(); }
+    // The task of the current rows job, empty when there is none. It lives
+    // until the job's thread has let go of it and the delivery it queued,
+    // if any, has run or been dropped: the end a test of a stopped job
+    // waits for.
+    std::weak_ptr<const TaskState> rowsTask() const { return m_rowsJob.state(); }
 
 signals:
     void loaded();

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "support/fixtures.h"
+#include "support/jobends.h"
 
 #include <atomic>
 #include <future>
@@ -247,7 +248,7 @@ void TestMaterializeJob::stoppedJobDeliversNothing()
     worker.stop(0);
     go.set_value();
     QTRY_VERIFY(done.load());
-    QTest::qWait(50);
+    QVERIFY(test::drainQueuedCalls());
     QCOMPARE(receiver.calls, 0);
 }
 

@@ -17,7 +17,6 @@
 
 using namespace patch;
 
-using patch::test::plainSpans;
 using patch::test::sourceLines;
 using patch::test::Spans;
 using patch::test::tableLcs;
@@ -69,27 +68,22 @@ std::vector<QString> tokenTexts(const QString& text, std::vector<Token>& tokens)
     return out;
 }
 
-// The whole comparison of one pair by the table, with the same gates.
+// The whole comparison of one pair by the table, on the tokens the inline
+// diff cuts.
 void plainCompare(const QString& removed, const QString& added, Spans& removedSpans, Spans& addedSpans,
                   std::uint64_t& cells)
 {
-    removedSpans.clear();
-    addedSpans.clear();
-    cells = 0;
-    if (removed.size() > kInlineMaxChars || added.size() > kInlineMaxChars)
-        return;
-    std::vector<Token> ta, tb;
-    const std::vector<QString> a = tokenTexts(removed, ta);
-    const std::vector<QString> b = tokenTexts(added, tb);
-    const double n = double(a.size()), m = double(b.size());
-    if (a.empty() || b.empty() || std::min(n, m) / std::max(n, m) < 0.5)
-        return;
-    cells = a.size() * b.size();
-    const Kept k = tableLcs(a, b);
-    if (double(k.common) / std::max(n, m) < 0.5)
-        return;
-    removedSpans = plainSpans(ta, k.a);
-    addedSpans = plainSpans(tb, k.b);
+    const auto tokenize = [](const QString& text) {
+        // A text has at most one token a unit: room for all of them, so
+        // that the comparison's own gate on tokens decides.
+        std::vector<Token> tokens;
+        tokenizeWords(text, int(text.size()) + 1, tokens);
+        std::vector<patch::test::PlainToken> out;
+        for (const Token& t : tokens)
+            out.push_back({t.start, t.length});
+        return out;
+    };
+    patch::test::plainCompare(removed, added, tokenize, removedSpans, addedSpans, cells);
 }
 
 std::vector<int> randomTokens(std::mt19937& rng, std::size_t length, int alphabet)

@@ -13,15 +13,13 @@
 #include <QFile>
 #include <QTest>
 
-#include <map>
 #include <random>
 
 using namespace patch;
 
-using patch::test::plainSpans;
+using patch::test::PlainToken;
 using patch::test::sourceLines;
 using patch::test::Spans;
-using patch::test::tableLcs;
 
 namespace {
 
@@ -42,10 +40,6 @@ Kind plainKind(char32_t cp)
         return Kind::Space;
     return Kind::Other;
 }
-
-struct PlainToken {
-    int start, length;
-};
 
 // Left to right: a word or white-space character takes the run of its
 // kind after it; any other character, a surrogate pair counted as one, is
@@ -78,34 +72,11 @@ std::vector<PlainToken> plainTokens(const QString& text)
     return out;
 }
 
-// The whole comparison with the same gates, cells counted.
+// The whole comparison of one pair on the plain tokens.
 void plainCompare(const QString& removed, const QString& added, Spans& removedSpans, Spans& addedSpans,
                   std::uint64_t& cells)
 {
-    removedSpans.clear();
-    addedSpans.clear();
-    cells = 0;
-    if (removed.size() > kInlineMaxChars || added.size() > kInlineMaxChars)
-        return;
-    const std::vector<PlainToken> ta = plainTokens(removed), tb = plainTokens(added);
-    const std::size_t n = ta.size(), m = tb.size();
-    if (n == 0 || m == 0 || n > std::size_t(kInlineMaxTokens) || m > std::size_t(kInlineMaxTokens)
-        || double(std::min(n, m)) / double(std::max(n, m)) < 0.5)
-        return;
-    cells = n * m;
-    std::map<QString, int> ids;
-    std::vector<int> a, b;
-    for (const PlainToken& t : tb)
-        b.push_back(ids.emplace(added.mid(t.start, t.length), int(ids.size())).first->second);
-    for (const PlainToken& t : ta) {
-        const auto it = ids.find(removed.mid(t.start, t.length));
-        a.push_back(it == ids.end() ? -1 : it->second);
-    }
-    const patch::test::TableKept k = tableLcs(a, b);
-    if (double(k.common) / double(std::max(n, m)) < 0.5)
-        return;
-    removedSpans = plainSpans(ta, k.a);
-    addedSpans = plainSpans(tb, k.b);
+    patch::test::plainCompare(removed, added, plainTokens, removedSpans, addedSpans, cells);
 }
 
 // Pieces of text of every class the tokenizer tells apart, ASCII and not,

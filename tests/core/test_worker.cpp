@@ -1,6 +1,7 @@
 // Background jobs: delivery only while current, no delivery after stop, and
 // honest module references.
 
+#include "jobends.h"
 #include "platform/thread.h"
 #include "scan/records.h"
 #include "worker/workerhandle.h"
@@ -127,7 +128,7 @@ private slots:
             posted = job.post<Receiver>([&ran](Receiver&) { ran = true; });
         }));
         QVERIFY(waitFor([&] { return posted.load(); }));
-        QTest::qWait(50);
+        QVERIFY(test::drainQueuedCalls());
         QVERIFY(!ran);
         h.stop(0);
     }
@@ -149,7 +150,7 @@ private slots:
         h.stop(0);
         gate.release();
         QVERIFY(waitFor([&] { return finished.load(); }));
-        QTest::qWait(50);
+        QVERIFY(test::drainQueuedCalls());
         QVERIFY(sawCancel.load());
         QCOMPARE(r.scans, 0);
     }
@@ -173,8 +174,7 @@ private slots:
             QThread::msleep(1);
         QVERIFY(posted.load());
         h.stop(0);
-        QCoreApplication::processEvents();
-        QTest::qWait(20);
+        QVERIFY(test::drainQueuedCalls());
         QCOMPARE(r.scans, 0);
     }
 
@@ -199,8 +199,7 @@ private slots:
         QCOMPARE(r->scans, 0);
         delete r;
         // A delivery that ran now would use freed memory.
-        QCoreApplication::processEvents();
-        QTest::qWait(20);
+        QVERIFY(test::drainQueuedCalls());
         h.stop(0);
     }
 
@@ -211,12 +210,13 @@ private slots:
         platform::setThreadCreationFailsForTesting(true);
         WorkerHandle h = WorkerHandle::forReceiver(&r);
         bool ran = false;
-        QVERIFY(!h.start([&ran] { ran = true; }));
+        const auto held = std::make_shared<int>(0);  // a share the job holds while it exists
+        QVERIFY(!h.start([&ran, held] { ran = true; }));
         platform::setThreadCreationFailsForTesting(false);
         QCOMPARE(platform::outstandingModuleReferences(), before);
         QVERIFY(h.state()->module == nullptr);
         QVERIFY(h.state()->thread == nullptr);
-        QTest::qWait(20);
+        QCOMPARE(held.use_count(), 1);  // the job is gone: it can no longer run
         QVERIFY(!ran);
     }
 
@@ -229,7 +229,7 @@ private slots:
             throw std::bad_alloc();
         }));
         QVERIFY(platform::waitThread(h.state()->thread, 5000));
-        QTest::qWait(20);
+        QVERIFY(test::drainQueuedCalls());
         QCOMPARE(r.scans, 0);
         h.stop(0);
     }

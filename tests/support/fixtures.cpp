@@ -98,6 +98,13 @@ bool GitRepo::write(const QString& relative, const QByteArray& bytes) const
     return writeFile(file(relative), bytes);
 }
 
+QString GitRepo::writeScratch(const QString& name, const QByteArray& bytes) const
+{
+    const QString path = scratch(name);
+    writeFile(path, bytes);
+    return path;
+}
+
 bool GitRepo::commitAll(const QString& message) const
 {
     bool ok = false;

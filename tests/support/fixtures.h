@@ -51,6 +51,8 @@ public:
     bool commitAll(const QString& message) const;
     // A scratch folder beside the repository for patches and peers.
     QString scratch(const QString& name) const { return m_dir.path() + QLatin1Char('/') + name; }
+    // Writes `bytes` to scratch(name) and returns its path.
+    QString writeScratch(const QString& name, const QByteArray& bytes) const;
 
 private:
     QTemporaryDir m_dir;

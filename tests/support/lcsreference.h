@@ -5,11 +5,13 @@
 // sources as text shaped like real code.
 
 #include <QList>
+#include <QString>
 #include <QStringList>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -81,6 +83,21 @@ Spans plainSpans(const std::vector<Token>& tokens, const std::vector<bool>& kept
     }
     return spans;
 }
+
+// A token as a range of its text, in UTF-16 units.
+struct PlainToken {
+    int start, length;
+};
+// Cuts a text into tokens that together give it back.
+using PlainTokenizer = std::function<std::vector<PlainToken>(const QString&)>;
+
+// The whole comparison of one pair by the table, with the inline diff's
+// gates (its limits on characters and tokens, and on how alike the two
+// sides are), on the tokens `tokenize` cuts: equal tokens are numbered
+// through a map, with no common ends set aside and no hashes. `cells` is
+// the size of the table filled, 0 when a gate stopped it.
+void plainCompare(const QString& removed, const QString& added, const PlainTokenizer& tokenize, Spans& removedSpans,
+                  Spans& addedSpans, std::uint64_t& cells);
 
 // The non-blank lines of this project's sources, sorted (so neighbours are
 // alike, and the order does not depend on the file system).

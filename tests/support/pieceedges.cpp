@@ -3,7 +3,7 @@
 #include "fixtures.h"
 
 #include "scan/parallelscan.h"
-#include "scan/scanner.h"
+#include "scan/scanpiece.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The compact layout, split and wrap availability, horizontal scrolling and
 // the saved tree width.
 
-#include "gitrepo.h"
+#include "fixtures.h"
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
@@ -23,6 +23,7 @@
 
 using namespace patch;
 using namespace patch::ui;
+using patch::test::GitRepo;
 
 namespace {
 
@@ -32,8 +33,8 @@ QString addedFilePatch(GitRepo& repo, const QString& name, int lines, int width 
     for (int i = 0; i < lines; ++i)
         text += QByteArray(width, 'a' + i % 26) + '\n';
     repo.write(name, text);
-    repo.commit(name);
-    return repo.saveOutside(name + ".patch", repo.git({"format-patch", "--stdout", "-1", "HEAD"}));
+    repo.commitAll(name);
+    return repo.writeScratch(name + ".patch", repo.git({"format-patch", "--stdout", "-1", "HEAD"}));
 }
 
 // Two files; the first has lines several times as wide as the pane.
@@ -45,13 +46,13 @@ QString longLinesPatch(GitRepo& repo)
     small = "x\ny\n";
     repo.write("a-wide.txt", wide);
     repo.write("b-small.txt", small);
-    repo.commit("base");
+    repo.commitAll("base");
     wide.replace("row 3 ", "row three ");
     wide.replace("row 8 ", "row eight ");
     repo.write("a-wide.txt", wide);
     repo.write("b-small.txt", "x\nz\n");
-    repo.commit("change");
-    return repo.saveOutside("wide-lines.patch", repo.git({"format-patch", "--stdout", "HEAD~1"}));
+    repo.commitAll("change");
+    return repo.writeScratch("wide-lines.patch", repo.git({"format-patch", "--stdout", "HEAD~1"}));
 }
 
 // Where the list placed each row, and the height the painter asks for it.

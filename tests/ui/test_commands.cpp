@@ -1,7 +1,7 @@
 // Keyboard commands and navigation on a real patch: rows, hunks, files, the
 // filter box keys, folds, hover and the texts that name the file.
 
-#include "gitrepo.h"
+#include "fixtures.h"
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
@@ -29,37 +29,31 @@
 
 using namespace patch;
 using namespace patch::ui;
+using patch::test::GitRepo;
+using patch::test::numberedLines;
 
 namespace {
-
-QByteArray numbered(int n, const char* word = "line")
-{
-    QByteArray out;
-    for (int i = 1; i <= n; ++i)
-        out += QByteArray(word) + ' ' + QByteArray::number(i) + '\n';
-    return out;
-}
 
 // Three files: a.txt with three hunks, b/moved.txt renamed from old.txt with
 // a change, gone.txt deleted.
 QString makePatch(GitRepo& repo)
 {
-    repo.write("a.txt", numbered(60));
-    repo.write("old.txt", numbered(8, "moved"));
+    repo.write("a.txt", numberedLines(60, "line"));
+    repo.write("old.txt", numberedLines(8, "moved"));
     repo.write("gone.txt", "bye\n");
-    repo.commit("Initial");
-    QByteArray a = numbered(60);
+    repo.commitAll("Initial");
+    QByteArray a = numberedLines(60, "line");
     a.replace("line 5\n", "line five\n");
     a.replace("line 30\n", "line thirty\n");
     a.replace("line 55\n", "line fifty-five\n");
     repo.write("a.txt", a);
-    repo.remove("old.txt");
-    QByteArray m = numbered(8, "moved");
+    QFile::remove(repo.file("old.txt"));
+    QByteArray m = numberedLines(8, "moved");
     m.replace("moved 8\n", "moved eight\n");
     repo.write("b/moved.txt", m);
-    repo.remove("gone.txt");
-    repo.commit("Edit, move and delete");
-    return repo.saveOutside("edit.patch", repo.git({"format-patch", "-M", "-U10", "--stdout", "HEAD~1"}));
+    QFile::remove(repo.file("gone.txt"));
+    repo.commitAll("Edit, move and delete");
+    return repo.writeScratch("edit.patch", repo.git({"format-patch", "-M", "-U10", "--stdout", "HEAD~1"}));
 }
 
 QKeyEvent press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -152,7 +146,7 @@ public:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_repo.ok());
+        QVERIFY(m_repo.isValid());
         m_patch = makePatch(m_repo);
     }
 

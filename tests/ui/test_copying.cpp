@@ -1,7 +1,7 @@
 // Copying rows, hunks, paths and file sections, in both layouts, and the
 // section copy's cap and file-changed check.
 
-#include "gitrepo.h"
+#include "fixtures.h"
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
@@ -21,6 +21,7 @@
 
 using namespace patch;
 using namespace patch::ui;
+using patch::test::GitRepo;
 
 namespace {
 
@@ -75,12 +76,12 @@ class TestCopying : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_repo.ok());
+        QVERIFY(m_repo.isValid());
         m_repo.write("f.txt", "one\ntwo\nthree\nfour\n");
-        m_repo.commit("Initial");
+        m_repo.commitAll("Initial");
         m_repo.write("f.txt", "one\nTWO\nthree\nfour\nfive");  // no final newline
-        m_repo.commit("Change");
-        m_patch = m_repo.saveOutside("c.patch", m_repo.git({"format-patch", "--stdout", "HEAD~1"}));
+        m_repo.commitAll("Change");
+        m_patch = m_repo.writeScratch("c.patch", m_repo.git({"format-patch", "--stdout", "HEAD~1"}));
     }
 
     void init() { useTemporarySettings({}); }
@@ -138,8 +139,8 @@ private slots:
         while (big.size() < 5 * 1024 * 1024)
             big += line + '\n';
         repo.write("big.txt", big);
-        repo.commit("big");
-        const QString path = repo.saveOutside("big.patch", repo.git({"format-patch", "--stdout", "--root", "HEAD"}));
+        repo.commitAll("big");
+        const QString path = repo.writeScratch("big.patch", repo.git({"format-patch", "--stdout", "--root", "HEAD"}));
         ViewerHarness h(path);
         QVERIFY(h.load());
         QVERIFY(h.waitForRows());
@@ -202,7 +203,7 @@ private slots:
         const QByteArray plain = m_repo.git({"diff", "HEAD~1", "HEAD"});
         const QByteArray coloured = m_repo.git({"diff", "--color=always", "HEAD~1", "HEAD"});
         QVERIFY(coloured.contains('\x1b'));
-        ViewerHarness h(m_repo.saveOutside("coloured.patch", coloured));
+        ViewerHarness h(m_repo.writeScratch("coloured.patch", coloured));
         QVERIFY(h.load());
         QCOMPARE(h.loadState(), int(Loaded));
         copySection(h.viewer(), 0);

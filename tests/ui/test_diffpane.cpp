@@ -1,7 +1,7 @@
 // The diff pane's own look: its frame line in the theme's border colour and
 // the margin inside it in the pane colour, in both themes and at any scale.
 
-#include "gitrepo.h"
+#include "fixtures.h"
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
@@ -14,6 +14,7 @@
 
 using namespace patch;
 using namespace patch::ui;
+using patch::test::GitRepo;
 
 class TestDiffPane : public QObject {
     Q_OBJECT
@@ -23,12 +24,12 @@ class TestDiffPane : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_repo.ok());
+        QVERIFY(m_repo.isValid());
         m_repo.write("a.txt", "1\n2\n");
-        m_repo.commit("one");
+        m_repo.commitAll("one");
         m_repo.write("a.txt", "1\n3\n");
-        m_repo.commit("two");
-        m_patch = m_repo.saveOutside("a.patch", m_repo.git({"format-patch", "--stdout", "HEAD~1"}));
+        m_repo.commitAll("two");
+        m_patch = m_repo.writeScratch("a.patch", m_repo.git({"format-patch", "--stdout", "HEAD~1"}));
     }
 
     void init() { useTemporarySettings({}); }

@@ -2,7 +2,7 @@
 // unloaded under a running job, the patch changing on disk, and several
 // viewers sharing the settings.
 
-#include "gitrepo.h"
+#include "fixtures.h"
 #include "hostprocess.h"
 #include "viewerharness.h"
 
@@ -22,16 +22,10 @@
 #include <QTest>
 
 using namespace patch;
+using patch::test::GitRepo;
+using patch::test::numberedLines;
 
 namespace {
-
-QByteArray numbered(int n)
-{
-    QByteArray out;
-    for (int i = 0; i < n; ++i)
-        out += "line " + QByteArray::number(i) + '\n';
-    return out;
-}
 
 }  // namespace
 
@@ -44,17 +38,17 @@ class TestFaults : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_repo.ok());
-        m_repo.write("big.txt", numbered(150000));
+        QVERIFY(m_repo.isValid());
+        m_repo.write("big.txt", numberedLines(150000, "line"));
         m_repo.write("small.txt", "a\n");
-        m_repo.commit("one");
-        QByteArray big = numbered(150000);
+        m_repo.commitAll("one");
+        QByteArray big = numberedLines(150000, "line");
         big.replace("line 5\n", "line five\n");
         m_repo.write("big.txt", big);
         m_repo.write("small.txt", "b\n");
-        m_repo.commit("two");
-        m_big = m_repo.saveOutside("big.patch", m_repo.git({"format-patch", "--stdout", "--root", "HEAD"}));
-        m_small = m_repo.saveOutside("small.patch", m_repo.git({"format-patch", "--stdout", "HEAD~1"}));
+        m_repo.commitAll("two");
+        m_big = m_repo.writeScratch("big.patch", m_repo.git({"format-patch", "--stdout", "--root", "HEAD"}));
+        m_small = m_repo.writeScratch("small.patch", m_repo.git({"format-patch", "--stdout", "HEAD~1"}));
     }
 
     void init() { useTemporarySettings({}); }
@@ -99,7 +93,7 @@ private slots:
 
     void sectionCopyAfterTruncationOrReplacement()
     {
-        const QString path = m_repo.saveOutside("victim.patch", {});
+        const QString path = m_repo.writeScratch("victim.patch", {});
         QVERIFY(QFile::remove(path));
         QVERIFY(QFile::copy(m_small, path));
         ViewerHarness h(path);

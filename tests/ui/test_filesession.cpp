@@ -3,6 +3,7 @@
 // rows of the three files requested last. Patches are made by git.
 
 #include "fixtures.h"
+#include "jobends.h"
 
 #include "viewer/filesession.h"
 
@@ -94,9 +95,10 @@ private slots:
         QVERIFY(session.startScan(fivePatch(repo)));
         QVERIFY(loaded.wait(10000));
         QCOMPARE(session.requestRows(0), FileSession::RowsRequest::Started);
+        const std::weak_ptr<const TaskState> first = session.rowsTask();
         QCOMPARE(session.requestRows(1), FileSession::RowsRequest::Started);  // stops the first
         QVERIFY(ready.wait(10000));
-        QTest::qWait(50);
+        QVERIFY(test::waitForTaskEnd(first));
         QCOMPARE(ready.count(), 1);
         QCOMPARE(ready.last().at(0).toInt(), 1);
         QVERIFY(!session.rowsFor(0));
@@ -113,8 +115,9 @@ private slots:
 
         // A stopped job delivers nothing.
         QCOMPARE(session.requestRows(3), FileSession::RowsRequest::Started);
+        const std::weak_ptr<const TaskState> stopped = session.rowsTask();
         session.stop();
-        QTest::qWait(200);
+        QVERIFY(test::waitForTaskEnd(stopped));
         QCOMPARE(ready.count(), 1);
         QVERIFY(!session.rowsFor(3));
     }

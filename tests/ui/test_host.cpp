@@ -1,6 +1,6 @@
 // The stand-in host driven from outside, as later checks and scripts drive it.
 
-#include "gitrepo.h"
+#include "fixtures.h"
 #include "hostprocess.h"
 
 #include <QFile>
@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QImage>
 #include <QTest>
+
+using patch::test::GitRepo;
 
 class TestHost : public QObject {
     Q_OBJECT
@@ -106,22 +108,20 @@ private slots:
         static QString series;
         if (series.isEmpty()) {
             static GitRepo repo;
-            QVERIFY(repo.ok());
-            QByteArray lines;
-            for (int i = 1; i <= 80; ++i)
-                lines += QByteArray::number(i) + '\n';
+            QVERIFY(repo.isValid());
+            const QByteArray lines = patch::test::numberedLines(80, "line");
             for (int f = 1; f <= 23; ++f)
                 repo.write(QStringLiteral("src/file%1.txt").arg(f), lines);
-            repo.commit(QStringLiteral("Initial"));
+            repo.commitAll(QStringLiteral("Initial"));
             for (int f = 1; f <= 23; ++f) {
                 QByteArray changed = lines;
                 changed.replace(f <= 12 ? "40\n" : "10\n", "changed " + QByteArray::number(f) + '\n');
                 repo.write(QStringLiteral("src/file%1.txt").arg(f), changed);
                 if (f == 12)
-                    repo.commit(QStringLiteral("First half"));
+                    repo.commitAll(QStringLiteral("First half"));
             }
-            repo.commit(QStringLiteral("Second half"));
-            series = repo.saveOutside(QStringLiteral("series.patch"), repo.git({"format-patch", "--stdout", "HEAD~2"}));
+            repo.commitAll(QStringLiteral("Second half"));
+            series = repo.writeScratch(QStringLiteral("series.patch"), repo.git({"format-patch", "--stdout", "HEAD~2"}));
         }
         const ProcessResult r = runProgram(QStringLiteral("vantor-preview"), args + QStringList{series});
         QCOMPARE(r.exitCode, 0);

@@ -1,7 +1,7 @@
 // The host driven from outside with keys, on a series made by git: what a
 // user pressing these keys would see and get on the clipboard.
 
-#include "gitrepo.h"
+#include "fixtures.h"
 #include "hostprocess.h"
 
 #include <QJsonArray>
@@ -9,23 +9,23 @@
 #include <QJsonObject>
 #include <QTest>
 
+using patch::test::GitRepo;
+
 namespace {
 
 QString makeSeries(GitRepo& repo)
 {
-    QByteArray base;
-    for (int i = 1; i <= 30; ++i)
-        base += "line " + QByteArray::number(i) + "\n";
+    const QByteArray base = patch::test::numberedLines(30, "line");
     repo.write("src/main.c", base);
     repo.write("README", "readme\n");
-    repo.commit("Initial");
+    repo.commitAll("Initial");
     QByteArray changed = base;
     changed.replace("line 3\n", "line three\n");
     changed.replace("line 25\n", "line twenty-five\n");
     repo.write("src/main.c", changed);
     repo.write("README", "readme, longer\n");
-    repo.commit("Two hunks in main.c");
-    return repo.saveOutside("series.patch", repo.git({"format-patch", "--stdout", "HEAD~1"}));
+    repo.commitAll("Two hunks in main.c");
+    return repo.writeScratch("series.patch", repo.git({"format-patch", "--stdout", "HEAD~1"}));
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ class TestHostKeys : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_repo.ok());
+        QVERIFY(m_repo.isValid());
         m_patch = makeSeries(m_repo);
     }
 
@@ -82,7 +82,7 @@ private slots:
     void infoAgreesWithTheScan()
     {
         // Both commits of the repository, as two mails.
-        const QString series = m_repo.saveOutside("both.patch", m_repo.git({"format-patch", "--stdout", "--root", "HEAD"}));
+        const QString series = m_repo.writeScratch("both.patch", m_repo.git({"format-patch", "--stdout", "--root", "HEAD"}));
         const ProcessResult info = runProgram(QStringLiteral("vantor-preview"), {"--info", series});
         QCOMPARE(info.exitCode, 0);
         const ProcessResult scan = runProgram(QStringLiteral("quillmere-scan"), {"--json", series});
@@ -108,14 +108,14 @@ private slots:
     {
         // The first file shown has no rows; the keys work without a click.
         GitRepo repo;
-        QVERIFY(repo.ok());
+        QVERIFY(repo.isValid());
         repo.write("second.txt", "one\n");
-        repo.commit("base");
+        repo.commitAll("base");
         repo.write("blob.bin", QByteArray("\0\1\2\3", 4));
-        repo.commit("Add a blob");
+        repo.commitAll("Add a blob");
         repo.write("second.txt", "one\ntwo\n");
-        repo.commit("Grow second");
-        const QString series = repo.saveOutside("binary-first.patch", repo.git({"format-patch", "--stdout", "HEAD~2"}));
+        repo.commitAll("Grow second");
+        const QString series = repo.writeScratch("binary-first.patch", repo.git({"format-patch", "--stdout", "HEAD~2"}));
         const ProcessResult text = runProgram(QStringLiteral("vantor-preview"), {"--log", "--keys", "Alt+T", "--exit", series});
         QCOMPARE(text.exitCode, 0);
         QCOMPARE(text.outLines().filter("SwitchViewer"), QStringList{"SwitchViewer Text"});

@@ -2,7 +2,7 @@
 // files, the rows kept in memory, stale results, and destruction while a
 // worker runs.
 
-#include "gitrepo.h"
+#include "fixtures.h"
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
@@ -17,6 +17,8 @@
 #include <QTest>
 
 using namespace patch;
+using patch::test::GitRepo;
+using patch::test::numberedLines;
 
 namespace {
 
@@ -27,32 +29,24 @@ bool hasRows(const Quillmere* v, int i)
     return rows && !rows->rows.isEmpty();
 }
 
-QByteArray lines(int n, const QByteArray& prefix)
-{
-    QByteArray out;
-    for (int i = 1; i <= n; ++i)
-        out += prefix + QByteArray::number(i) + '\n';
-    return out;
-}
-
 // A mailed series of three commits touching five files.
 QString makeSeries(GitRepo& repo)
 {
     repo.write("README", "hello\n");
-    repo.commit("Initial");
-    repo.write("src/a.c", lines(40, "a line "));
-    repo.write("src/b.c", lines(40, "b line "));
-    repo.commit("Add a and b");
-    QByteArray a = lines(40, "a line ");
+    repo.commitAll("Initial");
+    repo.write("src/a.c", numberedLines(40, "a line"));
+    repo.write("src/b.c", numberedLines(40, "b line"));
+    repo.commitAll("Add a and b");
+    QByteArray a = numberedLines(40, "a line");
     a.replace("a line 20\n", "a line twenty\n");
     repo.write("src/a.c", a);
-    repo.write("docs/c.txt", lines(10, "c "));
-    repo.commit("Change a, add c");
-    repo.write("src/b.c", lines(41, "b line "));
+    repo.write("docs/c.txt", numberedLines(10, "c"));
+    repo.commitAll("Change a, add c");
+    repo.write("src/b.c", numberedLines(41, "b line"));
     repo.write("d.txt", "d\n");
-    repo.commit("Grow b, add d");
+    repo.commitAll("Grow b, add d");
     const QByteArray series = repo.git({"format-patch", "--stdout", "HEAD~3"});
-    return repo.saveOutside("series.patch", series);
+    return repo.writeScratch("series.patch", series);
 }
 
 }  // namespace
@@ -63,7 +57,7 @@ private slots:
     void firstRealFileAndRows()
     {
         GitRepo repo;
-        QVERIFY(repo.ok());
+        QVERIFY(repo.isValid());
         ViewerHarness h(makeSeries(repo));
         QVERIFY(h.load());
         QCOMPARE(h.loadState(), int(Loaded));
@@ -216,13 +210,13 @@ private slots:
     {
         GitRepo repo;
         // A big file so the worker is still busy when the viewer goes.
-        repo.write("big.txt", lines(200000, "line "));
-        repo.commit("big");
-        QByteArray big = lines(200000, "line ");
+        repo.write("big.txt", numberedLines(200000, "line"));
+        repo.commitAll("big");
+        QByteArray big = numberedLines(200000, "line");
         big.replace("line 7\n", "line seven\n");
         repo.write("big.txt", big);
-        repo.commit("change");
-        const QString path = repo.saveOutside("big.patch", repo.git({"format-patch", "--stdout", "HEAD~1"}));
+        repo.commitAll("change");
+        const QString path = repo.writeScratch("big.patch", repo.git({"format-patch", "--stdout", "HEAD~1"}));
         const int before = threadCount();
         ViewerHarness h(path);
         QVERIFY(h.load());
@@ -236,9 +230,9 @@ private slots:
     void destroyedWhileScanning()
     {
         GitRepo repo;
-        repo.write("big.txt", lines(300000, "line "));
-        repo.commit("big");
-        const QString path = repo.saveOutside("big.patch", repo.git({"format-patch", "--stdout", "--root", "HEAD"}));
+        repo.write("big.txt", numberedLines(300000, "line"));
+        repo.commitAll("big");
+        const QString path = repo.writeScratch("big.patch", repo.git({"format-patch", "--stdout", "--root", "HEAD"}));
         const int before = threadCount();
         for (int i = 0; i < 5; ++i) {
             ViewerHarness h(path);

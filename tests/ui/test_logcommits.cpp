@@ -4,7 +4,7 @@
 // subject, author and hash in the commit card.
 
 #include "cardlabels.h"
-#include "gitrepo.h"
+#include "fixtures.h"
 #include "toolrepo.h"
 #include "viewerharness.h"
 
@@ -21,6 +21,7 @@
 using namespace patch;
 using patch::test::numberedLines;
 using patch::test::ToolRepo;
+using patch::test::GitRepo;
 
 // What the tree and the card show of one commit.
 struct Shown {
@@ -50,16 +51,16 @@ void TestLogCommits::treeAndCard_data()
     QTest::addColumn<QList<Shown>>("shown");  // newest first, as the logs write them
 
     static GitRepo git;
-    QVERIFY(git.ok());
+    QVERIFY(git.isValid());
     QVERIFY(git.write("a.txt", numberedLines(4, "a")));
     QVERIFY(git.write("b.txt", numberedLines(3, "b")));
-    git.commit("Add a and b");
+    git.commitAll("Add a and b");
     QVERIFY(git.write("a.txt", numberedLines(5, "a")));
-    git.commit("Grow a");
+    git.commitAll("Grow a");
     const QList<QByteArray> shas = git.git({"log", "--format=%H"}).trimmed().split('\n');
     QCOMPARE(shas.size(), 2);
     const QString author = QStringLiteral("A U Thor <author@example.com>");
-    QTest::newRow("git log -p") << git.saveOutside("log.patch", git.git({"log", "-p"}))
+    QTest::newRow("git log -p") << git.writeScratch("log.patch", git.git({"log", "-p"}))
                                 << QList<Shown>{{"Grow a", author, QString::fromLatin1(shas[0])},
                                                 {"Add a and b", author, QString::fromLatin1(shas[1])}};
 

@@ -1,7 +1,7 @@
 // The diff list's context menu: its entries, their state, and the fold
 // actions with their notices.
 
-#include "gitrepo.h"
+#include "fixtures.h"
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
@@ -16,6 +16,7 @@
 
 using namespace patch;
 using namespace patch::ui;
+using patch::test::GitRepo;
 
 namespace {
 
@@ -72,22 +73,20 @@ class TestMenus : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_repo.ok());
-        QByteArray text;
-        for (int i = 1; i <= 40; ++i)
-            text += "line " + QByteArray::number(i) + '\n';
+        QVERIFY(m_repo.isValid());
+        const QByteArray text = test::numberedLines(40, "line");
         m_repo.write("long.txt", text);
         m_repo.write("short.txt", "a\nb\n");
-        m_repo.commit("Initial");
+        m_repo.commitAll("Initial");
         QByteArray changed = text;
         changed.replace("line 10\n", "line ten\n");
         changed.replace("line 30\n", "line thirty\n");
         m_repo.write("long.txt", changed);
-        m_repo.commit("long");
-        m_long = m_repo.saveOutside("long.patch", m_repo.git({"format-patch", "-U20", "--stdout", "HEAD~1"}));
+        m_repo.commitAll("long");
+        m_long = m_repo.writeScratch("long.patch", m_repo.git({"format-patch", "-U20", "--stdout", "HEAD~1"}));
         m_repo.write("short.txt", "a\nB\n");
-        m_repo.commit("short");
-        m_short = m_repo.saveOutside("short.patch", m_repo.git({"format-patch", "--stdout", "HEAD~1"}));
+        m_repo.commitAll("short");
+        m_short = m_repo.writeScratch("short.patch", m_repo.git({"format-patch", "--stdout", "HEAD~1"}));
     }
 
     void init() { useTemporarySettings({}); }
@@ -195,8 +194,8 @@ private slots:
         // A binary file has no rows: "Collapse context" is disabled.
         GitRepo repo;
         repo.write("x.bin", QByteArray("\0\1\2", 3));
-        repo.commit("bin");
-        const QString path = repo.saveOutside("bin.patch", repo.git({"format-patch", "--stdout", "--root", "HEAD"}));
+        repo.commitAll("bin");
+        const QString path = repo.writeScratch("bin.patch", repo.git({"format-patch", "--stdout", "--root", "HEAD"}));
         ViewerHarness h(path);
         QVERIFY(h.load());
         QVERIFY(h.waitForRows());

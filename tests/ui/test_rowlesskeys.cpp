@@ -2,7 +2,7 @@
 // pure rename, "Only in"): the diff list is hidden, and the window shortcuts
 // and the file and copy keys still work without a click.
 
-#include "gitrepo.h"
+#include "fixtures.h"
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
@@ -20,6 +20,7 @@
 
 using namespace patch;
 using namespace patch::ui;
+using patch::test::GitRepo;
 
 namespace {
 
@@ -30,7 +31,7 @@ QString makeSeries(GitRepo& repo, const QByteArray& kind)
     repo.write("second.txt", "one\ntwo\n");
     repo.write("moved-from.txt", "same\n");
     repo.write("script.sh", "echo hi\n");
-    repo.commit("base");
+    repo.commitAll("base");
     if (kind == "binary") {
         repo.write("blob.bin", QByteArray("\0\1\2\3", 4));
     } else if (kind == "mode") {
@@ -38,10 +39,10 @@ QString makeSeries(GitRepo& repo, const QByteArray& kind)
     } else if (kind == "rename") {
         repo.git({"mv", "moved-from.txt", "moved-to.txt"});
     }
-    repo.commit("no rows");
+    repo.commitAll("no rows");
     repo.write("second.txt", "one\n2\n");
-    repo.commit("rows");
-    return repo.saveOutside(QString::fromLatin1(kind) + ".patch",
+    repo.commitAll("rows");
+    return repo.writeScratch(QString::fromLatin1(kind) + ".patch",
                             repo.git({"format-patch", "-M", "--stdout", "HEAD~2"}));
 }
 
@@ -75,7 +76,7 @@ class TestRowlessKeys : public QObject {
     QString series(const QByteArray& kind)
     {
         m_repos.push_back(std::make_unique<GitRepo>());
-        return m_repos.back()->ok() ? makeSeries(*m_repos.back(), kind) : QString();
+        return m_repos.back()->isValid() ? makeSeries(*m_repos.back(), kind) : QString();
     }
 
 private slots:

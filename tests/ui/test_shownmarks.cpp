@@ -3,7 +3,7 @@
 // compact file list, the commit card and the information list, and a subject
 // no real commit has is cut.
 
-#include "gitrepo.h"
+#include "fixtures.h"
 #include "viewerharness.h"
 
 #include "contract/viewcommand.h"
@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QTest>
 #include <QTreeView>
+
+using patch::test::GitRepo;
 
 namespace {
 

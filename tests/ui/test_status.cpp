@@ -1,6 +1,6 @@
 // What the diff pane shows for each state of the selected file.
 
-#include "gitrepo.h"
+#include "fixtures.h"
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
@@ -15,6 +15,7 @@
 
 using namespace patch;
 using namespace patch::ui;
+using patch::test::GitRepo;
 
 namespace {
 
@@ -32,11 +33,11 @@ QString twoFilePatch(GitRepo& repo, const QString& name)
 {
     repo.write("a.txt", "1\n");
     repo.write("b.txt", "1\n");
-    repo.commit("one");
+    repo.commitAll("one");
     repo.write("a.txt", "2\n");
     repo.write("b.txt", "2\n");
-    repo.commit("two");
-    return repo.saveOutside(name, repo.git({"format-patch", "--stdout", "HEAD~1"}));
+    repo.commitAll("two");
+    return repo.writeScratch(name, repo.git({"format-patch", "--stdout", "HEAD~1"}));
 }
 
 }  // namespace
@@ -50,8 +51,8 @@ private slots:
     {
         GitRepo repo;
         repo.write("x.bin", QByteArray("\0\1\2", 3));
-        repo.commit("bin");
-        ViewerHarness h(repo.saveOutside("b.patch", repo.git({"format-patch", "--stdout", "--root", "HEAD"})));
+        repo.commitAll("bin");
+        ViewerHarness h(repo.writeScratch("b.patch", repo.git({"format-patch", "--stdout", "--root", "HEAD"})));
         QVERIFY(h.load());
         QVERIFY(h.waitForRows());
         QLabel* status = visibleStatus(h.viewer());
@@ -105,16 +106,14 @@ private slots:
     void rapidSwitchingEndsOnLastFile()
     {
         GitRepo repo;
-        QByteArray big;
-        for (int i = 0; i < 20000; ++i)
-            big += "row " + QByteArray::number(i) + '\n';
+        const QByteArray big = test::numberedLines(20000, "row");
         repo.write("one.txt", big);
         repo.write("two.txt", big);
-        repo.commit("one");
+        repo.commitAll("one");
         repo.write("one.txt", big + "x\n");
         repo.write("two.txt", "y\n" + big);
-        repo.commit("two");
-        ViewerHarness h(repo.saveOutside("r.patch", repo.git({"format-patch", "--stdout", "HEAD~1"})));
+        repo.commitAll("two");
+        ViewerHarness h(repo.writeScratch("r.patch", repo.git({"format-patch", "--stdout", "HEAD~1"})));
         QVERIFY(h.load());
         for (int i = 0; i < 25; ++i)
             h.viewer()->selectFile(i % 2);

@@ -6,6 +6,7 @@
 #include "report.h"
 #include "rowsmode.h"
 
+#include "scan/parallelscan.h"
 #include "scan/scanjob.h"
 
 #include <QCoreApplication>
