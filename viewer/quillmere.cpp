@@ -1,4 +1,6 @@
-// Construction, the widget tree, the host's operations and destruction.
+// The viewer: construction, the widget tree, the host's operations, the load
+// flow (scan, list the files, build the selected one's rows, show them), the
+// steps between files and the adaptive layout.
 #include "viewer/quillmere.h"
 
 #include "diffview/difflistview.h"
@@ -9,22 +11,37 @@
 #include "header/statsbar.h"
 #include "settings/settings.h"
 #include "viewer/commandkeys.h"
+#include "viewer/commands.h"
+#include "viewer/copying.h"
 #include "viewer/filecombomodel.h"
 #include "viewer/filesession.h"
+#include "viewer/infolist.h"
+#include "viewer/themepass.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 
+#include <algorithm>
+
 using namespace patch;
 using namespace patch::ui;
 
 namespace {
+
+const QString kWrapMessage = QStringLiteral("Wrap is disabled for files ") + DiffPane::wrapReason();
+
+int roundHalfAway(double v)
+{
+    return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5);
+}
 
 bool usableSize(const QVariant& v)
 {
@@ -52,17 +69,10 @@ Quillmere::~Quillmere()
 {
     // Children being torn down still send events (focus out, hide); the
     // filter would look at widgets that are already half destroyed.
-    if (m_diffPane) {
-        m_diffPane->list()->removeEventFilter(this);
-        m_diffPane->removeEventFilter(this);
+    if (m_commands)
+        m_commands->uninstall();
+    if (m_diffPane)
         m_diffPane->disconnect(this);
-    }
-    for (QObject* o : {static_cast<QObject*>(m_fileTree), static_cast<QObject*>(m_filterEdit)}) {
-        if (o)
-            o->removeEventFilter(this);
-    }
-    if (m_fileTree)
-        m_fileTree->removeListFilter(this);
     if (m_fileCombo)
         m_fileCombo->disconnect(this);
     if (m_fileTree) {
@@ -138,7 +148,6 @@ void Quillmere::load(QBoxLayout* content, QBoxLayout* controls)
     m_dark = contextTheme() == 1;
     buildWidgets(content);
     connectWidgets();
-    createShortcuts();
     setMode(Settings::instance().preferredMode(), false);
     if (controls) {
         controls->addStretch(1);
@@ -221,12 +230,11 @@ void Quillmere::buildWidgets(QBoxLayout* content)
     // while the list is hidden).
     setFocusProxy(m_diffPane);
 
-    // The pane holds the focus while a file's rows load; the file, hunk and
-    // copy keys work there too.
-    for (QObject* o : {static_cast<QObject*>(m_diffPane->list()), static_cast<QObject*>(m_fileTree),
-                       static_cast<QObject*>(m_filterEdit), static_cast<QObject*>(m_diffPane)})
-        o->installEventFilter(this);
-    m_fileTree->installListFilter(this);
+    m_commands = new ViewerCommands({this, m_diffPane, m_fileTree, m_filterEdit},
+                                    {[this] { setMode(isSplit() ? ViewMode::Unified : ViewMode::Split, true); },
+                                     [this] { requestTextView(); }, [this](int dir) { stepFile(dir); }},
+                                    this);
+    m_commands->install();
 }
 
 void Quillmere::connectWidgets()
@@ -245,7 +253,7 @@ void Quillmere::connectWidgets()
         m_filterEdit->setFocus(Qt::OtherFocusReason);
     });
     connect(m_fileTree, &FileTree::focusDiffRequested, this, [this] {
-        focusDiff();
+        m_diffPane->setFocus(Qt::OtherFocusReason);  // a hidden list cannot take keys
         DiffListView* list = m_diffPane->list();
         if (!list->currentIndex().isValid() && list->model()->rowCount() > 0)
             list->setCurrentIndex(list->model()->index(0, 0));
@@ -261,8 +269,14 @@ void Quillmere::connectWidgets()
         if (m_commitCard && scan && c >= 0 && c < scan->commits.size() && scan->commits.at(c).coverLetter)
             m_commitCard->setCommit(&scan->commits.at(c));
     });
-    connect(m_fileTree, &FileTree::copyPathRequested, this, &Quillmere::copyPath);
-    connect(m_fileTree, &FileTree::copySectionRequested, this, &Quillmere::copySection);
+    connect(m_fileTree, &FileTree::copyPathRequested, this, [this](int i) {
+        if (const DiffFile* file = m_session->file(i))
+            copied(copyPathToClipboard(*file));
+    });
+    connect(m_fileTree, &FileTree::copySectionRequested, this, [this](int i) {
+        if (const DiffFile* file = m_session->file(i))
+            copied(copySectionToClipboard(contextPath(), *outcome(), *file, m_session->encodingOf(i)));
+    });
     connect(m_diffPane, &DiffPane::message, this, &Quillmere::showMessage);
     connect(m_diffPane, &DiffPane::wrapAvailability, m_statsBar, &StatsBar::setWrapAvailability);
     connect(m_diffPane, &DiffPane::listHiding, this, &Quillmere::onListHiding);
@@ -282,6 +296,19 @@ void Quillmere::showMessage(const QString& text)
     emit sigCommand(Message, text);
 }
 
+void Quillmere::copied(const QString& message)
+{
+    if (!message.isEmpty())
+        showMessage(message);
+}
+
+void Quillmere::applyTheme()
+{
+    applyViewerTheme({this, m_statsBar, m_textButton.data(), m_fileTree, m_commitCard, m_diffPane, m_fileCombo,
+                      m_readingLabel, m_mainPage, m_filterBox, m_filterEdit, m_filterCount},
+                     m_scale, m_dark);
+}
+
 void Quillmere::requestTextView()
 {
     emit sigCommand(SwitchViewer, QStringLiteral("Text"));
@@ -291,4 +318,351 @@ void Quillmere::resizeEvent(QResizeEvent* event)
 {
     ViewerBase::resizeEvent(event);
     adaptLayout();
+}
+
+const ScanOutcome* Quillmere::outcome() const
+{
+    return m_session->outcome();
+}
+
+const QList<int>& Quillmere::recentFiles() const
+{
+    return m_session->recentFiles();
+}
+
+bool Quillmere::hasWorker() const
+{
+    return m_session->hasScanJob() || m_session->hasRowsJob();
+}
+
+int Quillmere::generation() const
+{
+    return m_session->generation();
+}
+
+const DiffFile* Quillmere::currentFileRecord() const
+{
+    return m_session->file(m_currentFile);
+}
+
+const ViewState& Quillmere::viewState() const
+{
+    static const ViewState none;
+    return m_diffPane ? m_diffPane->viewState() : none;
+}
+
+int Quillmere::changedFileCount() const
+{
+    return outcome() ? m_session->totals().changed : 0;
+}
+
+std::pair<qint64, qint64> Quillmere::lineTotals() const
+{
+    if (!outcome())
+        return {0, 0};
+    return {m_session->totals().added, m_session->totals().removed};
+}
+
+void Quillmere::startScan()
+{
+    if (!m_session->startScan(contextPath()))
+        emit sigCommand(LoadState, int(LoadFailed));
+}
+
+void Quillmere::onLoadFailed(const QString& message)
+{
+    // The host shows its own fallback; the sentence says why.
+    if (!message.isEmpty())
+        showMessage(message);
+    emit sigCommand(LoadState, int(LoadFailed));
+}
+
+void Quillmere::onLoaded()
+{
+    populate();
+    emit sigCommand(LoadState, int(Loaded));
+}
+
+void Quillmere::populate()
+{
+    const ScanOutcome* scan = outcome();
+    if (!scan)
+        return;
+    m_pages->setCurrentWidget(m_mainPage);
+    const auto [added, removed] = lineTotals();
+    m_statsBar->setStats(changedFileCount(), int(added), int(removed));
+    if (const std::shared_ptr<PathTree> built = m_session->takePathTree())
+        m_pathTree = std::move(*built);
+    else
+        m_pathTree.build(scan);
+    m_fileTree->setSource(scan, &m_pathTree);
+    m_currentFile = -1;
+    applyFilter(m_filterEdit ? m_filterEdit->text() : QString());
+    // A tree of a million rows is laid out over later turns of the event
+    // loop; the first file's row is laid out as it is selected.
+    selectFirstFile();
+}
+
+void Quillmere::selectFirstFile()
+{
+    // A file chosen meanwhile stays chosen.
+    const ScanOutcome* scan = outcome();
+    if (!scan || m_currentFile >= 0)
+        return;
+    int first = -1;
+    for (int i = 0; i < scan->files.size(); ++i) {
+        const DiffFile& f = scan->files.at(i);
+        if (f.hunkCount > 0 || f.status != FileStatus::Unknown) {
+            first = i;
+            break;
+        }
+    }
+    if (first < 0 && !scan->files.isEmpty())
+        first = 0;
+    if (first >= 0)
+        selectFile(first);
+}
+
+void Quillmere::applyFilter(const QString& text)
+{
+    if (!m_fileTree)
+        return;
+    // A freshly built tree already has the empty filter applied.
+    if (text != m_pathTree.filterText())
+        m_fileTree->setFilter(text);
+    // The counter counts the files the stats bar counts.
+    int shown = 0;
+    if (outcome() && m_pathTree.filterKey().isEmpty()) {
+        // Every file is shown: no need to visit a million of them.
+        shown = changedFileCount();
+    } else if (const ScanOutcome* scan = outcome()) {
+        for (const int i : m_pathTree.visibleFileIndices())
+            shown += countsAsChanged(scan->files.at(i));
+    }
+    m_filterBox->setCounts(shown, changedFileCount());
+    rebuildFileCombo();
+}
+
+void Quillmere::selectFile(int i)
+{
+    const DiffFile* file = m_session->file(i);
+    if (!file)
+        return;
+    if (i == m_currentFile) {
+        if (!m_session->hasRowsJob() && m_session->needsRows(i))
+            requestMaterialize(i);
+        m_fileTree->selectFile(i);
+        return;
+    }
+    m_currentFile = i;
+    m_fileTree->selectFile(i);
+    if (m_fileCombo) {
+        const int item = m_fileComboModel->rowOfFile(i);  // a search, not a walk over every item
+        if (item >= 0) {
+            const QSignalBlocker block(m_fileCombo);
+            m_fileCombo->setCurrentIndex(item);
+        }
+    }
+    if (m_commitCard) {
+        const int c = file->commitIndex;
+        if (c < 0 || c >= outcome()->commits.size())
+            m_commitCard->clearCommit();
+        else
+            m_commitCard->setCommit(&outcome()->commits.at(c));
+    }
+    requestMaterialize(i);
+}
+
+void Quillmere::requestMaterialize(int i)
+{
+    if (!m_session->file(i))
+        return;
+    const FileSession::RowsRequest request = m_session->requestRows(i);
+    // The header names the file asked for from now on, also when its rows
+    // never come (no worker, no path).
+    m_diffPane->setFile(i, m_session->file(i));
+    if (request == FileSession::RowsRequest::Held)
+        refresh();
+    else if (request == FileSession::RowsRequest::NoPatch)
+        m_diffPane->clearRows();
+    else
+        m_diffPane->showStatus(request == FileSession::RowsRequest::Started
+                                   ? QStringLiteral("Loading changes…")
+                                   : QStringLiteral("Unable to start the parse worker"));
+}
+
+void Quillmere::onFileReady(int i)
+{
+    if (i != m_currentFile)
+        return;
+    refresh();
+}
+
+void Quillmere::requestInfo()
+{
+    if (const ScanOutcome* scan = outcome()) {
+        const QString encoding = currentFileRecord() ? m_session->encodingOf(m_currentFile) : QString();
+        emit sigCommand(InfoList, QVariant::fromValue(infoList(*scan, m_session->totals(), encoding)));
+    }
+}
+
+void Quillmere::refresh()
+{
+    if (!m_diffPane)
+        return;
+    ViewState wanted;
+    wanted.mode = m_mode;
+    wanted.wrap = Settings::instance().wrap();
+    wanted.trimContext = Settings::instance().trimContext();
+    m_diffPane->showRows(m_session->rowsFor(m_currentFile), wanted);
+}
+
+void Quillmere::stepFile(int dir)
+{
+    if (!outcome())
+        return;
+    const QList<int> list = m_pathTree.visibleFileIndices();
+    if (list.isEmpty())
+        return;
+    const int p = int(list.indexOf(m_currentFile));
+    const int candidate = p < 0 ? 0 : p + dir;
+    if (candidate >= 0 && candidate < list.size()) {
+        const int file = list.at(candidate);
+        if (file != m_currentFile) {
+            selectFile(file);
+            m_diffPane->scrollToTop();
+        }
+        return;
+    }
+    showMessage(dir <= 0 ? QStringLiteral("First file") : QStringLiteral("Last file"));
+}
+
+void Quillmere::rebuildFileCombo()
+{
+    if (!m_fileCombo)
+        return;
+    const QSignalBlocker block(m_fileCombo);
+    QList<int> files;
+    if (outcome())
+        files = m_pathTree.visibleFileIndices();
+    const bool hidden = outcome() && m_currentFile >= 0
+        && !std::binary_search(files.cbegin(), files.cend(), m_currentFile);
+    m_fileComboModel->setFiles(outcome(), std::move(files), hidden ? m_currentFile : -1);
+    m_fileCombo->setCurrentIndex(m_fileComboModel->rowOfFile(m_currentFile));
+}
+
+void Quillmere::adaptLayout()
+{
+    if (!m_fileTree || !m_splitter || !m_diffPane)
+        return;
+    const double s = m_scale.factor;
+    const double m = m_monoAdvanceOverride > 0 ? m_monoAdvanceOverride
+                                               : QFontMetricsF(monoFont(m_scale)).horizontalAdvance(QLatin1Char('M'));
+    const double threshold = 2 * (60 * m + 42 * s) + s;
+    const bool narrow = width() > 0 && width() < roundHalfAway(threshold);
+    if (narrow != m_compact) {
+        m_compact = narrow;
+        if (narrow) {
+            flushTreeWidth();
+            m_fileTree->hide();
+            if (m_fileCombo) {
+                m_fileCombo->show();
+                m_diffPane->setHeaderLineShown(false);
+            }
+            if (m_filterBox && m_statsBar && m_statsBar->slot()->layout())
+                m_statsBar->slot()->layout()->addWidget(m_filterBox);
+        } else {
+            m_fileTree->show();
+            if (m_fileCombo) {
+                m_fileCombo->hide();
+                m_diffPane->setHeaderLineShown(true);
+            }
+            if (m_filterBox && m_fileTree->headerStrip()->layout())
+                m_fileTree->headerStrip()->layout()->addWidget(m_filterBox);
+            applyTreeWidth();
+        }
+    }
+    const bool preferSplit = Settings::instance().preferredMode() == ViewMode::Split;
+    if (narrow && isSplit()) {
+        m_mode = ViewMode::Unified;
+        m_statsBar->setSplit(false);
+        refresh();
+    } else if (!narrow && !isSplit() && preferSplit) {
+        m_mode = ViewMode::Split;
+        m_statsBar->setSplit(true);
+        refresh();
+    }
+    m_diffPane->updateSidewaysScroll();
+}
+
+void Quillmere::setMode(ViewMode mode, bool persist)
+{
+    if (persist && m_compact) {
+        m_statsBar->setSplit(isSplit());
+        showMessage(QStringLiteral("Split view needs a wider window"));
+        return;
+    }
+    m_mode = mode;
+    m_statsBar->setSplit(isSplit());
+    if (persist)
+        Settings::instance().setPreferredMode(mode);
+    refresh();
+    adaptLayout();
+}
+
+void Quillmere::onWrapToggled(bool on)
+{
+    if (on && !m_diffPane->wrapAllowed()) {
+        showMessage(kWrapMessage);
+        return;
+    }
+    Settings::instance().setWrap(on);
+    refresh();
+}
+
+void Quillmere::onSplitterMoved()
+{
+    const QList<int> sizes = m_splitter->sizes();
+    m_pendingTreeWidth = sizes.isEmpty() ? 0 : sizes.first();
+    m_treeWidthTimer.start();
+    m_diffPane->updateSidewaysScroll();
+}
+
+// The setting holds the width at scale 1; on screen it is scaled.
+void Quillmere::applyTreeWidth()
+{
+    if (!m_splitter)
+        return;
+    const int w = m_scale.px(Settings::instance().treeWidth());
+    m_splitter->setSizes({w, qMax(1, width() - w)});
+}
+
+void Quillmere::flushTreeWidth()
+{
+    if (m_treeWidthTimer.isActive())
+        m_treeWidthTimer.stop();
+    if (m_pendingTreeWidth <= 0)
+        return;
+    const int w = m_pendingTreeWidth;
+    m_pendingTreeWidth = -1;
+    Settings::instance().setTreeWidth(roundHalfAway(w / m_scale.factor));
+}
+
+void Quillmere::onListHiding(bool fileWithoutRows)
+{
+    // A file without rows leaves nothing to come back for: the tree, where
+    // the user can move on, takes the keys. Hiding the focused list would
+    // hand the focus on along the tab chain, out of the viewer, so the
+    // focus moves first; otherwise the pane keeps it.
+    if (fileWithoutRows && !m_compact && m_fileTree && !m_fileTree->isHidden()) {
+        m_fileTree->focusList(Qt::OtherFocusReason);
+        m_treeHoldsListFocus = true;
+    }
+}
+
+void Quillmere::onListShown()
+{
+    if (m_treeHoldsListFocus && m_fileTree && m_fileTree->listHasFocus())
+        m_diffPane->list()->setFocus(Qt::OtherFocusReason);
+    m_treeHoldsListFocus = false;
 }

@@ -1,14 +1,14 @@
 #pragma once
 // The viewer widget the plugin hands to the host: it scans the patch on a
 // worker, lists the files, builds the selected file's rows on another worker
-// and shows them in its diff pane. Split by concern over several source
-// files: load flow, commands, navigation, copying, theme and adaptive layout.
+// and shows them in its diff pane. It composes the file tree, the header, the
+// pane and the session; the table of commands, the theme pass, the copies
+// and the information list are its helpers in files of their own.
 
 #include "contract/viewerbase.h"
 #include "document/pathtree.h"
 #include "materialize/filerows.h"
 #include "settings/viewstate.h"
-#include "viewer/commandkeys.h"
 #include "scan/records.h"
 #include "theme/theme.h"
 
@@ -17,7 +17,6 @@
 
 class QBoxLayout;
 class QComboBox;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -27,6 +26,7 @@ class QStackedWidget;
 
 namespace patch {
 class FileSession;
+class ViewerCommands;
 }
 
 namespace patch::ui {
@@ -74,7 +74,6 @@ public:
     void setMonoAdvanceForTesting(double advance) { m_monoAdvanceOverride = advance; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -98,34 +97,7 @@ private:
     // Theme
     void applyTheme();
 
-    // Commands: one table of actions (commands.cpp). A row names its
-    // command, the scopes it serves, whether it claims its key from the
-    // window shortcuts, its guard (null: always) and its action. The rows
-    // are walked in order; the first whose scope and key match and whose
-    // guard holds takes the key. A row that passes the key on hands it to
-    // the widget unchanged when its guard fails; other rows let the walk go
-    // on. So one key may serve commands of several scopes, and in one scope
-    // the earlier row wins.
-    struct CommandAction {
-        const patch::Command* command;
-        unsigned scopes;  // patch::CommandScope bits
-        patch::KeyClaim claim;
-        bool (*guard)(const Quillmere&);
-        void (*action)(Quillmere&);
-        bool passWhenGuardFails;
-    };
-    static const CommandAction kCommandActions[];
-    void createShortcuts();
-    // The keys of row `row`, parsed once per reading of the settings.
-    const QList<QKeySequence>& commandKeys(int row) const;
-    // The scope a key sent to `watched` is pressed in; 0: none of the table's.
-    unsigned scopeOf(const QObject* watched) const;
-    // The row taking the key, or -1; `claiming`: the walk before the key is
-    // pressed, which asks about claims instead of running anything.
-    int commandFor(const QKeyEvent* key, unsigned scope, bool claiming) const;
-    void focusFilter();
-    void clearFilterOrFocusDiff();
-    void focusDiff();
+    // Commands (the table is viewer/commands.cpp)
     void onListHiding(bool fileWithoutRows);
     void onListShown();
     void requestTextView();
@@ -134,10 +106,8 @@ private:
     void stepFile(int dir);
     void rebuildFileCombo();
 
-    // Copying
-    void copyPath(int fileIndex);
-    void copySection(int fileIndex);
-    void setClipboardText(const QString& text);
+    // Copying: shows the message of a copy (empty: nothing to say)
+    void copied(const QString& message);
 
     // Adaptive layout
     void adaptLayout();
@@ -176,6 +146,5 @@ private:
     int m_pendingTreeWidth = -1;
     bool m_treeHoldsListFocus = false;  // the tree took the focus while the list was hidden
     double m_monoAdvanceOverride = 0;
-    mutable QList<QList<QKeySequence>> m_commandKeys;
-    mutable int m_commandKeysRevision = -1;
+    patch::ViewerCommands* m_commands = nullptr;
 };
