@@ -11,18 +11,14 @@
 #include "settings/viewstate.h"
 #include "scan/records.h"
 #include "theme/theme.h"
+#include "viewer/viewerwidgets.h"
 
 #include <QPointer>
 #include <QTimer>
 
 class QBoxLayout;
-class QComboBox;
-class QLabel;
-class QLineEdit;
 class QPushButton;
 class QSpacerItem;
-class QSplitter;
-class QStackedWidget;
 
 namespace patch {
 class FileSession;
@@ -30,13 +26,8 @@ class ViewerCommands;
 }
 
 namespace patch::ui {
-class CommitCard;
-class DiffPane;
-class FileComboModel;
-class FileFilterBox;
-class FileTree;
-class StatsBar;
-}  // namespace patch::ui
+class TreeWidthMemory;
+}
 
 class Quillmere : public ViewerBase {
     Q_OBJECT
@@ -113,9 +104,6 @@ private:
     void adaptLayout();
     void setMode(patch::ViewMode mode, bool persist);
     void onWrapToggled(bool on);
-    void onSplitterMoved();
-    void flushTreeWidth();
-    void applyTreeWidth();
 
     patch::FileSession* m_session = nullptr;
     patch::PathTree m_pathTree;
@@ -124,26 +112,12 @@ private:
     patch::ViewMode m_mode = patch::ViewMode::Unified;  // the layout in force
     bool m_compact = false;
     patch::ui::UiScale m_scale;
-    QStackedWidget* m_pages = nullptr;
-    QWidget* m_mainPage = nullptr;
-    QWidget* m_readingPage = nullptr;
-    QSplitter* m_splitter = nullptr;
-    patch::ui::DiffPane* m_diffPane = nullptr;
-    patch::ui::StatsBar* m_statsBar = nullptr;
-    patch::ui::FileTree* m_fileTree = nullptr;
-    patch::ui::CommitCard* m_commitCard = nullptr;
-    QComboBox* m_fileCombo = nullptr;
-    patch::ui::FileComboModel* m_fileComboModel = nullptr;
-    QLabel* m_readingLabel = nullptr;
+    patch::ui::ViewerWidgets m_ui;
     QPointer<QPushButton> m_textButton;
     QPointer<QBoxLayout> m_controls;           // the host's control bar
     QSpacerItem* m_controlsStretch = nullptr;  // the stretch added to it
-    patch::ui::FileFilterBox* m_filterBox = nullptr;
-    QLineEdit* m_filterEdit = nullptr;
-    QLabel* m_filterCount = nullptr;
     QTimer m_filterTimer;
-    QTimer m_treeWidthTimer;
-    int m_pendingTreeWidth = -1;
+    patch::ui::TreeWidthMemory* m_treeWidth;
     bool m_treeHoldsListFocus = false;  // the tree took the focus while the list was hidden
     double m_monoAdvanceOverride = 0;
     patch::ViewerCommands* m_commands = nullptr;

@@ -17,21 +17,21 @@
 
 namespace patch::ui {
 
-void applyViewerTheme(const ThemedWidgets& w, const UiScale& scale, bool d)
+void applyViewerTheme(QWidget* viewer, const ViewerWidgets& w, QPushButton* textButton, const UiScale& scale, bool d)
 {
-    setPaletteColors(w.viewer, {{QPalette::Window, ui::window(d)}, {QPalette::WindowText, ui::text(d)},
+    setPaletteColors(viewer, {{QPalette::Window, ui::window(d)}, {QPalette::WindowText, ui::text(d)},
                     {QPalette::Base, ui::window(d)}, {QPalette::Text, ui::text(d)},
                     {QPalette::Button, ui::window(d)}, {QPalette::ButtonText, ui::text(d)},
                     {QPalette::Highlight, ui::selection(d)}, {QPalette::HighlightedText, ui::selectionText(d)}});
-    w.viewer->setAutoFillBackground(true);
-    w.viewer->setFont(uiFont(scale));
+    viewer->setAutoFillBackground(true);
+    viewer->setFont(uiFont(scale));
     if (w.statsBar) {
         w.statsBar->setScale(scale);
         w.statsBar->setDark(d);
     }
-    if (w.textButton) {
-        w.textButton->setFont(smallUiFont(scale));
-        setPaletteColors(w.textButton, {{QPalette::ButtonText, ui::accent(d)}});
+    if (textButton) {
+        textButton->setFont(smallUiFont(scale));
+        setPaletteColors(textButton, {{QPalette::ButtonText, ui::accent(d)}});
     }
     if (w.fileTree) {
         w.fileTree->setScale(scale);
