@@ -30,8 +30,6 @@
 #include <QSplitter>
 #include <QStackedWidget>
 
-#include <algorithm>
-
 using namespace patch;
 using namespace patch::ui;
 
@@ -41,7 +39,8 @@ const QString kWrapMessage = QStringLiteral("Wrap is disabled for files ") + Dif
 
 }  // namespace
 
-Quillmere::Quillmere(QWidget* parent) : ViewerBase(parent), m_session(new FileSession(this)), m_treeWidth(new TreeWidthMemory(this))
+Quillmere::Quillmere(QWidget* parent)
+    : ViewerBase(parent), m_session(new FileSession(this)), m_treeWidth(new TreeWidthMemory(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     connect(m_session, &FileSession::loaded, this, &Quillmere::onLoaded);
@@ -203,10 +202,8 @@ void Quillmere::connectWidgets()
     connect(m_ui.diffPane, &DiffPane::wrapAvailability, m_ui.statsBar, &StatsBar::setWrapAvailability);
     connect(m_ui.diffPane, &DiffPane::listHiding, this, &Quillmere::onListHiding);
     connect(m_ui.diffPane, &DiffPane::listShown, this, &Quillmere::onListShown);
-    connect(m_ui.fileCombo, qOverload<int>(&QComboBox::activated), this, [this](int i) {
-        bool ok = false;
-        const int file = m_ui.fileCombo->itemData(i, Qt::UserRole).toInt(&ok);
-        if (ok && file >= 0)
+    connect(m_ui.fileCombo, qOverload<int>(&QComboBox::activated), this, [this](int item) {
+        if (const int file = fileOfComboItem(m_ui.fileCombo, item); file >= 0)
             selectFile(file);
     });
     connect(m_ui.splitter, &QSplitter::splitterMoved, this, [this] {
@@ -242,47 +239,10 @@ void Quillmere::resizeEvent(QResizeEvent* event)
     adaptLayout();
 }
 
-const ScanOutcome* Quillmere::outcome() const
-{
-    return m_session->outcome();
-}
-
-const QList<int>& Quillmere::recentFiles() const
-{
-    return m_session->recentFiles();
-}
-
-bool Quillmere::hasWorker() const
-{
-    return m_session->hasScanJob() || m_session->hasRowsJob();
-}
-
-int Quillmere::generation() const
-{
-    return m_session->generation();
-}
-
-const DiffFile* Quillmere::currentFileRecord() const
-{
-    return m_session->file(m_currentFile);
-}
-
 const ViewState& Quillmere::viewState() const
 {
     static const ViewState none;
     return m_ui.diffPane ? m_ui.diffPane->viewState() : none;
-}
-
-int Quillmere::changedFileCount() const
-{
-    return outcome() ? m_session->totals().changed : 0;
-}
-
-std::pair<qint64, qint64> Quillmere::lineTotals() const
-{
-    if (!outcome())
-        return {0, 0};
-    return {m_session->totals().added, m_session->totals().removed};
 }
 
 void Quillmere::startScan()
@@ -311,8 +271,8 @@ void Quillmere::populate()
     if (!scan)
         return;
     m_ui.pages->setCurrentWidget(m_ui.mainPage);
-    const auto [added, removed] = lineTotals();
-    m_ui.statsBar->setStats(changedFileCount(), int(added), int(removed));
+    const FileTotals& totals = m_session->totals();
+    m_ui.statsBar->setStats(totals.changed, int(totals.added), int(totals.removed));
     if (const std::shared_ptr<PathTree> built = m_session->takePathTree())
         m_pathTree = std::move(*built);
     else
@@ -328,19 +288,9 @@ void Quillmere::populate()
 void Quillmere::selectFirstFile()
 {
     // A file chosen meanwhile stays chosen.
-    const ScanOutcome* scan = outcome();
-    if (!scan || m_currentFile >= 0)
+    if (!outcome() || m_currentFile >= 0)
         return;
-    int first = -1;
-    for (int i = 0; i < scan->files.size(); ++i) {
-        const DiffFile& f = scan->files.at(i);
-        if (f.hunkCount > 0 || f.status != FileStatus::Unknown) {
-            first = i;
-            break;
-        }
-    }
-    if (first < 0 && !scan->files.isEmpty())
-        first = 0;
+    const int first = m_session->firstFileToShow();
     if (first >= 0)
         selectFile(first);
 }
@@ -353,16 +303,19 @@ void Quillmere::applyFilter(const QString& text)
     if (text != m_pathTree.filterText())
         m_ui.fileTree->setFilter(text);
     // The counter counts the files the stats bar counts.
+    const int changed = outcome() ? m_session->totals().changed : 0;
     int shown = 0;
     if (outcome() && m_pathTree.filterKey().isEmpty()) {
         // Every file is shown: no need to visit a million of them.
-        shown = changedFileCount();
+        shown = changed;
     } else if (const ScanOutcome* scan = outcome()) {
         for (const int i : m_pathTree.visibleFileIndices())
             shown += countsAsChanged(scan->files.at(i));
     }
-    m_ui.filterBox->setCounts(shown, changedFileCount());
-    rebuildFileCombo();
+    m_ui.filterBox->setCounts(shown, changed);
+    if (m_ui.fileCombo)
+        fillFileCombo(m_ui.fileCombo, m_ui.fileComboModel, outcome(),
+                      outcome() ? m_pathTree.visibleFileIndices() : QList<int>(), m_currentFile);
 }
 
 void Quillmere::selectFile(int i)
@@ -378,13 +331,8 @@ void Quillmere::selectFile(int i)
     }
     m_currentFile = i;
     m_ui.fileTree->selectFile(i);
-    if (m_ui.fileCombo) {
-        const int item = m_ui.fileComboModel->rowOfFile(i);  // a search, not a walk over every item
-        if (item >= 0) {
-            const QSignalBlocker block(m_ui.fileCombo);
-            m_ui.fileCombo->setCurrentIndex(item);
-        }
-    }
+    if (m_ui.fileCombo)
+        selectInFileCombo(m_ui.fileCombo, m_ui.fileComboModel, i);
     if (m_ui.commitCard) {
         const int c = file->commitIndex;
         if (c < 0 || c >= outcome()->commits.size())
@@ -423,7 +371,7 @@ void Quillmere::onFileReady(int i)
 void Quillmere::requestInfo()
 {
     if (const ScanOutcome* scan = outcome()) {
-        const QString encoding = currentFileRecord() ? m_session->encodingOf(m_currentFile) : QString();
+        const QString encoding = m_session->file(m_currentFile) ? m_session->encodingOf(m_currentFile) : QString();
         emit sigCommand(InfoList, QVariant::fromValue(infoList(*scan, m_session->totals(), encoding)));
     }
 }
@@ -457,20 +405,6 @@ void Quillmere::stepFile(int dir)
         return;
     }
     showMessage(dir <= 0 ? QStringLiteral("First file") : QStringLiteral("Last file"));
-}
-
-void Quillmere::rebuildFileCombo()
-{
-    if (!m_ui.fileCombo)
-        return;
-    const QSignalBlocker block(m_ui.fileCombo);
-    QList<int> files;
-    if (outcome())
-        files = m_pathTree.visibleFileIndices();
-    const bool hidden = outcome() && m_currentFile >= 0
-        && !std::binary_search(files.cbegin(), files.cend(), m_currentFile);
-    m_ui.fileComboModel->setFiles(outcome(), std::move(files), hidden ? m_currentFile : -1);
-    m_ui.fileCombo->setCurrentIndex(m_ui.fileComboModel->rowOfFile(m_currentFile));
 }
 
 void Quillmere::adaptLayout()

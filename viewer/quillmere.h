@@ -11,6 +11,7 @@
 #include "settings/viewstate.h"
 #include "scan/records.h"
 #include "theme/theme.h"
+#include "viewer/filesession.h"
 #include "viewer/viewerwidgets.h"
 
 #include <QPointer>
@@ -21,7 +22,6 @@ class QPushButton;
 class QSpacerItem;
 
 namespace patch {
-class FileSession;
 class ViewerCommands;
 }
 
@@ -52,10 +52,10 @@ public:
     // The layout, wrapping and trimming the model and the painter were given.
     const patch::ViewState& viewState() const;
     int currentFile() const { return m_currentFile; }
-    const patch::ScanOutcome* outcome() const;
-    const QList<int>& recentFiles() const;
-    bool hasWorker() const;
-    int generation() const;
+    const patch::ScanOutcome* outcome() const { return m_session->outcome(); }
+    const QList<int>& recentFiles() const { return m_session->recentFiles(); }
+    bool hasWorker() const { return m_session->hasScanJob() || m_session->hasRowsJob(); }
+    int generation() const { return m_session->generation(); }
     // The load: outcome, jobs and the rows of recently requested files.
     patch::FileSession* session() const { return m_session; }
 
@@ -80,10 +80,7 @@ private:
     void requestMaterialize(int index);
     void refresh();
     void applyFilter(const QString& text);
-    const patch::DiffFile* currentFileRecord() const;
     void showMessage(const QString& text);
-    int changedFileCount() const;
-    std::pair<qint64, qint64> lineTotals() const;  // added and removed over all files
 
     // Theme
     void applyTheme();
@@ -95,7 +92,6 @@ private:
 
     // Navigation
     void stepFile(int dir);
-    void rebuildFileCombo();
 
     // Copying: shows the message of a copy (empty: nothing to say)
     void copied(const QString& message);
