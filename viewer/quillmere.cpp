@@ -68,13 +68,7 @@ Quillmere::~Quillmere()
     m_session->disconnect(this);
     m_session->stop();
     // The "Text" button and its stretch live in the host's control bar.
-    if (m_textButton)
-        delete m_textButton.data();
-    if (m_controls && m_controlsStretch) {
-        const int at = m_controls->indexOf(m_controlsStretch);
-        if (at >= 0)
-            delete m_controls->takeAt(at);
-    }
+    m_textButton.remove();
     // Children that point into the outcome go before it.
     delete m_ui.pages;
     m_ui.pages = nullptr;
@@ -125,16 +119,12 @@ void Quillmere::load(QBoxLayout* content, QBoxLayout* controls)
     connectWidgets();
     setMode(Settings::instance().preferredMode(), false);
     if (controls) {
-        controls->addStretch(1);
-        m_controls = controls;
-        m_controlsStretch = controls->itemAt(controls->count() - 1)->spacerItem();
         auto* button = new QPushButton(QStringLiteral("Text"), this);
         button->setFlat(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setToolTip(QStringLiteral("View as text") + shortcutHint(commands::kTextView));
         connect(button, &QPushButton::clicked, this, &Quillmere::requestTextView);
-        controls->addWidget(button, 0);
-        m_textButton = button;
+        m_textButton.add(controls, button);
     }
     applyTheme();
     adaptLayout();
@@ -180,8 +170,7 @@ void Quillmere::connectWidgets()
             list->setCurrentIndex(list->model()->index(0, 0));
     });
     connect(m_ui.fileTree, &FileTree::fileSelected, this, [this](int i) {
-        // The user moves in the tree: the focus stays there.
-        m_treeHoldsListFocus = false;
+        m_listFocus.userMovedInTree();
         selectFile(i);
     });
     connect(m_ui.fileTree, &FileTree::commitSelected, this, [this](int c) {
@@ -200,8 +189,9 @@ void Quillmere::connectWidgets()
     });
     connect(m_ui.diffPane, &DiffPane::message, this, &Quillmere::showMessage);
     connect(m_ui.diffPane, &DiffPane::wrapAvailability, m_ui.statsBar, &StatsBar::setWrapAvailability);
-    connect(m_ui.diffPane, &DiffPane::listHiding, this, &Quillmere::onListHiding);
-    connect(m_ui.diffPane, &DiffPane::listShown, this, &Quillmere::onListShown);
+    connect(m_ui.diffPane, &DiffPane::listHiding, this,
+            [this](bool withoutRows) { m_listFocus.listHiding(m_ui.fileTree, withoutRows, !m_compact); });
+    connect(m_ui.diffPane, &DiffPane::listShown, this, [this] { m_listFocus.listShown(m_ui.fileTree, m_ui.diffPane); });
     connect(m_ui.fileCombo, qOverload<int>(&QComboBox::activated), this, [this](int item) {
         if (const int file = fileOfComboItem(m_ui.fileCombo, item); file >= 0)
             selectFile(file);
@@ -225,7 +215,7 @@ void Quillmere::copied(const QString& message)
 
 void Quillmere::applyTheme()
 {
-    applyViewerTheme(this, m_ui, m_textButton.data(), m_scale, m_dark);
+    applyViewerTheme(this, m_ui, m_textButton.button(), m_scale, m_dark);
 }
 
 void Quillmere::requestTextView()
@@ -458,23 +448,4 @@ void Quillmere::onWrapToggled(bool on)
     }
     Settings::instance().setWrap(on);
     refresh();
-}
-
-void Quillmere::onListHiding(bool fileWithoutRows)
-{
-    // A file without rows leaves nothing to come back for: the tree, where
-    // the user can move on, takes the keys. Hiding the focused list would
-    // hand the focus on along the tab chain, out of the viewer, so the
-    // focus moves first; otherwise the pane keeps it.
-    if (fileWithoutRows && !m_compact && m_ui.fileTree && !m_ui.fileTree->isHidden()) {
-        m_ui.fileTree->focusList(Qt::OtherFocusReason);
-        m_treeHoldsListFocus = true;
-    }
-}
-
-void Quillmere::onListShown()
-{
-    if (m_treeHoldsListFocus && m_ui.fileTree && m_ui.fileTree->listHasFocus())
-        m_ui.diffPane->list()->setFocus(Qt::OtherFocusReason);
-    m_treeHoldsListFocus = false;
 }

@@ -11,15 +11,14 @@
 #include "settings/viewstate.h"
 #include "scan/records.h"
 #include "theme/theme.h"
+#include "viewer/controlbar.h"
 #include "viewer/filesession.h"
+#include "viewer/listfocus.h"
 #include "viewer/viewerwidgets.h"
 
-#include <QPointer>
 #include <QTimer>
 
 class QBoxLayout;
-class QPushButton;
-class QSpacerItem;
 
 namespace patch {
 class ViewerCommands;
@@ -86,8 +85,6 @@ private:
     void applyTheme();
 
     // Commands (the table is viewer/commands.cpp)
-    void onListHiding(bool fileWithoutRows);
-    void onListShown();
     void requestTextView();
 
     // Navigation
@@ -109,12 +106,10 @@ private:
     bool m_compact = false;
     patch::ui::UiScale m_scale;
     patch::ui::ViewerWidgets m_ui;
-    QPointer<QPushButton> m_textButton;
-    QPointer<QBoxLayout> m_controls;           // the host's control bar
-    QSpacerItem* m_controlsStretch = nullptr;  // the stretch added to it
+    patch::ControlBarButton m_textButton;  // "Text", in the host's control bar
     QTimer m_filterTimer;
     patch::ui::TreeWidthMemory* m_treeWidth;
-    bool m_treeHoldsListFocus = false;  // the tree took the focus while the list was hidden
+    patch::ui::ListFocusHandoff m_listFocus;
     double m_monoAdvanceOverride = 0;
     patch::ViewerCommands* m_commands = nullptr;
 };
