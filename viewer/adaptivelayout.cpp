@@ -46,6 +46,13 @@ int compactBelow(double monoAdvance, double scale)
     return roundHalfAway(2 * (60 * monoAdvance + 42 * scale) + scale);
 }
 
+ViewMode modeForWidth(bool compact, ViewMode inForce, ViewMode preferred)
+{
+    if (compact)
+        return ViewMode::Unified;
+    return preferred == ViewMode::Split ? ViewMode::Split : inForce;
+}
+
 void placeWidgets(const ViewerWidgets& w, bool compact)
 {
     w.fileTree->setHidden(compact);

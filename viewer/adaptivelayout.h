@@ -3,6 +3,7 @@
 // file tree gives way to a list of the files above the diff), the move of
 // the widgets between the two layouts, and the memory of the tree's width.
 
+#include "settings/viewstate.h"
 #include "theme/theme.h"
 #include "viewer/viewerwidgets.h"
 
@@ -24,6 +25,10 @@ QSize preferredViewerSize(double hostScale, const QVariantHash& props);
 // The narrowest width that still shows the file tree: room for two sides of
 // 60 columns of `monoAdvance` each with their margins, at `scale`.
 int compactBelow(double monoAdvance, double scale);
+
+// The layout in force once the width is known: unified while compact, split
+// when there is room and the user prefers it, else the one in force.
+ViewMode modeForWidth(bool compact, ViewMode inForce, ViewMode preferred);
 
 // Compact: the tree hides, the file list takes the header line's place and
 // the filter box moves into the stats bar; else the other way round.

@@ -23,8 +23,6 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFontMetricsF>
-#include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -412,14 +410,9 @@ void Quillmere::adaptLayout()
         if (!narrow)
             m_treeWidth->apply(width());
     }
-    const bool preferSplit = Settings::instance().preferredMode() == ViewMode::Split;
-    if (narrow && isSplit()) {
-        m_mode = ViewMode::Unified;
-        m_ui.statsBar->setSplit(false);
-        refresh();
-    } else if (!narrow && !isSplit() && preferSplit) {
-        m_mode = ViewMode::Split;
-        m_ui.statsBar->setSplit(true);
+    if (const ViewMode mode = modeForWidth(narrow, m_mode, Settings::instance().preferredMode()); mode != m_mode) {
+        m_mode = mode;
+        m_ui.statsBar->setSplit(isSplit());
         refresh();
     }
     m_ui.diffPane->updateSidewaysScroll();
