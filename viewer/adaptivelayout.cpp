@@ -1,5 +1,4 @@
-// Compact layout, split and wrap availability and the file tree's width.
-#include "viewer/quillmere.h"
+#include "viewer/adaptivelayout.h"
 
 #include "diffview/diffpane.h"
 #include "filetree/filefilterbox.h"
@@ -8,115 +7,101 @@
 #include "settings/settings.h"
 
 #include <QComboBox>
-#include <QFontMetricsF>
 #include <QLayout>
 #include <QSplitter>
 
-using namespace patch;
-using namespace patch::ui;
+namespace patch::ui {
 
 namespace {
-const QString kWrapMessage = QStringLiteral("Wrap is disabled for files ") + DiffPane::wrapReason();
-
 int roundHalfAway(double v)
 {
     return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5);
 }
+
+bool usableSize(const QVariant& v)
+{
+    if (!v.canConvert<QSize>() || v.typeId() != QMetaType::QSize)
+        return false;
+    const QSize s = v.toSize();
+    return s.isValid() && !s.isEmpty();
+}
 }  // namespace
 
-void Quillmere::adaptLayout()
+QSize preferredViewerSize(double hostScale, const QVariantHash& props)
 {
-    if (!m_fileTree || !m_splitter || !m_diffPane)
-        return;
-    const double s = m_scale.factor;
-    const double m = m_monoAdvanceOverride > 0 ? m_monoAdvanceOverride
-                                               : QFontMetricsF(monoFont(m_scale)).horizontalAdvance(QLatin1Char('M'));
-    const double threshold = 2 * (60 * m + 42 * s) + s;
-    const bool narrow = width() > 0 && width() < roundHalfAway(threshold);
-    if (narrow != m_compact) {
-        m_compact = narrow;
-        if (narrow) {
-            flushTreeWidth();
-            m_fileTree->hide();
-            if (m_fileCombo) {
-                m_fileCombo->show();
-                m_diffPane->setHeaderLineShown(false);
-            }
-            if (m_filterBox && m_statsBar && m_statsBar->slot()->layout())
-                m_statsBar->slot()->layout()->addWidget(m_filterBox);
-        } else {
-            m_fileTree->show();
-            if (m_fileCombo) {
-                m_fileCombo->hide();
-                m_diffPane->setHeaderLineShown(true);
-            }
-            if (m_filterBox && m_fileTree->headerStrip()->layout())
-                m_fileTree->headerStrip()->layout()->addWidget(m_filterBox);
-            applyTreeWidth();
-        }
-    }
-    const bool preferSplit = Settings::instance().preferredMode() == ViewMode::Split;
-    if (narrow && isSplit()) {
-        m_mode = ViewMode::Unified;
-        m_statsBar->setSplit(false);
-        refresh();
-    } else if (!narrow && !isSplit() && preferSplit) {
-        m_mode = ViewMode::Split;
-        m_statsBar->setSplit(true);
-        refresh();
-    }
-    m_diffPane->updateSidewaysScroll();
+    const UiScale s = UiScale::fromHost(hostScale);
+    const QVariant target = props.value(QStringLiteral("size_target_viewer"));
+    if (usableSize(target))
+        return target.toSize();
+    QSize size(s.px(960), s.px(680));
+    size = size.expandedTo(QSize(s.px(480), s.px(360)));
+    const QVariant max = props.value(QStringLiteral("size_max_viewer"));
+    if (usableSize(max))
+        size = size.boundedTo(max.toSize());
+    return size;
 }
 
-void Quillmere::setMode(ViewMode mode, bool persist)
+int compactBelow(double monoAdvance, double scale)
 {
-    if (persist && m_compact) {
-        m_statsBar->setSplit(isSplit());
-        showMessage(QStringLiteral("Split view needs a wider window"));
-        return;
-    }
-    m_mode = mode;
-    m_statsBar->setSplit(isSplit());
-    if (persist)
-        Settings::instance().setPreferredMode(mode);
-    refresh();
-    adaptLayout();
+    return roundHalfAway(2 * (60 * monoAdvance + 42 * scale) + scale);
 }
 
-void Quillmere::onWrapToggled(bool on)
+ViewMode modeForWidth(bool compact, ViewMode inForce, ViewMode preferred)
 {
-    if (on && !m_diffPane->wrapAllowed()) {
-        showMessage(kWrapMessage);
-        return;
-    }
-    Settings::instance().setWrap(on);
-    refresh();
+    if (compact)
+        return ViewMode::Unified;
+    return preferred == ViewMode::Split ? ViewMode::Split : inForce;
 }
 
-void Quillmere::onSplitterMoved()
+void placeWidgets(const ViewerWidgets& w, bool compact)
+{
+    w.fileTree->setHidden(compact);
+    if (w.fileCombo) {
+        w.fileCombo->setVisible(compact);
+        w.diffPane->setHeaderLineShown(!compact);
+    }
+    QWidget* home = compact ? (w.statsBar ? w.statsBar->slot() : nullptr) : w.fileTree->headerStrip();
+    if (w.filterBox && home && home->layout())
+        home->layout()->addWidget(w.filterBox);
+}
+
+TreeWidthMemory::TreeWidthMemory(QObject* parent) : QObject(parent)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(400);
+    connect(&m_timer, &QTimer::timeout, this, &TreeWidthMemory::flush);
+}
+
+void TreeWidthMemory::setScale(const UiScale& scale)
+{
+    flush();
+    m_scale = scale;
+}
+
+void TreeWidthMemory::moved()
 {
     const QList<int> sizes = m_splitter->sizes();
-    m_pendingTreeWidth = sizes.isEmpty() ? 0 : sizes.first();
-    m_treeWidthTimer.start();
-    m_diffPane->updateSidewaysScroll();
+    m_pending = sizes.isEmpty() ? 0 : sizes.first();
+    m_timer.start();
 }
 
-// The setting holds the width at scale 1; on screen it is scaled.
-void Quillmere::applyTreeWidth()
+void TreeWidthMemory::flush()
+{
+    if (m_timer.isActive())
+        m_timer.stop();
+    if (m_pending <= 0)
+        return;
+    const int w = m_pending;
+    m_pending = -1;
+    Settings::instance().setTreeWidth(roundHalfAway(w / m_scale.factor));
+}
+
+void TreeWidthMemory::apply(int totalWidth) const
 {
     if (!m_splitter)
         return;
     const int w = m_scale.px(Settings::instance().treeWidth());
-    m_splitter->setSizes({w, qMax(1, width() - w)});
+    m_splitter->setSizes({w, qMax(1, totalWidth - w)});
 }
 
-void Quillmere::flushTreeWidth()
-{
-    if (m_treeWidthTimer.isActive())
-        m_treeWidthTimer.stop();
-    if (m_pendingTreeWidth <= 0)
-        return;
-    const int w = m_pendingTreeWidth;
-    m_pendingTreeWidth = -1;
-    Settings::instance().setTreeWidth(roundHalfAway(w / m_scale.factor));
-}
+}  // namespace patch::ui

@@ -1,6 +1,6 @@
 // Keyboard commands: the table of actions, the walks of it for the window
 // shortcuts and the event filter, and the focus moves behind them.
-#include "viewer/quillmere.h"
+#include "viewer/commands.h"
 
 #include "diffview/difflistview.h"
 #include "diffview/diffpane.h"
@@ -12,73 +12,74 @@
 #include <QShortcut>
 
 #include <iterator>
+#include <utility>
 
-using namespace patch;
-using namespace patch::commands;
-using namespace patch::ui;
+namespace patch {
+
+using namespace commands;
 
 // The commands the next features bring (find, its next and previous match,
 // page and end steps sideways, viewed marks) are rows of their own; a find
 // bar's Esc and Return go before the rows below in FindScope.
-const Quillmere::CommandAction Quillmere::kCommandActions[] = {
+const ViewerCommands::Action ViewerCommands::kActions[] = {
     // Anywhere in the viewer.
-    {&kFocusFilter, WindowScope, KeyClaim::Never, nullptr, [](Quillmere& v) { v.focusFilter(); }, false},
+    {&kFocusFilter, WindowScope, KeyClaim::Never, nullptr, [](ViewerCommands& v) { v.focusFilter(); }, false},
     {&kToggleMode, WindowScope, KeyClaim::Never, nullptr,
-     [](Quillmere& v) { v.setMode(v.isSplit() ? ViewMode::Unified : ViewMode::Split, true); }, false},
-    {&kTextView, WindowScope, KeyClaim::Never, nullptr, [](Quillmere& v) { v.requestTextView(); }, false},
+     [](ViewerCommands& v) { v.m_hooks.toggleMode(); }, false},
+    {&kTextView, WindowScope, KeyClaim::Never, nullptr, [](ViewerCommands& v) { v.m_hooks.textView(); }, false},
     // The filter box: Esc clears it, then hands the keys to the diff.
-    {&kClearFilter, FilterScope, KeyClaim::Always, nullptr, [](Quillmere& v) { v.clearFilterOrFocusDiff(); }, false},
+    {&kClearFilter, FilterScope, KeyClaim::Always, nullptr, [](ViewerCommands& v) { v.clearFilterOrFocusDiff(); }, false},
     // The diff list. While the pane holds the focus for a hidden list the
     // row steps are claimed all the same but do nothing.
-    {&kNextRow, ListScope, KeyClaim::Always, [](const Quillmere& v) { return !v.m_diffPane->list()->isHidden(); },
-     [](Quillmere& v) { v.m_diffPane->stepRow(+1); }, false},
-    {&kPrevRow, ListScope, KeyClaim::Always, [](const Quillmere& v) { return !v.m_diffPane->list()->isHidden(); },
-     [](Quillmere& v) { v.m_diffPane->stepRow(-1); }, false},
-    {&kScrollLeft, ListScope, KeyClaim::WhenGuarded, [](const Quillmere& v) { return v.m_diffPane->canScrollSideways(); },
-     [](Quillmere& v) { v.m_diffPane->scrollSideways(-1); }, false},
-    {&kScrollRight, ListScope, KeyClaim::WhenGuarded, [](const Quillmere& v) { return v.m_diffPane->canScrollSideways(); },
-     [](Quillmere& v) { v.m_diffPane->scrollSideways(+1); }, false},
+    {&kNextRow, ListScope, KeyClaim::Always, [](const ViewerCommands& v) { return !v.m_w.pane->list()->isHidden(); },
+     [](ViewerCommands& v) { v.m_w.pane->stepRow(+1); }, false},
+    {&kPrevRow, ListScope, KeyClaim::Always, [](const ViewerCommands& v) { return !v.m_w.pane->list()->isHidden(); },
+     [](ViewerCommands& v) { v.m_w.pane->stepRow(-1); }, false},
+    {&kScrollLeft, ListScope, KeyClaim::WhenGuarded, [](const ViewerCommands& v) { return v.m_w.pane->canScrollSideways(); },
+     [](ViewerCommands& v) { v.m_w.pane->scrollSideways(-1); }, false},
+    {&kScrollRight, ListScope, KeyClaim::WhenGuarded, [](const ViewerCommands& v) { return v.m_w.pane->canScrollSideways(); },
+     [](ViewerCommands& v) { v.m_w.pane->scrollSideways(+1); }, false},
     // Space and Return open a fold; on any other row the list gets them.
     {&kExpandRow, ListScope, KeyClaim::Never,
-     [](const Quillmere& v) { return !v.m_diffPane->list()->isHidden() && v.m_diffPane->currentIsFold(); },
-     [](Quillmere& v) { v.m_diffPane->expandCurrentFold(); }, true},
+     [](const ViewerCommands& v) { return !v.m_w.pane->list()->isHidden() && v.m_w.pane->currentIsFold(); },
+     [](ViewerCommands& v) { v.m_w.pane->expandCurrentFold(); }, true},
     // The diff list and the file tree.
-    {&kNextHunk, ListScope | TreeScope, KeyClaim::Always, nullptr, [](Quillmere& v) { v.m_diffPane->stepHunk(+1); }, false},
-    {&kPrevHunk, ListScope | TreeScope, KeyClaim::Always, nullptr, [](Quillmere& v) { v.m_diffPane->stepHunk(-1); }, false},
-    {&kPrevFile, ListScope | TreeScope, KeyClaim::Always, nullptr, [](Quillmere& v) { v.stepFile(-1); }, false},
-    {&kNextFile, ListScope | TreeScope, KeyClaim::Always, nullptr, [](Quillmere& v) { v.stepFile(+1); }, false},
-    {&kCopy, ListScope | TreeScope, KeyClaim::Always, nullptr, [](Quillmere& v) { v.m_diffPane->copySelectionOrPath(); },
+    {&kNextHunk, ListScope | TreeScope, KeyClaim::Always, nullptr, [](ViewerCommands& v) { v.m_w.pane->stepHunk(+1); }, false},
+    {&kPrevHunk, ListScope | TreeScope, KeyClaim::Always, nullptr, [](ViewerCommands& v) { v.m_w.pane->stepHunk(-1); }, false},
+    {&kPrevFile, ListScope | TreeScope, KeyClaim::Always, nullptr, [](ViewerCommands& v) { v.m_hooks.stepFile(-1); }, false},
+    {&kNextFile, ListScope | TreeScope, KeyClaim::Always, nullptr, [](ViewerCommands& v) { v.m_hooks.stepFile(+1); }, false},
+    {&kCopy, ListScope | TreeScope, KeyClaim::Always, nullptr, [](ViewerCommands& v) { v.m_w.pane->copySelectionOrPath(); },
      false},
 };
 
-const QList<QKeySequence>& Quillmere::commandKeys(int row) const
+const QList<QKeySequence>& ViewerCommands::keysOf(int row) const
 {
     const int revision = Settings::instance().revision();
-    if (m_commandKeysRevision != revision) {
-        m_commandKeys.clear();
-        for (const CommandAction& action : kCommandActions)
-            m_commandKeys.append(keySequences(*action.command));
-        m_commandKeysRevision = revision;
+    if (m_keysRevision != revision) {
+        m_keys.clear();
+        for (const Action& action : kActions)
+            m_keys.append(keySequences(*action.command));
+        m_keysRevision = revision;
     }
-    return m_commandKeys.at(row);
+    return m_keys.at(row);
 }
 
-unsigned Quillmere::scopeOf(const QObject* watched) const
+unsigned ViewerCommands::scopeOf(const QObject* watched) const
 {
-    if (m_diffPane && (watched == m_diffPane || watched == m_diffPane->list()))
+    if (m_w.pane && (watched == m_w.pane || watched == m_w.pane->list()))
         return ListScope;
-    if (m_fileTree && m_fileTree->isList(watched))
+    if (m_w.tree && m_w.tree->isList(watched))
         return TreeScope;
-    if (m_filterEdit && watched == m_filterEdit)
+    if (m_w.filter && watched == m_w.filter)
         return FilterScope;
     return 0;
 }
 
-int Quillmere::commandFor(const QKeyEvent* key, unsigned scope, bool claiming) const
+int ViewerCommands::commandFor(const QKeyEvent* key, unsigned scope, bool claiming) const
 {
-    for (int i = 0; i < int(std::size(kCommandActions)); ++i) {
-        const CommandAction& row = kCommandActions[i];
-        if (!(row.scopes & scope) || !matchesKeys(key, commandKeys(i)))
+    for (int i = 0; i < int(std::size(kActions)); ++i) {
+        const Action& row = kActions[i];
+        if (!(row.scopes & scope) || !matchesKeys(key, keysOf(i)))
             continue;
         const bool guarded = !row.guard || row.guard(*this);
         if (claiming) {
@@ -94,14 +95,25 @@ int Quillmere::commandFor(const QKeyEvent* key, unsigned scope, bool claiming) c
     return -1;
 }
 
-void Quillmere::createShortcuts()
+ViewerCommands::ViewerCommands(const Widgets& widgets, Hooks hooks, QObject* parent)
+    : QObject(parent), m_w(widgets), m_hooks(std::move(hooks))
 {
-    for (int i = 0; i < int(std::size(kCommandActions)); ++i) {
-        const CommandAction& row = kCommandActions[i];
+}
+
+void ViewerCommands::install()
+{
+    // The pane holds the focus while a file's rows load; the file, hunk and
+    // copy keys work there too.
+    for (QObject* o : {static_cast<QObject*>(m_w.pane->list()), static_cast<QObject*>(m_w.tree),
+                       static_cast<QObject*>(m_w.filter), static_cast<QObject*>(m_w.pane)})
+        o->installEventFilter(this);
+    m_w.tree->installListFilter(this);
+    for (int i = 0; i < int(std::size(kActions)); ++i) {
+        const Action& row = kActions[i];
         if (!(row.scopes & WindowScope))
             continue;
-        for (const QKeySequence& seq : commandKeys(i)) {
-            auto* s = new QShortcut(seq, this);
+        for (const QKeySequence& seq : keysOf(i)) {
+            auto* s = new QShortcut(seq, m_w.window);
             s->setContext(Qt::WidgetWithChildrenShortcut);
             connect(s, &QShortcut::activated, this, [this, &row] {
                 if (!row.guard || row.guard(*this))
@@ -111,7 +123,15 @@ void Quillmere::createShortcuts()
     }
 }
 
-bool Quillmere::eventFilter(QObject* watched, QEvent* event)
+void ViewerCommands::uninstall()
+{
+    for (QObject* o : {static_cast<QObject*>(m_w.pane->list()), static_cast<QObject*>(m_w.tree),
+                       static_cast<QObject*>(m_w.filter), static_cast<QObject*>(m_w.pane)})
+        o->removeEventFilter(this);
+    m_w.tree->removeListFilter(this);
+}
+
+bool ViewerCommands::eventFilter(QObject* watched, QEvent* event)
 {
     // Keys this viewer handles itself are claimed before window shortcuts
     // see them, then handled as they are pressed.
@@ -123,51 +143,28 @@ bool Quillmere::eventFilter(QObject* watched, QEvent* event)
                 if (type == QEvent::ShortcutOverride)
                     event->accept();
                 else
-                    kCommandActions[row].action(*this);
+                    kActions[row].action(*this);
                 return true;
             }
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return QObject::eventFilter(watched, event);
 }
 
-void Quillmere::focusFilter()
+void ViewerCommands::focusFilter()
 {
-    if (!m_filterEdit)
+    if (!m_w.filter)
         return;
-    m_filterEdit->setFocus(Qt::ShortcutFocusReason);
-    m_filterEdit->selectAll();
+    m_w.filter->setFocus(Qt::ShortcutFocusReason);
+    m_w.filter->selectAll();
 }
 
-void Quillmere::clearFilterOrFocusDiff()
+void ViewerCommands::clearFilterOrFocusDiff()
 {
-    if (!m_filterEdit->text().isEmpty())
-        m_filterEdit->clear();
+    if (!m_w.filter->text().isEmpty())
+        m_w.filter->clear();
     else
-        focusDiff();
+        m_w.pane->setFocus(Qt::OtherFocusReason);  // a hidden list cannot take keys
 }
 
-void Quillmere::focusDiff()
-{
-    // A hidden list cannot take keys; the pane holds the focus for it.
-    m_diffPane->setFocus(Qt::OtherFocusReason);
-}
-
-void Quillmere::onListHiding(bool fileWithoutRows)
-{
-    // A file without rows leaves nothing to come back for: the tree, where
-    // the user can move on, takes the keys. Hiding the focused list would
-    // hand the focus on along the tab chain, out of the viewer, so the
-    // focus moves first; otherwise the pane keeps it.
-    if (fileWithoutRows && !m_compact && m_fileTree && !m_fileTree->isHidden()) {
-        m_fileTree->focusList(Qt::OtherFocusReason);
-        m_treeHoldsListFocus = true;
-    }
-}
-
-void Quillmere::onListShown()
-{
-    if (m_treeHoldsListFocus && m_fileTree && m_fileTree->listHasFocus())
-        m_diffPane->list()->setFocus(Qt::OtherFocusReason);
-    m_treeHoldsListFocus = false;
-}
+}  // namespace patch

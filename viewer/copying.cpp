@@ -1,41 +1,36 @@
-// Copying a file's path or its section of the patch to the clipboard.
-#include "viewer/quillmere.h"
+#include "viewer/copying.h"
 
 #include "scan/labels.h"
-#include "viewer/filesession.h"
 #include "viewer/sectioncopy.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 
-using namespace patch;
-using namespace patch::ui;
+namespace patch {
 
-void Quillmere::setClipboardText(const QString& text)
+namespace {
+void setClipboardText(const QString& text)
 {
     QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
 }
+}  // namespace
 
-void Quillmere::copyPath(int i)
+QString copyPathToClipboard(const DiffFile& file)
 {
-    const DiffFile* file = m_session->file(i);
-    if (!file)
-        return;
-    const QString path = chosenPath(*file);
+    const QString path = chosenPath(file);
     if (path.isEmpty())
-        return;
+        return {};
     setClipboardText(path);
-    showMessage(QStringLiteral("Copied path"));
+    return QStringLiteral("Copied path");
 }
 
-void Quillmere::copySection(int i)
+QString copySectionToClipboard(const QString& patchPath, const ScanOutcome& outcome, const DiffFile& file,
+                               const QString& encoding)
 {
-    const DiffFile* file = m_session->file(i);
-    if (!file)
-        return;
-    const SectionCopy copy = copyOfSection(contextPath(), *outcome(), *file, m_session->encodingOf(i));
+    const SectionCopy copy = copyOfSection(patchPath, outcome, file, encoding);
     if (copy.copied)
         setClipboardText(copy.text);
-    if (!copy.message.isEmpty())
-        showMessage(copy.message);
+    return copy.message;
 }
+
+}  // namespace patch

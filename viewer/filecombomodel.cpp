@@ -4,6 +4,10 @@
 #include "scan/labels.h"
 #include "theme/plaintext.h"
 
+#include <QComboBox>
+
+#include <algorithm>
+
 namespace patch::ui {
 
 FileComboModel::FileComboModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -52,6 +56,34 @@ QVariant FileComboModel::data(const QModelIndex& index, int role) const
     const DiffFile& f = m_outcome->files.at(file);
     const QString text = statusLetter(f.status) + QStringLiteral("  ") + markedText(chosenPath(f));
     return role == Qt::ToolTipRole ? plainToolTip(text) : text;
+}
+
+void fillFileCombo(QComboBox* combo, FileComboModel* model, const ScanOutcome* outcome, QList<int> visible,
+                   int current)
+{
+    const QSignalBlocker block(combo);
+    if (!outcome)
+        visible.clear();
+    const bool hidden
+        = outcome && current >= 0 && !std::binary_search(visible.cbegin(), visible.cend(), current);
+    model->setFiles(outcome, std::move(visible), hidden ? current : -1);
+    combo->setCurrentIndex(model->rowOfFile(current));
+}
+
+void selectInFileCombo(QComboBox* combo, const FileComboModel* model, int file)
+{
+    const int item = model->rowOfFile(file);
+    if (item >= 0) {
+        const QSignalBlocker block(combo);
+        combo->setCurrentIndex(item);
+    }
+}
+
+int fileOfComboItem(const QComboBox* combo, int item)
+{
+    bool ok = false;
+    const int file = combo->itemData(item, Qt::UserRole).toInt(&ok);
+    return ok && file >= 0 ? file : -1;
 }
 
 }  // namespace patch::ui

@@ -8,6 +8,8 @@
 #include <QAbstractListModel>
 #include <QList>
 
+class QComboBox;
+
 namespace patch::ui {
 
 class FileComboModel : public QAbstractListModel {
@@ -29,5 +31,16 @@ private:
     QList<int> m_files;
     int m_hiddenCurrent = -1;
 };
+
+// The combo box `combo` shows `model`; its signals stay quiet through these.
+// Fills it with the `visible` files (ascending), `current` selected, or
+// "(filtered out)" for it when the filter hides it; no outcome: no items.
+void fillFileCombo(QComboBox* combo, FileComboModel* model, const ScanOutcome* outcome, QList<int> visible,
+                   int current);
+// Selects the item of `file` when there is one (a search, not a walk over
+// every item).
+void selectInFileCombo(QComboBox* combo, const FileComboModel* model, int file);
+// The file an activated item stands for, or -1.
+int fileOfComboItem(const QComboBox* combo, int item);
 
 }  // namespace patch::ui

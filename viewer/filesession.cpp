@@ -68,6 +68,18 @@ void FileSession::onScanResult(std::shared_ptr<ScanOutcome> result, const FileTo
     emit loaded();
 }
 
+int FileSession::firstFileToShow() const
+{
+    if (!m_outcome || m_outcome->files.isEmpty())
+        return -1;
+    for (int i = 0; i < m_outcome->files.size(); ++i) {
+        const DiffFile& f = m_outcome->files.at(i);
+        if (f.hunkCount > 0 || f.status != FileStatus::Unknown)
+            return i;
+    }
+    return 0;
+}
+
 const DiffFile* FileSession::file(int index) const
 {
     if (!m_outcome || index < 0 || index >= m_outcome->files.size())

@@ -51,6 +51,9 @@ public:
 
     const ScanOutcome* outcome() const { return m_outcome.get(); }
     const DiffFile* file(int index) const;
+    // The file shown first: the first with hunks or a known status, else the
+    // first of all; -1: no outcome or no files.
+    int firstFileToShow() const;
     // The path tree the scan's worker built for the outcome, once.
     std::shared_ptr<PathTree> takePathTree();
     // The totals over the outcome's files, added up on the scan's worker.

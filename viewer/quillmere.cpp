@@ -1,4 +1,6 @@
-// Construction, the widget tree, the host's operations and destruction.
+// The viewer: construction, the widget tree, the host's operations, the load
+// flow (scan, list the files, build the selected one's rows, show them), the
+// steps between files and the adaptive layout.
 #include "viewer/quillmere.h"
 
 #include "diffview/difflistview.h"
@@ -9,13 +11,18 @@
 #include "header/statsbar.h"
 #include "settings/settings.h"
 #include "viewer/commandkeys.h"
+#include "viewer/adaptivelayout.h"
+#include "viewer/commands.h"
+#include "viewer/copying.h"
 #include "viewer/filecombomodel.h"
 #include "viewer/filesession.h"
+#include "viewer/infolist.h"
+#include "viewer/themepass.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QLabel>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -26,17 +33,12 @@ using namespace patch::ui;
 
 namespace {
 
-bool usableSize(const QVariant& v)
-{
-    if (!v.canConvert<QSize>() || v.typeId() != QMetaType::QSize)
-        return false;
-    const QSize s = v.toSize();
-    return s.isValid() && !s.isEmpty();
-}
+const QString kWrapMessage = QStringLiteral("Wrap is disabled for files ") + DiffPane::wrapReason();
 
 }  // namespace
 
-Quillmere::Quillmere(QWidget* parent) : ViewerBase(parent), m_session(new FileSession(this))
+Quillmere::Quillmere(QWidget* parent)
+    : ViewerBase(parent), m_session(new FileSession(this)), m_treeWidth(new TreeWidthMemory(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     connect(m_session, &FileSession::loaded, this, &Quillmere::onLoaded);
@@ -44,45 +46,35 @@ Quillmere::Quillmere(QWidget* parent) : ViewerBase(parent), m_session(new FileSe
     connect(m_session, &FileSession::fileReady, this, &Quillmere::onFileReady);
     m_filterTimer.setSingleShot(true);
     m_filterTimer.setInterval(150);
-    m_treeWidthTimer.setSingleShot(true);
-    m_treeWidthTimer.setInterval(400);
 }
 
 Quillmere::~Quillmere()
 {
     // Children being torn down still send events (focus out, hide); the
     // filter would look at widgets that are already half destroyed.
-    if (m_diffPane) {
-        m_diffPane->list()->removeEventFilter(this);
-        m_diffPane->removeEventFilter(this);
-        m_diffPane->disconnect(this);
+    if (m_commands)
+        m_commands->uninstall();
+    if (m_ui.diffPane)
+        m_ui.diffPane->disconnect(this);
+    if (m_ui.fileCombo)
+        m_ui.fileCombo->disconnect(this);
+    if (m_ui.fileTree) {
+        m_ui.fileTree->disconnect(this);
+        m_ui.fileTree->setSource(nullptr, nullptr);
     }
-    for (QObject* o : {static_cast<QObject*>(m_fileTree), static_cast<QObject*>(m_filterEdit)}) {
-        if (o)
-            o->removeEventFilter(this);
-    }
-    if (m_fileTree)
-        m_fileTree->removeListFilter(this);
-    if (m_fileCombo)
-        m_fileCombo->disconnect(this);
-    if (m_fileTree) {
-        m_fileTree->disconnect(this);
-        m_fileTree->setSource(nullptr, nullptr);
-    }
-    flushTreeWidth();
+    m_treeWidth->flush();
     m_session->disconnect(this);
     m_session->stop();
     // The "Text" button and its stretch live in the host's control bar.
-    if (m_textButton)
-        delete m_textButton.data();
-    if (m_controls && m_controlsStretch) {
-        const int at = m_controls->indexOf(m_controlsStretch);
-        if (at >= 0)
-            delete m_controls->takeAt(at);
-    }
+    m_textButton.remove();
     // Children that point into the outcome go before it.
-    delete m_pages;
-    m_pages = nullptr;
+    delete m_ui.pages;
+    m_ui.pages = nullptr;
+}
+
+QSize Quillmere::contentSize() const
+{
+    return preferredViewerSize(contextScale(), contextProperties());
 }
 
 QString Quillmere::name() const
@@ -90,30 +82,14 @@ QString Quillmere::name() const
     return QStringLiteral("Quillmere");
 }
 
-QSize Quillmere::contentSize() const
-{
-    const UiScale s = UiScale::fromHost(contextScale());
-    const QVariantHash props = contextProperties();
-    const QVariant target = props.value(QStringLiteral("size_target_viewer"));
-    if (usableSize(target))
-        return target.toSize();
-    QSize size(s.px(960), s.px(680));
-    size = size.expandedTo(QSize(s.px(480), s.px(360)));
-    const QVariant max = props.value(QStringLiteral("size_max_viewer"));
-    if (usableSize(max))
-        size = size.boundedTo(max.toSize());
-    return size;
-}
-
 void Quillmere::setScale(double scale)
 {
-    // A drag still waiting to be saved was made at the old scale.
-    flushTreeWidth();
     m_scale = UiScale::fromHost(scale);
+    m_treeWidth->setScale(m_scale);
     applyTheme();
     adaptLayout();
     if (!m_compact)
-        applyTreeWidth();
+        m_treeWidth->apply(width());
 }
 
 void Quillmere::setTheme(int theme)
@@ -124,33 +100,29 @@ void Quillmere::setTheme(int theme)
 
 void Quillmere::copy()
 {
-    if (m_filterEdit && QApplication::focusWidget() == m_filterEdit) {
-        m_filterEdit->copy();
+    if (m_ui.filterEdit && QApplication::focusWidget() == m_ui.filterEdit) {
+        m_ui.filterEdit->copy();
         return;
     }
-    if (m_diffPane)
-        m_diffPane->copySelectionOrPath();
+    if (m_ui.diffPane)
+        m_ui.diffPane->copySelectionOrPath();
 }
 
 void Quillmere::load(QBoxLayout* content, QBoxLayout* controls)
 {
     m_scale = UiScale::fromHost(contextScale());
+    m_treeWidth->setScale(m_scale);
     m_dark = contextTheme() == 1;
     buildWidgets(content);
     connectWidgets();
-    createShortcuts();
     setMode(Settings::instance().preferredMode(), false);
     if (controls) {
-        controls->addStretch(1);
-        m_controls = controls;
-        m_controlsStretch = controls->itemAt(controls->count() - 1)->spacerItem();
         auto* button = new QPushButton(QStringLiteral("Text"), this);
         button->setFlat(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setToolTip(QStringLiteral("View as text") + shortcutHint(commands::kTextView));
         connect(button, &QPushButton::clicked, this, &Quillmere::requestTextView);
-        controls->addWidget(button, 0);
-        m_textButton = button;
+        m_textButton.add(controls, button);
     }
     applyTheme();
     adaptLayout();
@@ -159,127 +131,89 @@ void Quillmere::load(QBoxLayout* content, QBoxLayout* controls)
 
 void Quillmere::buildWidgets(QBoxLayout* content)
 {
-    m_pages = new QStackedWidget(this);
-
-    m_mainPage = new QWidget;
-    auto* mainLayout = new QVBoxLayout(m_mainPage);
-    mainLayout->setContentsMargins(0, 0, 0, 0);
-    mainLayout->setSpacing(0);
-
-    m_statsBar = new StatsBar;
-    m_statsBar->setShortcutHint(shortcutText(commands::kToggleMode));
-    mainLayout->addWidget(m_statsBar, 0);
-
-    m_commitCard = new CommitCard;
-    m_commitCard->hide();
-    mainLayout->addWidget(m_commitCard, 0);
-
-    m_filterBox = new FileFilterBox;
-    m_filterEdit = m_filterBox->edit();
-    m_filterCount = m_filterBox->countLabel();
-
-    m_splitter = new QSplitter(Qt::Horizontal);
-    m_splitter->setChildrenCollapsible(false);
-    mainLayout->addWidget(m_splitter, 1);
-
-    m_fileTree = new FileTree;
-    if (auto* strip = m_fileTree->headerStrip(); strip && strip->layout())
-        strip->layout()->addWidget(m_filterBox);
-
-    m_diffPane = new DiffPane;
-    m_fileCombo = new QComboBox;
-    m_fileComboModel = new FileComboModel(m_fileCombo);
-    m_fileCombo->setModel(m_fileComboModel);
-    // Sizing to the longest of tens of thousands of paths would measure them all.
-    m_fileCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_fileCombo->setMinimumContentsLength(20);
-    m_fileCombo->hide();
-    m_diffPane->addHeaderAlternative(m_fileCombo);
-
-    m_splitter->addWidget(m_fileTree);
-    m_splitter->addWidget(m_diffPane);
-    m_splitter->setStretchFactor(0, 0);
-    m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({m_scale.px(Settings::instance().treeWidth()), 600});
-    m_splitter->setContextMenuPolicy(Qt::CustomContextMenu);
-
-    m_readingPage = new QWidget;
-    auto* readingLayout = new QVBoxLayout(m_readingPage);
-    m_readingLabel = new QLabel(QStringLiteral("Reading patch..."));
-    m_readingLabel->setTextFormat(Qt::PlainText);
-    m_readingLabel->setAlignment(Qt::AlignCenter);
-    readingLayout->addStretch(1);
-    readingLayout->addWidget(m_readingLabel, 0);
-    readingLayout->addStretch(2);
-
-    m_pages->addWidget(m_mainPage);
-    m_pages->addWidget(m_readingPage);
+    m_ui = buildViewerWidgets(this, m_scale);
+    m_treeWidth->setSplitter(m_ui.splitter);
     if (content)
-        content->addWidget(m_pages, 0);
-
+        content->addWidget(m_ui.pages, 0);
     // Keys typed with the viewer focused go to the diff list (to the pane
     // while the list is hidden).
-    setFocusProxy(m_diffPane);
+    setFocusProxy(m_ui.diffPane);
 
-    // The pane holds the focus while a file's rows load; the file, hunk and
-    // copy keys work there too.
-    for (QObject* o : {static_cast<QObject*>(m_diffPane->list()), static_cast<QObject*>(m_fileTree),
-                       static_cast<QObject*>(m_filterEdit), static_cast<QObject*>(m_diffPane)})
-        o->installEventFilter(this);
-    m_fileTree->installListFilter(this);
+    m_commands = new ViewerCommands({this, m_ui.diffPane, m_ui.fileTree, m_ui.filterEdit},
+                                    {[this] { setMode(isSplit() ? ViewMode::Unified : ViewMode::Split, true); },
+                                     [this] { requestTextView(); }, [this](int dir) { stepFile(dir); }},
+                                    this);
+    m_commands->install();
 }
 
 void Quillmere::connectWidgets()
 {
-    connect(m_statsBar, &StatsBar::modeChanged, this,
+    connect(m_ui.statsBar, &StatsBar::modeChanged, this,
             [this](bool split) { setMode(split ? ViewMode::Split : ViewMode::Unified, true); });
-    connect(m_statsBar, &StatsBar::trimContextToggled, this, [this](bool on) {
+    connect(m_ui.statsBar, &StatsBar::trimContextToggled, this, [this](bool on) {
         Settings::instance().setTrimContext(on);
         refresh();
     });
-    connect(m_statsBar, &StatsBar::wrapToggled, this, &Quillmere::onWrapToggled);
-    connect(m_filterEdit, &QLineEdit::textChanged, this, [this] { m_filterTimer.start(); });
-    connect(&m_filterTimer, &QTimer::timeout, this, [this] { applyFilter(m_filterEdit->text()); });
-    connect(m_fileTree, &FileTree::clearFilterRequested, this, [this] {
-        m_filterEdit->clear();
-        m_filterEdit->setFocus(Qt::OtherFocusReason);
+    connect(m_ui.statsBar, &StatsBar::wrapToggled, this, &Quillmere::onWrapToggled);
+    connect(m_ui.filterEdit, &QLineEdit::textChanged, this, [this] { m_filterTimer.start(); });
+    connect(&m_filterTimer, &QTimer::timeout, this, [this] { applyFilter(m_ui.filterEdit->text()); });
+    connect(m_ui.fileTree, &FileTree::clearFilterRequested, this, [this] {
+        m_ui.filterEdit->clear();
+        m_ui.filterEdit->setFocus(Qt::OtherFocusReason);
     });
-    connect(m_fileTree, &FileTree::focusDiffRequested, this, [this] {
-        focusDiff();
-        DiffListView* list = m_diffPane->list();
+    connect(m_ui.fileTree, &FileTree::focusDiffRequested, this, [this] {
+        m_ui.diffPane->setFocus(Qt::OtherFocusReason);  // a hidden list cannot take keys
+        DiffListView* list = m_ui.diffPane->list();
         if (!list->currentIndex().isValid() && list->model()->rowCount() > 0)
             list->setCurrentIndex(list->model()->index(0, 0));
     });
-    connect(m_fileTree, &FileTree::fileSelected, this, [this](int i) {
-        // The user moves in the tree: the focus stays there.
-        m_treeHoldsListFocus = false;
+    connect(m_ui.fileTree, &FileTree::fileSelected, this, [this](int i) {
+        m_listFocus.userMovedInTree();
         selectFile(i);
     });
-    connect(m_fileTree, &FileTree::commitSelected, this, [this](int c) {
+    connect(m_ui.fileTree, &FileTree::commitSelected, this, [this](int c) {
         // A cover letter's row holds no file: the card shows the letter.
         const ScanOutcome* scan = outcome();
-        if (m_commitCard && scan && c >= 0 && c < scan->commits.size() && scan->commits.at(c).coverLetter)
-            m_commitCard->setCommit(&scan->commits.at(c));
+        if (m_ui.commitCard && scan && c >= 0 && c < scan->commits.size() && scan->commits.at(c).coverLetter)
+            m_ui.commitCard->setCommit(&scan->commits.at(c));
     });
-    connect(m_fileTree, &FileTree::copyPathRequested, this, &Quillmere::copyPath);
-    connect(m_fileTree, &FileTree::copySectionRequested, this, &Quillmere::copySection);
-    connect(m_diffPane, &DiffPane::message, this, &Quillmere::showMessage);
-    connect(m_diffPane, &DiffPane::wrapAvailability, m_statsBar, &StatsBar::setWrapAvailability);
-    connect(m_diffPane, &DiffPane::listHiding, this, &Quillmere::onListHiding);
-    connect(m_diffPane, &DiffPane::listShown, this, &Quillmere::onListShown);
-    connect(m_fileCombo, qOverload<int>(&QComboBox::activated), this, [this](int i) {
-        bool ok = false;
-        const int file = m_fileCombo->itemData(i, Qt::UserRole).toInt(&ok);
-        if (ok && file >= 0)
+    connect(m_ui.fileTree, &FileTree::copyPathRequested, this, [this](int i) {
+        if (const DiffFile* file = m_session->file(i))
+            copied(copyPathToClipboard(*file));
+    });
+    connect(m_ui.fileTree, &FileTree::copySectionRequested, this, [this](int i) {
+        if (const DiffFile* file = m_session->file(i))
+            copied(copySectionToClipboard(contextPath(), *outcome(), *file, m_session->encodingOf(i)));
+    });
+    connect(m_ui.diffPane, &DiffPane::message, this, &Quillmere::showMessage);
+    connect(m_ui.diffPane, &DiffPane::wrapAvailability, m_ui.statsBar, &StatsBar::setWrapAvailability);
+    connect(m_ui.diffPane, &DiffPane::listHiding, this,
+            [this](bool withoutRows) { m_listFocus.listHiding(m_ui.fileTree, withoutRows, !m_compact); });
+    connect(m_ui.diffPane, &DiffPane::listShown, this, [this] { m_listFocus.listShown(m_ui.fileTree, m_ui.diffPane); });
+    connect(m_ui.fileCombo, qOverload<int>(&QComboBox::activated), this, [this](int item) {
+        if (const int file = fileOfComboItem(m_ui.fileCombo, item); file >= 0)
             selectFile(file);
     });
-    connect(&m_treeWidthTimer, &QTimer::timeout, this, &Quillmere::flushTreeWidth);
-    connect(m_splitter, &QSplitter::splitterMoved, this, &Quillmere::onSplitterMoved);
+    connect(m_ui.splitter, &QSplitter::splitterMoved, this, [this] {
+        m_treeWidth->moved();
+        m_ui.diffPane->updateSidewaysScroll();
+    });
 }
 
 void Quillmere::showMessage(const QString& text)
 {
     emit sigCommand(Message, text);
+}
+
+void Quillmere::copied(const QString& message)
+{
+    if (!message.isEmpty())
+        showMessage(message);
+}
+
+void Quillmere::applyTheme()
+{
+    applyViewerTheme(this, m_ui, m_textButton.button(), m_scale, m_dark);
 }
 
 void Quillmere::requestTextView()
@@ -291,4 +225,220 @@ void Quillmere::resizeEvent(QResizeEvent* event)
 {
     ViewerBase::resizeEvent(event);
     adaptLayout();
+}
+
+const ViewState& Quillmere::viewState() const
+{
+    static const ViewState none;
+    return m_ui.diffPane ? m_ui.diffPane->viewState() : none;
+}
+
+void Quillmere::startScan()
+{
+    if (!m_session->startScan(contextPath()))
+        emit sigCommand(LoadState, int(LoadFailed));
+}
+
+void Quillmere::onLoadFailed(const QString& message)
+{
+    // The host shows its own fallback; the sentence says why.
+    if (!message.isEmpty())
+        showMessage(message);
+    emit sigCommand(LoadState, int(LoadFailed));
+}
+
+void Quillmere::onLoaded()
+{
+    populate();
+    emit sigCommand(LoadState, int(Loaded));
+}
+
+void Quillmere::populate()
+{
+    const ScanOutcome* scan = outcome();
+    if (!scan)
+        return;
+    m_ui.pages->setCurrentWidget(m_ui.mainPage);
+    const FileTotals& totals = m_session->totals();
+    m_ui.statsBar->setStats(totals.changed, int(totals.added), int(totals.removed));
+    if (const std::shared_ptr<PathTree> built = m_session->takePathTree())
+        m_pathTree = std::move(*built);
+    else
+        m_pathTree.build(scan);
+    m_ui.fileTree->setSource(scan, &m_pathTree);
+    m_currentFile = -1;
+    applyFilter(m_ui.filterEdit ? m_ui.filterEdit->text() : QString());
+    // A tree of a million rows is laid out over later turns of the event
+    // loop; the first file's row is laid out as it is selected.
+    selectFirstFile();
+}
+
+void Quillmere::selectFirstFile()
+{
+    // A file chosen meanwhile stays chosen.
+    if (!outcome() || m_currentFile >= 0)
+        return;
+    const int first = m_session->firstFileToShow();
+    if (first >= 0)
+        selectFile(first);
+}
+
+void Quillmere::applyFilter(const QString& text)
+{
+    if (!m_ui.fileTree)
+        return;
+    // A freshly built tree already has the empty filter applied.
+    if (text != m_pathTree.filterText())
+        m_ui.fileTree->setFilter(text);
+    // The counter counts the files the stats bar counts.
+    const int changed = outcome() ? m_session->totals().changed : 0;
+    int shown = 0;
+    if (outcome() && m_pathTree.filterKey().isEmpty()) {
+        // Every file is shown: no need to visit a million of them.
+        shown = changed;
+    } else if (const ScanOutcome* scan = outcome()) {
+        for (const int i : m_pathTree.visibleFileIndices())
+            shown += countsAsChanged(scan->files.at(i));
+    }
+    m_ui.filterBox->setCounts(shown, changed);
+    if (m_ui.fileCombo)
+        fillFileCombo(m_ui.fileCombo, m_ui.fileComboModel, outcome(),
+                      outcome() ? m_pathTree.visibleFileIndices() : QList<int>(), m_currentFile);
+}
+
+void Quillmere::selectFile(int i)
+{
+    const DiffFile* file = m_session->file(i);
+    if (!file)
+        return;
+    if (i == m_currentFile) {
+        if (!m_session->hasRowsJob() && m_session->needsRows(i))
+            requestMaterialize(i);
+        m_ui.fileTree->selectFile(i);
+        return;
+    }
+    m_currentFile = i;
+    m_ui.fileTree->selectFile(i);
+    if (m_ui.fileCombo)
+        selectInFileCombo(m_ui.fileCombo, m_ui.fileComboModel, i);
+    if (m_ui.commitCard) {
+        const int c = file->commitIndex;
+        if (c < 0 || c >= outcome()->commits.size())
+            m_ui.commitCard->clearCommit();
+        else
+            m_ui.commitCard->setCommit(&outcome()->commits.at(c));
+    }
+    requestMaterialize(i);
+}
+
+void Quillmere::requestMaterialize(int i)
+{
+    if (!m_session->file(i))
+        return;
+    const FileSession::RowsRequest request = m_session->requestRows(i);
+    // The header names the file asked for from now on, also when its rows
+    // never come (no worker, no path).
+    m_ui.diffPane->setFile(i, m_session->file(i));
+    if (request == FileSession::RowsRequest::Held)
+        refresh();
+    else if (request == FileSession::RowsRequest::NoPatch)
+        m_ui.diffPane->clearRows();
+    else
+        m_ui.diffPane->showStatus(request == FileSession::RowsRequest::Started
+                                   ? QStringLiteral("Loading changes…")
+                                   : QStringLiteral("Unable to start the parse worker"));
+}
+
+void Quillmere::onFileReady(int i)
+{
+    if (i != m_currentFile)
+        return;
+    refresh();
+}
+
+void Quillmere::requestInfo()
+{
+    if (const ScanOutcome* scan = outcome()) {
+        const QString encoding = m_session->file(m_currentFile) ? m_session->encodingOf(m_currentFile) : QString();
+        emit sigCommand(InfoList, QVariant::fromValue(infoList(*scan, m_session->totals(), encoding)));
+    }
+}
+
+void Quillmere::refresh()
+{
+    if (!m_ui.diffPane)
+        return;
+    ViewState wanted;
+    wanted.mode = m_mode;
+    wanted.wrap = Settings::instance().wrap();
+    wanted.trimContext = Settings::instance().trimContext();
+    m_ui.diffPane->showRows(m_session->rowsFor(m_currentFile), wanted);
+}
+
+void Quillmere::stepFile(int dir)
+{
+    if (!outcome())
+        return;
+    const QList<int> list = m_pathTree.visibleFileIndices();
+    if (list.isEmpty())
+        return;
+    const int p = int(list.indexOf(m_currentFile));
+    const int candidate = p < 0 ? 0 : p + dir;
+    if (candidate >= 0 && candidate < list.size()) {
+        const int file = list.at(candidate);
+        if (file != m_currentFile) {
+            selectFile(file);
+            m_ui.diffPane->scrollToTop();
+        }
+        return;
+    }
+    showMessage(dir <= 0 ? QStringLiteral("First file") : QStringLiteral("Last file"));
+}
+
+void Quillmere::adaptLayout()
+{
+    if (!m_ui.fileTree || !m_ui.splitter || !m_ui.diffPane)
+        return;
+    const double m = m_monoAdvanceOverride > 0 ? m_monoAdvanceOverride
+                                               : QFontMetricsF(monoFont(m_scale)).horizontalAdvance(QLatin1Char('M'));
+    const bool narrow = width() > 0 && width() < compactBelow(m, m_scale.factor);
+    if (narrow != m_compact) {
+        m_compact = narrow;
+        if (narrow)
+            m_treeWidth->flush();
+        placeWidgets(m_ui, narrow);
+        if (!narrow)
+            m_treeWidth->apply(width());
+    }
+    if (const ViewMode mode = modeForWidth(narrow, m_mode, Settings::instance().preferredMode()); mode != m_mode) {
+        m_mode = mode;
+        m_ui.statsBar->setSplit(isSplit());
+        refresh();
+    }
+    m_ui.diffPane->updateSidewaysScroll();
+}
+
+void Quillmere::setMode(ViewMode mode, bool persist)
+{
+    if (persist && m_compact) {
+        m_ui.statsBar->setSplit(isSplit());
+        showMessage(QStringLiteral("Split view needs a wider window"));
+        return;
+    }
+    m_mode = mode;
+    m_ui.statsBar->setSplit(isSplit());
+    if (persist)
+        Settings::instance().setPreferredMode(mode);
+    refresh();
+    adaptLayout();
+}
+
+void Quillmere::onWrapToggled(bool on)
+{
+    if (on && !m_ui.diffPane->wrapAllowed()) {
+        showMessage(kWrapMessage);
+        return;
+    }
+    Settings::instance().setWrap(on);
+    refresh();
 }

@@ -1,5 +1,5 @@
 // Colours, fonts and sizes handed to every widget after a theme or scale change.
-#include "viewer/quillmere.h"
+#include "viewer/themepass.h"
 
 #include "diffview/diffpane.h"
 #include "filetree/filefilterbox.h"
@@ -15,57 +15,57 @@
 
 #include <algorithm>
 
-using namespace patch;
-using namespace patch::ui;
+namespace patch::ui {
 
-void Quillmere::applyTheme()
+void applyViewerTheme(QWidget* viewer, const ViewerWidgets& w, QPushButton* textButton, const UiScale& scale, bool d)
 {
-    const bool d = m_dark;
-    setPaletteColors(this, {{QPalette::Window, ui::window(d)}, {QPalette::WindowText, ui::text(d)},
+    setPaletteColors(viewer, {{QPalette::Window, ui::window(d)}, {QPalette::WindowText, ui::text(d)},
                     {QPalette::Base, ui::window(d)}, {QPalette::Text, ui::text(d)},
                     {QPalette::Button, ui::window(d)}, {QPalette::ButtonText, ui::text(d)},
                     {QPalette::Highlight, ui::selection(d)}, {QPalette::HighlightedText, ui::selectionText(d)}});
-    setAutoFillBackground(true);
-    setFont(uiFont(m_scale));
-    if (m_statsBar) {
-        m_statsBar->setScale(m_scale);
-        m_statsBar->setDark(d);
+    viewer->setAutoFillBackground(true);
+    viewer->setFont(uiFont(scale));
+    if (w.statsBar) {
+        w.statsBar->setScale(scale);
+        w.statsBar->setDark(d);
     }
-    if (m_textButton) {
-        m_textButton->setFont(smallUiFont(m_scale));
-        setPaletteColors(m_textButton, {{QPalette::ButtonText, ui::accent(d)}});
+    if (textButton) {
+        textButton->setFont(smallUiFont(scale));
+        setPaletteColors(textButton, {{QPalette::ButtonText, ui::accent(d)}});
     }
-    if (m_fileTree) {
-        m_fileTree->setScale(m_scale);
-        m_fileTree->setDark(d);
+    if (w.fileTree) {
+        w.fileTree->setScale(scale);
+        w.fileTree->setDark(d);
     }
-    if (m_commitCard) {
-        m_commitCard->setScale(m_scale);
-        m_commitCard->setDark(d);
+    if (w.commitCard) {
+        w.commitCard->setScale(scale);
+        w.commitCard->setDark(d);
     }
-    if (m_diffPane)
-        m_diffPane->applyTheme(m_scale, d);
-    if (m_fileCombo) {
-        m_fileCombo->setFont(smallUiFont(m_scale));
-        setPaletteColors(m_fileCombo, {{QPalette::Base, ui::field(d)}, {QPalette::Text, ui::text(d)},
+    if (w.diffPane)
+        w.diffPane->applyTheme(scale, d);
+    if (w.fileCombo) {
+        w.fileCombo->setFont(smallUiFont(scale));
+        setPaletteColors(w.fileCombo, {{QPalette::Base, ui::field(d)}, {QPalette::Text, ui::text(d)},
                                {QPalette::Button, ui::window(d)}, {QPalette::ButtonText, ui::text(d)}});
     }
-    if (m_readingLabel) {
-        m_readingLabel->setFont(uiFont(m_scale));
-        setPaletteColors(m_readingLabel, {{QPalette::WindowText, ui::mutedText(d)}});
+    if (w.readingLabel) {
+        w.readingLabel->setFont(uiFont(scale));
+        setPaletteColors(w.readingLabel, {{QPalette::WindowText, ui::mutedText(d)}});
     }
-    if (m_mainPage && m_mainPage->layout()) {
-        m_mainPage->layout()->setContentsMargins(m_scale.px(10), 0, m_scale.px(10), m_scale.px(10));
-        m_mainPage->layout()->setSpacing(m_scale.px(8));
+    if (w.mainPage && w.mainPage->layout()) {
+        w.mainPage->layout()->setContentsMargins(scale.px(10), 0, scale.px(10), scale.px(10));
+        w.mainPage->layout()->setSpacing(scale.px(8));
     }
-    if (m_filterEdit && m_filterCount) {
-        setPaletteColors(m_filterEdit, {{QPalette::Base, ui::field(d)}, {QPalette::Text, ui::text(d)},
+    if (w.filterEdit && w.filterCount) {
+        setPaletteColors(w.filterEdit, {{QPalette::Base, ui::field(d)}, {QPalette::Text, ui::text(d)},
                                 {QPalette::PlaceholderText, ui::mutedText(d)}});
-        m_filterEdit->setFont(smallUiFont(m_scale));
-        m_filterBox->applyScale(m_scale);
-        setPaletteColors(m_filterCount, {{QPalette::WindowText, ui::mutedText(d)}});
-        m_filterCount->setFont(smallUiFont(m_scale));
+        w.filterEdit->setFont(smallUiFont(scale));
+        w.filterBox->applyScale(scale);
+        setPaletteColors(w.filterCount, {{QPalette::WindowText, ui::mutedText(d)}});
+        w.filterCount->setFont(smallUiFont(scale));
     }
-    if (m_diffPane)
-        m_diffPane->updateSidewaysScroll();
+    if (w.diffPane)
+        w.diffPane->updateSidewaysScroll();
 }
+
+}  // namespace patch::ui

@@ -1,0 +1,89 @@
+#pragma once
+// The viewer's keyboard commands as one table of actions, and the object
+// that walks it: the window shortcuts it makes and the event filter it puts
+// on the diff pane, its list, the file tree's list and the filter box.
+//
+// Contract: GUI thread only. The widgets handed in outlive the object or
+// `uninstall` runs before they go; the hooks are called only from a key
+// press or a shortcut, never from the constructor.
+
+#include "viewer/commandkeys.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+
+class QKeyEvent;
+class QLineEdit;
+class QWidget;
+
+namespace patch::ui {
+class DiffPane;
+class FileTree;
+}  // namespace patch::ui
+
+namespace patch {
+
+class ViewerCommands : public QObject {
+    Q_OBJECT
+public:
+    // Where the keys come from; `window` carries the window shortcuts.
+    struct Widgets {
+        QWidget* window = nullptr;
+        ui::DiffPane* pane = nullptr;
+        ui::FileTree* tree = nullptr;
+        QLineEdit* filter = nullptr;
+    };
+    // The viewer's own moves the rows call.
+    struct Hooks {
+        std::function<void()> toggleMode;
+        std::function<void()> textView;
+        std::function<void(int)> stepFile;  // -1: previous file, +1: next
+    };
+
+    ViewerCommands(const Widgets& widgets, Hooks hooks, QObject* parent = nullptr);
+
+    // Makes the window shortcuts and puts the event filter on the widgets.
+    void install();
+    // Takes the event filter off again (the widgets are about to go).
+    void uninstall();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // A row names its command, the scopes it serves, whether it claims its
+    // key from the window shortcuts, its guard (null: always) and its
+    // action. The rows are walked in order; the first whose scope and key
+    // match and whose guard holds takes the key. A row that passes the key
+    // on hands it to the widget unchanged when its guard fails; other rows
+    // let the walk go on. So one key may serve commands of several scopes,
+    // and in one scope the earlier row wins.
+    struct Action {
+        const Command* command;
+        unsigned scopes;  // CommandScope bits
+        KeyClaim claim;
+        bool (*guard)(const ViewerCommands&);
+        void (*action)(ViewerCommands&);
+        bool passWhenGuardFails;
+    };
+    static const Action kActions[];
+
+    // The keys of row `row`, parsed once per reading of the settings.
+    const QList<QKeySequence>& keysOf(int row) const;
+    // The scope a key sent to `watched` is pressed in; 0: none of the table's.
+    unsigned scopeOf(const QObject* watched) const;
+    // The row taking the key, or -1; `claiming`: the walk before the key is
+    // pressed, which asks about claims instead of running anything.
+    int commandFor(const QKeyEvent* key, unsigned scope, bool claiming) const;
+    void focusFilter();
+    void clearFilterOrFocusDiff();
+
+    Widgets m_w;
+    Hooks m_hooks;
+    mutable QList<QList<QKeySequence>> m_keys;
+    mutable int m_keysRevision = -1;
+};
+
+}  // namespace patch

@@ -1,0 +1,34 @@
+#include "viewer/controlbar.h"
+
+#include <QBoxLayout>
+#include <QPushButton>
+
+namespace patch {
+
+void ControlBarButton::add(QBoxLayout* controls, QPushButton* button)
+{
+    controls->addStretch(1);
+    m_controls = controls;
+    m_stretch = controls->itemAt(controls->count() - 1)->spacerItem();
+    controls->addWidget(button, 0);
+    m_button = button;
+}
+
+QPushButton* ControlBarButton::button() const
+{
+    return m_button.data();
+}
+
+void ControlBarButton::remove()
+{
+    if (m_button)
+        delete m_button.data();
+    if (m_controls && m_stretch) {
+        const int at = m_controls->indexOf(m_stretch);
+        if (at >= 0)
+            delete m_controls->takeAt(at);
+    }
+    m_stretch = nullptr;
+}
+
+}  // namespace patch

@@ -1,0 +1,24 @@
+#include "viewer/listfocus.h"
+
+#include "diffview/difflistview.h"
+#include "diffview/diffpane.h"
+#include "filetree/filetree.h"
+
+namespace patch::ui {
+
+void ListFocusHandoff::listHiding(FileTree* tree, bool fileWithoutRows, bool treeShown)
+{
+    if (fileWithoutRows && treeShown && tree && !tree->isHidden()) {
+        tree->focusList(Qt::OtherFocusReason);
+        m_treeHoldsListFocus = true;
+    }
+}
+
+void ListFocusHandoff::listShown(FileTree* tree, DiffPane* pane)
+{
+    if (m_treeHoldsListFocus && tree && tree->listHasFocus())
+        pane->list()->setFocus(Qt::OtherFocusReason);
+    m_treeHoldsListFocus = false;
+}
+
+}  // namespace patch::ui

@@ -1,0 +1,45 @@
+#pragma once
+// The widget tree of the viewer: the main page (stats bar, commit card, the
+// splitter with the file tree and the diff pane, the compact layout's list
+// of files) and the page shown while the patch is read.
+
+#include "theme/theme.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSplitter;
+class QStackedWidget;
+class QWidget;
+
+namespace patch::ui {
+class CommitCard;
+class DiffPane;
+class FileComboModel;
+class FileFilterBox;
+class FileTree;
+class StatsBar;
+
+// Every pointer is null until the tree is built, then each widget is a
+// descendant of `pages`, which is a child of the viewer.
+struct ViewerWidgets {
+    QStackedWidget* pages = nullptr;
+    QWidget* mainPage = nullptr;
+    QWidget* readingPage = nullptr;
+    QSplitter* splitter = nullptr;
+    DiffPane* diffPane = nullptr;
+    StatsBar* statsBar = nullptr;
+    FileTree* fileTree = nullptr;
+    CommitCard* commitCard = nullptr;
+    QComboBox* fileCombo = nullptr;
+    FileComboModel* fileComboModel = nullptr;
+    QLabel* readingLabel = nullptr;
+    FileFilterBox* filterBox = nullptr;
+    QLineEdit* filterEdit = nullptr;  // the filter box's
+    QLabel* filterCount = nullptr;    // the filter box's
+};
+
+// Builds the tree under `owner` at `scale`, the file tree at the saved width.
+ViewerWidgets buildViewerWidgets(QWidget* owner, const UiScale& scale);
+
+}  // namespace patch::ui
