@@ -114,21 +114,9 @@ PatchLineView ColourStripper::strip(const PatchLineView& line)
 
 QByteArray withoutColourSequences(QByteArrayView text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const qsizetype esc = text.indexOf('\x1b', i);
-        const qsizetype end = esc < 0 ? text.size() : esc;
-        out.append(text.data() + i, end - i);
-        if (esc < 0)
-            break;
-        const std::size_t skip = colourSequenceLength(text.data() + esc, static_cast<std::size_t>(text.size() - esc));
-        if (skip == 0)
-            out.append('\x1b');
-        i = esc + (skip == 0 ? 1 : static_cast<qsizetype>(skip));
-    }
-    return out;
+    // The stripper reads no line structure: a whole section strips as one.
+    ColourStripper stripper;
+    return stripper.strip(text).toByteArray();
 }
 
 }  // namespace patch

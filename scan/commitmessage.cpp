@@ -3,6 +3,7 @@
 #include "scan/bytes.h"
 #include "scan/encoding.h"
 #include "scan/partdevice.h"
+#include "scan/readexactly.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -57,15 +58,9 @@ QByteArray messageBytes(QIODevice* device, const CommitMessage& message)
     if (!source->seek(message.start))
         return QByteArray();
     const std::int64_t length = std::min(message.end - message.start, kMaxCommitMessage);
-    QByteArray bytes(length, Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < length) {
-        const qint64 r = source->read(bytes.data() + got, length - got);
-        if (r <= 0)
-            break;
-        got += r;
-    }
-    return got == length ? bytes : QByteArray();
+    QByteArray bytes;
+    readExactly(source, length, bytes);
+    return bytes;
 }
 
 }  // namespace

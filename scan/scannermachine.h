@@ -137,6 +137,11 @@ private:
     void endMessage(std::int64_t at);
     void signatureLine(std::int64_t offset);
     Next onlyIn(const PatchLineView& line, QByteArrayView l, bool closeFile);
+    // An entry a sentence of the patch names: "?", the sentence as its path
+    // and its note.
+    static DiffFile sentenceEntry(const QString& sentence);
+    // Records an entry that is complete at once, linked to the open commit.
+    void addEntry(DiffFile&& entry);
     Next binaryFilesLine(const PatchLineView& line, QByteArrayView l, bool closeFile);
     Next foreignLine(const PatchLineView& line, QByteArrayView l, ForeignLine kind, bool closeFile);
     void hunkStart(QByteArrayView l);

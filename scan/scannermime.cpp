@@ -11,7 +11,6 @@
 
 #include "scan/bytes.h"
 #include "scan/encoding.h"
-#include "scan/pathform.h"
 #include "scan/scannermachine.h"
 
 namespace patch {
@@ -386,18 +385,10 @@ Scanner::Next Scanner::readEncodedPart(const PatchLineView& line, bool holdsMess
 // section the part's raw text.
 void Scanner::damagedPartEntry(std::int64_t rawStart, std::int64_t rawEnd)
 {
-    DiffFile entry;
-    entry.status = FileStatus::Unknown;
-    const QString sentence = QString::fromLatin1(kBase64Damaged);
-    entry.setPaths(sentence, QString(), sentence);
-    entry.setNote(sentence);
-    entry.pathForm = pathform::kExact;
-    entry.pathDepth = pathform::depthByte(pathform::kNoDepth, 0);
+    DiffFile entry = sentenceEntry(QString::fromLatin1(kBase64Damaged));
     entry.sectionStart = static_cast<std::int32_t>(rawStart);
     entry.sectionEnd = static_cast<std::int32_t>(rawEnd);
-    linkToCommit(entry);
-    m_out.files.append(std::move(entry));
-    ++m_acceptedFiles;
+    addEntry(std::move(entry));
 }
 
 // The part's end is known only once it is read: the files recorded in it,

@@ -265,19 +265,32 @@ Scanner::Next Scanner::onlyIn(const PatchLineView& line, QByteArrayView l, bool 
         entry.pathForm = pathform::kOnlyIn;
         entry.pathDepth = pathform::depthByte(pathform::kNoDepth, 0);
     } else {
-        entry.setPaths(sentence, QString(), sentence);
-        entry.setNote(sentence);
-        entry.pathForm = pathform::kExact;
-        entry.pathDepth = pathform::depthByte(pathform::kNoDepth, 0);
+        entry = sentenceEntry(sentence);
     }
     entry.sectionStart = line.offset;
     entry.sectionEnd = line.offset + line.length;
     recordMimePart(entry);
+    addEntry(std::move(entry));
+    m_state = State::Preamble;
+    return Next::Read;
+}
+
+DiffFile Scanner::sentenceEntry(const QString& sentence)
+{
+    DiffFile entry;
+    entry.status = FileStatus::Unknown;
+    entry.setPaths(sentence, QString(), sentence);
+    entry.setNote(sentence);
+    entry.pathForm = pathform::kExact;
+    entry.pathDepth = pathform::depthByte(pathform::kNoDepth, 0);
+    return entry;
+}
+
+void Scanner::addEntry(DiffFile&& entry)
+{
     linkToCommit(entry);
     m_out.files.append(std::move(entry));
     ++m_acceptedFiles;
-    m_state = State::Preamble;
-    return Next::Read;
 }
 
 // GNU diff reports a binary file by this line alone; it is a file of its

@@ -3,6 +3,7 @@
 #include "materialize/sectionfile.h"
 #include "scan/ansistrip.h"
 #include "scan/encoding.h"
+#include "scan/readexactly.h"
 #include "scan/records.h"
 
 #include <algorithm>
@@ -34,16 +35,9 @@ QByteArray readSection(const QString& path, const ScanOutcome& outcome, const Di
     const qint64 length = std::max<qint64>(0, file.sectionEnd - file.sectionStart);
     const qint64 n = std::min(length, kSectionCopyLimit);
     *truncated = n < length;
-    QByteArray bytes(n, Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < n) {
-        const qint64 r = section.device()->read(bytes.data() + got, n - got);
-        if (r <= 0)
-            break;
-        got += r;
-    }
+    QByteArray bytes;
     // A short read is a failure, never a partial copy reported as complete.
-    if (got != n) {
+    if (!readExactly(section.device(), n, bytes)) {
         *error = QStringLiteral("The file could not be read");
         return {};
     }
