@@ -5,13 +5,19 @@
 
 namespace patch {
 
-void ControlBarButton::add(QBoxLayout* controls, QPushButton* button)
+QPushButton* ControlBarButton::add(QBoxLayout* controls, QWidget* parent, const QString& text,
+                                   const QString& toolTip)
 {
+    auto* button = new QPushButton(text, parent);
+    button->setFlat(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolTip(toolTip);
     controls->addStretch(1);
     m_controls = controls;
     m_stretch = controls->itemAt(controls->count() - 1)->spacerItem();
     controls->addWidget(button, 0);
     m_button = button;
+    return button;
 }
 
 QPushButton* ControlBarButton::button() const

@@ -8,6 +8,8 @@
 class QBoxLayout;
 class QPushButton;
 class QSpacerItem;
+class QString;
+class QWidget;
 
 namespace patch {
 
@@ -18,8 +20,10 @@ public:
     ControlBarButton(const ControlBarButton&) = delete;
     ControlBarButton& operator=(const ControlBarButton&) = delete;
 
-    // Adds the stretch and `button` to `controls`, which takes the button.
-    void add(QBoxLayout* controls, QPushButton* button);
+    // Adds the stretch and a flat button labelled `text`, which never takes
+    // the focus, to `controls`; the button is made as a child of `parent`
+    // and `controls` takes it. Returns the button.
+    QPushButton* add(QBoxLayout* controls, QWidget* parent, const QString& text, const QString& toolTip);
     void remove();
     QPushButton* button() const;
 

@@ -87,6 +87,13 @@ const DiffFile* FileSession::file(int index) const
     return &m_outcome->files.at(index);
 }
 
+const CommitInfo* FileSession::commit(int index) const
+{
+    if (!m_outcome || index < 0 || index >= m_outcome->commits.size())
+        return nullptr;
+    return &m_outcome->commits.at(index);
+}
+
 std::shared_ptr<PathTree> FileSession::takePathTree()
 {
     std::shared_ptr<PathTree> tree = std::move(m_prebuiltTree);

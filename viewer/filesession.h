@@ -51,6 +51,9 @@ public:
 
     const ScanOutcome* outcome() const { return m_outcome.get(); }
     const DiffFile* file(int index) const;
+    // Commit `index` of the outcome (a file's `commitIndex`, a commit row's
+    // index), or null: no outcome or out of range.
+    const CommitInfo* commit(int index) const;
     // The file shown first: the first with hunks or a known status, else the
     // first of all; -1: no outcome or no files.
     int firstFileToShow() const;
@@ -74,6 +77,8 @@ public:
     // if any, has run or been dropped: the end a test of a stopped job
     // waits for.
     std::weak_ptr<const TaskState> rowsTask() const { return m_rowsJob.state(); }
+    // The same for the scan job.
+    std::weak_ptr<const TaskState> scanTask() const { return m_scanJob.state(); }
 
 signals:
     void loaded();

@@ -21,4 +21,12 @@ void ListFocusHandoff::listShown(FileTree* tree, DiffPane* pane)
     m_treeHoldsListFocus = false;
 }
 
+void ListFocusHandoff::focusDiff(DiffPane* pane)
+{
+    pane->setFocus(Qt::OtherFocusReason);
+    DiffListView* list = pane->list();
+    if (!list->currentIndex().isValid() && list->model()->rowCount() > 0)
+        list->setCurrentIndex(list->model()->index(0, 0));
+}
+
 }  // namespace patch::ui

@@ -18,6 +18,10 @@ public:
     void listShown(FileTree* tree, DiffPane* pane);
     // The user moved in the tree: the focus stays there.
     void userMovedInTree() { m_treeHoldsListFocus = false; }
+    // The tree hands the keys to the diff: the pane takes the focus (a
+    // hidden list cannot), and the list's first row becomes current when
+    // none is.
+    static void focusDiff(DiffPane* pane);
 
 private:
     bool m_treeHoldsListFocus = false;  // the tree took the focus while the list was hidden

@@ -1,10 +1,11 @@
-// The viewer: construction, the widget tree, the host's operations, the load
-// flow (scan, list the files, build the selected one's rows, show them), the
-// steps between files and the adaptive layout.
+// The viewer: the host's operations, the load flow (scan, list the files,
+// build the selected one's rows, show them), the steps between files and the
+// switch between the layouts.
 #include "viewer/quillmere.h"
 
-#include "diffview/difflistview.h"
 #include "diffview/diffpane.h"
+#include "document/filestep.h"
+#include "document/totals.h"
 #include "filetree/filefilterbox.h"
 #include "filetree/filetree.h"
 #include "header/commitcard.h"
@@ -31,19 +32,21 @@
 using namespace patch;
 using namespace patch::ui;
 
-namespace {
-
-const QString kWrapMessage = QStringLiteral("Wrap is disabled for files ") + DiffPane::wrapReason();
-
-}  // namespace
+static const QString kWrapMessage = QStringLiteral("Wrap is disabled for files ") + DiffPane::wrapReason();
 
 Quillmere::Quillmere(QWidget* parent)
     : ViewerBase(parent), m_session(new FileSession(this)), m_treeWidth(new TreeWidthMemory(this))
 {
     setFocusPolicy(Qt::StrongFocus);
-    connect(m_session, &FileSession::loaded, this, &Quillmere::onLoaded);
+    connect(m_session, &FileSession::loaded, this, [this] {
+        populate();
+        emit sigCommand(LoadState, int(Loaded));
+    });
     connect(m_session, &FileSession::failed, this, &Quillmere::onLoadFailed);
-    connect(m_session, &FileSession::fileReady, this, &Quillmere::onFileReady);
+    connect(m_session, &FileSession::fileReady, this, [this](int i) {
+        if (i == m_currentFile)
+            refresh();
+    });
     m_filterTimer.setSingleShot(true);
     m_filterTimer.setInterval(150);
 }
@@ -116,17 +119,14 @@ void Quillmere::load(QBoxLayout* content, QBoxLayout* controls)
     buildWidgets(content);
     connectWidgets();
     setMode(Settings::instance().preferredMode(), false);
-    if (controls) {
-        auto* button = new QPushButton(QStringLiteral("Text"), this);
-        button->setFlat(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setToolTip(QStringLiteral("View as text") + shortcutHint(commands::kTextView));
-        connect(button, &QPushButton::clicked, this, &Quillmere::requestTextView);
-        m_textButton.add(controls, button);
-    }
+    if (controls)
+        connect(m_textButton.add(controls, this, QStringLiteral("Text"),
+                                 QStringLiteral("View as text") + shortcutHint(commands::kTextView)),
+                &QPushButton::clicked, this, &Quillmere::requestTextView);
     applyTheme();
     adaptLayout();
-    startScan();
+    if (!m_session->startScan(contextPath()))
+        emit sigCommand(LoadState, int(LoadFailed));
 }
 
 void Quillmere::buildWidgets(QBoxLayout* content)
@@ -161,21 +161,16 @@ void Quillmere::connectWidgets()
         m_ui.filterEdit->clear();
         m_ui.filterEdit->setFocus(Qt::OtherFocusReason);
     });
-    connect(m_ui.fileTree, &FileTree::focusDiffRequested, this, [this] {
-        m_ui.diffPane->setFocus(Qt::OtherFocusReason);  // a hidden list cannot take keys
-        DiffListView* list = m_ui.diffPane->list();
-        if (!list->currentIndex().isValid() && list->model()->rowCount() > 0)
-            list->setCurrentIndex(list->model()->index(0, 0));
-    });
+    connect(m_ui.fileTree, &FileTree::focusDiffRequested, this, [this] { ListFocusHandoff::focusDiff(m_ui.diffPane); });
     connect(m_ui.fileTree, &FileTree::fileSelected, this, [this](int i) {
         m_listFocus.userMovedInTree();
         selectFile(i);
     });
     connect(m_ui.fileTree, &FileTree::commitSelected, this, [this](int c) {
         // A cover letter's row holds no file: the card shows the letter.
-        const ScanOutcome* scan = outcome();
-        if (m_ui.commitCard && scan && c >= 0 && c < scan->commits.size() && scan->commits.at(c).coverLetter)
-            m_ui.commitCard->setCommit(&scan->commits.at(c));
+        const CommitInfo* commit = m_session->commit(c);
+        if (m_ui.commitCard && commit && commit->coverLetter)
+            m_ui.commitCard->setCommit(commit);
     });
     connect(m_ui.fileTree, &FileTree::copyPathRequested, this, [this](int i) {
         if (const DiffFile* file = m_session->file(i))
@@ -233,24 +228,12 @@ const ViewState& Quillmere::viewState() const
     return m_ui.diffPane ? m_ui.diffPane->viewState() : none;
 }
 
-void Quillmere::startScan()
-{
-    if (!m_session->startScan(contextPath()))
-        emit sigCommand(LoadState, int(LoadFailed));
-}
-
 void Quillmere::onLoadFailed(const QString& message)
 {
     // The host shows its own fallback; the sentence says why.
     if (!message.isEmpty())
         showMessage(message);
     emit sigCommand(LoadState, int(LoadFailed));
-}
-
-void Quillmere::onLoaded()
-{
-    populate();
-    emit sigCommand(LoadState, int(Loaded));
 }
 
 void Quillmere::populate()
@@ -291,16 +274,8 @@ void Quillmere::applyFilter(const QString& text)
     if (text != m_pathTree.filterText())
         m_ui.fileTree->setFilter(text);
     // The counter counts the files the stats bar counts.
-    const int changed = outcome() ? m_session->totals().changed : 0;
-    int shown = 0;
-    if (outcome() && m_pathTree.filterKey().isEmpty()) {
-        // Every file is shown: no need to visit a million of them.
-        shown = changed;
-    } else if (const ScanOutcome* scan = outcome()) {
-        for (const int i : m_pathTree.visibleFileIndices())
-            shown += countsAsChanged(scan->files.at(i));
-    }
-    m_ui.filterBox->setCounts(shown, changed);
+    m_ui.filterBox->setCounts(changedShown(m_pathTree, m_session->totals()),
+                              outcome() ? m_session->totals().changed : 0);
     if (m_ui.fileCombo)
         fillFileCombo(m_ui.fileCombo, m_ui.fileComboModel, outcome(),
                       outcome() ? m_pathTree.visibleFileIndices() : QList<int>(), m_currentFile);
@@ -321,20 +296,14 @@ void Quillmere::selectFile(int i)
     m_ui.fileTree->selectFile(i);
     if (m_ui.fileCombo)
         selectInFileCombo(m_ui.fileCombo, m_ui.fileComboModel, i);
-    if (m_ui.commitCard) {
-        const int c = file->commitIndex;
-        if (c < 0 || c >= outcome()->commits.size())
-            m_ui.commitCard->clearCommit();
-        else
-            m_ui.commitCard->setCommit(&outcome()->commits.at(c));
-    }
+    if (m_ui.commitCard)
+        m_ui.commitCard->setCommit(m_session->commit(file->commitIndex));  // none: the card hides
     requestMaterialize(i);
 }
 
 void Quillmere::requestMaterialize(int i)
 {
-    if (!m_session->file(i))
-        return;
+    Q_ASSERT(m_session->file(i));
     const FileSession::RowsRequest request = m_session->requestRows(i);
     // The header names the file asked for from now on, also when its rows
     // never come (no worker, no path).
@@ -347,13 +316,6 @@ void Quillmere::requestMaterialize(int i)
         m_ui.diffPane->showStatus(request == FileSession::RowsRequest::Started
                                    ? QStringLiteral("Loading changes…")
                                    : QStringLiteral("Unable to start the parse worker"));
-}
-
-void Quillmere::onFileReady(int i)
-{
-    if (i != m_currentFile)
-        return;
-    refresh();
 }
 
 void Quillmere::requestInfo()
@@ -379,20 +341,13 @@ void Quillmere::stepFile(int dir)
 {
     if (!outcome())
         return;
-    const QList<int> list = m_pathTree.visibleFileIndices();
-    if (list.isEmpty())
-        return;
-    const int p = int(list.indexOf(m_currentFile));
-    const int candidate = p < 0 ? 0 : p + dir;
-    if (candidate >= 0 && candidate < list.size()) {
-        const int file = list.at(candidate);
-        if (file != m_currentFile) {
-            selectFile(file);
-            m_ui.diffPane->scrollToTop();
-        }
-        return;
+    const FileStep step = fileStep(m_pathTree.visibleFileIndices(), m_currentFile, dir);
+    if (step.atEnd) {
+        showMessage(dir <= 0 ? QStringLiteral("First file") : QStringLiteral("Last file"));
+    } else if (step.file >= 0 && step.file != m_currentFile) {
+        selectFile(step.file);
+        m_ui.diffPane->scrollToTop();
     }
-    showMessage(dir <= 0 ? QStringLiteral("First file") : QStringLiteral("Last file"));
 }
 
 void Quillmere::adaptLayout()

@@ -70,12 +70,11 @@ private:
     // Load flow
     void buildWidgets(QBoxLayout* content);
     void connectWidgets();
-    void startScan();
-    void onLoaded();
     void onLoadFailed(const QString& message);
-    void onFileReady(int index);
     void populate();
     void selectFirstFile();
+    // Asks for the rows of file `index`, which must exist, and shows them or
+    // what keeps them.
     void requestMaterialize(int index);
     void refresh();
     void applyFilter(const QString& text);

@@ -2,11 +2,13 @@
 // and the lines they add up to, checked on patches made by git and diff
 // against what git itself counts, and in quillmere-scan's total line.
 
+#include "document/pathtree.h"
 #include "document/totals.h"
 #include "support/fixtures.h"
 #include "support/treefixtures.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace patch;
@@ -74,6 +76,8 @@ private slots:
     void countsAsChanged();
     void realPatches_data();
     void realPatches();
+    void changedShown_data();
+    void changedShown();
 
 private:
     GitRepo m_repo;
@@ -222,6 +226,65 @@ void TestTotals::realPatches()
     QCOMPARE(t.removed, expected.removed);
     // The command line adds the lines up the same way and lists every entry.
     QCOMPARE(toolTotalLine(path), totalLine(expected));
+}
+
+// The filter box's counter: the changed files among those a filter keeps,
+// against the files `diff -rq` says differ whose path holds the filter's
+// key; the entries only on one side are kept by a filter but never counted.
+void TestTotals::changedShown_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("no filter") << QString();
+    QTest::newRow("blank") << QStringLiteral("  ");
+    QTest::newRow("a folder") << QStringLiteral("src");
+    QTest::newRow("one file") << QStringLiteral("a.c");
+    QTest::newRow("upper case") << QStringLiteral("DOCS");
+    QTest::newRow("only an Only in entry") << QStringLiteral("extra");
+    QTest::newRow("an Only in folder") << QStringLiteral("old");
+    QTest::newRow("nothing") << QStringLiteral("zzz");
+}
+
+void TestTotals::changedShown()
+{
+    QFETCH(QString, filter);
+    QTemporaryDir dir;
+    for (const char* name : {"src/a.c", "src/b.c", "docs/readme", "same.txt"}) {
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("left/") + name), "one\ntwo\n"));
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("right/") + name),
+                          QByteArray(name) == "same.txt" ? "one\ntwo\n" : "one\n2\n"));
+    }
+    QVERIFY(writeFile(dir.filePath("left/old/gone.txt"), "x\n"));
+    QVERIFY(writeFile(dir.filePath("right/src/extra.c"), "y\n"));
+    const ProcessResult r = runProcess("diff", {"-ru", "left", "right"}, dir.path());
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(writeFile(dir.filePath("trees.patch"), r.out));
+    const QString key = filter.trimmed().toLower();
+    int expected = 0;
+    int differ = 0;
+    for (const QByteArray& line : runProcess("diff", {"-rq", "left", "right"}, dir.path()).out.split('\n')) {
+        if (!line.startsWith("Files left/"))
+            continue;
+        ++differ;
+        const QString path = QString::fromUtf8(line.mid(11, line.indexOf(' ', 11) - 11));
+        expected += path.contains(key);
+    }
+    QCOMPARE(differ, 3);
+
+    const ScanOutcome o = scanFile(dir.filePath("trees.patch"));
+    QVERIFY2(!o.failed, qPrintable(o.message));
+    QCOMPARE(o.files.size(), 5);
+    PathTree tree;
+    QCOMPARE(patch::changedShown(tree, FileTotals{}), 0);  // no outcome
+    tree.build(&o);
+    tree.setFilter(filter);
+    const FileTotals totals = totalsOf(o);
+    QCOMPARE(totals.changed, differ);
+    QCOMPARE(patch::changedShown(tree, totals), expected);
+    // Without a filter the totals stand for the kept files: the same count.
+    int counted = 0;
+    for (const int i : tree.visibleFileIndices())
+        counted += patch::countsAsChanged(o.files.at(i));
+    QCOMPARE(patch::changedShown(tree, totals), counted);
 }
 
 QTEST_GUILESS_MAIN(TestTotals)
