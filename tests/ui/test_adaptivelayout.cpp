@@ -2,6 +2,7 @@
 // the saved tree width.
 
 #include "fixtures.h"
+#include "jobends.h"
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
@@ -12,7 +13,6 @@
 #include "viewer/quillmere.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QRegularExpression>
 #include <QStyleOptionViewItem>
@@ -205,7 +205,7 @@ private slots:
         useTemporarySettings("[%General]\nWrap=true\nViewMode=" + mode + "\n");
         QVERIFY(h.load());
         QVERIFY(h.waitForRows());
-        ViewerHarness::settle(50);
+        QVERIFY(test::drainQueuedCalls());
         QVERIFY(h.viewer()->isWrapping());
         QCOMPARE(h.viewer()->isSplit(), mode == "split");
         auto* list = h.viewer()->findChild<DiffListView*>();
@@ -224,7 +224,7 @@ private slots:
         QVERIFY(h.waitForRows());
         h.viewer()->selectFile(0);
         QVERIFY(h.waitForRows());
-        ViewerHarness::settle(50);
+        QVERIFY(test::drainQueuedCalls());
         QCOMPARE(rowPlaces(list), atLoad);
         QVERIFY(list->viewport()->grab().toImage() == shownAtLoad);
     }
@@ -313,7 +313,9 @@ private slots:
         QCOMPARE(h.viewer()->findChild<QSplitter*>()->sizes().first(), Settings::instance().treeWidth());
         h.viewer()->setScale(scale);
         QCOMPARE(h.viewer()->scaleFactor(), 1.0);
-        ViewerHarness::settle(20);
+        // The layout and the paint the new scale queued run under the same
+        // watch for warnings.
+        QVERIFY(test::drainQueuedCalls());
     }
 
     void treeWidthSavedOnce()
@@ -323,16 +325,13 @@ private slots:
         auto* splitter = h.viewer()->findChild<QSplitter*>();
         QVERIFY(splitter);
         const int before = Settings::instance().treeWidth();
+        // Drags that follow each other before the event loop runs again
+        // (so before any pause can have ended, however slow the machine)
+        // save nothing; the last one is saved once they rest.
         for (int w : {300, 310, 90}) {
-            QElapsedTimer sinceDrag;
-            sinceDrag.start();
             splitter->setSizes({w, 800});
             emit splitter->splitterMoved(w, 1);
-            QTest::qWait(20);
-            // Nothing is saved while drags follow each other within 400 ms
-            // (checked only when this slow machine really kept within it).
-            if (sinceDrag.elapsed() < 300)
-                QCOMPARE(Settings::instance().treeWidth(), before);
+            QCOMPARE(Settings::instance().treeWidth(), before);
         }
         QTRY_COMPARE_WITH_TIMEOUT(Settings::instance().treeWidth(), 120, 2000);
     }

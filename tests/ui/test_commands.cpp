@@ -2,6 +2,7 @@
 // filter box keys, folds, hover and the texts that name the file.
 
 #include "fixtures.h"
+#include "jobends.h"
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
@@ -101,7 +102,7 @@ public:
     void key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
     {
         QTest::keyClick(w, k, m);
-        ViewerHarness::settle(5);
+        QVERIFY(test::drainQueuedCalls());
         QVERIFY(m_h->waitForRows());
     }
 
@@ -376,7 +377,7 @@ private slots:
         for (int i = 0; i < 30; ++i)
             QTest::keyClick(m_list, i % 3 == 2 ? Qt::Key_BracketLeft : Qt::Key_BracketRight);
         QVERIFY(m_h->waitForRows());
-        ViewerHarness::settle(30);
+        QVERIFY(test::drainQueuedCalls());  // a superseded job's delivery, if any, has been dropped
         const auto* model = static_cast<DiffRowModel*>(m_list->model());
         QCOMPARE(model->file(), v()->session()->rowsFor(v()->currentFile()).get());
         QVERIFY(!m_list->isHidden());

@@ -18,6 +18,12 @@ using patch::test::fileFromSigns;
 
 namespace {
 
+// The list, with the layout it may have put off for later run on request.
+class FlushingList : public DiffListView {
+public:
+    using QAbstractItemView::executeDelayedItemsLayout;
+};
+
 // Counts how often the list asks for row heights.
 class CountingDelegate : public DiffRowDelegate {
 public:
@@ -82,7 +88,7 @@ public:
     FileRows file;
     DiffRowModel model;
     CountingDelegate delegate;
-    DiffListView list;
+    FlushingList list;
 };
 
 }  // namespace
@@ -179,7 +185,9 @@ void TestDiffListView::unwrappedResizeAsksOnlyVisibleRows()
     // Wrapped heights do not depend on the list's height.
     scene.delegate.hints = 0;
     scene.resizeTo(500, 300);
-    QTest::qWait(150);
+    // A layout the resize put off for later (the toolkit's list view waits
+    // 100 ms) runs now, so it is counted however fast this runs.
+    scene.list.executeDelayedItemsLayout();
     QVERIFY2(scene.delegate.hints < 1000, qPrintable(QString::number(scene.delegate.hints)));
 }
 

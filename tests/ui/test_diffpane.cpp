@@ -2,6 +2,7 @@
 // the margin inside it in the pane colour, in both themes and at any scale.
 
 #include "fixtures.h"
+#include "jobends.h"
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
@@ -51,7 +52,7 @@ private slots:
         h.viewer()->setMonoAdvanceForTesting(7.0);  // never compact here
         QVERIFY(h.load());
         QVERIFY(h.waitForRows());
-        ViewerHarness::settle(20);
+        QVERIFY(test::drainQueuedCalls());
         QFrame* pane = nullptr;
         for (QFrame* f : h.viewer()->findChildren<QFrame*>()) {
             if (f->isAncestorOf(h.viewer()->findChild<DiffListView*>()) && f->frameShape() != QFrame::NoFrame)

@@ -4,6 +4,7 @@
 
 #include "fixtures.h"
 #include "hostprocess.h"
+#include "jobends.h"
 #include "viewerharness.h"
 
 #include "contract/viewerplugininterface.h"
@@ -64,8 +65,12 @@ private slots:
                 waitUntil([&] { return h.loadState() != 0; }, 20000);
                 h.clearCommands();
             }
+            const std::weak_ptr<const TaskState> scan = h.viewer()->session()->scanTask();
+            const std::weak_ptr<const TaskState> rows = h.viewer()->session()->rowsTask();
             h.destroyViewer();
-            ViewerHarness::settle(1);
+            QVERIFY(test::waitForTaskEnd(scan));
+            QVERIFY(test::waitForTaskEnd(rows));
+            QVERIFY(test::drainQueuedCalls());
             for (const SentCommand& c : h.commands)
                 QVERIFY2(c.type != LoadState, "a destroyed viewer reported its load");
         }

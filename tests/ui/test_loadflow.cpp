@@ -3,6 +3,7 @@
 // worker runs.
 
 #include "fixtures.h"
+#include "jobends.h"
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
@@ -105,12 +106,14 @@ private slots:
         QVERIFY(h2.load());
         QCOMPARE(h2.loadState(), int(Loaded));
         QCOMPARE(h2.viewer()->currentFile(), 0);
-        h2.settle();
-        const auto status = h2.viewer()->findChildren<QLabel*>();
-        bool shown = false;
-        for (QLabel* l : status)
-            shown = shown || (!l->isHidden() && l->text() == QStringLiteral("Only in old"));
-        QVERIFY(shown);
+        const auto sentenceShown = [&h2] {
+            for (QLabel* l : h2.viewer()->findChildren<QLabel*>()) {
+                if (!l->isHidden() && l->text() == QStringLiteral("Only in old"))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(sentenceShown());
     }
 
     void oneFileCount()
@@ -221,8 +224,12 @@ private slots:
         ViewerHarness h(path);
         QVERIFY(h.load());
         h.clearCommands();
+        const std::weak_ptr<const TaskState> rows = h.viewer()->session()->rowsTask();
         h.destroyViewer();
-        ViewerHarness::settle(50);
+        // Nothing arrives once the rows job has let go of its task and what
+        // it may have queued has been reached.
+        QVERIFY(test::waitForTaskEnd(rows));
+        QVERIFY(test::drainQueuedCalls());
         QVERIFY(h.commands.isEmpty());
         QVERIFY(waitUntil([&] { return threadCount() <= before; }, 20000));
     }
@@ -239,8 +246,10 @@ private slots:
             h.window()->show();
             QMetaObject::invokeMethod(&h, [] {}, Qt::QueuedConnection);
             h.viewer()->load(nullptr, nullptr);
+            const std::weak_ptr<const TaskState> scan = h.viewer()->session()->scanTask();
             h.destroyViewer();
-            ViewerHarness::settle(5);
+            QVERIFY(test::waitForTaskEnd(scan));
+            QVERIFY(test::drainQueuedCalls());
             for (const SentCommand& c : h.commands)
                 QVERIFY(c.type != LoadState || c.data.toInt() != Loaded);
         }
@@ -273,7 +282,8 @@ private slots:
         QVERIFY(test::writeFile(path, bytes));
         ViewerHarness h(path);
         QVERIFY(h.load());
-        ViewerHarness::settle(50);
+        // Whatever the refusal queued has run by then.
+        QVERIFY(test::drainQueuedCalls());
         // The refusal's sentence first, so the host can show it with its
         // own fallback; then the one load state.
         QCOMPARE(h.commands.size(), 2);
@@ -282,7 +292,7 @@ private slots:
         QCOMPARE(h.commands.at(1).type, int(LoadState));
         QCOMPARE(h.loadState(), int(LoadFailed));
         h.viewer()->requestInfo();
-        ViewerHarness::settle();
+        QVERIFY(test::drainQueuedCalls());
         for (const SentCommand& c : h.commands)
             QVERIFY(c.type != InfoList);
     }

@@ -3,6 +3,7 @@
 // and the file and copy keys still work without a click.
 
 #include "fixtures.h"
+#include "jobends.h"
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
@@ -105,7 +106,7 @@ private slots:
         QCOMPARE(h.viewer()->isCompact(), compact);
         QCOMPARE(h.loadState(), int(Loaded));
         QVERIFY(h.waitForRows());
-        ViewerHarness::settle(50);
+        QVERIFY(test::drainQueuedCalls());
         Quillmere* v = h.viewer();
         QCOMPARE(v->currentFile(), 0);
         QVERIFY(!v->session()->rowsFor(0) || v->session()->rowsFor(0)->rows.isEmpty());

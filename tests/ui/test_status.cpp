@@ -1,6 +1,7 @@
 // What the diff pane shows for each state of the selected file.
 
 #include "fixtures.h"
+#include "jobends.h"
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
@@ -119,7 +120,7 @@ private slots:
             h.viewer()->selectFile(i % 2);
         h.viewer()->selectFile(1);
         QVERIFY(h.waitForRows());
-        ViewerHarness::settle(50);
+        QVERIFY(test::drainQueuedCalls());  // a superseded job's delivery, if any, has been dropped
         auto* list = h.viewer()->findChild<DiffListView*>();
         QVERIFY(!list->isHidden());
         QCOMPARE(h.viewer()->currentFile(), 1);

@@ -104,14 +104,6 @@ bool ViewerHarness::waitForRows(int timeoutMs)
     return waitUntil([this] { return m_viewer && !m_viewer->hasWorker(); }, timeoutMs);
 }
 
-void ViewerHarness::settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 QStringList ViewerHarness::messages() const
 {
     QStringList out;

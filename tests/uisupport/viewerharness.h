@@ -35,8 +35,6 @@ public:
     int loadState() const;
     // Waits until the selected file is no longer materializing.
     bool waitForRows(int timeoutMs = 20000);
-    // Lets queued deliveries run without waiting for anything in particular.
-    static void settle(int ms = 30);
 
     QList<SentCommand> commands;
     QStringList messages() const;
