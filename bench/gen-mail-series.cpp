@@ -9,7 +9,9 @@
 // to thousands of lines) and hunks of three context lines around change runs
 // that are mostly short and sometimes long.
 //
-// usage: gen-mail-series OUTPUT [MEGABYTES]   (default 120)
+// usage: gen-mail-series OUTPUT [MEGABYTES]   (default 120; --help says more)
+
+#include "generatorargs.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -166,14 +168,16 @@ Section fileSection(Random& r, int id)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: gen-mail-series OUTPUT [MEGABYTES]\n");
-        return 2;
-    }
-    const long long target = (argc > 2 ? std::atoll(argv[2]) : 120) * 1024LL * 1024LL;
-    std::FILE* out = std::fopen(argv[1], "wb");
+    const bench::GeneratorCommand command{
+        "gen-mail-series", "gen-mail-series OUTPUT [MEGABYTES]",
+        "Writes a mailed patch series of git format-patch mails to OUTPUT until it holds\n"
+        "MEGABYTES (default 120) mebibytes; the same size gives the same bytes.\n",
+        nullptr, 120, 1LL << 20};
+    const bench::GeneratorArgs args = bench::parseGeneratorArgs(command, argc, argv);
+    const long long target = args.size * 1024LL * 1024LL;
+    std::FILE* out = std::fopen(args.output, "wb");
     if (!out) {
-        std::perror(argv[1]);
+        std::perror(args.output);
         return 1;
     }
     Random r(0x5eed5eed1234ULL);

@@ -12,7 +12,9 @@
 // one longer and so the patch holds fewer files. 1,200 files share a
 // folder. Deterministic; stops before the next section would pass the size.
 //
-// usage: gen-many-files [--index] OUTPUT [BYTES]   (default 134217728)
+// usage: gen-many-files [--index] OUTPUT [BYTES]   (default 134217728; --help says more)
+
+#include "generatorargs.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -22,18 +24,15 @@
 
 int main(int argc, char** argv)
 {
-    bool index = false;
-    int arg = 1;
-    if (arg < argc && std::strcmp(argv[arg], "--index") == 0) {
-        index = true;
-        ++arg;
-    }
-    if (arg >= argc) {
-        std::fprintf(stderr, "usage: gen-many-files [--index] OUTPUT [BYTES]\n");
-        return 2;
-    }
-    const char* output = argv[arg];
-    const long long limit = arg + 1 < argc ? std::atoll(argv[arg + 1]) : 134217728LL;
+    const bench::GeneratorCommand command{
+        "gen-many-files", "gen-many-files [--index] OUTPUT [BYTES]",
+        "Writes as many one-line git file sections to OUTPUT as fit in BYTES (default\n"
+        "134217728); --index gives each section an index line.\n",
+        "--index", 134217728LL, 1LL << 40};
+    const bench::GeneratorArgs args = bench::parseGeneratorArgs(command, argc, argv);
+    const bool index = args.option;
+    const char* output = args.output;
+    const long long limit = args.size;
     std::FILE* out = std::fopen(output, "wb");
     if (!out) {
         std::perror(output);
