@@ -23,7 +23,9 @@ private slots:
         QTest::addColumn<QString>("written");  // the file it must write; empty: none at all
 
         for (const QString& program : {QStringLiteral("gen-mail-series"), QStringLiteral("gen-many-files")}) {
-            const auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%s: %s", qPrintable(program), name); };
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::addRow("%s: %s", qPrintable(program), name);
+            };
             row("--help") << program << QStringList{"--help"} << 0 << QString();
             row("-h") << program << QStringList{"-h"} << 0 << QString();
             row("help before an output") << program << QStringList{"--help", "out.patch"} << 0 << QString();
