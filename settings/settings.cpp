@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QVariant>
 
 #include <algorithm>
@@ -103,7 +104,8 @@ Settings::Settings()
 SettingsWatch* Settings::watch()
 {
     // The watch needs the application's event loop, and goes with it.
-    if (!m_watch && QCoreApplication::instance()) {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!m_watch && app && app->thread() == QThread::currentThread()) {
         m_watch = new SettingsWatch(QCoreApplication::instance());
         QObject::connect(m_watch, &SettingsWatch::touched, m_watch, [this] { checkFile(); });
         m_watch->watch(m_filePath);

@@ -42,7 +42,8 @@ public:
     // parsed key lists) is made again when it changes.
     int revision() const { return m_revision; }
     // The watch on the file, whose `reread` follows every reading; null
-    // while no application object exists (nothing is watched then).
+    // while no application object exists or when asked off its thread
+    // (nothing is watched then).
     SettingsWatch* watch();
 
     // Where to look, for tests: the library folder and the fallback folder
