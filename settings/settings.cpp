@@ -101,6 +101,12 @@ Settings::Settings()
     load();
 }
 
+Settings::~Settings()
+{
+    // Should the application outlive the settings, its watch goes first.
+    delete m_watch.data();
+}
+
 SettingsWatch* Settings::watch()
 {
     // The watch needs the application's event loop, and goes with it.

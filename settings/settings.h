@@ -62,6 +62,7 @@ public:
 
 private:
     Settings();
+    ~Settings();
     // What a reading found: how it ended and the bytes it read.
     struct Reading {
         platform::FileOutcome outcome;
