@@ -1,14 +1,18 @@
 #include "settings/settings.h"
 
 #include "platform/folders.h"
+#include "platform/ownfile.h"
 #include "settings/inifile.h"
+#include "settings/keylist.h"
+#include "settings/settingswatch.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QThread>
 #include <QVariant>
 
 #include <algorithm>
@@ -28,9 +32,6 @@ constexpr int kMaxTreeWidth = 500;
 // to load or to rewrite.
 constexpr qint64 kMaxFileBytes = 1024 * 1024;
 
-// The settings layer's status number for an access error, used in the warning.
-constexpr int kAccessError = 1;
-
 Settings::Probe g_folderProbe = nullptr;
 Settings::Probe g_fileProbe = nullptr;
 
@@ -44,30 +45,36 @@ bool fileTakesWrites(const QString& file)
     return g_fileProbe ? g_fileProbe(file) : platform::fileAcceptsWrites(file);
 }
 
-void warnCannotWrite(const QString& path, int status)
+QByteArray local(const QString& text)
 {
-    qWarning("[Quillmere] cannot write config %s: %d", path.toLocal8Bit().constData(), status);
+    return text.toLocal8Bit();
 }
 
-// Written to a temporary file that replaces `path` only when complete, so a
-// full disk or a crash never leaves half a settings file.
-bool writeAtomically(const QString& path, const QByteArray& bytes)
+QString reasonOf(const platform::FileOutcome& outcome)
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
+    if (outcome.refusal == platform::FileRefusal::TooLarge)
+        return QStringLiteral("%1 bytes, over the size cap of 1 MiB").arg(outcome.size);
+    return platform::refusalText(outcome);
+}
+
+void warnCannotWrite(const QString& path, const platform::FileOutcome& outcome)
+{
+    qWarning("[Quillmere] cannot write config %s: %s", local(path).constData(), local(reasonOf(outcome)).constData());
+}
+
+// A place settings may live in: nothing there yet, or a file of the user's
+// own (or the user's own link to one) that takes writes. Any other link, a
+// loop of links or one that leads nowhere, a pipe, a folder, a file of
+// another user is not used.
+bool usableLocation(const QString& path)
+{
+    switch (platform::decideUse(platform::factsOf(path)).use) {
+    case platform::FileUse::Create: return true;
+    case platform::FileUse::Replace:
+    case platform::FileUse::EditEnd: return fileTakesWrites(path);
+    case platform::FileUse::Refuse: return false;
     }
-    return out.commit();
-}
-
-// Only a regular file is a settings file: a named pipe would block the
-// GUI thread on open, a link to a device would be read without end.
-bool isRegularFile(const QString& path)
-{
-    return platform::pathKind(path) == platform::PathKind::RegularFile;
+    return false;
 }
 
 bool copyFile(const QString& from, const QString& to)
@@ -75,9 +82,9 @@ bool copyFile(const QString& from, const QString& to)
     if (from.isEmpty() || to.isEmpty())
         return false;
     QByteArray bytes;
-    if (platform::readRegularFile(from, kMaxFileBytes, &bytes) != platform::ReadResult::Read)
+    if (!platform::readOwnFile(from, kMaxFileBytes, &bytes).ok())
         return false;
-    return writeAtomically(to, bytes);
+    return platform::writeOwnFile(to, bytes).ok();
 }
 
 QString sameFolderForm(const QString& folder)
@@ -90,7 +97,26 @@ QString sameFolderForm(const QString& folder)
 Settings::Settings()
 {
     locate({vantor::getDLLPath(), defaultFallbackDir()});
+    watch();
     load();
+}
+
+Settings::~Settings()
+{
+    // Should the application outlive the settings, its watch goes first.
+    delete m_watch.data();
+}
+
+SettingsWatch* Settings::watch()
+{
+    // The watch needs the application's event loop, and goes with it.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!m_watch && app && app->thread() == QThread::currentThread()) {
+        m_watch = new SettingsWatch(QCoreApplication::instance());
+        QObject::connect(m_watch, &SettingsWatch::touched, m_watch, [this] { checkFile(); });
+        m_watch->watch(m_filePath);
+    }
+    return m_watch;
 }
 
 Settings& Settings::instance()
@@ -103,6 +129,7 @@ Settings& Settings::reinitializeForTesting(const Locations& where)
 {
     Settings& s = instance();
     s.locate(where);
+    s.watch();
     s.load();
     return s;
 }
@@ -127,13 +154,9 @@ void Settings::locate(const Locations& where)
     const QString besideLibrary =
         moduleDir.isEmpty() ? QString() : QDir(moduleDir).filePath(QLatin1String(kFileName));
 
-    if (!moduleDir.isEmpty() && folderTakesWrites(moduleDir)) {
-        const platform::PathKind kind = platform::pathKind(besideLibrary);
-        if (kind == platform::PathKind::Missing
-            || (kind == platform::PathKind::RegularFile && fileTakesWrites(besideLibrary))) {
-            m_filePath = besideLibrary;
-            return;
-        }
+    if (!moduleDir.isEmpty() && folderTakesWrites(moduleDir) && usableLocation(besideLibrary)) {
+        m_filePath = besideLibrary;
+        return;
     }
     if (fallbackDir.isEmpty() || !QDir().mkpath(fallbackDir) || !folderTakesWrites(fallbackDir))
         return;
@@ -146,20 +169,63 @@ void Settings::locate(const Locations& where)
         copyFile(besideLibrary, m_filePath);
 }
 
+Settings::Reading Settings::readFile() const
+{
+    Reading reading;
+    if (m_filePath.isEmpty())
+        reading.outcome.refusal = platform::FileRefusal::Missing;
+    else
+        reading.outcome = platform::readOwnFile(m_filePath, kMaxFileBytes, &reading.bytes);
+    return reading;
+}
+
 void Settings::load()
 {
+    take(readFile());
+}
+
+void Settings::checkFile()
+{
+    const Reading now = readFile();
+    if (!(now == m_seen))
+        take(now);
+    else if (m_watch)
+        m_watch->watch(m_filePath);
+}
+
+void Settings::take(const Reading& reading)
+{
     ++m_revision;
+    m_seen = reading;
     m_viewMode.clear();
     m_trimContext = true;
     m_wrap = false;
     m_treeWidth = kDefaultTreeWidth;
     m_shortcuts.clear();
-    // Anything but a small regular file leaves the defaults; loading
-    // reports nothing, even when the settings layer finds the file malformed.
-    if (m_filePath.isEmpty() || !isRegularFile(m_filePath) || QFileInfo(m_filePath).size() > kMaxFileBytes)
-        return;
+    // Anything but a small regular file of the user's own leaves the
+    // defaults; of those only a file too large to read is reported.
+    if (reading.outcome.refusal == platform::FileRefusal::TooLarge)
+        qWarning("[Quillmere] config %s is %lld bytes, over the size cap of 1 MiB: not read",
+                 local(m_filePath).constData(), static_cast<long long>(reading.outcome.size));
+    if (reading.outcome.ok())
+        readValues(reading.bytes);
+    if (m_watch) {
+        m_watch->watch(m_filePath);
+        emit m_watch->reread();
+    }
+}
 
-    QSettings ini(m_filePath, QSettings::IniFormat);
+void Settings::readValues(const QByteArray& bytes)
+{
+    // The settings layer reads a file by its name, following links; it
+    // parses a private copy of the bytes that were read and checked.
+    QTemporaryFile copy;
+    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush()) {
+        qWarning("[Quillmere] cannot read config %s: no temporary copy: %s", local(m_filePath).constData(),
+                 local(copy.errorString()).constData());
+        return;
+    }
+    QSettings ini(copy.fileName(), QSettings::IniFormat);
 
     ini.beginGroup(QLatin1String(kGeneral));
     m_viewMode = ini.value(QStringLiteral("ViewMode")).toString();
@@ -174,9 +240,13 @@ void Settings::load()
         const QVariant value = ini.value(key);
         // The layer splits an unquoted value at commas: "Ctrl+," arrives as
         // ("Ctrl+", ""), and joining restores the comma key.
-        m_shortcuts.insert(key.toLower(), value.typeId() == QMetaType::QStringList
-                                              ? value.toStringList().join(QLatin1Char(','))
-                                              : value.toString());
+        const QString list = value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(','))
+                                                                      : value.toString();
+        bool cut = false;
+        m_shortcuts.insert(key.toLower(), boundedKeyList(list, &cut));
+        if (cut)
+            qWarning("[Quillmere] config %s: %s binds more than %d keys; the rest are ignored",
+                     local(m_filePath).constData(), local(key).constData(), kMaxKeysPerCommand);
     }
     ini.endGroup();
 
@@ -190,19 +260,31 @@ void Settings::save(const char* key, const QString& value)
     if (m_filePath.isEmpty())
         return;
     // Read afresh: bindings and other edits made by hand while the host runs
-    // stay as the user wrote them.
-    // Whatever is not a regular file (a pipe, a device, a folder) is never
+    // stay as the user wrote them. What is not a file of the user's own
+    // (a pipe, a device, a folder, another user's file or link) is never
     // read nor replaced.
-    QByteArray content;
-    const platform::ReadResult read = platform::readRegularFile(m_filePath, kMaxFileBytes, &content);
-    if (read != platform::ReadResult::Read && read != platform::ReadResult::Missing) {
-        warnCannotWrite(m_filePath, kAccessError);
+    Reading now = readFile();
+    if (!now.outcome.ok() && now.outcome.refusal != platform::FileRefusal::Missing) {
+        warnCannotWrite(m_filePath, now.outcome);
         return;
     }
-    const QByteArray updated =
-        withIniValue(content, QLatin1String(kGeneral), QByteArray(key), value.toUtf8());
-    if (!writeAtomically(m_filePath, updated))
-        warnCannotWrite(m_filePath, kAccessError);
+    const bool editedByHand = !(now == m_seen);
+    const QByteArray updated = withIniValue(now.bytes, QLatin1String(kGeneral), QByteArray(key), value.toUtf8());
+    const platform::FileOutcome wrote = platform::writeOwnFile(m_filePath, updated);
+    if (!wrote.ok()) {
+        warnCannotWrite(m_filePath, wrote);
+        return;
+    }
+    now.outcome = {};
+    now.bytes = updated;
+    if (editedByHand) {
+        take(now);  // the hand edits count from now on, as the watch would have found
+        return;
+    }
+    // What the watch will see next is our own write: nothing to read again.
+    m_seen = now;
+    if (m_watch)
+        m_watch->watch(m_filePath);
 }
 
 QString Settings::shortcut(const char* name, const char* defaultKeys) const

@@ -1,5 +1,7 @@
 #include "viewer/commandkeys.h"
 
+#include "settings/keylist.h"
+
 #include <QKeyEvent>
 
 namespace patch {
@@ -7,11 +9,8 @@ namespace patch {
 QList<QKeySequence> parseKeyList(const QString& keys)
 {
     QList<QKeySequence> out;
-    const QStringList parts = keys.split(QLatin1Char('|'), Qt::SkipEmptyParts);
-    for (const QString& raw : parts) {
-        const QString part = raw.trimmed();
-        if (part.isEmpty())
-            continue;
+    const QStringList parts = takenKeys(keys).keys;
+    for (const QString& part : parts) {
         const QKeySequence seq = QKeySequence::fromString(part, QKeySequence::PortableText);
         if (seq.isEmpty() || seq.count() != 1)
             continue;

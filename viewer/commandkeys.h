@@ -15,7 +15,8 @@ namespace patch {
 
 // The command's key list, split at "|", each part trimmed and parsed; empty
 // parts, unparsable parts, parts holding an unknown key and parts of more
-// than one chord are dropped.
+// than one chord are dropped. Only the list's first kMaxKeysPerCommand keys
+// (settings/keylist.h) are looked at.
 QList<QKeySequence> keySequences(const Command& command);
 // The pressed key with Shift, Control, Alt and Meta equals one of `keys`.
 bool matchesKeys(const QKeyEvent* event, const QList<QKeySequence>& keys);

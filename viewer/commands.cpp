@@ -6,6 +6,7 @@
 #include "diffview/diffpane.h"
 #include "filetree/filetree.h"
 #include "settings/settings.h"
+#include "settings/settingswatch.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -52,16 +53,28 @@ const ViewerCommands::Action ViewerCommands::kActions[] = {
      false},
 };
 
-const QList<QKeySequence>& ViewerCommands::keysOf(int row) const
+void ViewerCommands::rereadKeys()
 {
-    const int revision = Settings::instance().revision();
-    if (m_keysRevision != revision) {
-        m_keys.clear();
-        for (const Action& action : kActions)
-            m_keys.append(keySequences(*action.command));
-        m_keysRevision = revision;
+    m_keys.clear();
+    for (const Action& action : kActions)
+        m_keys.append(keySequences(*action.command));
+    for (const QPointer<QShortcut>& s : std::as_const(m_windowShortcuts))
+        delete s.data();
+    m_windowShortcuts.clear();
+    for (int i = 0; i < int(std::size(kActions)); ++i) {
+        const Action& row = kActions[i];
+        if (!(row.scopes & WindowScope))
+            continue;
+        for (const QKeySequence& seq : keysOf(i)) {
+            auto* s = new QShortcut(seq, m_w.window);
+            s->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(s, &QShortcut::activated, this, [this, &row] {
+                if (!row.guard || row.guard(*this))
+                    row.action(*this);
+            });
+            m_windowShortcuts.append(s);
+        }
     }
-    return m_keys.at(row);
 }
 
 unsigned ViewerCommands::scopeOf(const QObject* watched) const
@@ -108,19 +121,11 @@ void ViewerCommands::install()
                        static_cast<QObject*>(m_w.filter), static_cast<QObject*>(m_w.pane)})
         o->installEventFilter(this);
     m_w.tree->installListFilter(this);
-    for (int i = 0; i < int(std::size(kActions)); ++i) {
-        const Action& row = kActions[i];
-        if (!(row.scopes & WindowScope))
-            continue;
-        for (const QKeySequence& seq : keysOf(i)) {
-            auto* s = new QShortcut(seq, m_w.window);
-            s->setContext(Qt::WidgetWithChildrenShortcut);
-            connect(s, &QShortcut::activated, this, [this, &row] {
-                if (!row.guard || row.guard(*this))
-                    row.action(*this);
-            });
-        }
-    }
+    rereadKeys();
+    // Queued: a reading may come from a save that a window shortcut's
+    // action made, and the shortcuts cannot go while one of them fires.
+    if (SettingsWatch* watch = Settings::instance().watch())
+        connect(watch, &SettingsWatch::reread, this, &ViewerCommands::rereadKeys, Qt::QueuedConnection);
 }
 
 void ViewerCommands::uninstall()

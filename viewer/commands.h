@@ -11,11 +11,13 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
 class QKeyEvent;
 class QLineEdit;
+class QShortcut;
 class QWidget;
 
 namespace patch::ui {
@@ -44,7 +46,10 @@ public:
 
     ViewerCommands(const Widgets& widgets, Hooks hooks, QObject* parent = nullptr);
 
-    // Makes the window shortcuts and puts the event filter on the widgets.
+    // Parses the key lists, makes the window shortcuts and puts the event
+    // filter on the widgets; from then on each reading of the settings
+    // file parses the lists and makes the shortcuts again, in the next
+    // turn of the event loop.
     void install();
     // Takes the event filter off again (the widgets are about to go).
     void uninstall();
@@ -71,7 +76,9 @@ private:
     static const Action kActions[];
 
     // The keys of row `row`, parsed once per reading of the settings.
-    const QList<QKeySequence>& keysOf(int row) const;
+    const QList<QKeySequence>& keysOf(int row) const { return m_keys.at(row); }
+    // Parses every row's key list and makes the window shortcuts from them.
+    void rereadKeys();
     // The scope a key sent to `watched` is pressed in; 0: none of the table's.
     unsigned scopeOf(const QObject* watched) const;
     // The row taking the key, or -1; `claiming`: the walk before the key is
@@ -82,8 +89,8 @@ private:
 
     Widgets m_w;
     Hooks m_hooks;
-    mutable QList<QList<QKeySequence>> m_keys;
-    mutable int m_keysRevision = -1;
+    QList<QList<QKeySequence>> m_keys;  // one list per row of kActions
+    QList<QPointer<QShortcut>> m_windowShortcuts;
 };
 
 }  // namespace patch

@@ -55,57 +55,6 @@ bool folderAcceptsWrites(const QString& folder)
     return ::access(native.constData(), W_OK | X_OK) == 0;
 }
 
-PathKind pathKind(const QString& path)
-{
-    struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return PathKind::Missing;
-    return S_ISREG(st.st_mode) ? PathKind::RegularFile : PathKind::Other;
-}
-
-ReadResult readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes)
-{
-    bytes->clear();
-    if (path.isEmpty())
-        return ReadResult::Missing;
-    // O_NONBLOCK: opening a named pipe would otherwise wait for a writer.
-    int fd;
-    do {
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    struct stat st {};
-    ReadResult result = ReadResult::Read;
-    if (::fstat(fd, &st) != 0)
-        result = ReadResult::Failed;
-    else if (!S_ISREG(st.st_mode))
-        result = ReadResult::NotRegular;
-    else if (st.st_size > maxBytes)
-        result = ReadResult::TooLarge;
-    if (result != ReadResult::Read) {
-        ::close(fd);
-        return result;
-    }
-    bytes->resize(static_cast<qsizetype>(st.st_size));
-    qint64 got = 0;
-    while (got < st.st_size) {
-        const ssize_t r = ::read(fd, bytes->data() + got, static_cast<size_t>(st.st_size - got));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0) {
-            result = ReadResult::Failed;
-            break;
-        }
-        if (r == 0)
-            break;  // shrank since it was opened: what is there is the file
-        got += r;
-    }
-    ::close(fd);
-    bytes->resize(static_cast<qsizetype>(got));
-    return result;
-}
-
 bool fileAcceptsWrites(const QString& file)
 {
     if (file.isEmpty())

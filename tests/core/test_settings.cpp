@@ -4,7 +4,9 @@
 // the tests may run as root, where a read-only file still takes writes.
 
 #include "platform/folders.h"
+#include "settings/keylist.h"
 #include "settings/settings.h"
+#include "settings/settingswatch.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -13,14 +15,18 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSaveFile>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using patch::Settings;
 using patch::ViewMode;
@@ -138,6 +144,21 @@ private slots:
     void hostileFileInUserFolder();
     void realWriteProbesCreateNothing();
     void libraryFolderAndFallback();
+    void ownLinkBesideLibraryEditedInPlace();
+    void linkBesideLibraryNotUsed_data();
+    void linkBesideLibraryNotUsed();
+    void danglingLinkInUserFolderNotCreated();
+    void otherUsersFileBesideLibraryNotUsed();
+    void otherUsersLinkIsNotMigrated();
+    void oversizedFileBesideLibrary();
+    void saveKeepsMode();
+    void keyListsCut_data();
+    void keyListsCut();
+    void longKeyListWarnsOnce_data();
+    void longKeyListWarnsOnce();
+    void fileChangedOnDiskIsReread_data();
+    void fileChangedOnDiskIsReread();
+    void ownSaveIsNotReread();
 
 private:
     Settings& reload() { return Settings::reinitializeForTesting({m_module, m_fallback}); }
@@ -466,7 +487,9 @@ void TestSettings::failedWriteWarnsAndRetries()
     // The folder disappears under us: the save cannot even start its
     // temporary file.
     QVERIFY(QDir(m_module).removeRecursively());
-    const QString warning = QStringLiteral("[Quillmere] cannot write config %1: 1").arg(moduleFile());
+    // The system's own reason, not a status number.
+    const QString warning =
+        QStringLiteral("[Quillmere] cannot write config %1: %2").arg(moduleFile(), qt_error_string(ENOENT));
     QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
     s.setWrap(true);
     QCOMPARE(s.wrap(), true);
@@ -565,27 +588,36 @@ void TestSettings::hostileFileBesideLibrary()
 void TestSettings::hostileFileInUserFolder_data()
 {
     QTest::addColumn<Hostile>("kind");
-    QTest::newRow("named pipe") << Hostile::Fifo;
-    QTest::newRow("link to /dev/zero") << Hostile::DevZeroLink;
-    QTest::newRow("folder") << Hostile::Folder;
-    QTest::newRow("2 MB file") << Hostile::Oversized;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("named pipe") << Hostile::Fifo << "not a regular file";
+    QTest::newRow("link to /dev/zero") << Hostile::DevZeroLink << "not a regular file";
+    QTest::newRow("folder") << Hostile::Folder << "not a regular file";
+    QTest::newRow("2 MB file") << Hostile::Oversized << "2097152 bytes, over the size cap of 1 MiB";
 }
 
 void TestSettings::hostileFileInUserFolder()
 {
     // The last place to go: defaults at once, and every save is refused with
-    // the one warning, without reading the device or waiting on the pipe.
+    // a warning that says why, without reading the device or waiting on the
+    // pipe. A file over the cap says so when it is read, too.
     QFETCH(Hostile, kind);
+    QFETCH(QString, reason);
     g_refused.insert(QDir::cleanPath(m_module));
     QVERIFY(QDir().mkpath(m_fallback));
     QVERIFY(makeHostile(kind, userFile()));
     const QString was = describe(userFile());
+    if (kind == Hostile::Oversized)
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("[Quillmere] config %1 is 2097152 bytes, over the size cap "
+                                                       "of 1 MiB: not read")
+                                            .arg(userFile())));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     Settings& s = reload();
     QCOMPARE(s.filePath(), userFile());
     QCOMPARE(s.wrap(), false);
     QCOMPARE(s.viewMode(), QString());
 
-    const QString warning = QStringLiteral("[Quillmere] cannot write config %1: 1").arg(userFile());
+    const QString warning = QStringLiteral("[Quillmere] cannot write config %1: %2").arg(userFile(), reason);
     QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
     s.setWrap(true);
     QCOMPARE(s.wrap(), true);
@@ -625,6 +657,328 @@ void TestSettings::libraryFolderAndFallback()
     const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QVERIFY(!base.isEmpty());
     QCOMPARE(Settings::defaultFallbackDir(), QDir(base).filePath(QStringLiteral("Quillmere")));
+}
+
+namespace {
+
+// Another user for files that are not ours: Debian's nobody, unless that
+// is who runs the tests.
+const uid_t kOtherUser = ::geteuid() == 65534 ? 65533 : 65534;
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st.st_ino;
+}
+
+// "A|B|..." of `count` keys that all parse, the first 208 distinct.
+QString keysOfCount(int count)
+{
+    static const char* const kMods[] = {"", "Ctrl+", "Alt+", "Shift+", "Ctrl+Alt+", "Ctrl+Shift+", "Alt+Shift+",
+                                        "Ctrl+Alt+Shift+"};
+    QStringList keys;
+    for (int i = 0; i < count; ++i)
+        keys << (i < 208 ? QString::fromLatin1(kMods[i / 26]) + QChar(u'A' + i % 26) : QStringLiteral("F12"));
+    return keys.join(QLatin1Char('|'));
+}
+
+// Lets the watch deliver what the kernel queued before now (the folders of
+// an earlier case going away), so only what the case does comes after.
+void drainEvents()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+}  // namespace
+
+void TestSettings::ownLinkBesideLibraryEditedInPlace()
+{
+    // A dotfile manager's link to the user's own file: read through the
+    // link, and the file it leads to is what each save edits.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    const QString dotfiles = m_dir->filePath(QStringLiteral("dotfiles"));
+    QVERIFY(QDir().mkpath(dotfiles));
+    const QString target = QDir(dotfiles).filePath(QStringLiteral("quillmere.ini"));
+    writeFile(target, "[%General]\nTreeWidth=300\n");
+    QVERIFY(QFile::link(QStringLiteral("../dotfiles/quillmere.ini"), moduleFile()));
+    const ino_t inode = inodeOf(target);
+
+    Settings& s = reload();
+    QCOMPARE(s.filePath(), moduleFile());
+    QCOMPARE(s.treeWidth(), 300);
+    s.setWrap(true);
+    QCOMPARE(readFile(target), QByteArray("[%General]\nTreeWidth=300\nWrap=true\n"));
+    QVERIFY(QFileInfo(moduleFile()).isSymLink());
+    QCOMPARE(inodeOf(target), inode);
+    QVERIFY(!QFileInfo::exists(userFile()));
+    QCOMPARE(reload().wrap(), true);
+}
+
+void TestSettings::linkBesideLibraryNotUsed_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("other");  // a second link, for a loop
+    QTest::newRow("dangling") << "../nowhere/quillmere.ini" << QString();
+    QTest::newRow("dangling, in this folder") << "gone.ini" << QString();
+    QTest::newRow("to itself") << "quillmere.ini" << QString();
+    QTest::newRow("two-link loop") << "other.ini" << "quillmere.ini";
+}
+
+void TestSettings::linkBesideLibraryNotUsed()
+{
+    // A link that leads nowhere or in a circle is a location settings do
+    // not live in: the per-user file takes them, and saves succeed there.
+    QFETCH(QString, link);
+    QFETCH(QString, other);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    QVERIFY(QFile::link(link, moduleFile()));
+    if (!other.isEmpty())
+        QVERIFY(QFile::link(other, QDir(m_module).filePath(QStringLiteral("other.ini"))));
+    const QStringList before = QDir(m_module).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
+    Settings& s = reload();
+    QCOMPARE(s.filePath(), userFile());
+    s.setWrap(true);
+    s.setTreeWidth(300);
+    QCOMPARE(readFile(userFile()), QByteArray("[%General]\nWrap=true\nTreeWidth=300\n"));
+    QCOMPARE(QDir(m_module).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+    QCOMPARE(QFileInfo(moduleFile()).symLinkTarget(), QDir::cleanPath(QDir(m_module).absoluteFilePath(link)));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("nowhere"))));
+}
+
+void TestSettings::danglingLinkInUserFolderNotCreated()
+{
+    // The last place to go is a link that leads nowhere: it stays so, and
+    // each save says why.
+    g_refused.insert(QDir::cleanPath(m_module));
+    QVERIFY(QDir().mkpath(m_fallback));
+    const QString target = m_dir->filePath(QStringLiteral("elsewhere.ini"));
+    QVERIFY(QFile::link(target, userFile()));
+    Settings& s = reload();
+    QCOMPARE(s.filePath(), userFile());
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("[Quillmere] cannot write config %1: a link that leads nowhere")
+                                        .arg(userFile())));
+    s.setWrap(true);
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(QFileInfo(userFile()).isSymLink());
+}
+
+void TestSettings::otherUsersFileBesideLibraryNotUsed()
+{
+    // Another user's file, or the user's link to it: never read, never
+    // replaced (a replacement would be a new inode of ours in its place).
+    const QString theirs = m_dir->filePath(QStringLiteral("theirs.ini"));
+    const QByteArray content = "[%General]\nWrap=true\n";
+    writeFile(theirs, content);
+    QVERIFY(QFile::link(theirs, moduleFile()));
+    if (::lchown(QFile::encodeName(theirs).constData(), kOtherUser, gid_t(-1)) != 0)
+        QSKIP("a file of another user needs root here; test_ownfile's decision table covers the rule");
+    const ino_t inode = inodeOf(theirs);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+
+    Settings& s = reload();
+    QCOMPARE(s.filePath(), userFile());
+    QCOMPARE(s.wrap(), false);  // not read
+    s.setPreferredMode(ViewMode::Split);
+    QCOMPARE(readFile(theirs), content);
+    QCOMPARE(inodeOf(theirs), inode);
+    QCOMPARE(QFileInfo(theirs).ownerId(), uint(kOtherUser));
+    QCOMPARE(readFile(userFile()), QByteArray("[%General]\nViewMode=split\n"));
+
+    // Nor as a regular file of its own beside the library.
+    QVERIFY(QFile::remove(moduleFile()));
+    QVERIFY(QFile::rename(theirs, moduleFile()));
+    QCOMPARE(reload().filePath(), userFile());
+    Settings::instance().setTreeWidth(400);
+    QCOMPARE(readFile(moduleFile()), content);
+    QCOMPARE(QFileInfo(moduleFile()).ownerId(), uint(kOtherUser));
+}
+
+void TestSettings::otherUsersLinkIsNotMigrated()
+{
+    // Settings left beside a library folder the user cannot write move with
+    // the user, even when another user (the one who installed it) owns
+    // them; a link to another user's file is not followed to copy it.
+    const QByteArray content = "[%General]\nTreeWidth=321\n";
+    const QString theirs = m_dir->filePath(QStringLiteral("theirs.ini"));
+    writeFile(moduleFile(), content);
+    writeFile(theirs, "[%General]\nTreeWidth=456\n");
+    if (::lchown(QFile::encodeName(moduleFile()).constData(), kOtherUser, gid_t(-1)) != 0
+        || ::lchown(QFile::encodeName(theirs).constData(), kOtherUser, gid_t(-1)) != 0)
+        QSKIP("a file of another user needs root here; test_ownfile's decision table covers the rule");
+    g_refused.insert(QDir::cleanPath(m_module));
+    QCOMPARE(reload().treeWidth(), 321);
+    QCOMPARE(readFile(userFile()), content);
+
+    QVERIFY(QFile::remove(userFile()));
+    QVERIFY(QFile::remove(moduleFile()));
+    QVERIFY(QFile::link(theirs, moduleFile()));
+    QCOMPARE(reload().treeWidth(), 220);
+    QVERIFY(!QFileInfo::exists(userFile()));
+}
+
+void TestSettings::oversizedFileBesideLibrary()
+{
+    // Over the cap: the file is the user's own, so it stays the location,
+    // but it is neither read nor rewritten, and the log says why.
+    QFile f(moduleFile());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QVERIFY(f.write("[%General]\nWrap=true\n") > 0 && f.resize(1024 * 1024 + 1));
+    f.close();
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("[Quillmere] config %1 is 1048577 bytes, over the size cap of "
+                                                   "1 MiB: not read")
+                                        .arg(moduleFile())));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    Settings& s = reload();
+    QCOMPARE(s.filePath(), moduleFile());
+    QCOMPARE(s.wrap(), false);
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("[Quillmere] cannot write config %1: 1048577 bytes, over the "
+                                                   "size cap of 1 MiB")
+                                        .arg(moduleFile())));
+    s.setTreeWidth(300);
+    QCOMPARE(QFileInfo(moduleFile()).size(), qint64(1024 * 1024 + 1));
+}
+
+void TestSettings::saveKeepsMode()
+{
+    writeFile(moduleFile(), "[%General]\nWrap=false\n");
+    QCOMPARE(::chmod(QFile::encodeName(moduleFile()).constData(), 0640), 0);
+    reload().setWrap(true);
+    QCOMPARE(readFile(moduleFile()), QByteArray("[%General]\nWrap=true\n"));
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(moduleFile()).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), 0640);
+    QCOMPARE(QDir(m_module).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("quillmere.ini")});
+}
+
+void TestSettings::keyListsCut_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("taken");
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<QString>("bounded");
+
+    QTest::newRow("empty") << QString() << 0 << false << QString();
+    QTest::newRow("three") << " Space|Return |Enter" << 3 << false << " Space|Return |Enter";
+    QTest::newRow("64") << keysOfCount(64) << 64 << false << keysOfCount(64);
+    QTest::newRow("65") << keysOfCount(65) << 64 << true << keysOfCount(64);
+    QTest::newRow("110,000") << keysOfCount(110000) << 64 << true << keysOfCount(64);
+    QTest::newRow("empty parts do not count") << QString(100, QChar(u'|')) + keysOfCount(64) + "|||" << 64 << false
+                                              << QString(100, QChar(u'|')) + keysOfCount(64) + "|||";
+    QTest::newRow("blank parts do not count") << keysOfCount(64) + "| |  " << 64 << false << keysOfCount(64) + "| |  ";
+    QTest::newRow("cut after empty parts") << keysOfCount(64) + "|||F1|F2" << 64 << true << keysOfCount(64) + "||";
+}
+
+void TestSettings::keyListsCut()
+{
+    QFETCH(QString, list);
+    const patch::TakenKeys taken = patch::takenKeys(list);
+    QTEST(int(taken.keys.size()), "taken");
+    QTEST(taken.cut, "cut");
+    for (const QString& key : taken.keys)
+        QVERIFY(!key.isEmpty() && key == key.trimmed());
+    bool cut = false;
+    QTEST(patch::boundedKeyList(list, &cut), "bounded");
+    QTEST(cut, "cut");
+}
+
+void TestSettings::longKeyListWarnsOnce_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("64 keys: no warning") << 64;
+    QTest::newRow("65 keys") << 65;
+    QTest::newRow("110,000 keys") << 110000;
+}
+
+void TestSettings::longKeyListWarnsOnce()
+{
+    QFETCH(int, count);
+    writeFile(moduleFile(), "[Shortcuts]\nFocusFilter=" + keysOfCount(count).toLatin1() + "\nNextFile=F5\n");
+    if (count > 64)
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("[Quillmere] config %1: FocusFilter binds more than 64 keys; "
+                                                       "the rest are ignored")
+                                            .arg(moduleFile())));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    Settings& s = reload();
+    QCOMPARE(s.shortcut("FocusFilter", ""), keysOfCount(std::min(count, 64)));
+    QCOMPARE(s.shortcut("NextFile", ""), QStringLiteral("F5"));
+    // Saving and asking again say nothing more.
+    s.setWrap(true);
+    QCOMPARE(s.shortcut("FocusFilter", "").count(QLatin1Char('|')), std::min(count, 64) - 1);
+}
+
+void TestSettings::fileChangedOnDiskIsReread_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("replaced by a rename") << "rename";
+    QTest::newRow("rewritten in place") << "inplace";
+    QTest::newRow("made where none was") << "create";
+    QTest::newRow("the file an own link leads to") << "link";
+}
+
+void TestSettings::fileChangedOnDiskIsReread()
+{
+    QFETCH(QString, how);
+    const QString target = how == QLatin1String("link") ? m_dir->filePath(QStringLiteral("dot.ini")) : moduleFile();
+    if (how != QLatin1String("create"))
+        writeFile(target, "[Shortcuts]\nNextFile=F5\n");
+    if (how == QLatin1String("link"))
+        QVERIFY(QFile::link(target, moduleFile()));
+    Settings& s = reload();
+    QCOMPARE(s.shortcut("NextFile", "]"), how == QLatin1String("create") ? QStringLiteral("]") : QStringLiteral("F5"));
+    QVERIFY(s.watch());
+    drainEvents();
+    QSignalSpy reread(s.watch(), &patch::SettingsWatch::reread);
+    const int revision = s.revision();
+
+    const QByteArray edited = "[%General]\nWrap=true\n[Shortcuts]\nNextFile=Ctrl+Right\n";
+    if (how == QLatin1String("rename")) {
+        QSaveFile out(target);  // a new file renamed over the old one
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(edited);
+        QVERIFY(out.commit());
+    } else {
+        writeFile(target, edited);
+    }
+    QVERIFY(reread.wait(10000));
+    QCOMPARE(s.shortcut("NextFile", "]"), QStringLiteral("Ctrl+Right"));
+    QCOMPARE(s.wrap(), true);
+    QVERIFY(s.revision() > revision);
+    if (how == QLatin1String("link"))
+        QVERIFY(QFileInfo(moduleFile()).isSymLink());
+
+    // Watched still after the change: the next one is seen too.
+    writeFile(target, "[Shortcuts]\nNextFile=F7\n");
+    QVERIFY(reread.wait(10000));
+    QCOMPARE(s.shortcut("NextFile", "]"), QStringLiteral("F7"));
+}
+
+void TestSettings::ownSaveIsNotReread()
+{
+    // What the viewer writes itself is not a change to read again; a hand
+    // edit made after it is, and it is the only reading.
+    writeFile(moduleFile(), "[Shortcuts]\nNextFile=F5\n");
+    Settings& s = reload();
+    QVERIFY(s.watch());
+    drainEvents();
+    QSignalSpy reread(s.watch(), &patch::SettingsWatch::reread);
+    s.setWrap(true);
+    s.setTreeWidth(300);
+    QCOMPARE(reread.count(), 0);
+    writeFile(moduleFile(), "[%General]\nWrap=true\nTreeWidth=300\n[Shortcuts]\nNextFile=F6\n");
+    QVERIFY(reread.wait(10000));
+    QCOMPARE(s.shortcut("NextFile", ""), QStringLiteral("F6"));
+    QCOMPARE(reread.count(), 1);
+    QCOMPARE(s.treeWidth(), 300);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -10,6 +10,8 @@
 #include "viewer/commandkeys.h"
 #include "viewer/filesession.h"
 #include "viewer/quillmere.h"
+#include "settings/settings.h"
+#include "settings/settingswatch.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,6 +19,9 @@
 #include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSignalSpy>
 #include <QSet>
 #include <QShortcut>
 #include <QTimer>
@@ -370,6 +375,91 @@ private slots:
         QCOMPARE(current(), 0);
         key(m_list, Qt::Key_BracketRight);
         QCOMPARE(v()->currentFile(), 1);
+    }
+
+    // The window shortcuts the viewer made itself.
+    QList<QKeySequence> windowShortcutKeys() const
+    {
+        QList<QKeySequence> keys;
+        for (const QShortcut* s : v()->findChildren<QShortcut*>(QString(), Qt::FindDirectChildrenOnly))
+            keys << s->key();
+        return keys;
+    }
+
+    void longKeyListsAreCut()
+    {
+        // 110,000 keys on a window command once made as many shortcuts, each
+        // dearer than the last; a key list now counts its first 64 keys.
+        const QList<QKeySequence> defaults = windowShortcutKeys();
+        QCOMPARE(defaults.size(), 3);
+        QStringList filler;
+        for (int i = 0; i < 63; ++i)
+            filler << QStringLiteral("F13");
+        const QByteArray nextFile = (filler.join(QLatin1Char('|')) + QStringLiteral("|]|Ctrl+Right")).toLatin1();
+        QByteArray focusFilter = "Ctrl+Shift+F";
+        for (int i = 0; i < 110000; ++i)
+            focusFilter += "|Ctrl+F12";
+        m_h.reset();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("FocusFilter binds more than 64 keys")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("NextFile binds more than 64 keys")));
+        useTemporarySettings("[Shortcuts]\nFocusFilter=" + focusFilter + "\nNextFile=" + nextFile + "\n");
+        m_h = std::make_unique<ViewerHarness>(m_patch);
+        QVERIFY(m_h->load());
+        QVERIFY(m_h->waitForRows());
+        QCOMPARE(windowShortcutKeys().size(), 2 + 64);
+        m_list = v()->findChild<DiffListView*>();
+        m_list->setFocus();
+        key(m_list, Qt::Key_BracketRight);  // the 64th key
+        QCOMPARE(v()->currentFile(), 1);
+        key(m_list, Qt::Key_Right, Qt::ControlModifier);  // the 65th: ignored
+        QCOMPARE(v()->currentFile(), 1);
+    }
+
+    void keysFollowTheSettingsFile()
+    {
+        // Bindings edited while the viewer is open take effect once the file
+        // is saved, for the event filter's keys and the window shortcuts.
+        SettingsWatch* watch = Settings::instance().watch();
+        QVERIFY(watch);
+        QSignalSpy reread(watch, &SettingsWatch::reread);
+        QVERIFY(windowShortcutKeys().contains(QKeySequence(QStringLiteral("Ctrl+Shift+F"))));
+        QSaveFile out(Settings::instance().filePath());
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("[Shortcuts]\nNextFile=Ctrl+Right\nFocusFilter=Ctrl+Shift+G\n");
+        QVERIFY(out.commit());
+        QVERIFY(reread.wait(10000));
+        QCoreApplication::sendPostedEvents();  // the commands take the new lists in the turn after
+
+        m_list->setFocus();
+        key(m_list, Qt::Key_BracketRight);
+        QCOMPARE(v()->currentFile(), 0);
+        key(m_list, Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(v()->currentFile(), 1);
+        const QList<QKeySequence> keys = windowShortcutKeys();
+        QCOMPARE(keys.size(), 3);
+        QVERIFY(keys.contains(QKeySequence(QStringLiteral("Ctrl+Shift+G"))));
+        QVERIFY(!keys.contains(QKeySequence(QStringLiteral("Ctrl+Shift+F"))));
+    }
+
+    void windowShortcutSavesAfterHandEdit()
+    {
+        // Alt+V saves the mode; the save finds the file edited by hand and
+        // reads it again. The window shortcuts are made anew once the one
+        // that fired has returned, with the hand-made binding in force.
+        QVERIFY(!v()->isCompact());
+        Settings& s = Settings::instance();
+        const int revision = s.revision();
+        QVERIFY(patch::test::writeFile(s.filePath(), "; edited by hand\n[Shortcuts]\nNextFile=]|Ctrl+Right\n"));
+        QTest::keyClick(m_list, Qt::Key_V, Qt::AltModifier);
+        QVERIFY(v()->isSplit());
+        QCOMPARE(s.viewMode(), QStringLiteral("split"));
+        QVERIFY(s.revision() > revision);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(windowShortcutKeys().size(), 3);
+        key(m_list, Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(v()->currentFile(), 1);
+        QTest::keyClick(m_list, Qt::Key_V, Qt::AltModifier);
+        QVERIFY(!v()->isSplit());
     }
 
     void rapidFileKeys()
