@@ -35,6 +35,12 @@ void drawArrow(QPainter* p, const QRectF& box, Qt::ArrowType direction, const QC
     p->drawPolygon(shape);
 }
 
+QColor towards(const QColor& a, const QColor& b, double t)
+{
+    auto mix = [t](int x, int y) { return static_cast<int>(x + (y - x) * t + 0.5); };
+    return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
+}
+
 class ThemedControlStyle : public QProxyStyle {
 public:
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* p,
@@ -46,7 +52,13 @@ public:
             return;
         }
         const QColor track = bar->palette.color(QPalette::Window);
-        const QColor thumb = bar->palette.color(QPalette::Mid);
+        QColor thumb = bar->palette.color(QPalette::Mid);
+        // Under the pointer or held, the thumb moves a third of the way to
+        // the text colour, further still from the track.
+        const bool onThumb = (bar->activeSubControls & SC_ScrollBarSlider)
+            && (bar->state & (State_MouseOver | State_Sunken));
+        if (onThumb)
+            thumb = towards(thumb, bar->palette.color(QPalette::Text), 1.0 / 3);
         const bool vertical = bar->orientation == Qt::Vertical;
         p->save();
         p->fillRect(bar->rect, track);

@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -96,7 +97,8 @@ struct BarColours {
     QColor track;
 };
 
-BarColours barColours(QScrollBar* bar)
+// `onThumb`: as the style paints it with the pointer on the thumb.
+BarColours barColours(QScrollBar* bar, bool onThumb = false)
 {
     QStyleOptionSlider opt;
     opt.initFrom(bar);
@@ -111,7 +113,13 @@ BarColours barColours(QScrollBar* bar)
     opt.subControls = QStyle::SC_All;
     const QRect slider = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
     const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarGroove, bar);
-    const QImage image = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage image = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (onThumb) {
+        opt.activeSubControls = QStyle::SC_ScrollBarSlider;
+        opt.state |= QStyle::State_MouseOver;
+        QPainter p(&image);
+        bar->style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, bar);
+    }
     const bool vertical = bar->orientation() == Qt::Vertical;
     // Past the thumb's end, on the groove.
     const QRect rest = vertical ? QRect(groove.left(), slider.bottom() + 2, groove.width(), groove.bottom() - slider.bottom() - 2)
@@ -120,14 +128,22 @@ BarColours barColours(QScrollBar* bar)
 }
 
 // Empty when `bar` is shown with room to move and its thumb stands 3:1
-// from its track; else what is wrong.
+// from its track, at rest and under the pointer (where it changes); else
+// what is wrong.
 QString thumbFault(QScrollBar* bar)
 {
     if (!bar->isVisible() || bar->maximum() <= 0)
         return QStringLiteral("the bar is not shown");
-    const BarColours c = barColours(bar);
-    const double ratio = contrastRatio(c.thumb, c.track);
-    return ratio >= 3.0 ? QString() : QStringLiteral("thumb %1: %2").arg(c.thumb.name(), describe(ratio, c.track));
+    const BarColours rest = barColours(bar);
+    const BarColours hovered = barColours(bar, true);
+    if (hovered.thumb == rest.thumb || hovered.track != rest.track)
+        return QStringLiteral("the thumb shows no pointer over it");
+    for (const BarColours& c : {rest, hovered}) {
+        const double ratio = contrastRatio(c.thumb, c.track);
+        if (ratio < 3.0)
+            return QStringLiteral("thumb %1: %2").arg(c.thumb.name(), describe(ratio, c.track));
+    }
+    return QString();
 }
 
 void bothThemes()
