@@ -8,6 +8,7 @@
 #include "scan/labels.h"
 #include "scan/records.h"
 #include "theme/plaintext.h"
+#include "theme/themedcontrols.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -72,6 +73,8 @@ DiffPane::DiffPane(QWidget* parent) : QFrame(parent)
     m_sideways->setRange(0, 0);
     m_sideways->hide();
     m_layout->addWidget(m_sideways, 0);
+    useThemedControls(m_sideways);
+    useThemedControls(m_list->verticalScrollBar());
 
     setFocusProxy(m_list);
     m_list->installEventFilter(this);
@@ -307,7 +310,8 @@ void DiffPane::applyTheme(UiScale scale, bool dark)
     m_list->setFont(monoFont(scale));
     setPaletteColors(m_list, {{QPalette::Base, ui::pane(dark)}, {QPalette::Text, ui::text(dark)},
                       {QPalette::Highlight, ui::selection(dark)}, {QPalette::HighlightedText, ui::selectionText(dark)}});
-    setPaletteColors(this, {{QPalette::Window, ui::pane(dark)}, {QPalette::Base, ui::pane(dark)}, {QPalette::WindowText, ui::border(dark)}});
+    setPaletteColors(this, {{QPalette::Window, ui::pane(dark)}, {QPalette::Base, ui::pane(dark)}, {QPalette::WindowText, ui::border(dark)},
+                            {QPalette::Mid, ui::control(dark)}});
     setLineWidth(std::max(1, scale.px(1)));
     m_header->setFont(uiFont(scale));
     setPaletteColors(m_header, {{QPalette::WindowText, ui::text(dark)}});

@@ -16,9 +16,7 @@ namespace patch::ui {
 
 namespace {
 
-constexpr double kTintStrength = 0.12;
 constexpr double kEmptyColumnStrength = 0.3;
-constexpr double kSelectedHighlightStrength = 0.62;
 
 const QString& noNewlineText()
 {
@@ -314,7 +312,7 @@ void DiffRowDelegate::paintSplit(QPainter* p, const QRect& rect, const DisplayRo
         if (!side)
             p->fillRect(cell->column, empty);
         else if (isChange(side))
-            p->fillRect(cell->column, mix(window(m_dark), kindColor(side->kind, m_dark), kTintStrength));
+            p->fillRect(cell->column, rowTint(side->kind, m_dark));
     }
     if (hovered && !selected)
         p->fillRect(rect, hover(m_dark));
@@ -336,7 +334,7 @@ void DiffRowDelegate::paintUnified(QPainter* p, const QRect& rect, const Display
     if (!line)
         return;
     if (isChange(line))
-        p->fillRect(rect, mix(window(m_dark), kindColor(line->kind, m_dark), kTintStrength));
+        p->fillRect(rect, rowTint(line->kind, m_dark));
     if (hovered && !selected)
         p->fillRect(rect, hover(m_dark));
     if (selected) {
@@ -379,11 +377,11 @@ void DiffRowDelegate::paintSide(QPainter* p, const SideCells& cells, std::int32_
     // Wrapped rows were measured unscrolled; the viewer keeps the offset at
     // 0 then, and so does the painter.
     const int offset = wrap ? 0 : m_horizontalOffset;
-    const QColor kind = kindColor(row->kind, m_dark);
     TextPen pen;
     pen.painter = p;
     pen.normal = selected ? onSelection : ui::text(m_dark);
-    pen.highlight = selected ? mix(onSelection, kind, kSelectedHighlightStrength) : kind;
+    pen.highlight = pen.normal;
+    pen.band = wordBandColor(row->kind, m_dark, selected);
     pen.mark = selected ? onSelection : mutedText(m_dark);
     pen.baseline = baselineIn(cells.column, firstLineHeight, m_measure.metrics());
     pen.lineHeight = lineHeight;

@@ -1,5 +1,6 @@
 #include "diffview/rowcolors.h"
 
+#include "theme/changeshades.h"
 #include "theme/theme.h"
 
 #include <cmath>
@@ -7,6 +8,15 @@
 namespace patch::ui {
 
 namespace {
+
+// A context row has no spans of its own; should one carry some, its band
+// is the context colour over the row's background.
+constexpr double kContextBandStrength = 0.28;
+
+Change changeOf(DiffRowKind kind)
+{
+    return kind == DiffRowKind::Added ? Change::Added : Change::Removed;
+}
 
 int blend(int a, int b, double t)
 {
@@ -32,6 +42,18 @@ QColor kindColor(DiffRowKind kind, bool dark)
         break;
     }
     return blue(dark);
+}
+
+QColor rowTint(DiffRowKind kind, bool dark)
+{
+    return changeTint(changeOf(kind), dark);
+}
+
+QColor wordBandColor(DiffRowKind kind, bool dark, bool selected)
+{
+    if (kind == DiffRowKind::Context)
+        return mix(selected ? selection(dark) : pane(dark), blue(dark), kContextBandStrength);
+    return selected ? selectedWordBand(changeOf(kind), dark) : wordBand(changeOf(kind), dark);
 }
 
 }  // namespace patch::ui

@@ -79,8 +79,11 @@ public:
         QPainter* p = m_pen.painter;
         const double baseline = m_pen.baseline + line * m_pen.lineHeight;
         if (segment.highlighted && band > 0) {
-            QColor fill = m_pen.highlight;
-            fill.setAlphaF(kBandAlpha);
+            QColor fill = m_pen.band;
+            if (!fill.isValid()) {
+                fill = m_pen.highlight;
+                fill.setAlphaF(kBandAlpha);
+            }
             p->fillRect(QRectF(x, baseline - m_ascent, band, m_pen.lineHeight), fill);
         }
         if (x >= m_right || x + width <= m_left)

@@ -91,7 +91,8 @@ double unshapedWidth(const QString& text, const TextMeasure& measure);
 struct TextPen {
     QPainter* painter = nullptr;
     QColor normal;
-    QColor highlight;   // text of highlighted pieces; its band is this at alpha 0.28
+    QColor highlight;   // text of highlighted pieces
+    QColor band;        // fill behind them; when not set, `highlight` at alpha 0.28
     QColor mark;
     double baseline = 0;  // of the first line
     int lineHeight = 18;

@@ -4,6 +4,7 @@
 #include "filetree/filetreemodel.h"
 #include "scan/displaytext.h"
 #include "scan/labels.h"
+#include "theme/changeshades.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -31,15 +32,14 @@ QString fitted(const QFontMetrics& metrics, const QString& text, int width)
 
 QColor statusColor(FileStatus status, bool dark, bool selected)
 {
-    // Selected rows sit on the saturated selection fill, where only the dark
-    // theme's lighter shades read well.
-    const bool shade = selected || dark;
+    // Selected rows sit on the saturated selection fill, where the change
+    // hues are lightened to keep 3:1 (theme/changeshades.h).
     switch (status) {
-    case FileStatus::Added: return green(shade);
-    case FileStatus::Modified: return blue(shade);
-    case FileStatus::Deleted: return red(shade);
+    case FileStatus::Added: return selected ? greenOnSelection() : green(dark);
+    case FileStatus::Modified: return selected ? blueOnSelection() : blue(dark);
+    case FileStatus::Deleted: return selected ? redOnSelection() : red(dark);
     case FileStatus::Renamed:
-    case FileStatus::Copied: return amber(shade);
+    case FileStatus::Copied: return selected ? amberOnSelection() : amber(dark);
     case FileStatus::Unsupported:
     case FileStatus::Unknown: break;
     }
@@ -112,7 +112,7 @@ void DiffstatDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->restore();
 
     if (hasBar)
-        paintBar(painter, r, green, red);
+        paintBar(painter, r, green, red, selected);
 }
 
 void DiffstatDelegate::paintFileRow(QPainter* painter, const QModelIndex& index,
@@ -155,7 +155,7 @@ void DiffstatDelegate::paintFileRow(QPainter* painter, const QModelIndex& index,
     painter->drawText(QRect(x, top, std::max(0, textArea.right() - x), height), kTextAlign, counts);
 }
 
-void DiffstatDelegate::paintBar(QPainter* painter, const QRect& r, int green, int red) const
+void DiffstatDelegate::paintBar(QPainter* painter, const QRect& r, int green, int red, bool selected) const
 {
     const int box = std::max(2, m_scale.px(4));
     const int gap = m_scale.px(1);
@@ -164,12 +164,15 @@ void DiffstatDelegate::paintBar(QPainter* painter, const QRect& r, int green, in
     if (start < r.left() + 4)
         return;
     const int y = r.center().y() - box / 2;
-    // The squares keep the theme's green and red on a selected row too.
+    // On the selection fill the squares take the lightened hues the status
+    // letters use there.
+    const QColor added = selected ? greenOnSelection() : ui::green(m_dark);
+    const QColor removed = selected ? redOnSelection() : ui::red(m_dark);
     int i = 0;
     for (; i < green && i < kBarSlots; ++i)
-        painter->fillRect(QRect(start + i * (box + gap), y, box, box), ui::green(m_dark));
+        painter->fillRect(QRect(start + i * (box + gap), y, box, box), added);
     for (; i < green + red && i < kBarSlots; ++i)
-        painter->fillRect(QRect(start + i * (box + gap), y, box, box), ui::red(m_dark));
+        painter->fillRect(QRect(start + i * (box + gap), y, box, box), removed);
 }
 
 }  // namespace patch::ui

@@ -12,8 +12,8 @@
 
 namespace patch::ui {
 
-// The colour of a file's status letter; on the selection fill the light
-// variants are used in both themes.
+// The colour of a file's status letter; on the selection fill the hues
+// lightened for it are used in both themes.
 QColor statusColor(FileStatus status, bool dark, bool selected);
 
 class DiffstatDelegate : public QStyledItemDelegate {
@@ -31,7 +31,7 @@ public:
 private:
     void paintFileRow(QPainter* painter, const QModelIndex& index, const QRect& textArea,
                       int x, bool selected) const;
-    void paintBar(QPainter* painter, const QRect& rect, int green, int red) const;
+    void paintBar(QPainter* painter, const QRect& rect, int green, int red, bool selected) const;
 
     UiScale m_scale;
     bool m_dark = false;

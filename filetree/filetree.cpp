@@ -3,6 +3,7 @@
 #include "document/pathtree.h"
 #include "filetree/diffstatdelegate.h"
 #include "filetree/filetreemodel.h"
+#include "theme/themedcontrols.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -42,6 +43,7 @@ FileTree::FileTree(QWidget* parent) : QWidget(parent)
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    useThemedControls(m_view->verticalScrollBar());
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     m_view->setMouseTracking(true);
@@ -120,6 +122,7 @@ void FileTree::applyLook()
     pal.setColor(QPalette::Text, ui::text(m_dark));
     pal.setColor(QPalette::Highlight, ui::selection(m_dark));
     pal.setColor(QPalette::HighlightedText, ui::selectionText(m_dark));
+    pal.setColor(QPalette::Mid, ui::control(m_dark));  // the scroll bar's thumb
     m_view->setPalette(pal);
     m_view->setIndentation(m_scale.px(12));
 

@@ -3,6 +3,7 @@
 #include "settings/commandtable.h"
 #include "settings/settings.h"
 #include "theme/plaintext.h"
+#include "theme/themedcontrols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -183,6 +184,7 @@ void StatsBar::showOptionsMenu()
     QPointer<StatsBar> self(this);
     QPointer<QMenu> menu = new QMenu(this);
     menu->setToolTipsVisible(true);
+    applyMenuLook(menu, m_dark);
 
     QAction* trim = menu->addAction(QStringLiteral("Trim context to 3 lines"));
     trim->setCheckable(true);

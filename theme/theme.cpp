@@ -14,7 +14,7 @@ namespace patch::ui {
 namespace {
 
 enum Role { Window, Text, MutedText, Border, Pane, Field, Selection, SelectionText, Accent, Green,
-            Red, Blue, Amber, RoleCount };
+            Red, Blue, Amber, Control, RoleCount };
 
 struct Shades {
     QColor dark;
@@ -45,6 +45,7 @@ const std::array<Shades, RoleCount>& palette()
         t[Red] = {hex(kDarkRed), hex(kLightRed)};
         t[Blue] = {hex(kDarkBlue), hex(kLightBlue)};
         t[Amber] = {hex(kDarkAmber), hex(kLightAmber)};
+        t[Control] = {hex(kControl), hex(kControl)};
         return t;
     }();
     return table;
@@ -137,6 +138,7 @@ QColor green(bool dark) { return role(Green, dark); }
 QColor red(bool dark) { return role(Red, dark); }
 QColor blue(bool dark) { return role(Blue, dark); }
 QColor amber(bool dark) { return role(Amber, dark); }
+QColor control(bool dark) { return role(Control, dark); }
 
 QColor accentTint(bool dark)
 {

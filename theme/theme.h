@@ -46,7 +46,9 @@ inline constexpr char kLightWindow[] = "#FFFFFF";
 inline constexpr char kLightField[] = "#F5F5F5";
 inline constexpr char kLightPane[] = "#FAFAFA";
 inline constexpr char kLightText[] = "#212121";
-inline constexpr char kLightMutedText[] = "#666666";
+// Darkened from #666666 so that line numbers keep 4.5:1 on the removed
+// row tint (theme/changeshades.h).
+inline constexpr char kLightMutedText[] = "#575757";
 inline constexpr char kLightBorder[] = "#E0E0E0";
 inline constexpr char kLightSelection[] = "#006FA8";
 inline constexpr char kDarkSelection[] = "#0077B6";
@@ -59,6 +61,8 @@ inline constexpr char kLightAmber[] = "#9A4D00";
 inline constexpr char kDarkAmber[] = "#E0A030";
 inline constexpr char kLightBlue[] = "#0D47A1";
 inline constexpr char kDarkBlue[] = "#64B5F6";
+// Thumbs of scroll bars and frames of check boxes, in both themes.
+inline constexpr char kControl[] = "#7A7A7A";
 }  // namespace colors
 
 // Palette roles; `dark` selects the dark theme.
@@ -77,6 +81,7 @@ QColor green(bool dark);          // additions
 QColor red(bool dark);            // removals
 QColor blue(bool dark);           // modified files, hunk headers and folds
 QColor amber(bool dark);          // renamed files
+QColor control(bool dark);        // scroll-bar thumbs, check box frames (theme/themedcontrols.h)
 
 // Fonts are pixel-sized: 12 px for the UI, 11 px small, 12 px monospace.
 // The UI fonts ask for a proportional face, whatever font they are

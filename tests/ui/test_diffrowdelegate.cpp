@@ -2,6 +2,7 @@
 // images; their measures are checked in test_diffrowmeasure.
 #include "diffview/diffrowdelegate.h"
 #include "diffview/diffrowmodel.h"
+#include "theme/changeshades.h"
 #include "theme/theme.h"
 
 #include <QApplication>
@@ -33,12 +34,6 @@ QColor blend(const QColor& a, const QColor& b, double t)
 QColor over(const QColor& base, const QColor& top)
 {
     return blend(base, top, top.alpha() / 255.0);
-}
-
-QColor withAlpha(QColor c, double alpha)
-{
-    c.setAlphaF(alpha);
-    return c;
 }
 
 bool near(QRgb actual, const QColor& expected, int tolerance = 1)
@@ -171,7 +166,7 @@ void TestDiffRowDelegate::tints()
     const DiffRowKind kind = scene.file.rows[0].kind;
     const QColor expected = kind == DiffRowKind::Context
         ? pane(dark)
-        : blend(window(dark), kind == kAdded ? green(dark) : red(dark), 0.12);
+        : changeTint(kind == kAdded ? Change::Added : Change::Removed, dark);
     QCOMPARE_COLOR(image.pixel(780, 9), expected);
     // The rule before the text area, in the border colour, over the full height.
     const int rule = scene.textLeft() - 1;
@@ -234,7 +229,7 @@ void TestDiffRowDelegate::hoveredRows()
     scene.delegate.setHoverRow(context);
     QCOMPARE_COLOR(scene.paint(context).pixel(780, 9), over(pane(false), hover(false)));
     scene.delegate.setHoverRow(added);
-    const QColor tint = blend(window(false), green(false), 0.12);
+    const QColor tint = changeTint(Change::Added, false);
     QCOMPARE_COLOR(scene.paint(added).pixel(780, 9), over(tint, hover(false)));
     // Selection covers the hover.
     QCOMPARE_COLOR(scene.paint(added, 800, true).pixel(780, 9), selection(false));
@@ -269,9 +264,9 @@ void TestDiffRowDelegate::splitColumns()
         if (what == "empty")
             return blend(pane(dark), border(dark), 0.3);
         if (what == "green")
-            return blend(window(dark), green(dark), 0.12);
+            return changeTint(Change::Added, dark);
         if (what == "red")
-            return blend(window(dark), red(dark), 0.12);
+            return changeTint(Change::Removed, dark);
         return pane(dark);
     };
     // Columns of 400 pixels either side of a one-pixel divider at 400.
@@ -314,9 +309,9 @@ void TestDiffRowDelegate::highlightBand()
     scene.show();
     const QImage image = scene.paint(scene.rowShowing(0), 800, selected);
 
+    const Change change = row.kind == kAdded ? Change::Added : Change::Removed;
     const QColor kind = row.kind == kAdded ? green(dark) : red(dark);
-    const QColor base = selected ? selection(dark) : blend(window(dark), kind, 0.12);
-    const QColor ink = selected ? blend(selectionText(dark), kind, 0.62) : kind;
+    const QColor base = selected ? selection(dark) : changeTint(change, dark);
     const QColor plain = selected ? selectionText(dark) : text(dark);
     const double cell = scene.delegate.charWidth();
     const int left = scene.textLeft();
@@ -324,18 +319,17 @@ void TestDiffRowDelegate::highlightBand()
         return QRect(static_cast<int>(std::ceil(left + from * cell)), 0,
                      static_cast<int>(std::floor((to - from) * cell)) - 1, 18);
     };
-    // Over the highlighted spaces: the band, the kind's colour at alpha 0.28.
+    // Over the highlighted spaces: the theme's band for the change.
     const QRect spaces = cells(5, 7);
-    const QColor band = over(base, withAlpha(ink, 0.28));
+    const QColor band = selected ? selectedWordBand(change, dark) : wordBand(change, dark);
     QCOMPARE_COLOR(image.pixel(spaces.center().x(), 9), band);
     // Outside the highlight, the row's own background.
     QCOMPARE_COLOR(image.pixel(cells(18, 20).center().x(), 9), base);
-    // The highlighted word is drawn in the highlight colour, the rest in
-    // the text colour.
-    QVERIFY(countInk(image, cells(8, 12), band, ink) > 10);
-    QCOMPARE(countInk(image, cells(8, 12), band, plain), 0);
+    // The highlighted word keeps the row's text colour: the change's hue
+    // is in the band only.
+    QVERIFY(countInk(image, cells(8, 12), band, plain) > 10);
+    QCOMPARE(countInk(image, cells(8, 12), band, kind), 0);
     QVERIFY(countInk(image, cells(0, 4), base, plain) > 10);
-    QCOMPARE(countInk(image, cells(0, 4), base, ink), 0);
 }
 
 void TestDiffRowDelegate::bands_data()
@@ -487,7 +481,7 @@ void TestDiffRowDelegate::wrappedRowPaintsItsLines()
     QVERIFY(countColor(image, QRect(left, 18, static_cast<int>(50 * cell), 18), text(false), kAbout) > 50);
     QCOMPARE(countColor(image, QRect(static_cast<int>(std::ceil(left + 56 * cell)), 18, 200, 18), text(false), kAbout), 0);
     // The tint and the rule cover both lines; the number stays in the gutter.
-    QCOMPARE_COLOR(image.pixel(790, 30), blend(window(false), green(false), 0.12));
+    QCOMPARE_COLOR(image.pixel(790, 30), changeTint(Change::Added, false));
     QCOMPARE_COLOR(image.pixel(left - 1, 30), border(false));
 }
 

@@ -5,6 +5,7 @@
 #include "document/pathtree.h"
 #include "filetree/diffstatdelegate.h"
 #include "filetree/filetreemodel.h"
+#include "theme/changeshades.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -148,7 +149,7 @@ class TestDiffstat : public QObject {
 private slots:
     void barSlots_data();
     void barSlots();
-    void barKeepsThemeColoursWhenSelected();
+    void barTakesTheSelectionHuesWhenSelected();
     void reserveForTheBar();
     void statusLetterColour_data();
     void statusLetterColour();
@@ -222,15 +223,16 @@ void TestDiffstat::barSlots()
     }
 }
 
-void TestDiffstat::barKeepsThemeColoursWhenSelected()
+void TestDiffstat::barTakesTheSelectionHuesWhenSelected()
 {
     Row row;
     row.green = 2;
     row.red = 1;
     for (const bool dark : {true, false}) {
         const QImage image = render(row, 200, {dark, 1.0, true});
-        QCOMPARE(countColor(image, ui::green(dark)), 2 * 16);
-        QCOMPARE(countColor(image, ui::red(dark)), 16);
+        QCOMPARE(countColor(image, greenOnSelection()), 2 * 16);
+        QCOMPARE(countColor(image, redOnSelection()), 16);
+        QCOMPARE(countColor(image, ui::green(dark)), 0);
     }
 }
 
@@ -267,12 +269,12 @@ void TestDiffstat::statusLetterColour_data()
 
     QTest::newRow("added, dark") << FileStatus::Added << true << false << QColor("#81C784");
     QTest::newRow("added, light") << FileStatus::Added << false << false << QColor("#1B5E20");
-    QTest::newRow("added, light, selected") << FileStatus::Added << false << true << QColor("#81C784");
+    QTest::newRow("added, light, selected") << FileStatus::Added << false << true << QColor("#B7DFB8");
     QTest::newRow("modified, light") << FileStatus::Modified << false << false << QColor("#0D47A1");
     QTest::newRow("deleted, dark") << FileStatus::Deleted << true << false << QColor("#E57373");
     QTest::newRow("renamed, light") << FileStatus::Renamed << false << false << QColor("#9A4D00");
     QTest::newRow("copied, light") << FileStatus::Copied << false << false << QColor("#9A4D00");
-    QTest::newRow("unknown, light") << FileStatus::Unknown << false << false << QColor("#666666");
+    QTest::newRow("unknown, light") << FileStatus::Unknown << false << false << QColor("#575757");
     QTest::newRow("unknown, selected") << FileStatus::Unknown << false << true << QColor("#FFFFFF");
     QTest::newRow("unsupported, dark") << FileStatus::Unsupported << true << false << QColor("#BDBDBD");
 }

@@ -9,6 +9,7 @@
 #include "settings/settings.h"
 #include "treefixtures.h"
 #include "treepane.h"
+#include "theme/changeshades.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -522,8 +523,9 @@ void TestFileTree::paintsSelectionAndTheme()
         QCOMPARE(image.pixelColor(inRow).rgb(), selection(dark).rgb());
         // Below the last row: the view's base colour.
         QCOMPARE(image.pixelColor(5, image.height() - 3).rgb(), ui::window(dark).rgb());
-        // The red squares of top.txt's change bar (7 removed of 7).
-        QCOMPARE(image.pixelColor(row.right() - 6 - 24 + 1, row.center().y()).rgb(), ui::red(dark).rgb());
+        // The red squares of top.txt's change bar (7 removed of 7), in the
+        // red that reads on the selection.
+        QCOMPARE(image.pixelColor(row.right() - 6 - 24 + 1, row.center().y()).rgb(), ui::redOnSelection().rgb());
     }
 }
 

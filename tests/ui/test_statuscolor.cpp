@@ -25,15 +25,15 @@ void TestStatusColor::statusColors_data()
 
     QTest::newRow("added light") << FileStatus::Added << false << false << "#1B5E20";
     QTest::newRow("added dark") << FileStatus::Added << true << false << "#81C784";
-    QTest::newRow("added light selected") << FileStatus::Added << false << true << "#81C784";
+    QTest::newRow("added light selected") << FileStatus::Added << false << true << "#B7DFB8";
     QTest::newRow("modified light") << FileStatus::Modified << false << false << "#0D47A1";
-    QTest::newRow("modified light selected") << FileStatus::Modified << false << true << "#64B5F6";
+    QTest::newRow("modified light selected") << FileStatus::Modified << false << true << "#B1DAFA";
     QTest::newRow("deleted dark") << FileStatus::Deleted << true << false << "#E57373";
-    QTest::newRow("deleted light selected") << FileStatus::Deleted << false << true << "#E57373";
+    QTest::newRow("deleted light selected") << FileStatus::Deleted << false << true << "#F5CBCB";
     QTest::newRow("renamed light") << FileStatus::Renamed << false << false << "#9A4D00";
-    QTest::newRow("renamed dark selected") << FileStatus::Renamed << true << true << "#E0A030";
+    QTest::newRow("renamed dark selected") << FileStatus::Renamed << true << true << "#F0D19B";
     QTest::newRow("copied dark") << FileStatus::Copied << true << false << "#E0A030";
-    QTest::newRow("unknown light") << FileStatus::Unknown << false << false << "#666666";
+    QTest::newRow("unknown light") << FileStatus::Unknown << false << false << "#575757";
     QTest::newRow("unknown dark") << FileStatus::Unknown << true << false << "#BDBDBD";
     QTest::newRow("unknown selected") << FileStatus::Unknown << false << true << "#FFFFFF";
     QTest::newRow("unsupported dark selected") << FileStatus::Unsupported << true << true << "#FFFFFF";

@@ -87,7 +87,7 @@ void TestTheme::roles_data()
 
     QTest::newRow("window") << RoleFunction(window) << "#121212" << "#FFFFFF";
     QTest::newRow("text") << RoleFunction(text) << "#EEEEEE" << "#212121";
-    QTest::newRow("mutedText") << RoleFunction(mutedText) << "#BDBDBD" << "#666666";
+    QTest::newRow("mutedText") << RoleFunction(mutedText) << "#BDBDBD" << "#575757";
     QTest::newRow("border") << RoleFunction(border) << "#333333" << "#E0E0E0";
     QTest::newRow("pane") << RoleFunction(pane) << "#1E1E1E" << "#FAFAFA";
     QTest::newRow("field") << RoleFunction(field) << "#1E1E1E" << "#F5F5F5";
@@ -98,6 +98,7 @@ void TestTheme::roles_data()
     QTest::newRow("red") << RoleFunction(red) << "#E57373" << "#B71C1C";
     QTest::newRow("blue") << RoleFunction(blue) << "#64B5F6" << "#0D47A1";
     QTest::newRow("amber") << RoleFunction(amber) << "#E0A030" << "#9A4D00";
+    QTest::newRow("control") << RoleFunction(control) << "#7A7A7A" << "#7A7A7A";
 }
 
 void TestTheme::roles()
