@@ -362,6 +362,7 @@ void TestScanTool::hostileTextIsInert()
         QVERIFY(ok);
         const QString patchPath = repo.scratch("hostile.patch");
         QVERIFY(writeFile(patchPath, diff));
+        QCOMPARE(scanFile(patchPath).files.size(), 2);  // and in pieces alike
 
         const ProcessResult list = runTool({patchPath});
         QCOMPARE(list.exitCode, 0);

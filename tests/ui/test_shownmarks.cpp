@@ -143,6 +143,7 @@ void TestShownMarks::hiddenCharactersShowAsMarks()
     QVERIFY(repo.commitAll("change"));
     const QString path = mailWithSubject(repo, subject);
     QVERIFY(!path.isEmpty());
+    QCOMPARE(patch::test::scanFile(path).files.size(), 1);  // and in pieces alike
 
     ViewerHarness h(path);
     QVERIFY(h.load());
@@ -173,6 +174,7 @@ void TestShownMarks::lineSeparatorsStayOneLine()
     QVERIFY(repo.commitAll("change"));
     const QString path = mailWithHeader(repo, "Date", "Mon, 1 Jan 2024 00:00:00 +0000\xE2\x80\xA8" "Author: fake");
     QVERIFY(!path.isEmpty());
+    QCOMPARE(patch::test::scanFile(path).files.size(), 2);  // and in pieces alike
 
     ViewerHarness h(path);
     QVERIFY(h.load());
