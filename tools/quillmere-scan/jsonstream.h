@@ -7,7 +7,7 @@
 // The reports are ASCII: DEL and every character beyond ASCII are written
 // as "\u" escapes (a character beyond the Basic Multilingual Plane as the
 // escapes of its two surrogates), where the toolkit writes UTF-8. Text from
-// a patch then reaches a terminal as letters and digits only: no control,
+// a patch then reaches a terminal as printable ASCII only: no control,
 // direction or invisible character, whatever the patch holds.
 
 #include <QByteArray>
