@@ -174,10 +174,19 @@ bool isPlainAscii(const QString& text)
 
 bool needsShaping(const QString& text)
 {
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return u >= 0x80 && !isShownAsMark(u) && (c.isSurrogate() || !addsUp(u));
-    });
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u < 0x80)
+            continue;
+        if (const int mark = markLength(text, i)) {
+            i += mark - 1;
+            continue;
+        }
+        if (QChar::isSurrogate(u) || !addsUp(u))
+            return true;
+    }
+    return false;
 }
 
 double unshapedWidth(const QString& text, const TextMeasure& measure)
@@ -193,8 +202,9 @@ double unshapedWidth(const QString& text, const TextMeasure& measure)
             width = kTabStop - column % kTabStop;
         } else if (u >= 0x20 && u < 0x7F) {
             // one cell
-        } else if (isShownAsMark(u)) {
-            width = kMarkColumns;
+        } else if (const int mark = markLength(text, i)) {
+            width = markColumns(markedCode(text, i));
+            i += mark - 1;
         } else {
             if (QChar::isSurrogate(u) || !addsUp(u))
                 return -1;
@@ -225,16 +235,17 @@ QList<TextSegment> cutSegments(const QString& text, SpanView spans)
     for (int i = 0; i < n;) {
         const char16_t u = text.at(i).unicode();
         const bool lit = !highlighted.empty() && highlighted[static_cast<std::size_t>(i)];
-        if (isShownAsMark(u)) {
+        if (const int units = markLength(text, i)) {
             flush();
             TextSegment mark;
-            mark.text = markName(u);
+            const char32_t code = markedCode(text, i);
+            mark.text = markName(code);
             mark.highlighted = lit;
             mark.mark = true;
             mark.ascii = false;
             segments.append(std::move(mark));
-            column += kMarkColumns;
-            ++i;
+            column += markColumns(code);
+            i += units;
             continue;
         }
         if (lit != current.highlighted && !current.text.isEmpty())
@@ -263,7 +274,7 @@ void measureSegments(QList<TextSegment>& segments, const TextMeasure& measure)
 {
     for (TextSegment& s : segments) {
         if (s.mark)
-            s.width = kMarkColumns * measure.cell();
+            s.width = markColumns(s) * measure.cell();
         else if (s.ascii)
             s.width = s.text.size() * measure.cell();
         else
@@ -307,7 +318,7 @@ TextExtent layoutText(const QList<TextSegment>& segments, const TextMeasure& mea
             continue;
         }
         if (s.mark) {
-            emitPiece(s, 0, n, kMarkColumns * cell);
+            emitPiece(s, 0, n, markColumns(s) * cell);
             continue;
         }
         int chunkStart = 0;

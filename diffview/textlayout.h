@@ -29,13 +29,16 @@ class QPainter;
 
 namespace patch::ui {
 
-// Columns a mark takes: its code point ("U+202E") and a column either side.
+// Columns a mark takes: its code point ("U+202E", "U+E0041") and a column
+// either side.
 inline constexpr int kMarkColumns = 8;
+inline int markColumns(char32_t code) { return code > 0xFFFF ? kMarkColumns + 1 : kMarkColumns; }
 
 // Which characters are marks, and the name a mark shows, are the rule every
 // display of patch text shares.
-using patch::isShownAsMark;
+using patch::markLength;
 using patch::markName;
+using patch::markedCode;
 
 // Widths in the monospace font. Text below U+0080 is one `cell` per unit;
 // anything else is measured by the font.
@@ -70,6 +73,8 @@ struct TextSegment {
     bool mark = false;
     bool ascii = true;     // every unit below U+0080
 };
+
+inline int markColumns(const TextSegment& mark) { return static_cast<int>(mark.text.size()) + 2; }
 
 using InlineSpans = QList<InlineSpan>;
 

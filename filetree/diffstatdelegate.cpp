@@ -18,7 +18,8 @@ namespace patch::ui {
 namespace {
 
 constexpr int kBarSlots = 5;
-constexpr Qt::Alignment kTextAlign = Qt::AlignLeft | Qt::AlignVCenter;
+// One line whatever the text holds: a line break in a name is a mark already.
+constexpr int kTextAlign = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
 
 // `text` shortened to end in "…" when it is wider than `width`; where not
 // even that fits, the text as it is, to be cut at the edge.

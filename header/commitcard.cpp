@@ -39,7 +39,7 @@ protected:
         QString shown = text();
         shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
         shown = QFontMetrics(font()).elidedText(shown, Qt::ElideRight, r.width());
-        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
         if (underMouse()) {
             p.setPen(Qt::NoPen);
             p.setBrush(hover(m_dark));

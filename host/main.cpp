@@ -28,9 +28,17 @@
 
 namespace {
 
+// One line on the standard error. The message may quote a file name or an
+// argument, which can hold anything a file name can: it is escaped as the
+// viewer's lines are.
+void complain(const QString& message)
+{
+    std::fprintf(stderr, "vantor-preview: %s\n", patch::escapedText(message).toLocal8Bit().constData());
+}
+
 int fail(const QString& message)
 {
-    std::fprintf(stderr, "vantor-preview: %s\n", message.toLocal8Bit().constData());
+    complain(message);
     return 2;
 }
 
@@ -224,7 +232,7 @@ int main(int argc, char** argv)
     // A scripted step that does not settle is named, so a slow run says why.
     const auto settle = [&settler](const QString& what, const std::function<bool()>& ready) {
         if (!settler.waitUntilSettled(ready))
-            std::fprintf(stderr, "vantor-preview: the window did not settle %s\n", what.toUtf8().constData());
+            complain(QStringLiteral("the window did not settle ") + what);
     };
     int rc = 0;
     if (exitAtEnd || parser.isSet(keysOpt) || parser.isSet(infoOpt) || timing) {
@@ -242,7 +250,7 @@ int main(int argc, char** argv)
             for (const QString& k : keys) {
                 const qint64 start = settler.now();
                 if (!sendKeys(window, k))
-                    std::fprintf(stderr, "vantor-preview: cannot parse key sequence: %s\n", k.toUtf8().constData());
+                    complain(QStringLiteral("cannot parse key sequence: ") + k);
                 settle(QStringLiteral("after the key %1").arg(k), [] { return true; });
                 report(QStringLiteral("key %1").arg(k), start);
             }
@@ -254,7 +262,7 @@ int main(int argc, char** argv)
         if (parser.isSet(shotOpt)) {
             const QString out = parser.value(shotOpt);
             if (!window->grab().save(out, "PNG"))
-                std::fprintf(stderr, "vantor-preview: cannot write %s\n", out.toLocal8Bit().constData());
+                complain(QStringLiteral("cannot write ") + out);
         }
         if (parser.isSet(clipOpt)) {
             std::fprintf(stdout, "%s\n", QGuiApplication::clipboard()->text().toUtf8().constData());

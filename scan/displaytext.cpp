@@ -4,66 +4,67 @@ namespace patch {
 
 namespace {
 
-bool needsEscape(char16_t u)
+// How many units at `text[i]` escapedText rewrites as one.
+int escapeLength(QStringView text, qsizetype i)
 {
-    return u == u'\t' || u == u'\\' || isShownAsMark(u);
+    const char16_t u = text[i].unicode();
+    if (u == u'\t' || u == u'\\')
+        return 1;
+    return markLength(text, i);
 }
 
-// `text` with each unit `pick` chooses replaced by what `write` appends to
-// the result for it; the text itself, not copied, when `pick` chooses none.
-template <typename Pick, typename Write>
-QString rewritten(const QString& text, Pick pick, Write write)
+// `text` with each character `length` picks (its units from i on: 0 for
+// none) replaced by what `write` appends to the result for it; the text
+// itself, not copied, when `length` picks none.
+template <typename Length, typename Write>
+QString rewritten(const QString& text, Length length, Write write)
 {
+    const QStringView view(text);
     const qsizetype n = text.size();
     qsizetype first = 0;
-    while (first < n && !pick(text.at(first).unicode()))
+    while (first < n && length(view, first) == 0)
         ++first;
     if (first == n)
         return text;
     QString out = text.left(first);
     out.reserve(n + 16);
-    for (qsizetype i = first; i < n; ++i) {
-        const char16_t u = text.at(i).unicode();
-        if (pick(u))
-            write(out, u);
-        else
-            out += QChar(u);
+    for (qsizetype i = first; i < n;) {
+        const int units = length(view, i);
+        if (units > 0) {
+            write(out, markedCode(view, i));
+            i += units;
+        } else {
+            out += text.at(i);
+            ++i;
+        }
     }
     return out;
 }
 
-QString hex(unsigned value, int digits)
+QString hex(char32_t value, int digits)
 {
-    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0'));
+    return QStringLiteral("%1").arg(static_cast<uint>(value), digits, 16, QLatin1Char('0'));
 }
 
 }  // namespace
 
-bool isShownAsMark(char16_t u)
+QString markName(char32_t code)
 {
-    if (u < 0xA0)
-        return (u < 0x20 && u != u'\t') || u >= 0x7F;
-    return (u >= 0x200B && u <= 0x200F) || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069)
-        || u == 0xFEFF;
-}
-
-QString markName(char16_t unit)
-{
-    return QStringLiteral("U+") + hex(unit, 4).toUpper();
+    return QStringLiteral("U+") + hex(code, 4).toUpper();
 }
 
 QString markedText(const QString& text)
 {
-    return rewritten(text, isShownAsMark, [](QString& out, char16_t u) {
-        out += QLatin1Char('[') + markName(u) + QLatin1Char(']');
+    return rewritten(text, markLength, [](QString& out, char32_t c) {
+        out += QLatin1Char('[') + markName(c) + QLatin1Char(']');
     });
 }
 
 QString escapedText(const QString& text)
 {
-    return rewritten(text, needsEscape, [](QString& out, char16_t u) {
+    return rewritten(text, escapeLength, [](QString& out, char32_t c) {
         out += QLatin1Char('\\');
-        switch (u) {
+        switch (c) {
         case u'\a': out += QLatin1Char('a'); break;
         case u'\b': out += QLatin1Char('b'); break;
         case u'\t': out += QLatin1Char('t'); break;
@@ -73,10 +74,12 @@ QString escapedText(const QString& text)
         case u'\r': out += QLatin1Char('r'); break;
         case u'\\': out += QLatin1Char('\\'); break;
         default:
-            if (u <= 0x7F)
-                out += QStringLiteral("%1").arg(unsigned(u), 3, 8, QLatin1Char('0'));
+            if (c <= 0x7F)
+                out += QStringLiteral("%1").arg(static_cast<uint>(c), 3, 8, QLatin1Char('0'));
+            else if (c <= 0xFFFF)
+                out += QLatin1Char('u') + hex(c, 4);
             else
-                out += QLatin1Char('u') + hex(u, 4);
+                out += QLatin1Char('U') + hex(c, 8);
         }
     });
 }

@@ -1,34 +1,33 @@
 #pragma once
 // Text from a patch on its way to a screen or a terminal. A patch is
 // untrusted: U+202E in a file name draws "txt.exe" as "exe.txt", a zero-width
-// space makes two names look alike, a line feed in a subject fakes a second
-// line, and an escape byte written to a terminal is a command to it. Every
-// place that shows or prints patch text uses the one rule below, so a
-// character that disguises text is made visible the same way everywhere.
+// space makes two names look alike, a line feed or U+2028 in a date fakes a
+// second line, and an escape byte written to a terminal is a command to it.
+// Every place that shows or prints patch text goes through the functions
+// below, which share one rule (scan/hiddenchars.h), so a character that
+// disguises text is made visible the same way everywhere.
 //
 // Depends on QtCore only: the stand-in host prints with it too.
+
+#include "scan/hiddenchars.h"
 
 #include <QString>
 
 namespace patch {
 
-// The UTF-16 units that are shown as marks rather than drawn: the C0
-// controls except the tab, DEL, the C1 controls, and the invisible format
-// and direction characters U+200B–U+200F, U+202A–U+202E, U+2066–U+2069 and
-// U+FEFF.
-bool isShownAsMark(char16_t unit);
-// "U+202E".
-QString markName(char16_t unit);
+// "U+202E", "U+E0041".
+QString markName(char32_t code);
 
-// `text` with every unit of the rule replaced by its mark in brackets
-// ("[U+202E]"), for labels, tree rows and tool-tips. Returns `text` itself
-// (shared, not copied) when nothing needs a mark.
+// `text` with every character of the rule (scan/hiddenchars.h) replaced by
+// its mark in brackets ("[U+202E]"), for labels, tree rows and tool-tips.
+// Returns `text` itself (shared, not copied) when nothing needs a mark.
 QString markedText(const QString& text);
 
 // `text` made inert for a terminal or a line-oriented listing, as git quotes
 // paths: "\t", "\n", "\r" and the like, "\033" for the other C0 controls and
-// DEL, "\u202e" for the rest of the rule, and "\\" for a backslash. The result
-// holds no control character at all.
+// DEL, "\u202e" for the rest of the rule ("\U000e0041" beyond the Basic
+// Multilingual Plane), and "\\" for a backslash. The result holds no control
+// character at all.
 QString escapedText(const QString& text);
 
 // No real subject, author, date or hunk heading comes near this many

@@ -30,6 +30,15 @@ void TestDisplayText::forms_data()
     QTest::newRow("zero width, isolate, BOM") << QStringLiteral("\u200b\u2066\ufeff")
                                               << "[U+200B][U+2066][U+FEFF]" << "\\u200b\\u2066\\ufeff";
     QTest::newRow("backslash") << "a\\n" << "a\\n" << "a\\\\n";
+    QTest::newRow("line separator fakes an author line")
+        << QStringLiteral("Mon, 1 Jan 2024 00:00:00 +0000\u2028Author: fake")
+        << "Mon, 1 Jan 2024 00:00:00 +0000[U+2028]Author: fake" << "Mon, 1 Jan 2024 00:00:00 +0000\\u2028Author: fake";
+    QTest::newRow("paragraph separator, soft hyphen") << QStringLiteral("a\u2029b\u00ad") << "a[U+2029]b[U+00AD]"
+                                                      << "a\\u2029b\\u00ad";
+    QTest::newRow("tag characters") << QStringLiteral("x\U000E0041") << "x[U+E0041]" << "x\\U000e0041";
+    QTest::newRow("joiners of an emoji sequence") << QStringLiteral("\U0001F468\u200D\U0001F469")
+                                                  << QStringLiteral("\U0001F468\u200D\U0001F469")
+                                                  << QStringLiteral("\U0001F468\u200D\U0001F469");
     QTest::newRow("no-break space and accents") << QStringLiteral("caf\u00e9\u00a0x") << QStringLiteral("caf\u00e9\u00a0x")
                                                 << QStringLiteral("caf\u00e9\u00a0x");
 }
@@ -41,8 +50,9 @@ void TestDisplayText::forms()
     QFETCH(QString, escaped);
     QCOMPARE(patch::markedText(text), marked);
     QCOMPARE(patch::escapedText(text), escaped);
-    for (QChar c : patch::escapedText(text))
-        QVERIFY(!patch::isShownAsMark(c.unicode()) && c != QLatin1Char('\t'));
+    const QString e = patch::escapedText(text);
+    for (qsizetype i = 0; i < e.size(); ++i)
+        QVERIFY(patch::markLength(e, i) == 0 && e.at(i) != QLatin1Char('\t'));
 }
 
 void TestDisplayText::cutKeepsPairs()

@@ -2,18 +2,76 @@
 
 #include "support/fixtures.h"
 
+#include "scan/displaytext.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
 using namespace patch::test;
+using patch::escapedText;
 
 namespace {
 
 QString tool() { return QStringLiteral(QUILLMERE_BIN_DIR "/quillmere-scan"); }
 
 ProcessResult runTool(const QStringList& arguments) { return runProcess(tool(), arguments); }
+
+// The first byte of `json` that is no printable ASCII but a line feed, or -1.
+qsizetype firstNonAscii(const QByteArray& json)
+{
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (c != '\n' && (c < 0x20 || c > 0x7E))
+            return i;
+    }
+    return -1;
+}
+
+// `json` with its "\uXXXX" escapes of DEL and beyond written as UTF-8, as the
+// toolkit writes them; the escapes of what lies below DEL stay.
+QByteArray withEscapesUndone(const QByteArray& json)
+{
+    QString out;
+    const QString text = QString::fromLatin1(json);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\\') && i + 5 < text.size() && text[i + 1] == QLatin1Char('u')) {
+            bool ok = false;
+            const uint unit = text.mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok && unit >= 0x7F) {
+                out += QChar(static_cast<char16_t>(unit));
+                i += 5;
+                continue;
+            }
+        }
+        out += text[i];
+        if (text[i] == QLatin1Char('\\') && i + 1 < text.size())
+            out += text[++i];  // an escaped backslash is no escape's start
+    }
+    return out.toUtf8();
+}
+
+// The strings `expression` picks from the JSON document `json` (as `d`),
+// read by Python's own JSON reader and written back as UTF-8, one after the
+// other, each ended by a NUL.
+QStringList pythonStrings(const QByteArray& json, const char* expression)
+{
+    const QString script = QStringLiteral(
+        "import json, sys\n"
+        "d = json.loads(sys.stdin.buffer.read().decode('ascii'))\n"
+        "sys.stdout.buffer.write(b''.join(s.encode('utf-8') + b'\\0' for s in %1))\n")
+                               .arg(QLatin1String(expression));
+    const ProcessResult r = runProcess(QStringLiteral("python3"), {"-c", script}, QString(),
+                                       QProcessEnvironment::systemEnvironment(), json);
+    if (r.exitCode != 0)
+        return {QStringLiteral("python3 failed: ") + QString::fromUtf8(r.err)};
+    QStringList out;
+    for (const QByteArray& piece : r.out.split('\0'))
+        out << QString::fromUtf8(piece);
+    out.removeLast();
+    return out;
+}
 
 }  // namespace
 
@@ -187,7 +245,9 @@ void TestScanTool::jsonInToolkitForm()
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(r.out, &error);
     QCOMPARE(error.error, QJsonParseError::NoError);
-    QCOMPARE(r.out, doc.toJson(QJsonDocument::Indented));
+    // The toolkit's form but for the escapes that keep it ASCII.
+    QCOMPARE(firstNonAscii(r.out), -1);
+    QCOMPARE(withEscapesUndone(r.out), doc.toJson(QJsonDocument::Indented));
     QStringList paths;
     for (const QJsonValue& f : doc.object().value("files").toArray())
         paths.append(f.toObject().value("displayPath").toString());
@@ -222,10 +282,10 @@ void TestScanTool::failedScan()
 
 namespace {
 
-// The first byte a terminal could take as a control, or as a character that
-// reorders or hides text: anything below a blank but the separators, DEL, a
-// C1 control, or a format character of U+200B–U+200F, U+202A–U+202E,
-// U+2066–U+2069, U+FEFF (all of them in UTF-8).
+// The first byte a terminal could take as a control, or the first
+// character that reorders or hides text: anything below a blank but the
+// separators, DEL, a C1 control, or what the viewer shows as a mark (a
+// joiner inside an emoji sequence is none).
 qsizetype firstUnsafeByte(const QByteArray& out, bool tabs)
 {
     for (qsizetype i = 0; i < out.size(); ++i) {
@@ -234,18 +294,11 @@ qsizetype firstUnsafeByte(const QByteArray& out, bool tabs)
             return i;
         if (c == 0xC2 && i + 1 < out.size() && static_cast<unsigned char>(out[i + 1]) < 0xA0)
             return i;
-        if (c == 0xE2 && i + 2 < out.size() && static_cast<unsigned char>(out[i + 1]) == 0x80) {
-            const auto d = static_cast<unsigned char>(out[i + 2]);
-            if ((d >= 0x8B && d <= 0x8F) || (d >= 0xAA && d <= 0xAE))
-                return i;
-        }
-        if (c == 0xE2 && i + 2 < out.size() && static_cast<unsigned char>(out[i + 1]) == 0x81) {
-            const auto d = static_cast<unsigned char>(out[i + 2]);
-            if (d >= 0xA6 && d <= 0xA9)
-                return i;
-        }
-        if (out.mid(i, 3) == "\xEF\xBB\xBF")
-            return i;
+    }
+    const QString text = QString::fromUtf8(out);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('\n') && text[i] != QLatin1Char('\t') && patch::markLength(text, i) > 0)
+            return text.left(i).toUtf8().size();
     }
     return -1;
 }
@@ -269,10 +322,24 @@ void TestScanTool::hostileTextIsInert_data()
                                             << QByteArray("\\u202etxt.exe");
     QTest::newRow("backslash stays readable") << QStringLiteral("a\\n.txt") << QByteArray("\x7f\n")
                                               << QByteArray("a\\\\n.txt");
+    QTest::newRow("line separator, a fake author line")
+        << QStringLiteral("a\u2028Author: fake") << QByteArray("x\xE2\x80\xA8y\xE2\x80\xA9z\n")
+        << QByteArray("a\\u2028Author: fake");
+    QTest::newRow("tag characters") << QStringLiteral("t\U000E0041\U000E007F.txt")
+                                    << QByteArray("\xF3\xA0\x81\x81\xE2\x81\xA0\xC2\xAD\n")
+                                    << QByteArray("t\\U000e0041\\U000e007f.txt");
+    QTest::newRow("joiner between ASCII letters") << QStringLiteral("a\u200Db.txt") << QByteArray("a\xE2\x80\x8C" "b\n")
+                                                  << QByteArray("a\\u200db.txt");
+    QTest::newRow("a family emoji is no mark") << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467.txt")
+                                               << QByteArray("\xE2\x9D\xA4\xEF\xB8\x8F\n")
+                                               << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467.txt").toUtf8();
 }
 
 // Text output of both modes over hostile paths and rows: nothing a terminal
-// acts on, one line per file and one for the totals, one line per row.
+// acts on, one line per file and one for the totals, one line per row. The
+// JSON forms are ASCII and read back, by Python's reader too, to the very
+// names and lines. Git writes the names quoted and, with core.quotePath
+// off, as they are but for the controls.
 void TestScanTool::hostileTextIsInert()
 {
     QFETCH(QString, name);
@@ -287,38 +354,54 @@ void TestScanTool::hostileTextIsInert()
     QVERIFY(repo.write(name, content + "second\n"));
     QVERIFY(repo.write(QStringLiteral("plain.txt"), "two\n"));
     QVERIFY(repo.commitAll("change"));
-    bool ok = false;
-    const QByteArray diff = repo.git({"diff", "HEAD~1", "HEAD"}, &ok);
-    QVERIFY(ok);
-    const QString patchPath = repo.scratch("hostile.patch");
-    QVERIFY(writeFile(patchPath, diff));
+    const QString firstLine = QString::fromUtf8(content.left(content.indexOf('\n')));
 
-    const ProcessResult list = runTool({patchPath});
-    QCOMPARE(list.exitCode, 0);
-    QCOMPARE(firstUnsafeByte(list.out, true), -1);
-    const QList<QByteArray> lines = list.out.trimmed().split('\n');
-    QCOMPARE(lines.size(), 3);
-    QVERIFY2(list.out.contains("\t" + escaped + "\t"), list.out.constData());
-    QVERIFY(lines[2].startsWith("total\t"));
+    for (const char* quotePath : {"core.quotePath=true", "core.quotePath=false"}) {
+        bool ok = false;
+        const QByteArray diff = repo.git({"-c", quotePath, "diff", "HEAD~1", "HEAD"}, &ok);
+        QVERIFY(ok);
+        const QString patchPath = repo.scratch("hostile.patch");
+        QVERIFY(writeFile(patchPath, diff));
+        QCOMPARE(scanFile(patchPath).files.size(), 2);  // and in pieces alike
 
-    // The hostile file sorts first or second; find it by its index.
-    const QJsonArray files = QJsonDocument::fromJson(runTool({"--json", patchPath}).out).object().value("files").toArray();
-    QCOMPARE(files.size(), 2);
-    const int index = files[0].toObject().value("displayPath").toString() == name ? 0 : 1;
-    QCOMPARE(files[index].toObject().value("displayPath").toString(), name);
+        const ProcessResult list = runTool({patchPath});
+        QCOMPARE(list.exitCode, 0);
+        QCOMPARE(firstUnsafeByte(list.out, true), -1);
+        const QList<QByteArray> lines = list.out.trimmed().split('\n');
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(list.out.contains("\t" + escaped + "\t"), list.out.constData());
+        QVERIFY(lines[2].startsWith("total\t"));
 
-    const QString n = QString::number(index);
-    const QList<QStringList> modes{{}, {"--display", "unified"}, {"--display", "split"}};
-    for (const QStringList& mode : modes) {
-        const ProcessResult rows = runTool(QStringList{"--rows", n} + mode + QStringList{patchPath});
-        QCOMPARE(rows.exitCode, 0);
-        QVERIFY2(firstUnsafeByte(rows.out, false) < 0, rows.out.constData());
-        // One line per row: the JSON form of the same mode says how many.
-        const ProcessResult json = runTool(QStringList{"--rows", n, "--json"} + mode + QStringList{patchPath});
-        const QJsonObject o = QJsonDocument::fromJson(json.out).object();
-        const qsizetype expected = 1 + o.value("rows").toArray().size()
-            + (mode.isEmpty() ? o.value("hunks").toArray().size() : 0);
-        QCOMPARE(rows.out.count('\n'), expected);
+        const ProcessResult scan = runTool({"--json", patchPath});
+        QCOMPARE(firstNonAscii(scan.out), -1);
+        const QStringList paths = pythonStrings(scan.out, "[f['displayPath'] for f in d['files']]");
+        QCOMPARE(paths.size(), 2);
+        QVERIFY2(paths.contains(name), qPrintable(escapedText(paths.join(u'|'))));
+        // The hostile file sorts first or second; find it by its index.
+        const QJsonArray files = QJsonDocument::fromJson(scan.out).object().value("files").toArray();
+        QCOMPARE(files.size(), 2);
+        const int index = files[0].toObject().value("displayPath").toString() == name ? 0 : 1;
+        QCOMPARE(files[index].toObject().value("displayPath").toString(), name);
+
+        const QString n = QString::number(index);
+        const QList<QStringList> modes{{}, {"--display", "unified"}, {"--display", "split"}};
+        for (const QStringList& mode : modes) {
+            const ProcessResult rows = runTool(QStringList{"--rows", n} + mode + QStringList{patchPath});
+            QCOMPARE(rows.exitCode, 0);
+            QVERIFY2(firstUnsafeByte(rows.out, false) < 0, rows.out.constData());
+            // One line per row: the JSON form of the same mode says how many.
+            const ProcessResult json = runTool(QStringList{"--rows", n, "--json"} + mode + QStringList{patchPath});
+            QCOMPARE(firstNonAscii(json.out), -1);
+            const QJsonObject o = QJsonDocument::fromJson(json.out).object();
+            const qsizetype expected = 1 + o.value("rows").toArray().size()
+                + (mode.isEmpty() ? o.value("hunks").toArray().size() : 0);
+            QCOMPARE(rows.out.count('\n'), expected);
+            if (mode.isEmpty()) {
+                QCOMPARE(pythonStrings(json.out, "[d['path']]"), QStringList{name});
+                const QStringList texts = pythonStrings(json.out, "[r['text'] for r in d['rows']]");
+                QVERIFY2(texts.contains(firstLine), qPrintable(escapedText(texts.join(u'|'))));
+            }
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "fixtures.h"
 #include "hostprocess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -88,6 +89,46 @@ private slots:
         const QStringList err = QString::fromUtf8(r.err).split('\n', Qt::SkipEmptyParts).filter("vantor-preview:");
         QCOMPARE(err.size(), 1);
         QVERIFY2(err.first().contains(message), qPrintable(err.first()));
+    }
+
+    // A name quoted in the host's own message reaches the terminal escaped:
+    // no escape sequence, line break or direction character of it is raw.
+    void messagesEscapeNames_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("ending");  // how the message ends
+        QTest::newRow("missing file, title sequence")
+            << "missing" << QStringLiteral("x\x1b]0;PWNED\x07.patch")
+            << QStringLiteral("/absent/x\\033]0;PWNED\\a.patch");
+        QTest::newRow("directory, clear screen and a fake line")
+            << "folder" << QStringLiteral("d\x1b[2J\nvantor-preview: fake")
+            << QStringLiteral("/d\\033[2J\\nvantor-preview: fake");
+        QTest::newRow("unknown extension, C1 control")
+            << "file" << QStringLiteral("notes.t\u009b31mx") << QStringLiteral("no preview plugin for .t\\u009b31mx files");
+        QTest::newRow("missing file, line separator and override")
+            << "missing" << QStringLiteral("a\u2028b\u202Ec.patch") << QStringLiteral("/absent/a\\u2028b\\u202ec.patch");
+    }
+    void messagesEscapeNames()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, ending);
+        QString path = m_dir.filePath(name);
+        if (kind == QLatin1String("missing"))
+            path = m_dir.filePath(QStringLiteral("absent/") + name);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else
+            QVERIFY(!write(name, "hello\n").isEmpty());
+        const ProcessResult r = runProgram(QStringLiteral("vantor-preview"), {path});
+        QCOMPARE(r.exitCode, 2);
+        for (const char c : r.err)
+            QVERIFY2(c == '\n' || (c >= 0x20 && c < 0x7F), qPrintable(QStringLiteral("byte %1").arg(int(uchar(c)))));
+        const QStringList lines = QString::fromLatin1(r.err).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(QStringLiteral("vantor-preview: ")), qPrintable(lines.first()));
+        QVERIFY2(lines.first().endsWith(ending), qPrintable(lines.first()));
     }
 
     void scriptedRunsSettle_data()

@@ -116,6 +116,15 @@ void TestTextLayout::segments_data()
     QTest::newRow("mark takes eight columns") << QString::fromUtf8("a\u202E\tb") << InlineSpans{}
                                               << "a|[U+202E]|   b";
     QTest::newRow("highlighted mark") << QString::fromUtf8("a\u200Bb") << InlineSpans{{1, 2}} << "a|[U+200B]|b";
+    QTest::newRow("a tag character is one mark of nine columns")
+        << QString::fromUtf8("a\U000E0041\tb") << InlineSpans{} << "a|[U+E0041]|  b";
+    QTest::newRow("a highlighted pair mark") << QString::fromUtf8("a\U000E0041b") << InlineSpans{{1, 3}}
+                                             << "a|[U+E0041]|b";
+    QTest::newRow("joiners of an emoji sequence stay in it")
+        << QString::fromUtf8("a\U0001F468\u200D\U0001F469b") << InlineSpans{}
+        << QString::fromUtf8("a\U0001F468\u200D\U0001F469b");
+    QTest::newRow("a joiner between letters is a mark") << QString::fromUtf8("a\u200Db") << InlineSpans{}
+                                                        << "a|[U+200D]|b";
 }
 
 void TestTextLayout::segments()
@@ -131,12 +140,15 @@ void TestTextLayout::formatCharacters_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("hidden");
 
+    // Between two ASCII letters a joiner or a selector joins nothing.
     for (int c : {0x200B, 0x200C, 0x200D, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067,
-                  0x2068, 0x2069, 0xFEFF})
+                  0x2068, 0x2069, 0xFEFF, 0x2028, 0x2029, 0x2060, 0x2065, 0x206A, 0x00AD, 0xFE0F, 0x180B})
         QTest::addRow("U+%04X", c) << c << true;
     for (int c : {0x0000, 0x0008, 0x000A, 0x000C, 0x000D, 0x001B, 0x001F, 0x007F, 0x0080, 0x0085, 0x009B, 0x009F})
         QTest::addRow("U+%04X", c) << c << true;
-    for (int c : {0x200A, 0x2010, 0x2029, 0x202F, 0x2065, 0x206A, 0xFEFE, 0x00A0, 0x0009, 0x0020, 0x007E, 0x00A1})
+    for (int c : {0xE0041, 0xE007F, 0xE0100, 0x1D173})
+        QTest::addRow("U+%05X", c) << c << true;
+    for (int c : {0x200A, 0x2010, 0x202F, 0xFEFE, 0x00A0, 0x0009, 0x0020, 0x007E, 0x00A1, 0x1F600})
         QTest::addRow("U+%04X", c) << c << false;
 }
 
@@ -144,13 +156,24 @@ void TestTextLayout::formatCharacters()
 {
     QFETCH(int, code);
     QFETCH(bool, hidden);
-    QCOMPARE(isShownAsMark(char16_t(code)), hidden);
-    const QString text = QStringLiteral("x") + QChar(code) + QStringLiteral("y");
+    const char32_t c = static_cast<char32_t>(code);
+    // (QString::fromUcs4 would take U+FEFF for a byte-order mark and drop it.)
+    const QString character = QStringView(QChar::fromUcs4(c)).toString();
+    const QString text = QStringLiteral("x") + character + QStringLiteral("y");
+    QCOMPARE(markLength(text, 1) > 0, hidden);
     const QList<TextSegment> segments = cutSegments(text, {});
     const bool marked = std::any_of(segments.cbegin(), segments.cend(), [](const TextSegment& s) { return s.mark; });
     QCOMPARE(marked, hidden);
-    if (hidden)
-        QCOMPARE(segments.at(1).text, QStringLiteral("U+%1").arg(code, 4, 16, QLatin1Char('0')).toUpper());
+    if (!hidden)
+        return;
+    QCOMPARE(segments.size(), 3);
+    QCOMPARE(segments.at(1).text, QStringLiteral("U+%1").arg(code, 4, 16, QLatin1Char('0')).toUpper());
+    // A box either side of the name's columns, what the unshaped width and
+    // the laid-out width both count.
+    const TextMeasure m(monoFont(UiScale{}));
+    const double cells = static_cast<double>(segments.at(1).text.size()) + 2 + 2;
+    QCOMPARE(unshapedWidth(text, m), cells * m.cell());
+    QCOMPARE(layoutText(measured(text, m), m, 0, 50, 0, false).end, cells * m.cell());
 }
 
 void TestTextLayout::unwrappedWidths_data()
@@ -197,6 +220,9 @@ void TestTextLayout::unshapedWidths_data()
     QTest::newRow("arabic") << QString::fromUtf8("سلام") << true;
     QTest::newRow("devanagari") << QString::fromUtf8("नमस्ते") << true;
     QTest::newRow("astral") << QString::fromUtf8("a\U0001F600") << true;
+    QTest::newRow("tag characters are marks") << QString::fromUtf8("a\U000E0041\U000E007Fb") << false;
+    QTest::newRow("a selector alone is a mark") << QString::fromUtf8("a\uFE0F\u2028b") << false;
+    QTest::newRow("a selector after a symbol") << QString::fromUtf8("\u2764\uFE0F") << true;
 }
 
 void TestTextLayout::unshapedWidths()
@@ -215,9 +241,10 @@ void TestTextLayout::unshapedWidths()
     }
     const InlineSpans spans{{1, 3}, {5, 6}};
     QCOMPARE(width, layoutText(measured(text, m, spans), m, 0, 100, 0, false).end);
-    if (!text.contains(QLatin1Char('\t')) && std::none_of(text.cbegin(), text.cend(), [](QChar c) {
-            return isShownAsMark(c.unicode());
-        }))
+    bool marks = false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        marks = marks || markLength(text, i) > 0;
+    if (!text.contains(QLatin1Char('\t')) && !marks)
         QVERIFY(std::abs(m.advance(text) - m.metrics().horizontalAdvance(text)) < 0.01);
 }
 

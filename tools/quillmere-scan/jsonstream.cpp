@@ -1,7 +1,5 @@
 #include "jsonstream.h"
 
-#include "utf8out.h"
-
 #include <charconv>
 
 namespace patch::tool {
@@ -29,15 +27,9 @@ void appendJsonEscaped(std::string& out, const QString& text)
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = s[i];
-        if (u >= 0x80) {
-            if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
-                appendUtf8(out, QChar::surrogateToUcs4(u, s[i + 1]));
-                ++i;
-            } else if (QChar::isSurrogate(u)) {
-                appendUnicodeEscape(out, u);  // a lone half of a pair has no UTF-8 form
-            } else {
-                appendUtf8(out, u);
-            }
+        // DEL and everything beyond ASCII, a pair as its two halves.
+        if (u >= 0x7F) {
+            appendUnicodeEscape(out, u);
             continue;
         }
         switch (u) {
@@ -55,6 +47,25 @@ void appendJsonEscaped(std::string& out, const QString& text)
                 out += static_cast<char>(u);
         }
     }
+}
+
+QByteArray asciiJson(const QByteArray& json)
+{
+    const QString text = QString::fromUtf8(json);
+    QByteArray out;
+    out.reserve(json.size());
+    std::string escape;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x7F) {
+            out += static_cast<char>(u);
+            continue;
+        }
+        escape.clear();
+        appendUnicodeEscape(escape, u);
+        out.append(escape.data(), static_cast<qsizetype>(escape.size()));
+    }
+    return out;
 }
 
 JsonStream::JsonStream(std::FILE* out) : m_out(out)

@@ -3,7 +3,14 @@
 // indented form (four spaces a level, the same escapes), so a report of a
 // large patch never exists as one document in memory. Keys are written in
 // the order given; callers give them sorted, as the toolkit's objects are.
+//
+// The reports are ASCII: DEL and every character beyond ASCII are written
+// as "\u" escapes (a character beyond the Basic Multilingual Plane as the
+// escapes of its two surrogates), where the toolkit writes UTF-8. Text from
+// a patch then reaches a terminal as printable ASCII only: no control,
+// direction or invisible character, whatever the patch holds.
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdio>
@@ -49,7 +56,12 @@ private:
     std::vector<Level> m_levels;
 };
 
-// Appends `text` as the body of a JSON string, escaped as the toolkit does.
+// Appends `text` as the body of a JSON string, escaped as the toolkit does
+// and beyond ASCII as above.
 void appendJsonEscaped(std::string& out, const QString& text);
+
+// The toolkit's JSON text (UTF-8) with DEL and what lies beyond ASCII
+// escaped as above.
+QByteArray asciiJson(const QByteArray& json);
 
 }  // namespace patch::tool

@@ -6,6 +6,7 @@
 #include "report.h"
 #include "rowsmode.h"
 
+#include "scan/displaytext.h"
 #include "scan/parallelscan.h"
 #include "scan/scanjob.h"
 
@@ -49,7 +50,8 @@ int main(int argc, char** argv)
     patch::tool::Options options;
     QString error;
     if (!patch::tool::parseOptions(arguments, options, error)) {
-        write(stderr, "quillmere-scan: " + error.toUtf8() + '\n' + patch::tool::usageText().toUtf8());
+        // The error may quote an argument: escaped, as the reports' text.
+        write(stderr, "quillmere-scan: " + patch::escapedText(error).toUtf8() + '\n' + patch::tool::usageText().toUtf8());
         return kExitUsage;
     }
 

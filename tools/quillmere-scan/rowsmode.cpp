@@ -5,6 +5,7 @@
 
 #include "materialize/displayrows.h"
 #include "materialize/materializejob.h"
+#include "scan/displaytext.h"
 #include "scan/scanjob.h"
 
 #include <cstdio>
@@ -34,7 +35,8 @@ void write(std::FILE* stream, const QByteArray& bytes)
 
 int usageError(const QString& message)
 {
-    write(stderr, "quillmere-scan: " + message.toUtf8() + '\n' + usageText().toUtf8());
+    // The message may quote an argument: escaped, as the reports' text.
+    write(stderr, "quillmere-scan: " + escapedText(message).toUtf8() + '\n' + usageText().toUtf8());
     return kExitUsage;
 }
 

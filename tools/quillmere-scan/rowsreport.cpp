@@ -1,7 +1,9 @@
 #include "rowsreport.h"
 
-#include "scan/displaytext.h"
+#include "jsonstream.h"
+
 #include "materialize/filerows.h"
+#include "scan/displaytext.h"
 #include "scan/labels.h"
 
 #include <QJsonArray>
@@ -52,10 +54,10 @@ QJsonObject fileHead(const DiffFile& file, const FileRows& built, int index)
 
 QByteArray toJson(const QJsonObject& o)
 {
-    // A row may begin with U+FEFF. Written raw, the toolkit's own JSON reader
-    // drops it from the start of a string, so it is written escaped; those
-    // bytes stand for nothing else in UTF-8.
-    return QJsonDocument(o).toJson(QJsonDocument::Indented).replace("\xEF\xBB\xBF", "\\ufeff");
+    // ASCII, as the scan's report. A row that begins with U+FEFF keeps it
+    // so too: written raw, the toolkit's own JSON reader would drop it from
+    // the start of a string.
+    return asciiJson(QJsonDocument(o).toJson(QJsonDocument::Indented));
 }
 
 // The text with its changed spans marked as a word diff does.
