@@ -138,6 +138,10 @@ void DiffPane::setFile(int index, const DiffFile* record)
         tip = markedText(chosenPath(*record));
         text = letter + QStringLiteral("  ") + tip;
     }
+    if (const QString detail = headerDetailText(*record); !detail.isEmpty()) {
+        text += QStringLiteral("  \u00B7  ") + detail;
+        tip += QStringLiteral("  \u00B7  ") + detail;
+    }
     m_header->setText(text);
     // Paths come from the patch: the tip shows them exactly as written.
     m_header->setToolTip(plainToolTip(tip));
@@ -283,11 +287,18 @@ void DiffPane::updateWrapState()
 
 void DiffPane::setListShown(bool shown, bool fileWithoutRows)
 {
+    // The window's focus widget is the one that has the keys, or, while
+    // the window is not active, the one that gets them when it becomes
+    // active. A window that becomes active with its focus widget hidden
+    // gives the keys to the first widget of its tab chain (the file tree),
+    // so a list that hides before the window is active hands its place on
+    // to the pane just the same.
+    QWidget* focused = window()->focusWidget();
     if (shown) {
         m_list->setVisible(true);
         if (focusProxy() != m_list)
             setFocusProxy(m_list);
-        if (QApplication::focusWidget() == this)
+        if (focused == this)
             m_list->setFocus(Qt::OtherFocusReason);
         emit listShown();
         return;
@@ -295,9 +306,9 @@ void DiffPane::setListShown(bool shown, bool fileWithoutRows)
     // A hidden list cannot take keys: the pane takes them in its place.
     if (focusProxy())
         setFocusProxy(nullptr);
-    if (m_list->hasFocus() || QApplication::focusWidget() == this) {
+    if (focused == m_list || focused == this) {
         emit listHiding(fileWithoutRows);
-        if (m_list->hasFocus())
+        if (window()->focusWidget() == m_list)
             setFocus(Qt::OtherFocusReason);
     }
     m_list->setVisible(false);
@@ -533,13 +544,50 @@ template <typename Operation>
 void DiffPane::runFoldAction(Operation operation, const QString& notice)
 {
     const QList<DisplayRow> rowsBefore = m_model->displayRows();
+    // The place, taken before the rows change under the list: the current
+    // row, where it stands on screen; without one in view, the top row.
+    const QModelIndex cur = m_list->currentIndex();
+    const QRect viewport = m_list->viewport()->rect();
+    const bool currentInView = cur.isValid() && viewport.intersects(m_list->visualRect(cur));
+    const QModelIndex placeIndex = currentInView ? cur : m_list->indexAt(QPoint(1, 1));
+    const bool havePlace = placeIndex.isValid();
+    const RowAnchor place = havePlace ? m_model->anchorForRow(placeIndex.row()) : RowAnchor();
+    const int placeTop = havePlace ? m_list->visualRect(placeIndex).top() : 0;
+    const RowAnchor current = cur.isValid() ? m_model->anchorForRow(cur.row()) : RowAnchor();
+    const bool currentSelected = cur.isValid() && m_list->selectionModel()->isSelected(cur);
     operation();
     rememberFolds();
     rebuild();
+    if (cur.isValid() && m_model->rowCount() > 0) {
+        const int r = m_model->rowForAnchor(current);
+        m_restoringAnchor = true;
+        m_list->selectionModel()->setCurrentIndex(
+            m_model->index(qBound(0, r, m_model->rowCount() - 1), 0),
+            currentSelected ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
+        m_restoringAnchor = false;
+    }
+    if (havePlace)
+        keepRowAt(place, placeTop);
     // Judged by the rows shown, not by their count nor by the set of
     // opened runs.
     if (m_model->showsSameRows(rowsBefore) && !notice.isEmpty())
         emit message(notice);
+}
+
+void DiffPane::keepRowAt(const RowAnchor& place, int top)
+{
+    const int r = m_model->rowForAnchor(place);
+    if (r < 0)
+        return;
+    const QModelIndex idx = m_model->index(r, 0);
+    m_restoringAnchor = true;
+    m_list->scrollTo(idx, QAbstractItemView::PositionAtTop);
+    QScrollBar* bar = m_list->verticalScrollBar();
+    bar->setValue(bar->value() + m_list->visualRect(idx).top() - top);
+    m_restoringAnchor = false;
+    m_savedAnchor = place;
+    m_savedAnchorTop = top;
+    m_anchorValid = true;
 }
 
 void DiffPane::showMenu(const QPoint& pos)

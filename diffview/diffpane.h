@@ -119,6 +119,10 @@ private:
     void showMenu(const QPoint& pos);
     template <typename Operation>
     void runFoldAction(Operation operation, const QString& notice);
+    // Scrolls so that the row of `place` stands `top` pixels below the
+    // list's top (as near as the scroll range allows); it is the anchor
+    // the next rebuild keeps.
+    void keepRowAt(const RowAnchor& place, int top);
 
     DiffRowModel* m_model = nullptr;
     DiffRowDelegate* m_delegate = nullptr;

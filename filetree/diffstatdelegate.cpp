@@ -136,6 +136,8 @@ void DiffstatDelegate::paintFileRow(QPainter* painter, const QModelIndex& index,
         counts = QStringLiteral("+%1 \u2212%2").arg(added).arg(removed);
     if (index.data(FileTreeModel::BinaryRole).toBool())
         counts += QStringLiteral("   [binary]");
+    if (counts.isEmpty())
+        counts = index.data(FileTreeModel::RowDetailRole).toString();
 
     // The counts keep their whole width; a name that does not fit in what is
     // left ends in "…" (and is cut where not even that fits).

@@ -171,6 +171,8 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const
         return file ? file->removed : 0;
     case BinaryRole:
         return m_tree->binaryOf(n);
+    case RowDetailRole:
+        return file ? rowDetail(*file) : QString();
     case CommitIndexRole: {
         const int commit = m_tree->commitOf(n);
         return commit >= 0 ? QVariant(commit) : QVariant();
@@ -178,6 +180,14 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+QString FileTreeModel::rowDetail(const DiffFile& file)
+{
+    // Only a change with nothing else to show: counts and "[binary]" say more.
+    if (file.added != 0 || file.removed != 0 || file.binary)
+        return QString();
+    return modeChangeText(file);
 }
 
 QVariant FileTreeModel::displayText(int n) const
@@ -191,6 +201,8 @@ QVariant FileTreeModel::displayText(int n) const
         label += QStringLiteral("  +%1 \u2212%2").arg(file.added).arg(file.removed);
     if (file.binary)
         label += QStringLiteral("   [binary]");
+    if (const QString detail = rowDetail(file); !detail.isEmpty())
+        label += QStringLiteral("   ") + detail;
     return label;
 }
 

@@ -6,6 +6,7 @@
 
 namespace patch {
 struct ScanOutcome;
+struct DiffFile;
 class PathTree;
 }  // namespace patch
 
@@ -25,6 +26,9 @@ public:
         RemovedRole,
         BinaryRole,
         CommitIndexRole,  // valid only on commit rows
+        // The detail a file row without counts shows in their place: its
+        // mode change ("mode 100644 → 100755"); empty for other rows.
+        RowDetailRole,
     };
 
     explicit FileTreeModel(QObject* parent = nullptr);
@@ -54,6 +58,7 @@ private:
     int childCount(int id) const;
     int idOf(const QModelIndex& index) const;
     QVariant displayText(int node) const;
+    static QString rowDetail(const DiffFile& file);
     QVariant toolTip(int node) const;
 
     const ScanOutcome* m_outcome = nullptr;

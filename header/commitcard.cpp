@@ -1,9 +1,11 @@
 #include "header/commitcard.h"
 
+#include "header/detailfit.h"
 #include "scan/commitmeta.h"
 #include "scan/displaytext.h"
 #include "theme/plaintext.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,9 +53,21 @@ private:
     bool m_dark = false;
 };
 
+// A label of the details row: the row fits its texts to the width it gets
+// (header/detailfit.h), so no label holds the window wider than that.
+class DetailLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override
+    {
+        return QSize(labelWidth(text(), QFontMetricsF(font())), QLabel::sizeHint().height());
+    }
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+};
+
 QLabel* detailLabel(QWidget* parent, bool selectable)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new DetailLabel(parent);
     label->setTextFormat(Qt::PlainText);
     if (selectable)
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -99,6 +113,7 @@ CommitCard::CommitCard(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_detailsRow, 0);
 
     connect(m_subjectButton, &QPushButton::clicked, this, &CommitCard::toggle);
+    m_detailsRow->installEventFilter(this);
     hide();
     setDark(false);
 }
@@ -113,6 +128,7 @@ void CommitCard::setScale(UiScale hostScale)
         label->setFont(small);
     m_detailsLayout->setSpacing(scale.px(10));
     applyLook();
+    fitDetails();
 }
 
 void CommitCard::setDark(bool dark)
@@ -154,17 +170,42 @@ void CommitCard::refresh()
     m_subjectButton->setToolTip(plainToolTip(subject));
 
     const QString author = shownText(cleanAuthor(c.author));
-    m_authorLabel->setText(author.isEmpty() ? QString() : QStringLiteral("Author  ") + author);
-    const QString date = shownText(formatCommitDate(c.date));
-    m_dateLabel->setText(date.isEmpty() ? QString() : QStringLiteral("Date  ") + date);
+    m_details = splitAuthor(author);
+    m_details.date = shownText(formatCommitDate(c.date));
+    m_details.sha = c.sha.isEmpty() ? QString() : markedText(c.sha.left(8));
+    m_authorLabel->setToolTip(author.isEmpty() ? QString() : plainToolTip(author));
     m_dateLabel->setToolTip(plainToolTip(shownText(c.date)));
-    m_shaLabel->setText(c.sha.isEmpty() ? QString() : QStringLiteral("SHA  ") + markedText(c.sha.left(8)));
     m_shaLabel->setToolTip(plainToolTip(shownText(c.sha)));
     m_countsLabel->setText(
         QStringLiteral("+%1 \u2212%2").arg(QString::number(c.added), QString::number(c.removed)));
+    fitDetails();
 
     m_detailsRow->setVisible(!m_collapsed);
     show();
+}
+
+bool CommitCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_detailsRow && event->type() == QEvent::Resize) {
+        m_rowLaidOut = true;
+        fitDetails();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CommitCard::fitDetails()
+{
+    // Until the row has a width of its own the texts are whole.
+    DetailTexts texts = detailTexts(m_details);
+    if (m_rowLaidOut) {
+        const QFontMetricsF metrics(m_authorLabel->font());
+        const qreal room = m_detailsRow->width() - 3 * m_detailsLayout->spacing()
+            - labelWidth(m_countsLabel->text(), metrics);
+        texts = patch::ui::fitDetails(m_details, room, metrics);
+    }
+    m_authorLabel->setText(texts.author);
+    m_dateLabel->setText(texts.date);
+    m_shaLabel->setText(texts.sha);
 }
 
 void CommitCard::applyLook()

@@ -3,6 +3,7 @@
 // unfolds a row with author, date, short SHA and line counts.
 
 #include "header/commitdate.h"
+#include "header/detailfit.h"
 #include "scan/records.h"
 #include "theme/theme.h"
 
@@ -31,10 +32,15 @@ public:
     // The details row is folded away; kept across commits.
     bool collapsed() const { return m_collapsed; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void toggle();
     void refresh();
     void applyLook();
+    // The details' texts shortened to the row's width (header/detailfit.h).
+    void fitDetails();
 
     UiScale m_scale;
     bool m_dark = false;
@@ -47,6 +53,8 @@ private:
     QLabel* m_countsLabel = nullptr;
     QWidget* m_detailsRow = nullptr;
     QHBoxLayout* m_detailsLayout = nullptr;
+    CommitDetails m_details;   // the whole values of the commit shown
+    bool m_rowLaidOut = false; // the details row has had a width of its own
 };
 
 }  // namespace patch::ui

@@ -1,5 +1,6 @@
 #include "header/statsbar.h"
 
+#include "header/menuplacement.h"
 #include "settings/commandtable.h"
 #include "settings/settings.h"
 #include "theme/plaintext.h"
@@ -18,6 +19,9 @@ namespace patch::ui {
 
 namespace {
 
+// The narrowest filter box the slot holds (at scale 1).
+constexpr int kLeastFilterWidth = 100;
+
 // A flat chip: the active one accent-coloured on a tinted ground with an
 // underline, inactive ones muted with a hover fill, the options chip in the
 // text colour.
@@ -30,8 +34,24 @@ public:
         setAttribute(Qt::WA_Hover);  // repaint when the pointer enters and leaves
     }
 
-    void setScale(UiScale scale) { m_scale = scale; update(); }
+    void setScale(UiScale scale)
+    {
+        m_scale = scale;
+        updateGeometry();
+        update();
+    }
     void setDark(bool dark) { m_dark = dark; update(); }
+
+    // The text with the chip's padding around it, at the bar's scale (the
+    // style's own padding is in unscaled pixels); the chip never shrinks
+    // below it.
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(font());
+        return QSize(fm.horizontalAdvance(text()) + 2 * m_scale.px(kPadding),
+                     std::max(fm.height() + 2 * m_scale.px(3), m_scale.px(24)));
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
     void setActive(bool active) { m_active = active; update(); }
     void setOptions(bool options) { m_options = options; update(); }
 
@@ -47,8 +67,9 @@ protected:
             p.setPen(Qt::NoPen);
             p.setBrush(accentTint(m_dark));
             p.drawRoundedRect(r, radius, radius);
+            // The underline is the chip's bottom edge, below the text.
             const int h = std::max(1, m_scale.px(2));
-            p.fillRect(QRect(r.left(), r.bottom() - h, r.width(), h), accent(m_dark));
+            p.fillRect(QRect(r.left(), r.bottom() + 1 - h, r.width(), h), accent(m_dark));
             fg = accent(m_dark);
         } else if (underMouse()) {
             p.setPen(Qt::NoPen);
@@ -63,10 +84,61 @@ protected:
     }
 
 private:
+    static constexpr int kPadding = 8;
     UiScale m_scale;
     bool m_dark = false;
     bool m_active = false;
     bool m_options = false;
+};
+
+// The totals: elided at the end rather than holding the bar wider than the
+// window.
+class StatsLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
+
+// Where the viewer parks the filter box: while it holds it, as wide as a
+// usable filter, never narrower, and wider only where the bar has room to
+// spare; so where room runs short the totals give way first.
+class Slot : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setLeastWidth(int width)
+    {
+        m_leastWidth = width;
+        updateGeometry();
+    }
+    QSize minimumSizeHint() const override { return atLeast(QWidget::minimumSizeHint()); }
+    QSize sizeHint() const override
+    {
+        QSize s = QWidget::sizeHint();
+        if (holds())
+            s.setWidth(m_leastWidth);
+        return atLeast(s);
+    }
+
+private:
+    bool holds() const { return layout() && layout()->count() > 0; }
+    QSize atLeast(QSize s) const
+    {
+        if (holds())
+            s.setWidth(std::max(s.width(), m_leastWidth));
+        return s;
+    }
+
+    int m_leastWidth = 0;
 };
 
 ChipButton* chip(QPushButton* button)
@@ -86,12 +158,12 @@ QPushButton* modeChip(const QString& text, QWidget* parent)
 
 StatsBar::StatsBar(QWidget* parent) : QWidget(parent)
 {
-    m_statsLabel = new QLabel(this);
+    m_statsLabel = new StatsLabel(this);
     m_statsLabel->setTextFormat(Qt::PlainText);
     m_unifiedChip = modeChip(QStringLiteral("Unified"), this);
     m_splitChip = modeChip(QStringLiteral("Split"), this);
     m_unifiedChip->setChecked(true);
-    m_slot = new QWidget(this);
+    m_slot = new Slot(this);
     auto* slotLayout = new QHBoxLayout(m_slot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
     slotLayout->setSpacing(0);
@@ -127,6 +199,7 @@ void StatsBar::setScale(UiScale hostScale)
     for (QPushButton* c : {m_unifiedChip, m_splitChip, m_optionsChip})
         chip(c)->setScale(scale);
     m_optionsChip->setFixedSize(scale.px(24), scale.px(24));
+    static_cast<Slot*>(m_slot)->setLeastWidth(scale.px(kLeastFilterWidth));
     m_statsLabel->setFont(font);
     applyLook();
 }
@@ -198,7 +271,12 @@ void StatsBar::showOptionsMenu()
     wrap->setEnabled(m_wrapAllowed);
     wrap->setChecked(m_wrapAllowed && Settings::instance().wrap());
 
-    QAction* chosen = menu->exec(m_optionsChip->mapToGlobal(QPoint(0, m_optionsChip->height())));
+    // The chip stands at the bar's right end: a menu opened at its left
+    // edge would stand out past the window's.
+    const QRect chipRect(m_optionsChip->mapToGlobal(QPoint(0, 0)), m_optionsChip->size());
+    const QRect windowRect(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+    menu->ensurePolished();
+    QAction* chosen = menu->exec(menuPosition(chipRect, menu->sizeHint(), windowRect));
     if (!self || !menu)
         return;
     const bool trimOn = trim->isChecked();

@@ -1,5 +1,7 @@
 #include "previewwindow.h"
 
+#include "controlbarfont.h"
+
 #include "contract/viewcommand.h"
 #include "contract/viewerbase.h"
 
@@ -108,6 +110,7 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent)
     m_pages->addWidget(m_textPage);
 
     auto* bar = new QWidget(this);
+    m_controlBar = bar;
     m_controls = new QHBoxLayout(bar);
     m_controls->setContentsMargins(6, 2, 6, 2);
     m_notice = new QLabel;
@@ -141,6 +144,7 @@ PreviewWindow::~PreviewWindow()
 void PreviewWindow::openViewer(ViewerBase* viewer, const ViewerContext& context)
 {
     m_context = context;
+    m_controlBar->setFont(controlBarFont(m_controlBar->font(), context.scale));
     m_handle.context = &m_context;
     m_viewer = viewer;
     m_viewerPage->layout()->addWidget(viewer);

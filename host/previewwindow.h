@@ -64,6 +64,7 @@ private:
     QPlainTextEdit* m_textView = nullptr;
     QLabel* m_textNote = nullptr;
     QHBoxLayout* m_controls = nullptr;
+    QWidget* m_controlBar = nullptr;  // the notices and the viewer's buttons
     QLabel* m_notice = nullptr;
     QTimer* m_noticeTimer = nullptr;
     QLabel* m_info = nullptr;

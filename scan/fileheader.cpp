@@ -494,6 +494,36 @@ static void takeNamedSide(FileBuilder& b, QByteArrayView line, bool oldSide)
     b.pathsKnown = true;
 }
 
+// A block line of a git binary patch, "literal N" or "delta N" (the
+// size of the block's inflated data, in decimal): the first block is the
+// new contents, the second the old (git writes the reverse patch second).
+// The size of a "delta" block is that of the delta, not of the contents:
+// it gives none. Lines that are not exactly a keyword, one blank and
+// digits are no block lines (a base85 data line never holds a blank).
+static bool binaryBlockLine(FileBuilder& b, QByteArrayView line, bool literal)
+{
+    const QByteArrayView keyword = literal ? QByteArrayView("literal ") : QByteArrayView("delta ");
+    if (b.binaryBlocks == 0 || b.binaryBlocks > 2 || !line.startsWith(keyword))
+        return false;
+    const QByteArrayView digits = line.sliced(keyword.size());
+    // 18 digits stay below the range of a 64-bit count.
+    if (digits.isEmpty() || digits.size() > 18)
+        return false;
+    std::int64_t size = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        size = size * 10 + (c - '0');
+    }
+    DiffFile& f = b.file;
+    if (b.binaryBlocks == 1)
+        f.setBinarySizes(f.oldBinarySize(), literal ? size : -1);
+    else
+        f.setBinarySizes(literal ? size : -1, f.newBinarySize());
+    ++b.binaryBlocks;
+    return true;
+}
+
 static bool applyHeaderRow(FileBuilder& b, QByteArrayView line)
 {
     // Each line of the table needs its own first byte, so the switch keeps
@@ -523,7 +553,7 @@ static bool applyHeaderRow(FileBuilder& b, QByteArrayView line)
             f.oldMode = modeText(line.sliced(18));
             f.status = FileStatus::Deleted;
         } else {
-            return false;
+            return binaryBlockLine(b, line, false);
         }
         return true;
     case 'n':
@@ -589,7 +619,11 @@ static bool applyHeaderRow(FileBuilder& b, QByteArrayView line)
         if (!startsWithText(line, "Binary files ") && line != QByteArrayView("GIT binary patch"))
             return false;
         f.binary = true;
+        if (line.front() == 'G' && b.binaryBlocks == 0)
+            b.binaryBlocks = 1;
         return true;
+    case 'l':
+        return binaryBlockLine(b, line, true);
     case 'S':
         if (startsWithText(line, "Subproject commit ")) {
             const QString commit = trimmedUtf8(line.sliced(18));

@@ -28,6 +28,7 @@ struct FileBuilder {
     bool namedByLine = false;       // a producer's own line named the true paths (Breezy's "=== ", fossil's
                                     // "ADDED"): the "--- "/"+++ " pair does not rename them
     bool announced = false;         // opened by fossil's "ADDED"/"DELETED" line; its "Index: " line follows
+    std::uint8_t binaryBlocks = 0;  // after "GIT binary patch": 1 + the "literal"/"delta" lines read; 0 before
     // Where the first components of the two trees of a folder comparison
     // go when a section first names both (the scan's outcome); null for
     // nowhere. A fresh file keeps it.

@@ -48,8 +48,8 @@ QString fileDetailText(const DiffFile& file, bool parseFailed)
         parts << QStringLiteral("Copied from %1").arg(file.oldPath());
     // Modes and commits come from the patch: fill both places in one call so
     // a "%2" inside the first value is never substituted.
-    if (!file.oldMode.isEmpty() && !file.newMode.isEmpty() && file.oldMode != file.newMode)
-        parts << QStringLiteral("mode %1 \u2192 %2").arg(file.oldMode.right(6), file.newMode.right(6));
+    if (const QString mode = modeChangeText(file); !mode.isEmpty())
+        parts << mode;
     if (file.symlink)
         parts << QStringLiteral("Symlink");
     if (!file.oldSubmoduleCommit().isEmpty() || !file.newSubmoduleCommit().isEmpty()) {
@@ -73,6 +73,42 @@ QString fileDetailText(const DiffFile& file, bool parseFailed)
         parts << (file.added == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(file.added));
     if (parts.isEmpty())
         parts << statusName(file.status);
+    return parts.join(QStringLiteral("  \u00B7  "));
+}
+
+QString modeChangeText(const DiffFile& file)
+{
+    if (file.oldMode.isEmpty() || file.newMode.isEmpty() || file.oldMode == file.newMode)
+        return QString();
+    // Modes come from the patch: both places are filled in one call so a
+    // "%2" inside the first value is never substituted.
+    return QStringLiteral("mode %1 \u2192 %2").arg(file.oldMode.right(6), file.newMode.right(6));
+}
+
+QString binarySizeText(const DiffFile& file)
+{
+    std::int64_t oldSize = file.oldBinarySize();
+    std::int64_t newSize = file.newBinarySize();
+    if (file.status == FileStatus::Added)
+        oldSize = -1;
+    else if (file.status == FileStatus::Deleted)
+        newSize = -1;
+    const bool oneSided = file.status == FileStatus::Added || file.status == FileStatus::Deleted;
+    if (oldSize >= 0 && newSize >= 0)
+        return QStringLiteral("%1 \u2192 %2 bytes").arg(oldSize).arg(newSize);
+    if (newSize >= 0)
+        return oneSided ? QStringLiteral("%1 bytes").arg(newSize) : QStringLiteral("%1 bytes after").arg(newSize);
+    if (oldSize >= 0)
+        return oneSided ? QStringLiteral("%1 bytes").arg(oldSize) : QStringLiteral("%1 bytes before").arg(oldSize);
+    return QString();
+}
+
+QString headerDetailText(const DiffFile& file)
+{
+    QStringList parts;
+    for (const QString& part : {modeChangeText(file), binarySizeText(file)})
+        if (!part.isEmpty())
+            parts << part;
     return parts.join(QStringLiteral("  \u00B7  "));
 }
 

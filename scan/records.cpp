@@ -1,5 +1,7 @@
 #include "scan/records.h"
 
+#include <algorithm>
+
 // Every record is 80 bytes: a large patch holds a million of them.
 static_assert(sizeof(patch::DiffFile) <= 80, "a file record grew");
 
@@ -93,6 +95,20 @@ void DiffFile::setHunkDigests(QList<HunkDigest> digests)
     if (digests.isEmpty() && !m_rare)
         return;
     writeRare([&](RareFileData& rare) { rare.digests = std::move(digests); });
+}
+
+std::int64_t DiffFile::oldBinarySize() const { return m_rare ? m_rare->oldBinarySize : -1; }
+
+std::int64_t DiffFile::newBinarySize() const { return m_rare ? m_rare->newBinarySize : -1; }
+
+void DiffFile::setBinarySizes(std::int64_t oldSize, std::int64_t newSize)
+{
+    if (oldSize < 0 && newSize < 0 && !m_rare)
+        return;
+    writeRare([&](RareFileData& rare) {
+        rare.oldBinarySize = std::max<std::int64_t>(-1, oldSize);
+        rare.newBinarySize = std::max<std::int64_t>(-1, newSize);
+    });
 }
 
 const MimePart& DiffFile::mimePart() const

@@ -96,11 +96,14 @@ struct RareFileData : QSharedData {
     QString note;
     QList<HunkDigest> digests;
     MimePart part;
+    // The sizes of a git binary patch's "literal" blocks; -1 where none.
+    std::int64_t oldBinarySize = -1;
+    std::int64_t newBinarySize = -1;
 
     bool isEmpty() const
     {
         return oldPath.isEmpty() && newPath.isEmpty() && oldSubmoduleCommit.isEmpty() && newSubmoduleCommit.isEmpty()
-            && note.isEmpty() && digests.isEmpty() && part.isEmpty();
+            && note.isEmpty() && digests.isEmpty() && part.isEmpty() && oldBinarySize < 0 && newBinarySize < 0;
     }
 };
 
@@ -140,6 +143,13 @@ struct DiffFile {
     // The mail part the section lies in; empty for a plain patch.
     const MimePart& mimePart() const;
     void setMimePart(const MimePart& part);
+
+    // The contents' sizes in bytes that a "GIT binary patch" gives: its
+    // first block is the new contents, the second the old; a "literal"
+    // block states its size, a "delta" block none (-1).
+    std::int64_t oldBinarySize() const;
+    std::int64_t newBinarySize() const;
+    void setBinarySizes(std::int64_t oldSize, std::int64_t newSize);
 
     // The scan found something to build rows from.
     bool needsMaterializing() const;

@@ -46,6 +46,11 @@ int compactBelow(double monoAdvance, double scale)
     return roundHalfAway(2 * (60 * monoAdvance + 42 * scale) + scale);
 }
 
+int compactNarrowest(double scale)
+{
+    return UiScale::fromHost(scale).px(320);
+}
+
 ViewMode modeForWidth(bool compact, ViewMode inForce, ViewMode preferred)
 {
     if (compact)

@@ -26,6 +26,12 @@ QSize preferredViewerSize(double hostScale, const QVariantHash& props);
 // 60 columns of `monoAdvance` each with their margins, at `scale`.
 int compactBelow(double monoAdvance, double scale);
 
+// The narrowest width the compact layout is made for, at `scale`: 320 px
+// at scale 1, scaled. Every part of the viewer (the stats bar, the commit
+// card, the file list) gives way down to it, so a window as narrow never
+// has to grow to fit the viewer.
+int compactNarrowest(double scale);
+
 // The layout in force once the width is known: unified while compact, split
 // when there is room and the user prefers it, else the one in force.
 ViewMode modeForWidth(bool compact, ViewMode inForce, ViewMode preferred);

@@ -88,6 +88,8 @@ void compareFile(Differ& d, const DiffFile& x, const DiffFile& y)
     d.field("hunkDigests", x.hunkDigests().size(), y.hunkDigests().size());
     d.field("note", x.note(), y.note());
     d.field("mimePart", x.mimePart(), y.mimePart());
+    d.field("oldBinarySize", x.oldBinarySize(), y.oldBinarySize());
+    d.field("newBinarySize", x.newBinarySize(), y.newBinarySize());
 }
 
 }  // namespace

@@ -8,11 +8,18 @@
 #include "diffview/difflistview.h"
 #include "diffview/diffrowdelegate.h"
 #include "diffview/diffrowmodel.h"
+#include "cardlabels.h"
+#include "scalerows.h"
+#include "header/commitcard.h"
 #include "header/statsbar.h"
 #include "settings/settings.h"
+#include "viewer/adaptivelayout.h"
 #include "viewer/quillmere.h"
 
 #include <QComboBox>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QLineEdit>
 #include <QImage>
 #include <QRegularExpression>
 #include <QStyleOptionViewItem>
@@ -20,6 +27,8 @@
 #include <QSplitter>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <cmath>
 
 using namespace patch;
 using namespace patch::ui;
@@ -316,6 +325,57 @@ private slots:
         // The layout and the paint the new scale queued run under the same
         // watch for warnings.
         QVERIFY(test::drainQueuedCalls());
+    }
+
+    void narrowWindowWithACommitCard_data()
+    {
+        addScaleRows();
+    }
+
+    // A mailed commit with a long author, e-mail and path: the window keeps
+    // the narrowest compact width and 700 px at every scale, and the card's
+    // details fit beside its counts.
+    void narrowWindowWithACommitCard()
+    {
+        QFETCH(double, scale);
+        const QString path = QStringLiteral("src/a/rather/deep/folder/with-a-long-file-name-%1.txt").arg(scale);
+        m_repo.write(path, "one\ntwo\n");
+        bool ok = false;
+        m_repo.git({"add", "-A"}, &ok);
+        QVERIFY(ok);
+        m_repo.git({"commit", "-q", "-m", "A subject long enough to be elided in a narrow window of the viewer",
+                    "--author=Maximiliane Wilhelmina von Hohenzollern-Sigmaringen "
+                    "<maximiliane.wilhelmina@mail.hohenzollern-sigmaringen.example.org>"},
+                   &ok);
+        QVERIFY(ok);
+        const QString patch = m_repo.writeScratch(QStringLiteral("long-author.patch"),
+                                                  m_repo.git({"format-patch", "--stdout", "-1", "HEAD"}));
+        ViewerHarness h(patch, QSize(1200, 700), 0, scale);
+        QVERIFY(h.load());
+        QVERIFY(h.waitForRows());
+        auto* card = h.viewer()->findChild<CommitCard*>();
+        QVERIFY(card && !card->isHidden());
+        const int narrowest = compactNarrowest(scale);
+        for (const int width : {narrowest, 700}) {
+            h.window()->resize(width, 700);
+            QTRY_VERIFY(h.viewer()->isCompact());
+            QCOMPARE(h.window()->width(), width);
+            QCOMPARE(h.viewer()->width(), width);
+            QVERIFY2(h.viewer()->minimumSizeHint().width() <= narrowest,
+                     qPrintable(QStringLiteral("%1").arg(h.viewer()->minimumSizeHint().width())));
+            // Nothing of the card stands out past the window.
+            const QPoint cardRight = card->mapTo(h.window(), QPoint(card->width(), 0));
+            QVERIFY(cardRight.x() <= width);
+            // Once the row is laid out again, each label holds its text.
+            for (QLabel* label : cardDetailLabels(*card)) {
+                const QFontMetricsF m(label->font());
+                QTRY_VERIFY2(std::ceil(m.horizontalAdvance(label->text())) <= label->width(), qPrintable(label->text()));
+            }
+            // The filter box in the stats bar stays wide enough to type in.
+            auto* filter = h.viewer()->findChild<QLineEdit*>();
+            QVERIFY(filter && filter->isVisible());
+            QVERIFY2(filter->width() >= UiScale::fromHost(scale).px(80), qPrintable(QString::number(filter->width())));
+        }
     }
 
     void treeWidthSavedOnce()

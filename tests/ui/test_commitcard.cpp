@@ -151,6 +151,7 @@ void TestCommitCard::gitMailTexts()
     c.added = 2;
 
     CommitCard card;
+    card.resize(1200, 100);  // room for every text whole
     card.setCommit(&c);
     QVERIFY(!card.isHidden());
     QCOMPARE(subjectButton(card)->text(), kOpen + QStringLiteral("Add the first file"));

@@ -6,11 +6,13 @@
 
 #include "diffview/difflistview.h"
 #include "diffview/diffrowmodel.h"
+#include "materialize/filerows.h"
 #include "settings/settings.h"
 #include "viewer/quillmere.h"
 
 #include <QApplication>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -152,6 +154,55 @@ private slots:
         QCOMPARE(model->rowCount(), folded);
         openMenu(list, list->visualRect(model->index(1, 0)).center(), "Collapse this hunk");
         QCOMPARE(h.messages(), QStringList{"No context to collapse in this hunk"});
+    }
+
+    // Expanding all context and collapsing it again keep the current row,
+    // and where it stands on screen.
+    void foldActionsKeepTheCurrentRowInPlace()
+    {
+        GitRepo repo;
+        const QByteArray text = test::numberedLines(300, "line");
+        repo.write("many.txt", text);
+        repo.commitAll("Initial");
+        QByteArray changed = text;
+        for (const int n : {30, 90, 150, 210, 270})
+            changed.replace("line " + QByteArray::number(n) + "\n", "changed " + QByteArray::number(n) + "\n");
+        repo.write("many.txt", changed);
+        repo.commitAll("many");
+        const QString patch = repo.writeScratch("many.patch", repo.git({"format-patch", "-U30", "--stdout", "HEAD~1"}));
+        ViewerHarness h(patch, QSize(900, 360));
+        QVERIFY(h.load());
+        QVERIFY(h.waitForRows());
+        auto* list = h.viewer()->findChild<DiffListView*>();
+        auto* model = static_cast<DiffRowModel*>(list->model());
+        QVERIFY(model->hasFolds());
+        // The row of the added line "changed 150", a third down the list.
+        const auto rowOf = [model](const QString& wanted) {
+            for (int r = 0; r < model->rowCount(); ++r) {
+                const DisplayRow* shown = model->rowAt(r);
+                const DiffRow* line = shown ? model->diffRow(shown->leftRow) : nullptr;
+                if (line && line->kind == DiffRowKind::Added && line->text == wanted)
+                    return r;
+            }
+            return -1;
+        };
+        const QString wanted = QStringLiteral("changed 150");
+        const int start = rowOf(wanted);
+        QVERIFY(start > 0);
+        list->setCurrentIndex(model->index(start, 0));
+        list->scrollTo(model->index(start, 0), QAbstractItemView::PositionAtTop);
+        QScrollBar* bar = list->verticalScrollBar();
+        bar->setValue(bar->value() - list->viewport()->height() / 3);
+        const int top = list->visualRect(list->currentIndex()).top();
+        QVERIFY(top > 0);
+        for (const char* action : {"Expand all context", "Collapse context", "Expand all context"}) {
+            const int rowsBefore = model->rowCount();
+            openMenu(list, QPoint(5, 5), QString::fromLatin1(action));
+            QVERIFY2(model->rowCount() != rowsBefore, action);
+            QVERIFY(list->currentIndex().isValid());
+            QCOMPARE(list->currentIndex().row(), rowOf(wanted));
+            QCOMPARE(list->visualRect(list->currentIndex()).top(), top);
+        }
     }
 
     void foldActionsOnAFileWithoutFolds()

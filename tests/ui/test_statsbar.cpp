@@ -1,6 +1,8 @@
 // The stats bar: totals text, mode chips and their signals, the options
 // menu, tool-tips and the chip look.
 
+#include "header/menuplacement.h"
+#include "scalerows.h"
 #include "header/statsbar.h"
 #include "settings/settings.h"
 #include "theme/theme.h"
@@ -47,6 +49,7 @@ struct MenuSeen {
     bool opened = false;
     bool toolTipsVisible = false;
     QPoint pos;
+    QSize size;
     QList<MenuEntry> entries;
 };
 
@@ -66,6 +69,7 @@ MenuSeen openOptionsMenu(StatsBar& bar, const std::function<void(QMenu*)>& while
         seen.opened = true;
         seen.toolTipsVisible = menu->toolTipsVisible();
         seen.pos = menu->pos();
+        seen.size = menu->size();
         for (const QAction* a : menu->actions())
             seen.entries.append({a->text(), a->isChecked(), a->isEnabled()});
         whileOpen(menu);
@@ -105,6 +109,10 @@ private slots:
     void menuChoices();
     void barDeletedWhileMenuOpen();
     void chipLook();
+    void chipPaddingAndUnderline_data();
+    void chipPaddingAndUnderline();
+    void menuPlacement_data();
+    void menuPlacement();
     void scaleAndSlot();
 
 private:
@@ -265,6 +273,7 @@ void TestStatsBar::menuEntries()
 
     useSettingsFile(settings);
     StatsBar bar;
+    bar.resize(700, 40);
     bar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
     bar.setWrapAvailability(wrapAllowed, reason);
@@ -275,7 +284,13 @@ void TestStatsBar::menuEntries()
     QVERIFY(seen.opened);
     QVERIFY(seen.toolTipsVisible);
     QPushButton* options = chipNamed(bar, QStringLiteral("\u2026"));
-    QCOMPARE(seen.pos, options->mapToGlobal(QPoint(0, options->height())));
+    // Under the chip, its right edge on the chip's: inside the window,
+    // where a menu opened at the chip's left edge would stand out past it.
+    QCOMPARE(seen.pos.y(), options->mapToGlobal(QPoint(0, options->height())).y());
+    QCOMPARE(seen.pos.x() + seen.size.width(), options->mapToGlobal(QPoint(options->width(), 0)).x());
+    const int barLeft = bar.mapToGlobal(QPoint(0, 0)).x();
+    QVERIFY(seen.pos.x() >= barLeft);
+    QVERIFY(seen.pos.x() + seen.size.width() <= barLeft + bar.width());
     QCOMPARE(seen.entries.size(), 2);
     QCOMPARE(seen.entries[0].text, QStringLiteral("Trim context to 3 lines"));
     QTEST(seen.entries[0].checked, "trimChecked");
@@ -363,11 +378,13 @@ void TestStatsBar::chipLook()
     QPushButton* split = chipNamed(bar, QStringLiteral("Split"));
 
     // The active chip carries an accent underline two scaled pixels high
-    // above the bottom of its inner rectangle; the other chip has none.
+    // at the bottom of its inner rectangle; the other chip has none.
     const auto underline = [](QPushButton* chip) {
         const QImage image = chip->grab().toImage();
         const int innerBottom = chip->height() - 2;
-        return image.pixelColor(chip->width() / 2, innerBottom - 4).rgb();
+        const QRgb top = image.pixelColor(chip->width() / 2, innerBottom - 3).rgb();
+        const QRgb bottom = image.pixelColor(chip->width() / 2, innerBottom).rgb();
+        return top == bottom ? bottom : QRgb(0);
     };
     for (const bool dark : {false, true}) {
         bar.setDark(dark);
@@ -381,6 +398,80 @@ void TestStatsBar::chipLook()
     QCOMPARE(split->palette().color(QPalette::ButtonText), accent(true));
     QCOMPARE(unified->palette().color(QPalette::ButtonText), patch::ui::text(true));
     QCOMPARE(bar.palette().color(QPalette::Window), patch::ui::window(true));
+}
+
+void TestStatsBar::chipPaddingAndUnderline_data()
+{
+    addScaleRows();
+}
+
+// In a bar squeezed narrower than it asks for, a mode chip keeps its text
+// and a scaled padding on both sides, and the active chip's underline lies
+// below the text's lowest ink.
+void TestStatsBar::chipPaddingAndUnderline()
+{
+    QFETCH(double, scale);
+    const UiScale s{scale};
+    StatsBar bar;
+    bar.setScale(s);
+    bar.setStats(12345, 678901, 234567);
+    bar.resize(bar.minimumSizeHint().width(), s.px(40));
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    for (const QString& name : {QStringLiteral("Unified"), QStringLiteral("Split")}) {
+        QPushButton* chip = chipNamed(bar, name);
+        const int text = QFontMetrics(chip->font()).horizontalAdvance(name);
+        QVERIFY2(chip->width() >= text + 2 * s.px(8), qPrintable(QStringLiteral("%1: %2 < %3 + padding")
+                                                                   .arg(name).arg(chip->width()).arg(text)));
+    }
+    QPushButton* unified = chipNamed(bar, QStringLiteral("Unified"));
+    const QImage image = unified->grab().toImage();
+    const QRgb line = accent(false).rgb();
+    const QRgb ground = image.pixelColor(2, image.height() / 2).rgb();
+    // The underline: the rows at the bottom that are accent across the chip.
+    int underlineTop = image.height() - 2;
+    while (underlineTop > 0 && image.pixelColor(image.width() / 2, underlineTop - 1).rgb() == line
+           && image.pixelColor(image.width() / 4, underlineTop - 1).rgb() == line)
+        --underlineTop;
+    QVERIFY(underlineTop < image.height() - 2);
+    QVERIFY(image.height() - 1 - underlineTop <= std::max(1, s.px(2)) + 1);
+    // The text's lowest ink (anything but the chip's ground) stands above it.
+    int inkBottom = -1;
+    for (int y = 0; y < underlineTop; ++y)
+        for (int x = s.px(8); x < image.width() - s.px(8); ++x)
+            if (image.pixelColor(x, y).rgb() != ground)
+                inkBottom = y;
+    QVERIFY(inkBottom > 0);
+    QVERIFY2(inkBottom < underlineTop - 1, qPrintable(QStringLiteral("ink %1, underline %2").arg(inkBottom).arg(underlineTop)));
+}
+
+void TestStatsBar::menuPlacement_data()
+{
+    QTest::addColumn<QRect>("control");
+    QTest::addColumn<QSize>("menu");
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QPoint>("pos");
+    const QRect window(100, 50, 700, 500);
+    QTest::newRow("at the right edge: right-aligned") << QRect(770, 60, 24, 24) << QSize(300, 60) << window
+                                                      << QPoint(494, 84);
+    QTest::newRow("at the left edge: moved right") << QRect(110, 60, 24, 24) << QSize(300, 60) << window
+                                                   << QPoint(100, 84);
+    QTest::newRow("wider than the window") << QRect(770, 60, 24, 24) << QSize(900, 60) << window
+                                           << QPoint(100, 84);
+    QTest::newRow("no room below: above") << QRect(770, 500, 24, 24) << QSize(300, 60) << window
+                                          << QPoint(494, 440);
+    QTest::newRow("room neither below nor above: below") << QRect(770, 200, 24, 24) << QSize(300, 400) << window
+                                                         << QPoint(494, 224);
+    QTest::newRow("exactly fits below") << QRect(770, 60, 24, 24) << QSize(700, 466) << window
+                                        << QPoint(100, 84);
+}
+
+void TestStatsBar::menuPlacement()
+{
+    QFETCH(QRect, control);
+    QFETCH(QSize, menu);
+    QFETCH(QRect, window);
+    QTEST(menuPosition(control, menu, window), "pos");
 }
 
 void TestStatsBar::scaleAndSlot()
