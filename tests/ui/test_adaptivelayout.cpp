@@ -192,7 +192,11 @@ private slots:
             QVERIFY(h.messages().isEmpty());
             QVERIFY(Settings::instance().wrap());
             QVERIFY(h.viewer()->isWrapping());
-            QVERIFY(h.viewer()->findChild<QScrollBar*>("")->isHidden() || true);
+            // Wrapped rows never need the sideways bar.
+            for (QScrollBar* bar : h.viewer()->findChildren<QScrollBar*>()) {
+                if (bar->orientation() == Qt::Horizontal)
+                    QTRY_VERIFY(!bar->isVisible());
+            }
         } else {
             QCOMPARE(h.messages(),
                      QStringList{"Wrap is disabled for files over 5000 rows or 10000 characters per line"});
