@@ -3,6 +3,7 @@
 #include "fuzzsupport.h"
 #include "outcomediff.h"
 
+#include "scan/contentdigest.h"
 #include "scan/transferdecoding.h"
 
 #include <QSet>
@@ -58,6 +59,8 @@ void checkFile(const DiffFile& f, std::int64_t size)
     FUZZ_CHECK(f.added == added && f.removed == removed);
     // The fuzz targets scan with the digests kept.
     FUZZ_CHECK(f.hunkCount == f.hunkDigests().size());
+    // The content digest is that of the complete hunks, in order.
+    FUZZ_CHECK(f.contentDigest == contentDigestOf(f.hunkDigests()));
     const int verdicts = int(f.noTextChanges) + int(f.lineEndingOnly) + int(f.whitespaceOnly);
     FUZZ_CHECK(verdicts <= 1);
     if (f.binary || f.hunkDigests().isEmpty())

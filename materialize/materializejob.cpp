@@ -70,7 +70,6 @@ std::shared_ptr<FileRows> runMaterialize(const MaterializeJob& job, const std::a
     const bool otherLines = outcome.digested && outcome.contentDigest != job.contentDigest;
     if (!outcome.cancelled && (!patch.unchangedSinceOpened() || otherLines)) {
         clearMaterialized(*result);
-        result->note.clear();
         setFailure(*result, QString::fromLatin1(kFileChangedMessage));
     }
     result->sectionStart = job.sectionStart;

@@ -10,26 +10,28 @@ namespace patch {
 
 namespace {
 
-// One line of the section: its bytes without the line feed, and the same
-// without one trailing carriage return, which the rules look at.
-struct SectionLine {
-    QByteArrayView raw;
-    QByteArrayView bare;
-};
+constexpr char kPropertyChanges[] = "Property changes on: ";
 
+// The section's lines: each one's bytes without the line feed.
 class LineSplitter {
 public:
     explicit LineSplitter(QByteArrayView bytes) : m_bytes(bytes) {}
-    bool next(SectionLine& line)
+    // The next line, or false at the end.
+    bool next(QByteArrayView& line)
     {
         if (m_at >= m_bytes.size())
             return false;
         const qsizetype lf = m_bytes.indexOf('\n', m_at);
         const qsizetype end = lf < 0 ? m_bytes.size() : lf;
-        line.raw = m_bytes.sliced(m_at, end - m_at);
-        line.bare = withoutCr(line.raw);
+        line = m_bytes.sliced(m_at, end - m_at);
         m_at = lf < 0 ? m_bytes.size() : lf + 1;
         return true;
+    }
+    // The next line without taking it.
+    bool peek(QByteArrayView& line) const
+    {
+        LineSplitter ahead = *this;
+        return ahead.next(line);
     }
 
 private:
@@ -37,78 +39,87 @@ private:
     qsizetype m_at = 0;
 };
 
-// The open hunk: the lines each side still declares, and the sides of the
-// line read last (a no-newline marker belongs to them).
-struct OpenHunk {
-    std::int64_t oldLeft = 0;
-    std::int64_t newLeft = 0;
-    bool lastOld = false;
-    bool lastNew = false;
-};
-
-bool opensHunk(QByteArrayView l, OpenHunk& open)
+// The hunk a header opens: its declared counts, or none when the rows walk
+// refuses the header (it does not read, it declares no line, a last line
+// number does not fit 32 bits).
+std::optional<HunkHeader> openedHunk(QByteArrayView l)
 {
-    if (!looksLikeHunkHeader(l.data(), static_cast<std::size_t>(l.size())))
-        return false;
     const HunkHeader h = parseHunkHeader(l.data(), static_cast<std::size_t>(l.size()));
     constexpr std::int64_t kLastLine = std::numeric_limits<std::int32_t>::max();
-    if (!h.ok || (h.oldCount < 1 && h.newCount < 1) || std::int64_t(h.oldStart) + h.oldCount - 1 > kLastLine
+    if (!h.ok || (h.oldCount == 0 && h.newCount == 0) || std::int64_t(h.oldStart) + h.oldCount - 1 > kLastLine
         || std::int64_t(h.newStart) + h.newCount - 1 > kLastLine)
-        return false;
-    open = OpenHunk{h.oldCount, h.newCount, false, false};
+        return std::nullopt;
+    return h;
+}
+
+// One hunk's lines after its header, folded into `digest`; false when they
+// do not fill its counts as the rows walk requires.
+bool foldHunk(LineSplitter& lines, const HunkHeader& header, ContentDigestBuilder& digest)
+{
+    std::int64_t oldLeft = header.oldCount;
+    std::int64_t newLeft = header.newCount;
+    bool anyLine = false;
+    QByteArrayView raw;
+    while (oldLeft > 0 || newLeft > 0) {
+        if (!lines.next(raw))
+            return false;
+        const QByteArrayView l = withoutCr(raw);
+        if (isNoNewlineMarker(l.data(), static_cast<std::size_t>(l.size()))) {
+            if (!anyLine)
+                return false;
+            digest.noNewline();
+            continue;
+        }
+        const char sign = l.isEmpty() ? ' ' : l.front();
+        const bool oldSide = sign == ' ' || sign == '-';
+        const bool newSide = sign == ' ' || sign == '+';
+        if (!(oldSide || newSide) || (oldSide && oldLeft < 1) || (newSide && newLeft < 1))
+            return false;  // a header too ("@@" is no sign)
+        oldLeft -= oldSide;
+        newLeft -= newSide;
+        anyLine = true;
+        // The text after the sign, its carriage return kept; nothing for an empty line.
+        const QByteArrayView text = l.isEmpty() ? QByteArrayView() : raw.sliced(1);
+        digest.line(sign, text.data(), static_cast<std::size_t>(text.size()));
+    }
+    QByteArrayView after;
+    if (lines.peek(after) && isNoNewlineMarker(after.data(), static_cast<std::size_t>(after.size()))) {
+        lines.next(after);
+        digest.noNewline();
+    }
+    digest.endHunk();
     return true;
 }
 
 }  // namespace
 
-std::uint64_t sectionContentDigest(QByteArrayView section)
+std::optional<std::uint64_t> sectionContentDigest(QByteArrayView section)
 {
     ContentDigestBuilder digest;
     LineSplitter lines(section);
-    SectionLine line;
-    bool inHunk = false;
-    OpenHunk open;
-    bool pending = lines.next(line);
-    while (pending) {
-        const QByteArrayView l = line.bare;
-        if (!inHunk) {
-            inHunk = opensHunk(l, open);
-            pending = lines.next(line);
-            continue;
-        }
-        const char c = l.isEmpty() ? ' ' : l.front();
-        if (c == '\\' && isNoNewlineMarker(l.data(), static_cast<std::size_t>(l.size()))) {
-            if (open.lastOld || open.lastNew)
-                digest.noNewline();
-            pending = lines.next(line);
-            continue;
-        }
-        const bool oldSide = c == ' ' || c == '-';
-        const bool newSide = c == ' ' || c == '+';
-        if (!(oldSide || newSide) || (oldSide && open.oldLeft < 1) || (newSide && open.newLeft < 1)) {
-            // The hunk ended early: dropped, and the line read again outside it.
-            digest.dropHunk();
-            inHunk = false;
-            continue;
-        }
-        open.oldLeft -= oldSide;
-        open.newLeft -= newSide;
-        open.lastOld = oldSide;
-        open.lastNew = newSide;
-        const QByteArrayView text = l.isEmpty() ? QByteArrayView() : line.raw.sliced(1);
-        digest.line(c, text.data(), static_cast<std::size_t>(text.size()));
-        pending = lines.next(line);
-        if (open.oldLeft == 0 && open.newLeft == 0) {
-            if (pending && isNoNewlineMarker(line.raw.data(), static_cast<std::size_t>(line.raw.size()))) {
-                digest.noNewline();
-                pending = lines.next(line);
-            }
-            digest.endHunk();
-            inHunk = false;
+    bool sawHunk = false;
+    bool inProperties = false;
+    // Where the previous hunk ends on each side: the next may not begin before.
+    std::int64_t oldEnd = 0;
+    std::int64_t newEnd = 0;
+    QByteArrayView raw;
+    while (lines.next(raw)) {
+        const QByteArrayView l = withoutCr(raw);
+        if (looksLikeHunkHeader(l.data(), static_cast<std::size_t>(l.size()))) {
+            const std::optional<HunkHeader> header = openedHunk(l);
+            if (!header || !foldHunk(lines, *header, digest))
+                return std::nullopt;
+            if (sawHunk && (header->oldStart < oldEnd || header->newStart < newEnd))
+                return std::nullopt;
+            oldEnd = std::int64_t(header->oldStart) + header->oldCount;
+            newEnd = std::int64_t(header->newStart) + header->newCount;
+            sawHunk = true;
+        } else if (startsWithText(l, kPropertyChanges)) {
+            inProperties = true;
+        } else if (sawHunk && !inProperties && isStrayChangeLine(l.data(), static_cast<std::size_t>(l.size()))) {
+            return std::nullopt;
         }
     }
-    if (inHunk)
-        digest.dropHunk();
     return digest.value();
 }
 

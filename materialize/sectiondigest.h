@@ -1,21 +1,22 @@
 #pragma once
 // The content digest (scan/contentdigest.h) of a section's bytes read back
-// whole, for a reader that builds no rows (the copy of a file section): its
-// hunks are taken as the scan takes them. A header opens a hunk when it
-// reads and its ranges fit 32 bits; a line that does not fit the hunk drops
-// what was read of it and is looked at again as a line between hunks; a hunk
-// the section ends in is dropped. For a section the scan read as hunks and
-// nothing else (not refused, not truncated) the result is the scan's digest
-// exactly when the lines are the scanned ones.
+// whole, for a reader that builds no rows (the copy of a file section). The
+// hunks are walked by the rules the rows are built by (materializer.h): a
+// section those rules refuse (a header that does not read, a hunk that
+// does not fill its counts or overlaps the one before, change lines after
+// the hunks outside a property block) has no digest to compare, as it has
+// no rows; one they accept has the digest its rows fold to, which is the
+// scan's for the scanned lines.
 
 #include <QByteArrayView>
 
 #include <cstdint>
+#include <optional>
 
 namespace patch {
 
 // `section`: the section's bytes as the scan read them (decoded from their
 // mail part, without colour sequences).
-std::uint64_t sectionContentDigest(QByteArrayView section);
+std::optional<std::uint64_t> sectionContentDigest(QByteArrayView section);
 
 }  // namespace patch

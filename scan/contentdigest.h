@@ -73,8 +73,6 @@ public:
         m_file = foldContentHunk(m_file, m_hunk);
         m_hunk = kContentHunkStart;
     }
-    // The open hunk was not complete: it is not part of the file.
-    void dropHunk() { m_hunk = kContentHunkStart; }
     std::uint64_t value() const { return m_file; }
 
 private:

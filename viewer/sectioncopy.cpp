@@ -46,13 +46,13 @@ QByteArray readSection(const QString& path, const ScanOutcome& outcome, const Di
     if (outcome.coloured)
         bytes = withoutColourSequences(bytes);
     // What was read is the scanned section: nothing wrote to the patch
-    // meanwhile, and a whole section of hunks has the scan's lines. (A cut
-    // copy has not all of them; the scan's hunks of a refused or truncated
-    // section are not all that a reader takes for hunks.)
-    const bool digestComparable = !*truncated && file.hunkCount > 0 && !file.truncated
+    // meanwhile, and a whole section of the hunks rows are built from has
+    // the scan's lines. (A cut copy has not all of them; the hunks of a
+    // refused or truncated section are not all the scan read as hunks.)
+    const bool comparable = !*truncated && file.hunkCount > 0 && !file.truncated
         && file.status != FileStatus::Unsupported && !file.binary;
-    if (!section.unchangedSinceOpened()
-        || (digestComparable && sectionContentDigest(bytes) != file.contentDigest)) {
+    const std::optional<std::uint64_t> digest = comparable ? sectionContentDigest(bytes) : std::nullopt;
+    if (!section.unchangedSinceOpened() || (digest && *digest != file.contentDigest)) {
         *error = QString::fromLatin1(kFileChangedMessage);
         return {};
     }

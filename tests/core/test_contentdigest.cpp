@@ -12,6 +12,7 @@
 #include "scan/ansistrip.h"
 #include "scan/contentdigest.h"
 
+#include <QBuffer>
 #include <QSet>
 
 #include <QTest>
@@ -58,6 +59,8 @@ private slots:
     void movedByALaterCommit();
     void readersAgreeWithTheScan_data();
     void readersAgreeWithTheScan();
+    void copyWalkRefusesWhatRowsRefuse_data();
+    void copyWalkRefusesWhatRowsRefuse();
     void piecesComparisonSeesTheDigest();
 };
 
@@ -241,7 +244,9 @@ void TestContentDigest::readersAgreeWithTheScan()
 
         const QByteArray bytes = sectionBytes(path, o, i);
         QVERIFY(!bytes.isEmpty());
-        QCOMPARE(sectionContentDigest(o.coloured ? withoutColourSequences(bytes) : bytes), f.contentDigest);
+        const std::optional<std::uint64_t> copied = sectionContentDigest(o.coloured ? withoutColourSequences(bytes) : bytes);
+        QVERIFY(copied);
+        QCOMPARE(*copied, f.contentDigest);
 
         OpenedSection section;
         QCOMPARE(openSection(path, o.stamp, sectionPlaceOf(f), section), SectionOpen::Opened);
@@ -252,6 +257,49 @@ void TestContentDigest::readersAgreeWithTheScan()
         QCOMPARE(r.contentDigest, f.contentDigest);
     }
     QVERIFY(withHunks >= 2);
+}
+
+// The section copy's walk has a digest exactly for the sections the rows
+// walk accepts, and it is the rows' digest; refused sections (which have no
+// rows to misread) have none to compare.
+void TestContentDigest::copyWalkRefusesWhatRowsRefuse_data()
+{
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<bool>("digested");
+    QTest::newRow("two hunks") << kBase << true;
+    QTest::newRow("property block after the hunks")
+        << kBase + lines({"", "Property changes on: f", "___", "Added: svn:eol-style", "## -0,0 +1 ##", "+native"}) << true;
+    QTest::newRow("mail signature after the hunks") << kBase + lines({"-- ", "2.39.5", ""}) << true;
+    QTest::newRow("header unreadable") << kHeader + lines({"@@ -x +1 @@", "+a"}) << false;
+    QTest::newRow("header of no lines") << kHeader + lines({"@@ -0,0 +0,0 @@"}) << false;
+    QTest::newRow("hunk cut short") << kHeader + lines({"@@ -1,2 +1,2 @@", " a"}) << false;
+    QTest::newRow("hunk cut by a header") << kHeader + lines({"@@ -1,2 +1,2 @@", " a", "@@ -5 +5 @@", "-e", "+E"}) << false;
+    QTest::newRow("no-newline marker first")
+        << kHeader + lines({"@@ -1 +1 @@", "\\ No newline at end of file", "-a", "+b"}) << false;
+    QTest::newRow("change lines after the hunks") << kBase + "-stray\n" << false;
+    QTest::newRow("overlapping hunks") << kHeader + lines({"@@ -1,2 +1,2 @@", " a", " b", "@@ -2 +2 @@", "-b", "+c"}) << false;
+    // The bytes after a signature that a section spans in a damaged mail.
+    QTest::newRow("message lines after a signature")
+        << kHeader + lines({"@@ -0,0 +1 @@", "+one", "-- ", "2.39.5", "", " line 17", "-line twenty"}) << false;
+}
+
+void TestContentDigest::copyWalkRefusesWhatRowsRefuse()
+{
+    QFETCH(QByteArray, section);
+    QFETCH(bool, digested);
+    QBuffer device(&section);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    FileRows rows;
+    const MaterializeResult r = materializeFile(&device, section.size(), &rows, nullptr);
+    QCOMPARE(r.digested, digested);
+    const std::optional<std::uint64_t> copied = sectionContentDigest(section);
+    QCOMPARE(copied.has_value(), digested);
+    if (!digested)
+        return;
+    QCOMPARE(*copied, r.contentDigest);
+    const ScanOutcome o = scanBytes(section);
+    QCOMPARE(o.files.size(), 1);
+    QCOMPARE(*copied, o.files.at(0).contentDigest);
 }
 
 // The comparison the pieces are held to names a content digest that differs.
