@@ -90,7 +90,7 @@ void checkScan(const ScanOutcome& o, std::int64_t size)
 {
     if (o.cancelled)
         return;
-    FUZZ_CHECK(o.modifiedMs == 0);  // only the scan job sets it
+    FUZZ_CHECK(o.modifiedMs == 0 && !o.stamp.known);  // only the scan job sets them
     if (o.failed)
         FUZZ_CHECK_MSG(isScanSentence(o.message), qPrintable(o.message));
     else

@@ -11,6 +11,7 @@
 #include "materialize/sectionfile.h"
 #include "scan/ansistrip.h"
 #include "scan/contentdigest.h"
+#include "scan/hunkfold.h"
 
 #include <QBuffer>
 #include <QSet>
@@ -52,6 +53,8 @@ QByteArray sectionBytes(const QString& path, const ScanOutcome& o, int index)
 class TestContentDigest : public QObject {
     Q_OBJECT
 private slots:
+    void scanFoldIsTheReadersFold_data();
+    void scanFoldIsTheReadersFold();
     void variants_data();
     void variants();
     void everyTextByteCounts();
@@ -63,6 +66,42 @@ private slots:
     void copyWalkRefusesWhatRowsRefuse();
     void piecesComparisonSeesTheDigest();
 };
+
+// The scan folds a line's text hash as its fast paths make it (plain,
+// indented by one byte, irregular): the same fold as the readers' from the
+// plain FNV-1a of the text, for each sign.
+void TestContentDigest::scanFoldIsTheReadersFold_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("plain") << QByteArray("int x = 1;");
+    QTest::newRow("carriage return") << QByteArray("int x = 1;\r");
+    QTest::newRow("indented by spaces") << QByteArray("        return 0;");
+    QTest::newRow("indented by tabs") << QByteArray("\t\treturn 0;");
+    QTest::newRow("indented past the tables") << QByteArray(70, ' ') + "deep";
+    QTest::newRow("mixed indentation") << QByteArray(" \t \tmixed");
+    QTest::newRow("irregular") << QByteArray("a  b\tc ");
+    QTest::newRow("blanks only") << QByteArray(" \t  ");
+    QTest::newRow("long") << QByteArray(300, 'x') + "\r";
+}
+
+void TestContentDigest::scanFoldIsTheReadersFold()
+{
+    QFETCH(QByteArray, text);
+    // The scan's fold may read past the text, as into the line reader's slack.
+    const QByteArray buffer = text + QByteArray(kFoldReadAhead + 1, 'z');
+    QSet<std::uint64_t> seen;
+    for (const char sign : {' ', '-', '+'}) {
+        HunkDigest d;
+        foldHunkLine(d, buffer.constData(), static_cast<std::size_t>(text.size()), sign != '+', sign != '-');
+        ContentDigestBuilder reader;
+        reader.line(sign, text.constData(), static_cast<std::size_t>(text.size()));
+        reader.endHunk();
+        QCOMPARE(foldContentHunk(0, d.signedLines), reader.value());
+        seen.insert(d.signedLines);
+    }
+    QCOMPARE(seen.size(), 3);
+}
 
 // Each variant of the base patch, with its hunk count: does the digest stay?
 void TestContentDigest::variants_data()
