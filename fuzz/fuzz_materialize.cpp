@@ -10,6 +10,8 @@
 #include "scaninvariants.h"
 
 #include "materialize/materializer.h"
+#include "materialize/sectiondigest.h"
+#include "scan/ansistrip.h"
 #include "scan/partdevice.h"
 #include "scan/scanner.h"
 
@@ -103,6 +105,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const MaterializeResult result = materializeRange(sectionDevice(plainRaw.get(), scanned, plainDecoded),
                                                           scanned.sectionStart, length, scanned, outcome.coloured, fresh);
         checkMaterialized(scanned, fresh, result);
+        // Rows read back from the scanned bytes of a file the viewer asks
+        // rows for fold to the scan's digest, and so does the walk of the
+        // section copy.
+        if (result.digested && scanned.needsMaterializing())
+            FUZZ_CHECK(result.contentDigest == scanned.contentDigest);
+        if (scanned.hunkCount > 0 && !scanned.truncated && !scanned.binary && scanned.status != FileStatus::Unsupported) {
+            const auto copyRaw = plainDevice(bytes);
+            std::unique_ptr<QIODevice> copyDecoded;
+            QIODevice* copy = sectionDevice(copyRaw.get(), scanned, copyDecoded);
+            FUZZ_CHECK(copy->seek(scanned.sectionStart));
+            QByteArray section = copy->read(length);
+            if (outcome.coloured)
+                section = withoutColourSequences(section);
+            const std::optional<std::uint64_t> digest = sectionContentDigest(section);
+            FUZZ_CHECK(!digest || *digest == scanned.contentDigest);
+            // It reads the section as the rows are built.
+            FUZZ_CHECK(digest.has_value() == (result.digested || fresh.note == QLatin1String("This file is too large to render inline")));
+        }
         FileRows pieces;
         const auto chunkyRaw = chunkyDevice(bytes, rng);
         std::unique_ptr<QIODevice> chunkyDecoded;

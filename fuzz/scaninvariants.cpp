@@ -3,6 +3,7 @@
 #include "fuzzsupport.h"
 #include "outcomediff.h"
 
+#include "scan/contentdigest.h"
 #include "scan/transferdecoding.h"
 
 #include <QSet>
@@ -58,6 +59,8 @@ void checkFile(const DiffFile& f, std::int64_t size)
     FUZZ_CHECK(f.added == added && f.removed == removed);
     // The fuzz targets scan with the digests kept.
     FUZZ_CHECK(f.hunkCount == f.hunkDigests().size());
+    // The content digest is that of the complete hunks, in order.
+    FUZZ_CHECK(f.contentDigest == contentDigestOf(f.hunkDigests()));
     const int verdicts = int(f.noTextChanges) + int(f.lineEndingOnly) + int(f.whitespaceOnly);
     FUZZ_CHECK(verdicts <= 1);
     if (f.binary || f.hunkDigests().isEmpty())
@@ -87,7 +90,7 @@ void checkScan(const ScanOutcome& o, std::int64_t size)
 {
     if (o.cancelled)
         return;
-    FUZZ_CHECK(o.modifiedMs == 0);  // only the scan job sets it
+    FUZZ_CHECK(o.modifiedMs == 0 && !o.stamp.known);  // only the scan job sets them
     if (o.failed)
         FUZZ_CHECK_MSG(isScanSentence(o.message), qPrintable(o.message));
     else

@@ -2,7 +2,7 @@
 
 #include "materialize/materializer.h"
 #include "materialize/sectionfile.h"
-
+#include "materialize/sectionwalk.h"
 
 #include <algorithm>
 
@@ -27,8 +27,8 @@ MaterializeJob makeMaterializeJob(const QString& patchPath, const ScanOutcome& o
     job.generation = generation;
     job.sectionStart = file.sectionStart;
     job.sectionEnd = file.sectionEnd;
-    job.patchSize = outcome.patchSize;
-    job.patchModifiedMs = outcome.modifiedMs;
+    job.scanned = outcome.stamp;
+    job.contentDigest = file.contentDigest;
     job.noTextChanges = file.noTextChanges;
     job.lineEndingOnly = file.lineEndingOnly;
     job.whitespaceOnly = file.whitespaceOnly;
@@ -41,7 +41,7 @@ std::shared_ptr<FileRows> runMaterialize(const MaterializeJob& job, const std::a
 {
     auto result = std::make_shared<FileRows>();
     OpenedSection patch;
-    switch (openSection(job.patchPath, job.patchSize, job.patchModifiedMs, {job.sectionStart, job.part}, patch)) {
+    switch (openSection(job.patchPath, job.scanned, {job.sectionStart, job.part}, patch)) {
     case SectionOpen::Opened:
         break;
     case SectionOpen::Unopenable:
@@ -64,6 +64,14 @@ std::shared_ptr<FileRows> runMaterialize(const MaterializeJob& job, const std::a
         : materializeFileIn(patch.device(), length, job.part.charset, result.get(), cancelFlag, job.coloured);
     if (!outcome.ok && !outcome.message.isEmpty())
         setFailure(*result, outcome.message);
+    // Rows of another file never pass for the scanned one: one written while
+    // it was read, or one whose lines are not those the scan folded (written
+    // in place within the change time's tick).
+    const bool otherLines = outcome.digested && outcome.contentDigest != job.contentDigest;
+    if (!outcome.cancelled && (!patch.unchangedSinceOpened() || otherLines)) {
+        clearMaterialized(*result);
+        setFailure(*result, QString::fromLatin1(kFileChangedMessage));
+    }
     result->sectionStart = job.sectionStart;
     result->sectionEnd = job.sectionEnd;
     return result;

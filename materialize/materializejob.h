@@ -1,10 +1,12 @@
 #pragma once
 // The job that builds one file's rows on a worker thread: it reopens the
 // patch, checks that it is the one that was scanned and re-reads the file's
-// byte range. A pure function of what it captured: whoever runs it hands the
-// result on.
+// byte range; rows are kept only when the patch was not written while they
+// were read and their lines have the scan's content digest. A pure function
+// of what it captured: whoever runs it hands the result on.
 
 #include "materialize/filerows.h"
+#include "platform/filestamp.h"
 #include "scan/records.h"
 
 #include <QString>
@@ -22,8 +24,9 @@ struct MaterializeJob {
     int generation = 0;
     std::int64_t sectionStart = 0;
     std::int64_t sectionEnd = 0;
-    std::int64_t patchSize = 0;
-    std::int64_t patchModifiedMs = 0;
+    // The patch as the scan opened it, and the file's content digest.
+    platform::FileStamp scanned;
+    std::uint64_t contentDigest = 0;
     bool noTextChanges = false;
     bool lineEndingOnly = false;
     bool whitespaceOnly = false;
@@ -36,7 +39,8 @@ struct MaterializeJob {
 MaterializeJob makeMaterializeJob(const QString& patchPath, const ScanOutcome& outcome, int fileIndex, int generation);
 
 // The job's work: always returns rows, with a note and parseFailed when
-// they could not be built. `cancelFlag` may be null.
+// they could not be built (kFileChangedMessage when the patch is not the
+// one scanned, before or after reading). `cancelFlag` may be null.
 std::shared_ptr<FileRows> runMaterialize(const MaterializeJob& job, const std::atomic<bool>* cancelFlag);
 
 }  // namespace patch

@@ -18,6 +18,11 @@ struct MaterializeResult {
     bool ok = false;
     bool cancelled = false;
     QString message;
+    // The content digest of the lines the walk read (scan/contentdigest.h),
+    // when it read every hunk of the section: `digested` is false when the
+    // walk stopped early (a failure, a file too large to render inline).
+    bool digested = false;
+    std::uint64_t contentDigest = 0;
 };
 
 // `device` is open, seekable and positioned at the section's first byte;

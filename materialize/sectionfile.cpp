@@ -12,14 +12,16 @@ SectionPlace sectionPlaceOf(const DiffFile& file)
     return place;
 }
 
-SectionOpen openSection(const QString& patchPath, std::int64_t patchSize, std::int64_t patchModifiedMs,
-                        const SectionPlace& place, OpenedSection& opened)
+SectionOpen openSection(const QString& patchPath, const platform::FileStamp& scanned, const SectionPlace& place,
+                        OpenedSection& opened)
 {
     const platform::OpenedFile file = platform::openRegularFile(patchPath, opened.file);
     if (!file.ok)
         return SectionOpen::Unopenable;
-    if (file.size != patchSize || file.modifiedMs != patchModifiedMs)
+    opened.stamp = platform::stampOf(opened.file);
+    if (!opened.stamp.sameAs(scanned))
         return SectionOpen::Changed;
+    const std::int64_t patchSize = scanned.size;
     if (place.start < 0)
         return SectionOpen::Unseekable;
     if (!place.part.isEncoded())

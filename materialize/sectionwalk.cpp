@@ -180,6 +180,8 @@ MaterializeResult SectionWalk::walk()
     if (m_reader.failed() || (m_reader.position() < m_reader.limit() && !m_reader.peekView()))
         fail(kIncomplete);
     m_result.ok = !m_file.truncated && !m_file.parseFailed;
+    m_result.digested = m_result.ok;
+    m_result.contentDigest = m_result.ok ? m_digest.value() : 0;
     if (m_result.ok) {
         squeezeSlack(m_file.rows);
         squeezeSlack(m_file.spans);
@@ -256,6 +258,7 @@ SectionWalk::HunkLine SectionWalk::hunkLine(OpenHunk& open)
             return HunkLine::End;
         }
         m_file.rows[open.lastRow].noNewlineAtEnd = true;
+        m_digest.noNewline();
         take();
         return HunkLine::Read;
     }
@@ -303,9 +306,11 @@ SectionWalk::HunkLine SectionWalk::hunkLine(OpenHunk& open)
         return HunkLine::End;
     }
     appendRow(open, sign, std::move(text), body, textSize, ascii);
+    // The body exactly as the scan folded and compared it, carriage return kept.
+    const qsizetype rawSize = n == 0 ? 0 : taken->length - 1;
+    m_digest.line(sign, body, static_cast<std::size_t>(rawSize));
     if (m_collectTexts) {
-        // The body exactly as the scan compared it, carriage return kept.
-        const QByteArray raw = n == 0 ? QByteArray() : QByteArray(line + 1, taken->length - 1);
+        const QByteArray raw = QByteArray(body, rawSize);
         if (takesOld)
             m_oldTexts.append(raw);
         if (takesNew)
@@ -317,6 +322,7 @@ SectionWalk::HunkLine SectionWalk::hunkLine(OpenHunk& open)
         const PatchLineView* after = peek();
         if (after && isNoNewlineMarker(after->data, static_cast<std::size_t>(after->length))) {
             m_file.rows[open.lastRow].noNewlineAtEnd = true;
+            m_digest.noNewline();
             take();
         }
         return HunkLine::End;
@@ -388,6 +394,7 @@ SectionWalk::HunkEnd SectionWalk::closeHunk(OpenHunk& open)
         }
     }
     m_file.hunks.append(std::move(hunk));
+    m_digest.endHunk();
     m_sawHunk = true;
     verifyVerdicts();
     return HunkEnd::Next;

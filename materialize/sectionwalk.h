@@ -8,6 +8,7 @@
 #include "materialize/materializer.h"
 #include "materialize/rowtext.h"
 #include "scan/ansistrip.h"
+#include "scan/contentdigest.h"
 #include "scan/hunkheader.h"
 #include "scan/linereader.h"
 
@@ -118,6 +119,8 @@ private:
     std::vector<std::int32_t> m_pendingAdded;
     QList<QByteArray> m_oldTexts;
     QList<QByteArray> m_newTexts;
+    // The rows' signs and texts as the scan folded them.
+    ContentDigestBuilder m_digest;
 };
 
 }  // namespace patch

@@ -1,5 +1,6 @@
 #include "scan/hunkfold.h"
 
+#include "scan/contentdigest.h"
 #include "scan/fnv.h"
 #include "scan/hunkheader.h"
 #include "scan/linereader.h"
@@ -208,6 +209,7 @@ void foldHunkLine(HunkDigest& digest, const char* text, std::size_t size, bool o
         break;
     }
     const std::uint64_t raw = hasCr ? step(h.bare, '\r') : h.bare;
+    digest.signedLines = foldContentLine(digest.signedLines, raw, std::uint64_t(oldSide) | std::uint64_t(newSide) << 1);
     if (oldSide) {
         digest.rawOld.foldHash(raw);
         digest.crOld.foldHash(h.bare);
@@ -224,6 +226,8 @@ void foldHunkLine(HunkDigest& digest, const char* text, std::size_t size, bool o
 
 void foldNoNewline(HunkDigest& digest, bool oldSide, bool newSide)
 {
+    if (oldSide || newSide)
+        digest.signedLines = foldContentNoNewline(digest.signedLines);
     if (oldSide) {
         markSide(digest.rawOld);
         markSide(digest.crOld);

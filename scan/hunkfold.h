@@ -26,14 +26,16 @@ LineShape lineShape(const char* text, std::size_t size);
 
 // Folds the text of a hunk line (its bytes after the sign, a trailing carriage
 // return kept) into the digests of the sides it belongs to: as written,
-// without the carriage return, and squeezed (when that leaves anything).
+// without the carriage return, and squeezed (when that leaves anything);
+// and, with the sign the sides stand for, into the hunk's signed lines.
 // Reads up to kFoldReadAhead bytes past `text + size`, so the text must lie
 // in a buffer that has them, as the line reader's do.
 void foldHunkLine(HunkDigest& digest, const char* text, std::size_t size, bool oldSide, bool newSide);
 
 // Folds a no-newline marker into the digests of the sides its line belongs
-// to, without counting a line: a file whose last line only gains or loses
-// its line feed has changed.
+// to (and into the signed lines when it follows a line), without counting
+// a line: a file whose last line only gains or loses its line feed has
+// changed.
 void foldNoNewline(HunkDigest& digest, bool oldSide, bool newSide);
 
 }  // namespace patch

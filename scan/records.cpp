@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-// Every record is 80 bytes: a large patch holds a million of them.
-static_assert(sizeof(patch::DiffFile) <= 80, "a file record grew");
+// Every record is 88 bytes: a large patch holds a million of them.
+static_assert(sizeof(patch::DiffFile) <= 88, "a file record grew");
 
 namespace patch {
 

@@ -3,6 +3,7 @@
 // and lists; a ScanOutcome crosses threads only inside a std::shared_ptr.
 // The rows built later for one file are a value of their own (FileRows).
 
+#include "platform/filestamp.h"
 #include "scan/fnv.h"
 #include "scan/smalltext.h"
 
@@ -57,6 +58,8 @@ struct HunkDigest {
     std::int32_t newCount = 0;
     std::int32_t added = 0;
     std::int32_t removed = 0;
+    // Every line's sign and text, in order (scan/contentdigest.h).
+    std::uint64_t signedLines = kFnvBasis;
 };
 
 // How the bytes of a mail part are written (Content-Transfer-Encoding).
@@ -170,6 +173,9 @@ private:
     void writeRare(Write write);
 
 public:
+    // The sign and text of every line of the complete hunks, in order, and
+    // nothing of their headers (scan/contentdigest.h); 0 without hunks.
+    std::uint64_t contentDigest = 0;
     std::int32_t sectionStart = 0;
     std::int32_t sectionEnd = 0;
     std::int32_t commitIndex = -1;
@@ -225,6 +231,10 @@ struct CommitInfo {
     QList<int> fileIndices;
 };
 
+// The rules of the files' content digests (scan/contentdigest.h), with the
+// line hash they use: a change to either takes the next number.
+inline constexpr std::uint8_t kContentDigestVersion = 1;
+
 struct ScanOutcome {
     QList<DiffFile> files;
     QList<CommitInfo> commits;
@@ -239,6 +249,11 @@ struct ScanOutcome {
     // them; empty when none did.
     QString oldTree;
     QString newTree;
+    // The rules the files' content digests were made by (kContentDigestVersion).
+    std::uint8_t contentDigestVersion = kContentDigestVersion;
+    // The patch as the scan job opened it, before reading; not known when it
+    // was not opened (or the scan ran on a device of its own).
+    platform::FileStamp stamp;
 };
 
 // The sentence shown when a section is read back after the patch changed.

@@ -1,5 +1,6 @@
 #include "scan/scanjob.h"
 
+#include "platform/filestamp.h"
 #include "platform/patchfile.h"
 #include "scan/parallelscan.h"
 
@@ -28,17 +29,20 @@ std::shared_ptr<ScanOutcome> runScan(const QString& path, const std::atomic<bool
         outcome->message = QStringLiteral("This patch is larger than %1 MB").arg(kMaxPatchSize / (1024 * 1024));
         return outcome;
     }
+    const platform::FileStamp stamp = platform::stampOf(file);
     // Each piece reads the patch through a handle of its own, and only while
-    // the file is still the one measured here.
-    const PatchOpener reopen = [path, opened](std::int64_t offset) -> std::unique_ptr<QIODevice> {
+    // the file is still the one measured here: the same file, not written
+    // since (a copy put in its place keeps its size and time, not its inode).
+    const PatchOpener reopen = [path, stamp](std::int64_t offset) -> std::unique_ptr<QIODevice> {
         auto again = std::make_unique<QFile>();
         const platform::OpenedFile check = platform::openRegularFile(path, *again);
-        if (!check.ok || check.size != opened.size || check.modifiedMs != opened.modifiedMs || !again->seek(offset))
+        if (!check.ok || !platform::stampOf(*again).sameAs(stamp) || !again->seek(offset))
             return nullptr;
         return again;
     };
     *outcome = scanPatchInPieces(&file, opened.size, reopen, cancelFlag, options, report);
     outcome->modifiedMs = opened.modifiedMs;
+    outcome->stamp = stamp;
     return outcome;
 }
 

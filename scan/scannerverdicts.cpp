@@ -1,6 +1,7 @@
 // The scanner's verdicts: a finished file's kind of change from its hunk
 // digests, and the end of the patch.
 
+#include "scan/contentdigest.h"
 #include "scan/fileheader.h"
 #include "scan/nonpatch.h"
 #include "scan/pathstrip.h"
@@ -40,6 +41,7 @@ void Scanner::finishFile(std::int64_t end)
             f.whitespaceOnly = true;
     }
     f.hunkCount = static_cast<std::int32_t>(m_digests.size());
+    f.contentDigest = contentDigestOf(m_digests);
     if (m_options.keepDigests)
         f.setHunkDigests(QList<HunkDigest>(m_digests.cbegin(), m_digests.cend()));
     m_digests.clear();

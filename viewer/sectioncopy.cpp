@@ -1,5 +1,6 @@
 #include "viewer/sectioncopy.h"
 
+#include "materialize/sectiondigest.h"
 #include "materialize/sectionfile.h"
 #include "scan/ansistrip.h"
 #include "scan/encoding.h"
@@ -21,7 +22,7 @@ QByteArray readSection(const QString& path, const ScanOutcome& outcome, const Di
     if (path.isEmpty())
         return {};
     OpenedSection section;
-    switch (openSection(path, outcome.patchSize, outcome.modifiedMs, sectionPlaceOf(file), section)) {
+    switch (openSection(path, outcome.stamp, sectionPlaceOf(file), section)) {
     case SectionOpen::Opened:
         break;
     case SectionOpen::Changed:
@@ -42,7 +43,20 @@ QByteArray readSection(const QString& path, const ScanOutcome& outcome, const Di
         return {};
     }
     // A coloured patch's section is copied as it reads, without its colours.
-    return outcome.coloured ? withoutColourSequences(bytes) : bytes;
+    if (outcome.coloured)
+        bytes = withoutColourSequences(bytes);
+    // What was read is the scanned section: nothing wrote to the patch
+    // meanwhile, and a whole section of the hunks rows are built from has
+    // the scan's lines. (A cut copy has not all of them; the hunks of a
+    // refused or truncated section are not all the scan read as hunks.)
+    const bool comparable = !*truncated && file.hunkCount > 0 && !file.truncated
+        && file.status != FileStatus::Unsupported && !file.binary;
+    const std::optional<std::uint64_t> digest = comparable ? sectionContentDigest(bytes) : std::nullopt;
+    if (!section.unchangedSinceOpened() || (digest && *digest != file.contentDigest)) {
+        *error = QString::fromLatin1(kFileChangedMessage);
+        return {};
+    }
+    return bytes;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The materialize job: reopening the patch, noticing that it changed since
 // the scan, reading the file's range back, and posting the result.
 #include "materialize/materializejob.h"
+#include "materialize/sectionfile.h"
+#include "scan/scanjob.h"
 #include "worker/workerhandle.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,7 @@
 #include <future>
 
 using namespace patch;
+using patch::test::readFile;
 using patch::test::writeFile;
 
 namespace {
@@ -26,19 +29,50 @@ const QByteArray kSection = "diff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1,2 +1,2 
 const QByteArray kTrailer = "-- \n2.39.2\n";
 
 // A job as the viewer would fill it after scanning `path`, whose file
-// section is kSection after kPreamble.
+// section is kSection after kPreamble: the patch as the scan opened it and
+// the file's content digest come from a scan of it.
 MaterializeJob jobFor(const QString& path)
 {
-    const QFileInfo info(path);
+    const std::shared_ptr<ScanOutcome> scanned = runScan(path, nullptr);
     MaterializeJob job;
     job.patchPath = path;
     job.fileIndex = 3;
     job.generation = 7;
     job.sectionStart = kPreamble.size();
     job.sectionEnd = kPreamble.size() + kSection.size();
-    job.patchSize = info.size();
-    job.patchModifiedMs = info.lastModified().toMSecsSinceEpoch();
+    job.scanned = scanned->stamp;
+    job.contentDigest = scanned->files.value(0).contentDigest;
     return job;
+}
+
+std::int64_t modifiedMs(const MaterializeJob& job) { return job.scanned.modifiedNs / 1000000; }
+
+// The section with one byte of an added line's text changed: a patch of the
+// same size as the scanned one that says something else.
+QByteArray otherPatch()
+{
+    QByteArray section = kSection;
+    section.replace("+One", "+Two");
+    return kPreamble + section + kTrailer;
+}
+
+bool run(const QString& program, const QStringList& arguments)
+{
+    return patch::test::runProcess(program, arguments).exitCode == 0;
+}
+
+// Writes otherPatch() over the patch at `path`, in place (the inode stays),
+// and puts its modification time back (touch -r a copy kept at `reference`).
+bool rewriteKeepingTime(const QString& path, const QString& reference)
+{
+    if (!run(QStringLiteral("cp"), {QStringLiteral("-p"), path, reference}))
+        return false;
+    QFile f(path);
+    const QByteArray other = otherPatch();
+    if (!f.open(QIODevice::ReadWrite) || f.write(other) != other.size())
+        return false;
+    f.close();
+    return run(QStringLiteral("touch"), {QStringLiteral("-r"), reference, path});
 }
 
 void setModified(const QString& path, std::int64_t ms)
@@ -81,6 +115,8 @@ private slots:
     void readsTheSectionBack();
     void patchChanged_data();
     void patchChanged();
+    void digestCatchesWhatTheStampMisses();
+    void writeAfterOpeningIsNoticed();
     void unreadableSection();
     void parseFailureBecomesTheNote();
     void cancelledJobLeavesNothing();
@@ -128,6 +164,11 @@ void TestMaterializeJob::patchChanged_data()
     QTest::newRow("grown") << "append" << changed;
     QTest::newRow("touched") << "touch" << changed;
     QTest::newRow("replaced by another file") << "replace" << changed;
+    // Of the same size and modification time, with other lines: only the
+    // inode, the change time and the lines tell.
+    QTest::newRow("same size and time, moved in (touch -r, mv)") << "move in" << changed;
+    QTest::newRow("same size and time, copied over (touch -r, cp -p)") << "copy over" << changed;
+    QTest::newRow("rewritten in place, time put back (touch -r)") << "rewrite in place" << changed;
     QTest::newRow("deleted") << "delete" << "The file could not be reopened";
     QTest::newRow("replaced by a folder") << "folder" << "The file could not be reopened";
 }
@@ -142,25 +183,44 @@ void TestMaterializeJob::patchChanged()
     } else if (change == QLatin1String("truncate")) {
         QVERIFY(QFile::resize(m_path, job.sectionEnd - 5));
         // Even with the old time put back, the size gives it away.
-        setModified(m_path, job.patchModifiedMs);
+        setModified(m_path, modifiedMs(job));
     } else if (change == QLatin1String("append")) {
         QFile f(m_path);
         QVERIFY(f.open(QIODevice::Append));
         f.write("\n");
         f.close();
-        setModified(m_path, job.patchModifiedMs);
+        setModified(m_path, modifiedMs(job));
     } else if (change == QLatin1String("touch")) {
-        setModified(m_path, job.patchModifiedMs + 1000);
+        setModified(m_path, modifiedMs(job) + 1000);
     } else if (change == QLatin1String("replace")) {
         const QString other = m_dir.filePath(QStringLiteral("other.patch"));
         QVERIFY(writeFile(other, kPreamble + kSection + kTrailer));
         QVERIFY(QFile::remove(m_path));
         QVERIFY(QFile::rename(other, m_path));
+    } else if (change == QLatin1String("move in") || change == QLatin1String("copy over")) {
+        const QString other = m_dir.filePath(QStringLiteral("other.patch"));
+        QVERIFY(writeFile(other, otherPatch()));
+        QCOMPARE(QFileInfo(other).size(), job.scanned.size);
+        QVERIFY(run(QStringLiteral("touch"), {QStringLiteral("-r"), m_path, other}));
+        if (change == QLatin1String("move in"))
+            QVERIFY(run(QStringLiteral("mv"), {other, m_path}));
+        else
+            QVERIFY(run(QStringLiteral("cp"), {QStringLiteral("-p"), other, m_path}));
+    } else if (change == QLatin1String("rewrite in place")) {
+        QVERIFY(rewriteKeepingTime(m_path, m_dir.filePath(QStringLiteral("reference"))));
     } else if (change == QLatin1String("delete")) {
         QVERIFY(QFile::remove(m_path));
     } else if (change == QLatin1String("folder")) {
         QVERIFY(QFile::remove(m_path));
         QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("change.patch")));
+    }
+    if (change == QLatin1String("move in") || change == QLatin1String("copy over")
+        || change == QLatin1String("rewrite in place")) {
+        // What the size and the modification time alone would take for the scanned patch.
+        const QFileInfo now(m_path);
+        QCOMPARE(now.size(), job.scanned.size);
+        QCOMPARE(now.lastModified().toMSecsSinceEpoch(), modifiedMs(job));
+        QVERIFY(readFile(m_path) != kPreamble + kSection + kTrailer);
     }
     const std::shared_ptr<FileRows> file = runMaterialize(job, nullptr);
     QCOMPARE(file->note, note);
@@ -169,6 +229,43 @@ void TestMaterializeJob::patchChanged()
     QVERIFY(file->hunks.isEmpty());
     if (change == QLatin1String("folder"))
         QDir(m_dir.path()).rmdir(QStringLiteral("change.patch"));
+}
+
+// A rewrite in place within one tick of the change time's clock leaves the
+// stamp as it was: the lines read are then all that tell.
+void TestMaterializeJob::digestCatchesWhatTheStampMisses()
+{
+    const MaterializeJob original = jobFor(m_path);
+    QVERIFY(original.contentDigest != 0);
+    QVERIFY(writeFile(m_path, otherPatch()));
+    MaterializeJob job = jobFor(m_path);
+    QVERIFY(job.contentDigest != original.contentDigest);
+    // The new patch's own digest gives its rows ...
+    const std::shared_ptr<FileRows> own = runMaterialize(job, nullptr);
+    QVERIFY(!own->parseFailed);
+    QCOMPARE(own->rows.size(), 3);
+    QCOMPARE(own->rows[1].text, QStringLiteral("Two"));
+    // ... the scanned patch's digest with the same stamp gives none.
+    job.contentDigest = original.contentDigest;
+    const std::shared_ptr<FileRows> file = runMaterialize(job, nullptr);
+    QCOMPARE(file->note, QString::fromLatin1(kFileChangedMessage));
+    QVERIFY(file->parseFailed);
+    QVERIFY(file->rows.isEmpty());
+    QVERIFY(file->hunks.isEmpty());
+}
+
+// A write after the section was opened (while it is read) is noticed
+// after reading, also when it keeps size and modification time.
+void TestMaterializeJob::writeAfterOpeningIsNoticed()
+{
+    const MaterializeJob job = jobFor(m_path);
+    OpenedSection section;
+    QCOMPARE(openSection(m_path, job.scanned, {job.sectionStart, {}}, section), SectionOpen::Opened);
+    QVERIFY(section.unchangedSinceOpened());
+    QCOMPARE(section.device()->read(kSection.size()), kSection);
+    QVERIFY(section.unchangedSinceOpened());
+    QVERIFY(rewriteKeepingTime(m_path, m_dir.filePath(QStringLiteral("reference"))));
+    QVERIFY(!section.unchangedSinceOpened());
 }
 
 void TestMaterializeJob::unreadableSection()
@@ -181,7 +278,7 @@ void TestMaterializeJob::unreadableSection()
 
     // A section reaching past the end of the file.
     job = jobFor(m_path);
-    job.sectionEnd = job.patchSize + 100;
+    job.sectionEnd = job.scanned.size + 100;
     const std::shared_ptr<FileRows> past = runMaterialize(job, nullptr);
     QCOMPARE(past->note, QStringLiteral("The file could not be read completely"));
     QVERIFY(past->parseFailed);
@@ -200,8 +297,10 @@ void TestMaterializeJob::parseFailureBecomesTheNote()
     QVERIFY(file->truncated);
     QVERIFY(file->rows.isEmpty());
 
-    // An empty range is a file without rows, not a failure.
+    // An empty range is a file without rows (whose digest is that of no
+    // hunks), not a failure.
     job.sectionEnd = job.sectionStart - 10;
+    job.contentDigest = 0;
     const std::shared_ptr<FileRows> empty = runMaterialize(job, nullptr);
     QVERIFY(empty->note.isEmpty());
     QVERIFY(!empty->parseFailed);

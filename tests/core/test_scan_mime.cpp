@@ -660,11 +660,13 @@ void TestScanMime::sectionsReadBackDecoded()
         const DiffFile& f = o.files.at(i);
         QCOMPARE(f.mimePart().isEncoded(), i < 2);
         OpenedSection section;
-        QCOMPARE(openSection(path, o.patchSize, o.modifiedMs, sectionPlaceOf(f), section), SectionOpen::Opened);
+        QCOMPARE(openSection(path, o.stamp, sectionPlaceOf(f), section), SectionOpen::Opened);
         QCOMPARE(section.device()->read(f.sectionEnd - f.sectionStart), want.at(i));
     }
     OpenedSection changed;
-    QCOMPARE(openSection(path, o.patchSize + 1, o.modifiedMs, sectionPlaceOf(o.files.at(1)), changed), SectionOpen::Changed);
+    platform::FileStamp grown = o.stamp;
+    ++grown.size;
+    QCOMPARE(openSection(path, grown, sectionPlaceOf(o.files.at(1)), changed), SectionOpen::Changed);
 }
 
 QTEST_GUILESS_MAIN(TestScanMime)

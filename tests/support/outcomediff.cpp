@@ -60,6 +60,7 @@ void compareDigest(Differ& d, const HunkDigest& x, const HunkDigest& y)
     d.field("newCount", x.newCount, y.newCount);
     d.field("added", x.added, y.added);
     d.field("removed", x.removed, y.removed);
+    d.field("signedLines", x.signedLines, y.signedLines);
 }
 
 void compareFile(Differ& d, const DiffFile& x, const DiffFile& y)
@@ -85,6 +86,7 @@ void compareFile(Differ& d, const DiffFile& x, const DiffFile& y)
     d.field("sectionStart", x.sectionStart, y.sectionStart);
     d.field("sectionEnd", x.sectionEnd, y.sectionEnd);
     d.field("hunkCount", x.hunkCount, y.hunkCount);
+    d.field("contentDigest", x.contentDigest, y.contentDigest);
     d.field("hunkDigests", x.hunkDigests().size(), y.hunkDigests().size());
     d.field("note", x.note(), y.note());
     d.field("mimePart", x.mimePart(), y.mimePart());
@@ -103,6 +105,13 @@ QString outcomeDifference(const ScanOutcome& a, const ScanOutcome& b)
     d.field("coloured", a.coloured, b.coloured);
     d.field("patchSize", a.patchSize, b.patchSize);
     d.field("modifiedMs", a.modifiedMs, b.modifiedMs);
+    d.field("contentDigestVersion", int(a.contentDigestVersion), int(b.contentDigestVersion));
+    d.field("stamp.known", a.stamp.known, b.stamp.known);
+    d.field("stamp.device", a.stamp.device, b.stamp.device);
+    d.field("stamp.inode", a.stamp.inode, b.stamp.inode);
+    d.field("stamp.size", a.stamp.size, b.stamp.size);
+    d.field("stamp.modifiedNs", a.stamp.modifiedNs, b.stamp.modifiedNs);
+    d.field("stamp.changedNs", a.stamp.changedNs, b.stamp.changedNs);
     d.field("files", a.files.size(), b.files.size());
     d.field("commits", a.commits.size(), b.commits.size());
     for (qsizetype i = 0; i < a.files.size() && !d.found(); ++i) {

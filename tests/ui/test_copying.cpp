@@ -9,6 +9,8 @@
 #include "filetree/filetree.h"
 #include "viewer/filesession.h"
 #include "viewer/quillmere.h"
+#include "viewer/sectioncopy.h"
+#include "scan/scanjob.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -17,6 +19,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace patch;
@@ -167,6 +170,32 @@ private slots:
         copySection(h.viewer(), 0);
         QCOMPARE(h.messages().last(), QStringLiteral("The file could not be read"));
         QCOMPARE(clipboard(), QStringLiteral("kept"));
+    }
+
+    // A patch rewritten in place whose stamp the scan of the new bytes
+    // took (as within one tick of the change time's clock): the lines read
+    // are compared with the scan's, and only the new scan's are the file's.
+    void sectionCopyComparesTheLines()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lines.patch");
+        const QByteArray section = "--- a/x\n+++ b/x\n@@ -1,2 +1,2 @@\n-one\n+One\n two\n";
+        QVERIFY(test::writeFile(path, section));
+        const std::shared_ptr<ScanOutcome> first = runScan(path, nullptr);
+        QByteArray other = section;
+        QVERIFY(test::writeFile(path, other.replace("+One", "+Two")));
+        const std::shared_ptr<ScanOutcome> again = runScan(path, nullptr);
+        QCOMPARE(first->files.size(), 1);
+        QCOMPARE(again->files.size(), 1);
+        QVERIFY(first->files.at(0).contentDigest != again->files.at(0).contentDigest);
+
+        const SectionCopy own = copyOfSection(path, *again, again->files.at(0), QString());
+        QVERIFY(own.copied);
+        QCOMPARE(own.text, QString::fromLatin1(other));
+        const SectionCopy old = copyOfSection(path, *again, first->files.at(0), QString());
+        QVERIFY(!old.copied);
+        QVERIFY(old.text.isEmpty());
+        QCOMPARE(old.message, QString::fromLatin1(kFileChangedMessage));
     }
 
     void sectionOfExactlyFourMiB()

@@ -6,11 +6,13 @@
 
 #include "diffview/difflistview.h"
 #include "diffview/diffrowmodel.h"
+#include "filetree/filetree.h"
 #include "platform/thread.h"
 #include "viewer/filesession.h"
 #include "viewer/quillmere.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
 
@@ -80,6 +82,74 @@ private slots:
         QVERIFY(status);
         QCOMPARE(status->text(),
                  QStringLiteral("Parse error · This file changed after it was scanned. Reopen the preview to reload it."));
+    }
+
+    // The patch replaced after the scan by one of the same size and time
+    // whose second file says something else, as each tool leaves it: the
+    // rows job and the section copy refuse it; untouched, both go on.
+    void replacedKeepingSizeAndTime_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("untouched") << "none";
+        QTest::newRow("mv") << "mv";
+        QTest::newRow("cp -p") << "cp";
+        QTest::newRow("tar x") << "tar";
+    }
+
+    void replacedKeepingSizeAndTime()
+    {
+        QFETCH(QString, tool);
+        GitRepo repo;
+        const QString path = twoFilePatch(repo, "r.patch");
+        const QByteArray scanned = test::readFile(path);
+        ViewerHarness h(path);
+        QVERIFY(h.load());
+        QVERIFY(h.waitForRows());
+
+        QByteArray other = scanned;
+        const qsizetype second = other.lastIndexOf("\n+2\n");
+        QVERIFY(second > 0);
+        other[second + 2] = '3';
+        const QString otherDir = repo.scratch("other");
+        const QString otherPath = otherDir + "/r.patch";
+        QVERIFY(test::writeFile(otherPath, other));
+        const auto run = [](const QString& program, const QStringList& arguments) {
+            return test::runProcess(program, arguments).exitCode == 0;
+        };
+        QVERIFY(run("touch", {"-r", path, otherPath}));
+        const QFileInfo before(path);
+        if (tool == "mv") {
+            QVERIFY(run("mv", {otherPath, path}));
+        } else if (tool == "cp") {
+            QVERIFY(run("cp", {"-p", otherPath, path}));
+        } else if (tool == "tar") {
+            const QString archive = repo.scratch("other.tar");
+            QVERIFY(run("tar", {"-cf", archive, "-C", otherDir, "r.patch"}));
+            QVERIFY(run("tar", {"-xf", archive, "-C", QFileInfo(path).absolutePath()}));
+        }
+        const QFileInfo after(path);
+        QCOMPARE(after.size(), before.size());
+        QCOMPARE(after.lastModified(), before.lastModified());
+        QCOMPARE(test::readFile(path) == scanned, tool == "none");
+
+        h.viewer()->selectFile(1);
+        QVERIFY(h.waitForRows());
+        const std::shared_ptr<const FileRows> rows = h.viewer()->session()->rowsFor(1);
+        QVERIFY(rows);
+        QLabel* status = visibleStatus(h.viewer());
+        emit h.viewer()->findChild<FileTree*>()->copySectionRequested(1);
+        if (tool == "none") {
+            QCOMPARE(rows->rows.size(), 2);
+            QVERIFY(!rows->parseFailed);
+            QCOMPARE(h.messages().last(), QStringLiteral("Copied file section"));
+            return;
+        }
+        QVERIFY(rows->rows.isEmpty());
+        QVERIFY(status);
+        QCOMPARE(status->text(),
+                 QStringLiteral("Parse error · This file changed after it was scanned. Reopen the preview to reload it."));
+        QCOMPARE(h.messages().last(),
+                 QStringLiteral("This file changed after it was scanned. Reopen the preview to reload it."));
     }
 
     void workerFailsToStart()

@@ -27,6 +27,8 @@ void writeFile(JsonStream& json, const DiffFile& f, std::int64_t patchSize)
     json.value("added", f.added);
     json.value("binary", f.binary);
     json.value("commitIndex", f.commitIndex);
+    // Sixteen hex digits: a number this wide does not survive every JSON reader.
+    json.value("contentDigest", QStringLiteral("%1").arg(f.contentDigest, 16, 16, QLatin1Char('0')));
     json.value("detail", fileDetailText(f));
     json.value("displayPath", f.displayPath());
     json.value("encoding", QString());
@@ -136,6 +138,7 @@ void writeJsonReport(std::FILE* stream, const ScanOutcome& outcome, const QStrin
     for (const CommitInfo& c : outcome.commits)
         writeCommit(json, c, patch.isOpen() ? &patch : nullptr);
     json.endArray();
+    json.value("contentDigestVersion", static_cast<int>(outcome.contentDigestVersion));
     json.value("failed", outcome.failed);
     json.beginArray("files");
     for (const DiffFile& f : outcome.files)
