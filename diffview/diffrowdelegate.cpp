@@ -162,18 +162,29 @@ int DiffRowDelegate::contentWidth() const
     if (!rowsOf)
         return 0;
     double widest = 0;
-    const QList<DiffRow>& rows = rowsOf->rows;
-    for (std::int32_t i = 0; i < rows.size(); ++i) {
-        double width = unshapedWidth(rows.at(i).text, m_measure);
-        if (width < 0) {
-            width = 0;
-            for (const TextSegment& s : measuredSegments(i))
-                width += s.width;
-        }
-        widest = std::max(widest, width);
-    }
+    for (std::int32_t i = 0; i < rowsOf->rows.size(); ++i)
+        widest = std::max(widest, exactLineWidth(i));
     m_cachedContentWidth = static_cast<int>(std::lround(widest));
     return m_cachedContentWidth;
+}
+
+double DiffRowDelegate::exactLineWidth(std::int32_t index) const
+{
+    const DiffRow* row = diffRow(index);
+    if (!row)
+        return 0;
+    double width = unshapedWidth(row->text, m_measure);
+    if (width >= 0)
+        return width;
+    width = 0;
+    for (const TextSegment& s : measuredSegments(index))
+        width += s.width;
+    return width;
+}
+
+int DiffRowDelegate::lineWidth(std::int32_t index) const
+{
+    return static_cast<int>(std::lround(exactLineWidth(index)));
 }
 
 int DiffRowDelegate::lineCount(std::int32_t index, int width) const

@@ -52,6 +52,9 @@ public:
     double charWidth() const { return m_measure.charWidth(); }
     // The widest line of the file in pixels; 0 without a file.
     int contentWidth() const;
+    // The unwrapped width of one line of the file in pixels, rounded; 0
+    // for a row that is not there.
+    int lineWidth(std::int32_t index) const;
     // What line text gets at that viewport width.
     int textAreaWidth(int viewportWidth) const;
     static bool wrapAllowed(bool wanted, int rowCount, int longestLine);
@@ -72,6 +75,7 @@ private:
     // The pieces of a line with their widths; those the font measures are
     // measured once per file's rows.
     QList<TextSegment> measuredSegments(std::int32_t index) const;
+    double exactLineWidth(std::int32_t index) const;
     int lineCount(std::int32_t index, int width) const;
     void forgetWidths();
     // After a reset of the model: other rows are measured afresh.
