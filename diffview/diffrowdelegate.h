@@ -19,6 +19,7 @@
 #include <QStyledItemDelegate>
 
 #include <cstdint>
+#include <vector>
 
 namespace patch::ui {
 
@@ -77,6 +78,8 @@ private:
     QList<TextSegment> measuredSegments(std::int32_t index) const;
     double exactLineWidth(std::int32_t index) const;
     int lineCount(std::int32_t index, int width) const;
+    // Where the line may break, found once per file's rows.
+    const std::vector<int>& breaksOf(std::int32_t index, const QList<TextSegment>& segments) const;
     void forgetWidths();
     // After a reset of the model: other rows are measured afresh.
     void followModelFile();
@@ -101,6 +104,8 @@ private:
     mutable int m_cachedContentWidth = -1;
     // Widths of the pieces of lines that hold other than ASCII, by DiffRow.
     mutable QHash<std::int32_t, QList<double>> m_measuredWidths;
+    // The line-break opportunities of lines that wrapped, by DiffRow.
+    mutable QHash<std::int32_t, std::vector<int>> m_breaks;
 };
 
 }  // namespace patch::ui

@@ -1,5 +1,6 @@
 // Laying out line text: tab stops, highlight pieces, visible format
 // characters, widths, soft wrapping and left-to-right drawing.
+#include "diffview/linebreaks.h"
 #include "diffview/textlayout.h"
 #include "theme/theme.h"
 
@@ -75,6 +76,9 @@ private slots:
     void wrappedLines_data();
     void wrappedLines();
     void wrapBreaksAnywhereAndKeepsPairs();
+    void wrapsAtWords_data();
+    void wrapsAtWords();
+    void longWordBreaksBetweenClusters();
     void drawsInByteOrder_data();
     void drawsInByteOrder();
     void marksAreDrawnInTheirColour_data();
@@ -283,6 +287,64 @@ void TestTextLayout::wrapBreaksAnywhereAndKeepsPairs()
     // the empty line after it.
     QCOMPARE(e.extraLines, 2);
     QCOMPARE(e.end, 0.0);
+}
+
+void TestTextLayout::wrapsAtWords_data()
+{
+    // Widths in cells of the font in use: every unit here is one cell.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cells");         // the text area
+    QTest::addColumn<QList<int>>("starts");  // units where the later lines start
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("end");  // cells on the last line
+
+    QTest::newRow("not inside a word") << "and on" << 5 << QList<int>{4} << 2 << 2;
+    QTest::newRow("a word per line") << "and on the" << 5 << QList<int>{4, 7} << 3 << 3;
+    QTest::newRow("a line that fits") << "and on" << 7 << QList<int>{} << 1 << 6;
+    QTest::newRow("ending at the edge opens an empty line") << "and on" << 6 << QList<int>{} << 2 << 0;
+    QTest::newRow("the space hangs past the edge") << "abcd efgh" << 4 << QList<int>{5} << 3 << 0;
+    QTest::newRow("a longer word at characters") << "abcdefghij xy" << 4 << QList<int>{4, 8, 11} << 4 << 2;
+    QTest::newRow("after a hyphen") << "well-known words" << 7 << QList<int>{5, 11} << 3 << 5;
+    QTest::newRow("after a comma and its space") << "f(a, b)" << 5 << QList<int>{5} << 2 << 2;
+    QTest::newRow("not after an opening parenthesis") << "x (abc" << 5 << QList<int>{2} << 2 << 4;
+    QTest::newRow("indentation stays on the first line") << "        deep" << 10 << QList<int>{8} << 2 << 4;
+}
+
+void TestTextLayout::wrapsAtWords()
+{
+    QFETCH(QString, text);
+    QFETCH(int, cells);
+    QFETCH(QList<int>, starts);
+    QFETCH(int, lines);
+    QFETCH(int, end);
+    const TextMeasure m(monoFont(UiScale{}));
+    const double cell = m.cell();
+    const std::vector<double> advances(static_cast<std::size_t>(text.size()), cell);
+    const WrappedLines wrapped = wrapLines(text, advances, lineBreakOpportunities(text), cells * cell);
+    QCOMPARE(wrapped.starts, starts);
+    QCOMPARE(wrapped.extraLines + 1, lines);
+    QCOMPARE(wrapped.end, end * cell);
+    // Laid out as line text, with or without highlights, the same.
+    for (const InlineSpans& spans : {InlineSpans{}, InlineSpans{{1, 3}}, InlineSpans{{0, int(text.size())}}}) {
+        const TextExtent e = layoutText(cutSegments(text, spans), m, 0, cells * cell, 0, true);
+        QCOMPARE(e.extraLines + 1, lines);
+        QCOMPARE(e.end, end * cell);
+    }
+}
+
+void TestTextLayout::longWordBreaksBetweenClusters()
+{
+    // Letters with a combining accent each, too many for one line: a line
+    // starts only where a letter does, never between it and its accent.
+    const QString word = QString::fromUtf8("e\u0301").repeated(40);
+    const TextMeasure m(monoFont(UiScale{}));
+    std::vector<double> advances;
+    for (int i = 0; i < word.size(); ++i)
+        advances.push_back(m.characterAdvance(word, i));
+    const WrappedLines wrapped = wrapLines(word, advances, lineBreakOpportunities(word), 7 * m.cell());
+    QVERIFY(!wrapped.starts.isEmpty());
+    for (const int start : wrapped.starts)
+        QVERIFY2(start % 2 == 0, qPrintable(QString::number(start)));
 }
 
 void TestTextLayout::drawsInByteOrder_data()
