@@ -79,6 +79,7 @@ private slots:
     void wrapsAtWords_data();
     void wrapsAtWords();
     void longWordBreaksBetweenClusters();
+    void scrolledHighlightKeepsItsBand();
     void drawsInByteOrder_data();
     void drawsInByteOrder();
     void marksAreDrawnInTheirColour_data();
@@ -345,6 +346,37 @@ void TestTextLayout::longWordBreaksBetweenClusters()
     QVERIFY(!wrapped.starts.isEmpty());
     for (const int start : wrapped.starts)
         QVERIFY2(start % 2 == 0, qPrintable(QString::number(start)));
+}
+
+void TestTextLayout::scrolledHighlightKeepsItsBand()
+{
+    // A highlight far along a long line, scrolled into view: its band is
+    // drawn where it stands, not only within the first area's width.
+    const TextMeasure m(monoFont(UiScale{}));
+    const double cell = m.cell();
+    const QString text(100, QLatin1Char('.'));
+    auto bandPixels = [&](const InlineSpans& spans) {
+        QImage image = blank();
+        QPainter p(&image);
+        TextPen pen;
+        pen.painter = &p;
+        pen.normal = Qt::black;
+        pen.highlight = Qt::red;
+        pen.mark = Qt::gray;
+        pen.baseline = 17;
+        layoutText(measured(text, m, spans), m, 10, 20 * cell, 75 * cell, false, &pen);
+        p.end();
+        int n = 0;
+        const QRect area(static_cast<int>(std::ceil(10 + 5 * cell)), 0, static_cast<int>(5 * cell) - 1, 24);
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += c.red() == 255 && c.green() > 150 && c.green() < 220 && c.green() == c.blue();
+            }
+        return n;
+    };
+    QCOMPARE(bandPixels({}), 0);
+    QVERIFY(bandPixels({{80, 85}}) > 20);
 }
 
 void TestTextLayout::drawsInByteOrder_data()
