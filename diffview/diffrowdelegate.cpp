@@ -107,7 +107,7 @@ void DiffRowDelegate::forgetWidths()
 {
     m_cachedContentWidth = -1;
     m_measuredWidths.clear();
-    m_breaks.clear();
+    m_wraps.clear();
 }
 
 bool DiffRowDelegate::wrapAllowed(bool wanted, int rowCount, int longestLine)
@@ -200,20 +200,26 @@ int DiffRowDelegate::lineCount(std::int32_t index, int width) const
         return 1;
     // Where a line breaks depends only on its characters and their widths,
     // never on its highlights, so a line of plain ASCII is walked as it
-    // stands.
+    // stands. The list asks again at the same width as it lays out.
+    auto it = m_wraps.constFind(index);
+    if (it != m_wraps.constEnd() && it->width == width)
+        return it->lines;
     QList<TextSegment> segments;
     if (isPlainAscii(row->text))
         segments.append(TextSegment{row->text, 0, false, false, true});
     else
         segments = cutSegments(row->text, spansOf(*row));
-    return layoutText(segments, m_measure, 0, width, 0, true, nullptr, &breaksOf(index, segments)).extraLines + 1;
+    WrapMemo& memo = wrapMemo(index, segments);
+    memo.lines = layoutText(segments, m_measure, 0, width, 0, true, nullptr, &memo.breaks).extraLines + 1;
+    memo.width = width;
+    return memo.lines;
 }
 
-const std::vector<int>& DiffRowDelegate::breaksOf(std::int32_t index, const QList<TextSegment>& segments) const
+DiffRowDelegate::WrapMemo& DiffRowDelegate::wrapMemo(std::int32_t index, const QList<TextSegment>& segments) const
 {
-    auto it = m_breaks.find(index);
-    if (it == m_breaks.end())
-        it = m_breaks.insert(index, lineBreakOpportunities(wrapText(segments)));
+    auto it = m_wraps.find(index);
+    if (it == m_wraps.end())
+        it = m_wraps.insert(index, WrapMemo{lineBreakOpportunities(wrapText(segments)), -1, 1});
     return *it;
 }
 
@@ -422,7 +428,7 @@ void DiffRowDelegate::paintSide(QPainter* p, const SideCells& cells, std::int32_
     p->setClipRect(area, Qt::IntersectClip);
     const QList<TextSegment> segments = wrap ? cutSegments(row->text, spansOf(*row)) : measuredSegments(index);
     const TextExtent extent = layoutText(segments, m_measure, area.left(), area.width(), offset, wrap, &pen,
-                                         wrap ? &breaksOf(index, segments) : nullptr);
+                                         wrap ? &wrapMemo(index, segments).breaks : nullptr);
     p->restore();
 
     if (!row->noNewlineAtEnd)

@@ -78,8 +78,14 @@ private:
     QList<TextSegment> measuredSegments(std::int32_t index) const;
     double exactLineWidth(std::int32_t index) const;
     int lineCount(std::int32_t index, int width) const;
-    // Where the line may break, found once per file's rows.
-    const std::vector<int>& breaksOf(std::int32_t index, const QList<TextSegment>& segments) const;
+    // What wrapping learnt of a line: where it may break, found once per
+    // file's rows, and how many lines it took at the last width asked.
+    struct WrapMemo {
+        std::vector<int> breaks;
+        int width = -1;
+        int lines = 1;
+    };
+    WrapMemo& wrapMemo(std::int32_t index, const QList<TextSegment>& segments) const;
     void forgetWidths();
     // After a reset of the model: other rows are measured afresh.
     void followModelFile();
@@ -104,8 +110,8 @@ private:
     mutable int m_cachedContentWidth = -1;
     // Widths of the pieces of lines that hold other than ASCII, by DiffRow.
     mutable QHash<std::int32_t, QList<double>> m_measuredWidths;
-    // The line-break opportunities of lines that wrapped, by DiffRow.
-    mutable QHash<std::int32_t, std::vector<int>> m_breaks;
+    // Of the lines that wrapped, by DiffRow.
+    mutable QHash<std::int32_t, WrapMemo> m_wraps;
 };
 
 }  // namespace patch::ui

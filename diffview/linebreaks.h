@@ -37,5 +37,7 @@ std::vector<int> lineBreakOpportunities(QStringView text);
 // follows.
 WrappedLines wrapLines(QStringView text, const std::vector<double>& advances, const std::vector<int>& opportunities,
                        double maxWidth);
+// The same where every unit advances the pen by `advance`.
+WrappedLines wrapLines(QStringView text, double advance, const std::vector<int>& opportunities, double maxWidth);
 
 }  // namespace patch::ui

@@ -348,15 +348,21 @@ TextExtent layoutText(const QList<TextSegment>& segments, const TextMeasure& mea
         joined = wrapText(segments);
         text = joined;
     }
+    // Text of ASCII only advances a cell a unit; other text unit by unit.
+    const bool uniform = std::all_of(segments.cbegin(), segments.cend(), [](const TextSegment& s) { return s.ascii && !s.mark; });
     std::vector<double> advances;
-    advances.reserve(static_cast<std::size_t>(text.size()));
-    for (const TextSegment& s : segments) {
-        const int units = s.mark ? 1 : static_cast<int>(s.text.size());
-        for (int i = 0; i < units; ++i)
-            advances.push_back(unitAdvance(s, i));
+    if (!uniform) {
+        advances.reserve(static_cast<std::size_t>(text.size()));
+        for (const TextSegment& s : segments) {
+            const int units = s.mark ? 1 : static_cast<int>(s.text.size());
+            for (int i = 0; i < units; ++i)
+                advances.push_back(unitAdvance(s, i));
+        }
     }
+    const std::vector<int> found = opportunities ? std::vector<int>() : lineBreakOpportunities(text);
+    const std::vector<int>& breaks = opportunities ? *opportunities : found;
     const WrappedLines lines =
-        wrapLines(text, advances, opportunities ? *opportunities : lineBreakOpportunities(text), maxWidth);
+        uniform ? wrapLines(text, cell, breaks, maxWidth) : wrapLines(text, advances, breaks, maxWidth);
     extent.extraLines = lines.extraLines;
     extent.end = lines.end;
     if (!writer)
@@ -377,8 +383,8 @@ TextExtent layoutText(const QList<TextSegment>& segments, const TextMeasure& mea
             }
             const int to = next < lines.starts.size() && lines.starts.at(next) < at + units ? lines.starts.at(next) - at
                                                                                              : units;
-            double w = 0;
-            for (int i = from; i < to; ++i)
+            double w = uniform ? (to - from) * cell : 0;
+            for (int i = from; !uniform && i < to; ++i)
                 w += advances[static_cast<std::size_t>(at + i)];
             const int end = s.mark ? static_cast<int>(s.text.size()) : to;
             writer->draw(s, from, end, origin + x, w, std::min(w, std::max(0.0, maxWidth - x)), line);

@@ -4,9 +4,13 @@
 #include "diffview/textlayout.h"
 #include "theme/theme.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <QTextBoundaryFinder>
+
+#include <random>
 
 using namespace patch::ui;
 
@@ -79,6 +83,7 @@ private slots:
     void wrapsAtWords_data();
     void wrapsAtWords();
     void longWordBreaksBetweenClusters();
+    void asciiBreaksAreTheToolkits();
     void scrolledHighlightKeepsItsBand();
     void drawsInByteOrder_data();
     void drawsInByteOrder();
@@ -323,6 +328,9 @@ void TestTextLayout::wrapsAtWords()
     const std::vector<double> advances(static_cast<std::size_t>(text.size()), cell);
     const WrappedLines wrapped = wrapLines(text, advances, lineBreakOpportunities(text), cells * cell);
     QCOMPARE(wrapped.starts, starts);
+    const WrappedLines uniform = wrapLines(text, cell, lineBreakOpportunities(text), cells * cell);
+    QCOMPARE(uniform.starts, starts);
+    QCOMPARE(uniform.end, wrapped.end);
     QCOMPARE(wrapped.extraLines + 1, lines);
     QCOMPARE(wrapped.end, end * cell);
     // Laid out as line text, with or without highlights, the same.
@@ -346,6 +354,46 @@ void TestTextLayout::longWordBreaksBetweenClusters()
     QVERIFY(!wrapped.starts.isEmpty());
     for (const int start : wrapped.starts)
         QVERIFY2(start % 2 == 0, qPrintable(QString::number(start)));
+}
+
+void TestTextLayout::asciiBreaksAreTheToolkits()
+{
+    // Printable ASCII without digits has its own walk of the line-breaking
+    // rules: on random text of every class it takes, and on real source
+    // lines with their digits made letters, it finds exactly the
+    // opportunities the toolkit's finder does.
+    auto toolkit = [](const QString& text) {
+        std::vector<int> at;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+        for (qsizetype p = finder.toNextBoundary(); p > 0; p = finder.toNextBoundary())
+            at.push_back(int(p));
+        if (at.empty() || at.back() != text.size())
+            at.push_back(int(text.size()));
+        return at;
+    };
+    const QString alphabet = QStringLiteral(" aZ!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~");
+    std::mt19937 rng(17);
+    std::uniform_int_distribution<qsizetype> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> length(1, 24);
+    for (int round = 0; round < 100000; ++round) {
+        QString text;
+        for (int i = length(rng); i > 0; --i)
+            text += alphabet[pick(rng)];
+        QVERIFY2(lineBreakOpportunities(text) == toolkit(text), qPrintable(text));
+    }
+    QFile self(QStringLiteral(__FILE__));
+    QVERIFY(self.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : self.readAll().split('\n')) {
+        QString text = QString::fromLatin1(line).replace(QLatin1Char('\t'), QLatin1Char(' '));
+        for (QChar& c : text)
+            if (c.isDigit())
+                c = QLatin1Char('x');
+        if (!text.isEmpty())
+            QVERIFY2(lineBreakOpportunities(text) == toolkit(text), qPrintable(text));
+    }
+    // Numbers go to the toolkit.
+    for (const QString& text : {QStringLiteral("a0 9 b"), QStringLiteral("x0 < y"), QStringLiteral("1,000 and 2.5")})
+        QVERIFY2(lineBreakOpportunities(text) == toolkit(text), qPrintable(text));
 }
 
 void TestTextLayout::scrolledHighlightKeepsItsBand()
