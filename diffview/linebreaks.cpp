@@ -29,10 +29,6 @@ std::vector<int> clusterStarts(QStringView text, int from, int to)
     return starts;
 }
 
-}  // namespace
-
-namespace {
-
 // Line-breaking classes of printable ASCII other than digits (UAX #14).
 enum class Lb : unsigned char { AL, SP, BA, HY, EX, QU, OP, CP, CL, IS, SY, PR, PO };
 

@@ -251,7 +251,8 @@ QList<TextSegment> cutSegments(const QString& text, SpanView spans)
         int end = i;
         while (end < n) {
             const char16_t v = text.at(end).unicode();
-            if (v == u'\t' || isShownAsMark(v) || (!highlighted.empty() && highlighted[static_cast<std::size_t>(end)] != lit))
+            const bool litHere = !highlighted.empty() && highlighted[static_cast<std::size_t>(end)];
+            if (v == u'\t' || isShownAsMark(v) || litHere != lit)
                 break;
             if (v >= 0x80)
                 current.ascii = false;
@@ -349,7 +350,8 @@ TextExtent layoutText(const QList<TextSegment>& segments, const TextMeasure& mea
         text = joined;
     }
     // Text of ASCII only advances a cell a unit; other text unit by unit.
-    const bool uniform = std::all_of(segments.cbegin(), segments.cend(), [](const TextSegment& s) { return s.ascii && !s.mark; });
+    const bool uniform =
+        std::all_of(segments.cbegin(), segments.cend(), [](const TextSegment& s) { return s.ascii && !s.mark; });
     std::vector<double> advances;
     if (!uniform) {
         advances.reserve(static_cast<std::size_t>(text.size()));

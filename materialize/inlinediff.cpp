@@ -15,7 +15,8 @@ namespace {
 // row's text. A run ends where a kept token follows; `runEnd` is one past
 // the last token of the latest run. Appended to the file's spans as the
 // row's run of them.
-void changedSpans(const Token* tokens, const std::uint8_t* kept, int count, int offset, FileRows& file, DiffRow& row)
+void changedSpans(const Token* tokens, const std::uint8_t* kept, int count, int offset, FileRows& file,
+                  DiffRow& row)
 {
     QList<InlineSpan>& spans = file.spans;
     const qsizetype first = spans.size();

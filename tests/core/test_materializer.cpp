@@ -384,7 +384,8 @@ void TestMaterializer::inlineHighlightsOfPairs()
     QVERIFY(longRun.result.ok);
     QCOMPARE(longRun.file.spansOf(0).toList(), (Spans{{2002, 2003}}));
     QCOMPARE(longRun.file.spansOf(1).toList(), (Spans{{2002, 2003}}));
-    const Run longMiddle = materialize("@@ -1 +1 @@\n-x " + QByteArray(2001, 'a') + "\n+x " + QByteArray(2001, 'b') + "\n");
+    const Run longMiddle =
+        materialize("@@ -1 +1 @@\n-x " + QByteArray(2001, 'a') + "\n+x " + QByteArray(2001, 'b') + "\n");
     QVERIFY(longMiddle.result.ok);
     QVERIFY(longMiddle.file.spansOf(0).isEmpty());
     QVERIFY(longMiddle.file.spansOf(1).isEmpty());

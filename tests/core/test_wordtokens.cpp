@@ -227,10 +227,11 @@ void TestWordTokens::commonEndsOfEditedPairs()
         const std::vector<PlainToken> ta = plainTokens(a), tb = plainTokens(b);
         auto text = [](const QString& s, const PlainToken& t) { return s.mid(t.start, t.length); };
         std::size_t end = 0;
-        while (end < std::min(ta.size(), tb.size()) && text(a, ta[ta.size() - 1 - end]) == text(b, tb[tb.size() - 1 - end]))
+        const std::size_t most = std::min(ta.size(), tb.size());
+        while (end < most && text(a, ta[ta.size() - 1 - end]) == text(b, tb[tb.size() - 1 - end]))
             ++end;
         std::size_t start = 0;
-        while (start < std::min(ta.size(), tb.size()) - end && text(a, ta[start]) == text(b, tb[start]))
+        while (start < most - end && text(a, ta[start]) == text(b, tb[start]))
             ++start;
         const CommonEnds ends = commonEnds(a, b);
         const QString where = QStringLiteral("round %1").arg(round);

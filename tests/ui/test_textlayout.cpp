@@ -79,7 +79,7 @@ private slots:
     void unshapedWidths();
     void wrappedLines_data();
     void wrappedLines();
-    void wrapBreaksAnywhereAndKeepsPairs();
+    void wrapBreaksBetweenIdeographsAndInLongWords();
     void wrapsAtWords_data();
     void wrapsAtWords();
     void longWordBreaksBetweenClusters();
@@ -263,7 +263,7 @@ void TestTextLayout::wrappedLines()
     QCOMPARE(lit.end, e.end);
 }
 
-void TestTextLayout::wrapBreaksAnywhereAndKeepsPairs()
+void TestTextLayout::wrapBreaksBetweenIdeographsAndInLongWords()
 {
     const TextMeasure m(monoFont(UiScale{}));
     const QString cjk = QString::fromUtf8("中文字中文字中文字中");  // ten wide characters, no spaces
