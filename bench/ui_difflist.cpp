@@ -2,7 +2,8 @@
 // file of many rows to the list and paint it, to scroll through it, to
 // resize the window, and the first content-width measurement.
 //
-// ui_difflist [--rows N] [--cjk] [--wrap] [--batched N] [--split]
+// ui_difflist [--rows N] [--cjk] [--words N] [--wrap] [--batched N] [--split]
+// (--words: each line goes on with N words of prose, so that it wraps)
 // Prints one line per measure: name, milliseconds.
 
 #include "diffview/difflistview.h"
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace patch;
@@ -21,10 +23,13 @@ using namespace patch::ui;
 namespace {
 
 // Hunks of 24 rows: context, removals, additions, context.
-FileRows makeFile(int rows, bool cjk)
+FileRows makeFile(int rows, bool cjk, int words)
 {
     FileRows file;
     const QString wide = QString::fromUtf8("数据处理模块的说明文字");
+    QString prose;
+    for (int w = 0; w < words; ++w)
+        prose += QStringLiteral(" word%1").arg(w % 13, 0, 10);
     int oldLine = 1;
     int newLine = 1;
     while (file.rows.size() < rows) {
@@ -37,7 +42,7 @@ FileRows makeFile(int rows, bool cjk)
             row.oldLine = row.kind == DiffRowKind::Added ? 0 : oldLine++;
             row.newLine = row.kind == DiffRowKind::Removed ? 0 : newLine++;
             row.text = QStringLiteral("\tint value_%1 = compute(other_%1, %2); // ").arg(file.rows.size()).arg(i)
-                + (cjk ? wide : QStringLiteral("explanation of the step"));
+                + (cjk ? wide : QStringLiteral("explanation of the step")) + prose;
             file.rows.append(row);
             if (row.kind != DiffRowKind::Context)
                 file.setSpans(file.rows.size() - 1, QList<InlineSpan>{{5, 12}});
@@ -69,12 +74,15 @@ int main(int argc, char** argv)
     bool wrap = false;
     bool split = false;
     int batch = 0;
+    int words = 0;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--rows" && i + 1 < args.size())
             rows = args[++i].toInt();
         else if (args[i] == "--cjk")
             cjk = true;
+        else if (args[i] == "--words" && i + 1 < args.size())
+            words = args[++i].toInt();
         else if (args[i] == "--wrap")
             wrap = true;
         else if (args[i] == "--split")
@@ -83,7 +91,7 @@ int main(int argc, char** argv)
             batch = args[++i].toInt();
     }
 
-    const FileRows file = makeFile(rows, cjk);
+    const FileRows file = makeFile(rows, cjk, words);
     DiffRowModel model;
     DiffRowDelegate delegate;
     delegate.setModel(&model);
@@ -108,8 +116,18 @@ int main(int argc, char** argv)
     delegate.setViewState(view);
     list.setWordWrap(wrap);
     QCoreApplication::processEvents();
+    report("lay out file", ms(t));
     list.viewport()->repaint();
     report("show file", ms(t));
+    // One whole layout of the rows as they are, as a resize that changes
+    // the width runs it: each is one step of the GUI thread.
+    double longest = 0;
+    for (int i = 0; i < 5; ++i) {
+        t.restart();
+        list.doItemsLayout();
+        longest = std::max(longest, ms(t));
+    }
+    report("lay out again (longest)", longest);
     std::printf("%-28s %10d\n", "display rows", model.rowCount());
 
     t.restart();

@@ -395,6 +395,34 @@ void DiffPane::scrollSideways(int dir)
     m_sideways->setValue(m_sideways->value() + dir * m_sideways->singleStep());
 }
 
+void DiffPane::pageSideways(int dir)
+{
+    m_sideways->setValue(m_sideways->value() + dir * m_sideways->pageStep());
+}
+
+void DiffPane::scrollSidewaysToEnd()
+{
+    const QRect viewport = m_list->viewport()->rect();
+    const QModelIndex top = m_list->indexAt(viewport.topLeft());
+    if (!top.isValid())
+        return;
+    const QModelIndex bottom = m_list->indexAt(QPoint(0, viewport.bottom()));
+    const int last = bottom.isValid() ? bottom.row() : m_model->rowCount() - 1;
+    int widest = 0;
+    for (int r = top.row(); r <= last; ++r) {
+        const DisplayRow* row = m_model->rowAt(r);
+        if (row && (row->kind == DisplayRowKind::Single || row->kind == DisplayRowKind::Pair))
+            widest = std::max({widest, m_delegate->lineWidth(row->leftRow), m_delegate->lineWidth(row->rightRow)});
+    }
+    // The scroll bar holds the value within its range.
+    m_sideways->setValue(widest - m_delegate->textAreaWidth(m_list->viewport()->width()));
+}
+
+void DiffPane::scrollSidewaysToStart()
+{
+    m_sideways->setValue(0);
+}
+
 bool DiffPane::currentIsFold() const
 {
     const QModelIndex cur = m_list->currentIndex();

@@ -87,6 +87,12 @@ public:
     // Sideways by one step; false when there is no sideways scrolling.
     bool canScrollSideways() const;
     void scrollSideways(int dir);
+    // By a page of the text's visible width.
+    void pageSideways(int dir);
+    // To where the widest line among the rows in view ends at the right
+    // edge of the text, and back to where every line starts.
+    void scrollSidewaysToEnd();
+    void scrollSidewaysToStart();
     bool currentIsFold() const;
     // Opens the current row when it is a fold; false when it is none.
     bool expandCurrentFold();

@@ -1,6 +1,7 @@
 #include "diffview/diffrowdelegate.h"
 
 #include "diffview/diffrowmodel.h"
+#include "diffview/linebreaks.h"
 #include "diffview/rowcolors.h"
 #include "materialize/filerows.h"
 #include "scan/labels.h"
@@ -104,6 +105,7 @@ void DiffRowDelegate::forgetWidths()
 {
     m_cachedContentWidth = -1;
     m_measuredWidths.clear();
+    m_wraps.clear();
 }
 
 bool DiffRowDelegate::wrapAllowed(bool wanted, int rowCount, int longestLine)
@@ -160,18 +162,29 @@ int DiffRowDelegate::contentWidth() const
     if (!rowsOf)
         return 0;
     double widest = 0;
-    const QList<DiffRow>& rows = rowsOf->rows;
-    for (std::int32_t i = 0; i < rows.size(); ++i) {
-        double width = unshapedWidth(rows.at(i).text, m_measure);
-        if (width < 0) {
-            width = 0;
-            for (const TextSegment& s : measuredSegments(i))
-                width += s.width;
-        }
-        widest = std::max(widest, width);
-    }
+    for (std::int32_t i = 0; i < rowsOf->rows.size(); ++i)
+        widest = std::max(widest, exactLineWidth(i));
     m_cachedContentWidth = static_cast<int>(std::lround(widest));
     return m_cachedContentWidth;
+}
+
+double DiffRowDelegate::exactLineWidth(std::int32_t index) const
+{
+    const DiffRow* row = diffRow(index);
+    if (!row)
+        return 0;
+    double width = unshapedWidth(row->text, m_measure);
+    if (width >= 0)
+        return width;
+    width = 0;
+    for (const TextSegment& s : measuredSegments(index))
+        width += s.width;
+    return width;
+}
+
+int DiffRowDelegate::lineWidth(std::int32_t index) const
+{
+    return static_cast<int>(std::lround(exactLineWidth(index)));
 }
 
 int DiffRowDelegate::lineCount(std::int32_t index, int width) const
@@ -179,14 +192,33 @@ int DiffRowDelegate::lineCount(std::int32_t index, int width) const
     const DiffRow* row = diffRow(index);
     if (!row || row->text.isEmpty())
         return 1;
-    // Where a line breaks depends only on the widths of its characters, so
-    // a line of plain ASCII is walked as it stands.
+    // Most lines fit; the width of one that needs no shaping is a sum.
+    const double unwrapped = unshapedWidth(row->text, m_measure);
+    if (unwrapped >= 0 && unwrapped < std::max(m_measure.cell(), double(width)))
+        return 1;
+    // Where a line breaks depends only on its characters and their widths,
+    // never on its highlights, so a line of plain ASCII is walked as it
+    // stands. The list asks again at the same width as it lays out.
+    auto it = m_wraps.constFind(index);
+    if (it != m_wraps.constEnd() && it->width == width)
+        return it->lines;
     QList<TextSegment> segments;
     if (isPlainAscii(row->text))
         segments.append(TextSegment{row->text, 0, false, false, true});
     else
         segments = cutSegments(row->text, spansOf(*row));
-    return layoutText(segments, m_measure, 0, width, 0, true).extraLines + 1;
+    WrapMemo& memo = wrapMemo(index, segments);
+    memo.lines = layoutText(segments, m_measure, 0, width, 0, true, nullptr, &memo.breaks).extraLines + 1;
+    memo.width = width;
+    return memo.lines;
+}
+
+DiffRowDelegate::WrapMemo& DiffRowDelegate::wrapMemo(std::int32_t index, const QList<TextSegment>& segments) const
+{
+    auto it = m_wraps.find(index);
+    if (it == m_wraps.end())
+        it = m_wraps.insert(index, WrapMemo{lineBreakOpportunities(wrapText(segments)), -1, 1});
+    return *it;
 }
 
 QSize DiffRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -353,11 +385,18 @@ void DiffRowDelegate::paintSide(QPainter* p, const SideCells& cells, std::int32_
     const QColor onSelection = selectionText(m_dark);
     p->setFont(m_measure.font());
 
+    const QRect& area = cells.text;
+    const int lineHeight = m_geometry.lineHeight;
+    const bool wrap = m_view.wrap;
+    const int firstLineHeight = wrap ? lineHeight : cells.column.height();
+    // The numbers and the sign stand beside the first line of a wrapped row.
+    auto firstLine = [&](const QRect& field) { return QRect(field.left(), field.top(), field.width(), firstLineHeight); };
+
     p->setPen(selected ? onSelection : mutedText(m_dark));
     const int numberFlags = Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine;
     auto drawNumber = [&](const QRect& field, std::int32_t number) {
         if (number > 0)
-            p->drawText(field, numberFlags, QString::number(number));
+            p->drawText(firstLine(field), numberFlags, QString::number(number));
     };
     if (m_view.split()) {
         drawNumber(cells.number, leftColumn ? row->oldLine : row->newLine);
@@ -366,14 +405,11 @@ void DiffRowDelegate::paintSide(QPainter* p, const SideCells& cells, std::int32_
         drawNumber(cells.newNumber, row->newLine);
         const QColor signColor = row->kind == DiffRowKind::Context ? ui::text(m_dark) : kindColor(row->kind, m_dark);
         p->setPen(selected ? onSelection : signColor);
-        p->drawText(cells.sign, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString(rowSign(row->kind)));
+        p->drawText(firstLine(cells.sign), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                    QString(rowSign(row->kind)));
     }
     p->fillRect(cells.rule, border(m_dark));
 
-    const QRect& area = cells.text;
-    const int lineHeight = m_geometry.lineHeight;
-    const bool wrap = m_view.wrap;
-    const int firstLineHeight = wrap ? lineHeight : cells.column.height();
     // Wrapped rows were measured unscrolled; the viewer keeps the offset at
     // 0 then, and so does the painter.
     const int offset = wrap ? 0 : m_horizontalOffset;
@@ -388,8 +424,9 @@ void DiffRowDelegate::paintSide(QPainter* p, const SideCells& cells, std::int32_
 
     p->save();
     p->setClipRect(area, Qt::IntersectClip);
-    const TextExtent extent = layoutText(wrap ? cutSegments(row->text, spansOf(*row)) : measuredSegments(index),
-                                         m_measure, area.left(), area.width(), offset, wrap, &pen);
+    const QList<TextSegment> segments = wrap ? cutSegments(row->text, spansOf(*row)) : measuredSegments(index);
+    const TextExtent extent = layoutText(segments, m_measure, area.left(), area.width(), offset, wrap, &pen,
+                                         wrap ? &wrapMemo(index, segments).breaks : nullptr);
     p->restore();
 
     if (!row->noNewlineAtEnd)

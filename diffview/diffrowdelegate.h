@@ -19,6 +19,7 @@
 #include <QStyledItemDelegate>
 
 #include <cstdint>
+#include <vector>
 
 namespace patch::ui {
 
@@ -52,6 +53,9 @@ public:
     double charWidth() const { return m_measure.charWidth(); }
     // The widest line of the file in pixels; 0 without a file.
     int contentWidth() const;
+    // The unwrapped width of one line of the file in pixels, rounded; 0
+    // for a row that is not there.
+    int lineWidth(std::int32_t index) const;
     // What line text gets at that viewport width.
     int textAreaWidth(int viewportWidth) const;
     static bool wrapAllowed(bool wanted, int rowCount, int longestLine);
@@ -72,7 +76,16 @@ private:
     // The pieces of a line with their widths; those the font measures are
     // measured once per file's rows.
     QList<TextSegment> measuredSegments(std::int32_t index) const;
+    double exactLineWidth(std::int32_t index) const;
     int lineCount(std::int32_t index, int width) const;
+    // What wrapping learnt of a line: where it may break, found once per
+    // file's rows, and how many lines it took at the last width asked.
+    struct WrapMemo {
+        std::vector<int> breaks;
+        int width = -1;
+        int lines = 1;
+    };
+    WrapMemo& wrapMemo(std::int32_t index, const QList<TextSegment>& segments) const;
     void forgetWidths();
     // After a reset of the model: other rows are measured afresh.
     void followModelFile();
@@ -97,6 +110,8 @@ private:
     mutable int m_cachedContentWidth = -1;
     // Widths of the pieces of lines that hold other than ASCII, by DiffRow.
     mutable QHash<std::int32_t, QList<double>> m_measuredWidths;
+    // Of the lines that wrapped, by DiffRow.
+    mutable QHash<std::int32_t, WrapMemo> m_wraps;
 };
 
 }  // namespace patch::ui

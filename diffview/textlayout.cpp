@@ -1,5 +1,6 @@
 #include "diffview/textlayout.h"
 
+#include "diffview/linebreaks.h"
 #include "materialize/rowtext.h"
 
 #include <QPainter>
@@ -258,13 +259,24 @@ QList<TextSegment> cutSegments(const QString& text, SpanView spans)
             ++i;
             continue;
         }
-        // A surrogate pair stays whole, highlighted as its first unit is.
-        const int units = startsPair(text, i) ? 2 : 1;
-        current.text.append(QStringView(text).mid(i, units));
-        if (u >= 0x80)
-            current.ascii = false;
-        column += units;
-        i += units;
+        // The run of units up to the next tab, mark or change of highlight,
+        // taken at once. A surrogate pair stays whole, highlighted as its
+        // first unit is.
+        int end = i;
+        while (end < n) {
+            const char16_t v = text.at(end).unicode();
+            const bool litHere = !highlighted.empty() && highlighted[static_cast<std::size_t>(end)];
+            if (v == u'\t' || markLength(text, end) != 0 || litHere != lit)
+                break;
+            if (v >= 0x80)
+                current.ascii = false;
+            ++end;
+        }
+        if (end < n && startsPair(text, end - 1))
+            ++end;
+        current.text.append(QStringView(text).mid(i, end - i));
+        column += end - i;
+        i = end;
     }
     flush();
     return segments;
@@ -282,8 +294,17 @@ void measureSegments(QList<TextSegment>& segments, const TextMeasure& measure)
     }
 }
 
+QString wrapText(const QList<TextSegment>& segments)
+{
+    QString text;
+    for (const TextSegment& s : segments)
+        text += s.mark ? QString(QChar(kMarkStandIn)) : s.text;
+    return text;
+}
+
 TextExtent layoutText(const QList<TextSegment>& segments, const TextMeasure& measure, double left,
-                      double width, double offset, bool wrap, const TextPen* pen)
+                      double width, double offset, bool wrap, const TextPen* pen,
+                      const std::vector<int>* opportunities)
 {
     TextExtent extent;
     if (segments.isEmpty())
@@ -294,48 +315,99 @@ TextExtent layoutText(const QList<TextSegment>& segments, const TextMeasure& mea
     std::optional<PieceWriter> writer;
     if (pen && pen->painter)
         writer.emplace(measure, *pen, left, width);
-    double& x = extent.end;
-    int& line = extent.extraLines;
 
-    auto emitPiece = [&](const TextSegment& s, int from, int to, double w) {
-        if (wrap && x > 0 && x + w > maxWidth) {
-            ++line;
-            x = 0;
-        }
-        if (writer)
-            writer->draw(s, from, to, origin + x, w, std::min(w, std::max(0.0, maxWidth - x)), line);
-        x += w;
-        if (wrap && x >= maxWidth) {
-            ++line;
-            x = 0;
-        }
+    // What each unit advances the pen when wrapping: a mark its box, a
+    // surrogate pair its character on its first unit.
+    auto unitAdvance = [&](const TextSegment& s, int i) {
+        if (s.mark)
+            return markColumns(s) * cell;
+        const char16_t u = s.text.at(i).unicode();
+        if (u < 0x80)
+            return cell;
+        return QChar::isLowSurrogate(u) && i > 0 && startsPair(s.text, i - 1) ? 0.0 : measure.characterAdvance(s.text, i);
     };
+    auto wrapWidth = [&](const TextSegment& s) {
+        if (s.mark || s.ascii)
+            return s.mark ? markColumns(s) * cell : s.text.size() * cell;
+        double w = 0;
+        for (int i = 0; i < s.text.size(); ++i)
+            w += unitAdvance(s, i);
+        return w;
+    };
+    // Most lines fit: they need no breaks and are walked as when unwrapped.
+    double total = 0;
+    if (wrap) {
+        for (const TextSegment& s : segments)
+            total += wrapWidth(s);
+    }
+    if (!wrap || total < maxWidth) {
+        // One line: every piece whole, its band as wide as the piece
+        // wherever the line is scrolled.
+        double& x = extent.end;
+        for (const TextSegment& s : segments) {
+            const double w = wrap ? wrapWidth(s) : s.width;
+            if (writer)
+                writer->draw(s, 0, static_cast<int>(s.text.size()), origin + x, w, w, 0);
+            x += w;
+        }
+        return extent;
+    }
 
+    // The text the breaks are found in: the pieces end to end, each mark as
+    // its stand-in, and what each unit advances the pen.
+    QString joined;
+    QStringView text;
+    if (segments.size() == 1 && !segments.first().mark) {
+        text = segments.first().text;
+    } else {
+        joined = wrapText(segments);
+        text = joined;
+    }
+    // Text of ASCII only advances a cell a unit; other text unit by unit.
+    const bool uniform =
+        std::all_of(segments.cbegin(), segments.cend(), [](const TextSegment& s) { return s.ascii && !s.mark; });
+    std::vector<double> advances;
+    if (!uniform) {
+        advances.reserve(static_cast<std::size_t>(text.size()));
+        for (const TextSegment& s : segments) {
+            const int units = s.mark ? 1 : static_cast<int>(s.text.size());
+            for (int i = 0; i < units; ++i)
+                advances.push_back(unitAdvance(s, i));
+        }
+    }
+    const std::vector<int> found = opportunities ? std::vector<int>() : lineBreakOpportunities(text);
+    const std::vector<int>& breaks = opportunities ? *opportunities : found;
+    const WrappedLines lines =
+        uniform ? wrapLines(text, cell, breaks, maxWidth) : wrapLines(text, advances, breaks, maxWidth);
+    extent.extraLines = lines.extraLines;
+    extent.end = lines.end;
+    if (!writer)
+        return extent;
+
+    // Each piece cut where a line starts inside it.
+    int at = 0;     // the unit of `text` the piece starts at
+    int next = 0;   // the next line start to reach
+    int line = 0;
+    double x = 0;
     for (const TextSegment& s : segments) {
-        const int n = static_cast<int>(s.text.size());
-        if (!wrap) {
-            emitPiece(s, 0, n, s.width);
-            continue;
-        }
-        if (s.mark) {
-            emitPiece(s, 0, n, markColumns(s) * cell);
-            continue;
-        }
-        int chunkStart = 0;
-        double chunkWidth = 0;
-        for (int i = 0; i < n;) {
-            const int units = startsPair(s.text, i) ? 2 : 1;
-            const double w = s.text.at(i).unicode() < 0x80 ? cell : measure.characterAdvance(s.text, i);
-            if (i > chunkStart && x + chunkWidth + w > maxWidth) {
-                emitPiece(s, chunkStart, i, chunkWidth);
-                chunkStart = i;
-                chunkWidth = 0;
+        const int units = s.mark ? 1 : static_cast<int>(s.text.size());
+        for (int from = 0; from < units;) {
+            if (next < lines.starts.size() && lines.starts.at(next) == at + from) {
+                ++line;
+                ++next;
+                x = 0;
             }
-            chunkWidth += w;
-            i += units;
+            const int to = next < lines.starts.size() && lines.starts.at(next) < at + units ? lines.starts.at(next) - at
+                                                                                             : units;
+            double w = uniform ? (to - from) * cell : 0;
+            for (int i = from; !uniform && i < to; ++i)
+                w += advances[static_cast<std::size_t>(at + i)];
+            const int end = s.mark ? static_cast<int>(s.text.size()) : to;
+            writer->draw(s, from, end, origin + x, w, std::min(w, std::max(0.0, maxWidth - x)), line);
+            x += w;
+            from = to;
         }
-        if (chunkStart < n)
-            emitPiece(s, chunkStart, n, chunkWidth);
+        at += units;
     }
     return extent;
 }

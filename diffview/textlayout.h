@@ -1,8 +1,8 @@
 #pragma once
 // Laying out the text of one diff line: tabs expanded to stops every four
 // columns, pieces cut where inline highlights begin and end, soft wrapping
-// between any two characters, and the same walk used for painting and for
-// measuring without a painter.
+// at the line-break opportunities of the text (linebreaks.h), and the same
+// walk used for painting and for measuring without a painter.
 //
 // What is drawn is what the bytes say. Every piece is drawn left to right
 // whatever it holds, and characters that are invisible or change the
@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 class QPainter;
 
@@ -110,9 +111,17 @@ struct TextExtent {
 
 // Lays out `segments` in a text area starting at `left` and `width` wide,
 // scrolled by `offset` pixels. Without wrapping the segments must carry
-// their widths (measureSegments). A line that ends exactly at the right edge
-// opens a new, empty line.
+// their widths (measureSegments). Wrapped lines break where wrapLines says,
+// whatever the highlights: a line that ends exactly at the right edge opens
+// a new, empty line.
+// `opportunities`, when given, are lineBreakOpportunities of wrapText of
+// the segments, kept from an earlier layout of the same text.
 TextExtent layoutText(const QList<TextSegment>& segments, const TextMeasure& measure, double left,
-                      double width, double offset, bool wrap, const TextPen* pen = nullptr);
+                      double width, double offset, bool wrap, const TextPen* pen = nullptr,
+                      const std::vector<int>* opportunities = nullptr);
+
+// The text wrapping looks for breaks in: the pieces end to end, each mark
+// as one stand-in unit (linebreaks.h).
+QString wrapText(const QList<TextSegment>& segments);
 
 }  // namespace patch::ui

@@ -175,6 +175,41 @@ int cutFrom(QStringView text, int from, int room, Token* out)
 
 }  // namespace
 
+bool startsToken(QStringView text, qsizetype i)
+{
+    const int size = static_cast<int>(text.size());
+    if (i <= 0 || i >= size)
+        return true;
+    const QChar* s = text.data();
+    const int at = static_cast<int>(i);
+    if (s[at - 1].isHighSurrogate() && s[at].isLowSurrogate())
+        return false;
+    // The character before `i` is a pair when its low half has a high one
+    // before it: a high surrogate never ends a pair.
+    const int before = at >= 2 && s[at - 1].isLowSurrogate() && s[at - 2].isHighSurrogate() ? at - 2 : at - 1;
+    int width = 1;
+    const CharClass previous = classAt(s, size, before, width);
+    const CharClass next = classAt(s, size, at, width);
+    return previous != next || previous == CharClass::Other;
+}
+
+int countTokens(QStringView text)
+{
+    const QChar* s = text.data();
+    const int size = static_cast<int>(text.size());
+    int count = 0;
+    for (int i = 0; i < size; ++count) {
+        int width = 1;
+        const CharClass kind = classAt(s, size, i, width);
+        i += width;
+        if (kind == CharClass::Other)
+            continue;
+        while (i < size && classAt(s, size, i, width) == kind)
+            i += width;
+    }
+    return count;
+}
+
 int tokenizeWords(QStringView text, int maxTokens, Token* out)
 {
     return cutFrom(text, 0, maxTokens, out);
@@ -213,20 +248,6 @@ qsizetype commonEnding(QStringView a, QStringView b)
     while (same < most && p[-same - 1] == q[-same - 1])
         ++same;
     return same;
-}
-
-int tokenizeAgainst(QStringView b, QStringView a, const Token* ta, int na, int maxTokens, Token* out, int* shared)
-{
-    const qsizetype same = commonOpening(a, b);
-    // Tokens lie end to end: those that end before `same - 1` come first.
-    int copied = 0;
-    while (copied < na && ta[copied].start + ta[copied].length + 1 < same)
-        ++copied;
-    std::copy(ta, ta + copied, out);
-    *shared = copied;
-    const int from = copied == 0 ? 0 : out[copied - 1].start + out[copied - 1].length;
-    const int rest = cutFrom(b, from, maxTokens - copied, out + copied);
-    return rest < 0 ? -1 : copied + rest;
 }
 
 bool tokenizeWords(QStringView text, int maxTokens, std::vector<Token>& out)

@@ -26,12 +26,12 @@ struct Token {
 bool tokenizeWords(QStringView text, int maxTokens, std::vector<Token>& out);
 // The same into room for `maxTokens` tokens: how many there are, or -1.
 int tokenizeWords(QStringView text, int maxTokens, Token* out);
-// Cuts `b` the same way, given the `na` tokens `ta` of a text `a` it may
-// share a start with. Where a token ends depends on its own units and, for
-// a surrogate, the unit after it: the tokens of `a` that end more than one
-// unit before the two texts part are tokens of `b` too and are copied, and
-// `*shared` tells how many.
-int tokenizeAgainst(QStringView b, QStringView a, const Token* ta, int na, int maxTokens, Token* out, int* shared);
+// Whether a token of `text` begins at unit `i`: at both ends of the text,
+// and between two units unless they belong to one run of word characters,
+// one run of white space or one surrogate pair.
+bool startsToken(QStringView text, qsizetype i);
+// How many tokens tokenizeWords cuts `text` into, without a limit.
+int countTokens(QStringView text);
 
 // How many units two texts share from their start, and from their end.
 qsizetype commonOpening(QStringView a, QStringView b);

@@ -29,11 +29,19 @@ inline constexpr Command kPrevFile{"PrevFile", "["};
 inline constexpr Command kNextFile{"NextFile", "]"};
 inline constexpr Command kExpandRow{"ExpandRow", "Space|Return|Enter"};
 inline constexpr Command kCopy{"Copy", "Ctrl+C"};
+// Sideways by a page of the visible width, and to the ends of the widest
+// line in view. Home, End and the plain arrows are the list's and the
+// row's already.
+inline constexpr Command kPageRight{"PageRight", "Shift+Right"};
+inline constexpr Command kPageLeft{"PageLeft", "Shift+Left"};
+inline constexpr Command kScrollEnd{"ScrollEnd", "Alt+End"};
+inline constexpr Command kScrollStart{"ScrollStart", "Alt+Home"};
 
 // Every command above, once.
 inline constexpr const Command* kAll[] = {
     &kFocusFilter, &kToggleMode, &kTextView, &kClearFilter, &kNextRow, &kPrevRow, &kScrollLeft,
     &kScrollRight, &kNextHunk, &kPrevHunk, &kPrevFile, &kNextFile, &kExpandRow, &kCopy,
+    &kPageRight, &kPageLeft, &kScrollEnd, &kScrollStart,
 };
 }  // namespace commands
 

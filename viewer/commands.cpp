@@ -20,8 +20,8 @@ namespace patch {
 using namespace commands;
 
 // The commands the next features bring (find, its next and previous match,
-// page and end steps sideways, viewed marks) are rows of their own; a find
-// bar's Esc and Return go before the rows below in FindScope.
+// viewed marks) are rows of their own; a find bar's Esc and Return go
+// before the rows below in FindScope.
 const ViewerCommands::Action ViewerCommands::kActions[] = {
     // Anywhere in the viewer.
     {&kFocusFilter, WindowScope, KeyClaim::Never, nullptr, [](ViewerCommands& v) { v.focusFilter(); }, false},
@@ -40,6 +40,16 @@ const ViewerCommands::Action ViewerCommands::kActions[] = {
      [](ViewerCommands& v) { v.m_w.pane->scrollSideways(-1); }, false},
     {&kScrollRight, ListScope, KeyClaim::WhenGuarded, [](const ViewerCommands& v) { return v.m_w.pane->canScrollSideways(); },
      [](ViewerCommands& v) { v.m_w.pane->scrollSideways(+1); }, false},
+    // Sideways by pages and to the ends; without sideways scrolling the
+    // list gets these keys as it gets the arrows.
+    {&kPageRight, ListScope, KeyClaim::WhenGuarded, [](const ViewerCommands& v) { return v.m_w.pane->canScrollSideways(); },
+     [](ViewerCommands& v) { v.m_w.pane->pageSideways(+1); }, false},
+    {&kPageLeft, ListScope, KeyClaim::WhenGuarded, [](const ViewerCommands& v) { return v.m_w.pane->canScrollSideways(); },
+     [](ViewerCommands& v) { v.m_w.pane->pageSideways(-1); }, false},
+    {&kScrollEnd, ListScope, KeyClaim::WhenGuarded, [](const ViewerCommands& v) { return v.m_w.pane->canScrollSideways(); },
+     [](ViewerCommands& v) { v.m_w.pane->scrollSidewaysToEnd(); }, false},
+    {&kScrollStart, ListScope, KeyClaim::WhenGuarded, [](const ViewerCommands& v) { return v.m_w.pane->canScrollSideways(); },
+     [](ViewerCommands& v) { v.m_w.pane->scrollSidewaysToStart(); }, false},
     // Space and Return open a fold; on any other row the list gets them.
     {&kExpandRow, ListScope, KeyClaim::Never,
      [](const ViewerCommands& v) { return !v.m_w.pane->list()->isHidden() && v.m_w.pane->currentIsFold(); },

@@ -18,6 +18,8 @@ private slots:
     void budgetIsSharedAndSpent();
     void spentBudgetStopsEveryLaterPair();
     void tooManyTokens();
+    void longParagraph();
+    void minifiedLine();
 };
 
 void TestInlineDiff::spans_data()
@@ -39,12 +41,30 @@ void TestInlineDiff::spans_data()
     QTest::newRow("one token against three") << "a" << "a b" << Spans{} << Spans{};
     QTest::newRow("less than half in common")
         << "alpha beta gamma delta" << "one two three four" << Spans{} << Spans{};
-    QTest::newRow("2,001 characters") << QString(2001, u'a') << (QString(2000, u'a') + u'b') << Spans{} << Spans{};
-    QTest::newRow("partner of 2,001 characters")
-        << (QString(1999, u'a') + u' ' + u'b') << (QString(1999, u'a') + u' ' + u'c' + u'c') << Spans{} << Spans{};
-    QTest::newRow("2,000 characters are compared")
-        << (QString(1998, u'a') + QStringLiteral(" b")) << (QString(1998, u'a') + QStringLiteral(" c")) << Spans{{1999, 2000}}
+    // The limits on characters and tokens are those of what lies between
+    // the shared start and end; how alike the lines are, of whole lines.
+    QTest::newRow("a middle of 2,001 characters") << QString(2001, u'a') << (QString(2000, u'a') + u'b') << Spans{}
+                                                   << Spans{};
+    QTest::newRow("partner of a middle of 2,001 characters")
+        << (QStringLiteral("x ") + QString(2001, u'a') + QStringLiteral(" y")) << QStringLiteral("x b y") << Spans{}
+        << Spans{};
+    QTest::newRow("a middle of 2,000 characters is compared")
+        << (QStringLiteral("x ") + QString(2000, u'a') + QStringLiteral(" y")) << QStringLiteral("x b y")
+        << Spans{{2, 2002}} << Spans{{2, 3}};
+    QTest::newRow("a long line with one changed word")
+        << (QString(1998, u'a') + QStringLiteral(" b ") + QString(3000, u'c'))
+        << (QString(1998, u'a') + QStringLiteral(" d ") + QString(3000, u'c')) << Spans{{1999, 2000}}
         << Spans{{1999, 2000}};
+    QTest::newRow("whole lines stay alike when the middle is not")
+        << "x = foo;" << "x = bar;" << Spans{{4, 7}} << Spans{{4, 7}};
+    QTest::newRow("10,001 characters are not compared")
+        << (QString(10000, u'a') + u'+') << (QString(10000, u'a') + u'-') << Spans{} << Spans{};
+    QTest::newRow("10,000 characters are")
+        << (QString(9998, u'a') + QStringLiteral(" +")) << (QString(9998, u'a') + QStringLiteral(" -"))
+        << Spans{{9999, 10000}} << Spans{{9999, 10000}};
+    // As the walk back from the end of the whole table would.
+    QTest::newRow("the end is set aside before the start")
+        << "a a" << "a a a" << Spans{} << Spans{{0, 2}};
     QTest::newRow("empty side") << "" << "x" << Spans{} << Spans{};
     QTest::newRow("ideographs are tokens of their own")
         << QString::fromUtf8("我爱北京天安门") << QString::fromUtf8("我爱上海天安门") << Spans{{2, 4}}
@@ -84,26 +104,27 @@ void TestInlineDiff::spans()
 void TestInlineDiff::budgetIsSharedAndSpent()
 {
     InlineBudget budget;
-    // 8 tokens against 8: 64 cells.
+    // 8 tokens against 8; 3 of each lie between the shared start and end:
+    // 9 cells.
     const QString r = QStringLiteral("return a + b;");
-    const QString a = QStringLiteral("return a - b;");
-    QCOMPARE(comparePair(r, a, &budget).removed, (Spans{{9, 10}}));
-    QCOMPARE(budget.remainingCells, kInlineFileCells - 64);
+    const QString a = QStringLiteral("return a * c;");
+    QCOMPARE(comparePair(r, a, &budget).removed, (Spans{{9, 12}}));
+    QCOMPARE(budget.remainingCells, kInlineFileCells - 9);
 
     // Pairs turned away by a gate draw nothing.
     const QString shortRow = QStringLiteral("a");
     comparePair(QString(2001, u'x'), shortRow, &budget);
     const auto unequal = comparePair(QStringLiteral("a b c d e f g"), shortRow, &budget);
-    QCOMPARE(budget.remainingCells, kInlineFileCells - 64);
+    QCOMPARE(budget.remainingCells, kInlineFileCells - 9);
     QVERIFY(unequal.removed.isEmpty());
 }
 
 void TestInlineDiff::spentBudgetStopsEveryLaterPair()
 {
     InlineBudget budget;
-    budget.remainingCells = 63;
+    budget.remainingCells = 8;
     const QString r = QStringLiteral("return a + b;");
-    const QString a = QStringLiteral("return a - b;");
+    const QString a = QStringLiteral("return a * c;");
     const auto spent = comparePair(r, a, &budget);
     QVERIFY(spent.removed.isEmpty());
     QVERIFY(spent.added.isEmpty());
@@ -115,28 +136,96 @@ void TestInlineDiff::spentBudgetStopsEveryLaterPair()
 
     // An exact fit is still compared.
     InlineBudget exact;
-    exact.remainingCells = 64;
-    QCOMPARE(comparePair(r, a, &exact).removed, (Spans{{9, 10}}));
+    exact.remainingCells = 9;
+    QCOMPARE(comparePair(r, a, &exact).removed, (Spans{{9, 12}}));
     QCOMPARE(exact.remainingCells, std::uint64_t(0));
 }
 
+namespace {
+
+// "a a a" of `n` tokens, words and spaces by turns.
+QString tokens(int n)
+{
+    QString s;
+    for (int i = 0; i < n; ++i)
+        s += (i % 2 == 0) ? u'a' : u' ';
+    return s;
+}
+
+}  // namespace
+
 void TestInlineDiff::tooManyTokens()
 {
-    // "a a a" and one sign: 400 tokens pass, 401 do not.
-    auto tokens = [](int n) {
-        QString s;
-        for (int i = 0; i < n; ++i)
-            s += (i % 2 == 0) ? u'a' : u' ';
-        return s;
-    };
+    // Between "<" and ">", a sign and "a a a": 400 tokens a side pass, 401
+    // do not.
     InlineBudget budget;
-    QCOMPARE(comparePair(tokens(399) + u'+', tokens(399) + u'-', &budget).removed, (Spans{{399, 400}}));
+    const auto fits = comparePair(QStringLiteral("<+") + tokens(399) + u'>', u'<' + tokens(399) + QStringLiteral("->"),
+                                  &budget);
+    QCOMPARE(fits.removed, (Spans{{1, 2}}));
+    QCOMPARE(fits.added, (Spans{{400, 401}}));
     QCOMPARE(budget.remainingCells, kInlineFileCells - 400 * 400);
 
-    const auto over = comparePair(tokens(400) + u'+', tokens(400) + u'-', &budget);
+    const auto over = comparePair(QStringLiteral("<+") + tokens(400) + u'>', u'<' + tokens(400) + QStringLiteral("->"),
+                                  &budget);
     QVERIFY(over.removed.isEmpty());
     QVERIFY(over.added.isEmpty());
     QCOMPARE(budget.remainingCells, kInlineFileCells - 400 * 400);
+
+    // Many tokens around a small change are no middle at all.
+    const auto around = comparePair(tokens(600) + u'+' + tokens(600), tokens(600) + u'-' + tokens(600), &budget);
+    QCOMPARE(around.removed, (Spans{{600, 601}}));
+    QCOMPARE(budget.remainingCells, kInlineFileCells - 400 * 400 - 1);
+}
+
+void TestInlineDiff::longParagraph()
+{
+    // A translation paragraph of 5,000 characters, one word changed at
+    // several places: exactly that word is marked, for one cell.
+    QString words;
+    for (int i = 0; words.size() < 5000; ++i)
+        words += QStringLiteral("Lorem%1 ipsum dolor sit amet, ").arg(i % 37);
+    words.truncate(5000);
+    QCOMPARE(words.size(), 5000);
+    for (const int at : {0, 1234, 2500, 4990}) {
+        // The word that holds unit `at`.
+        int start = at;
+        while (start > 0 && words[start - 1].isLetterOrNumber())
+            --start;
+        int end = at;
+        while (end < words.size() && words[end].isLetterOrNumber())
+            ++end;
+        if (end == start)
+            ++end;  // a space or a comma: a token of its own
+        QString changed = words;
+        changed.replace(start, end - start, QStringLiteral("Quux"));
+        InlineBudget budget;
+        const auto pair = comparePair(words, changed, &budget);
+        const QString where = QStringLiteral("at %1").arg(at);
+        QVERIFY2(pair.removed == (Spans{{start, end}}), qPrintable(where));
+        QVERIFY2(pair.added == (Spans{{start, start + 4}}), qPrintable(where));
+        QCOMPARE(budget.remainingCells, kInlineFileCells - 1);
+    }
+}
+
+void TestInlineDiff::minifiedLine()
+{
+    // A minified script of over 1,000 tokens (nine a statement: var, the
+    // space, the name, =, f, (, the number, ), ;) with one number changed.
+    QString line;
+    int numberAt = -1;
+    const QString number = QString::number(70 * 7);
+    for (int i = 0; i < 112; ++i) {
+        const QString head = QStringLiteral("var a%1=f(").arg(i);
+        if (i == 70)
+            numberAt = static_cast<int>(line.size() + head.size());
+        line += head + QString::number(i * 7) + QStringLiteral(");");
+    }
+    QVERIFY(countTokens(line) >= 1000);
+    QString changed = line;
+    changed.replace(numberAt, number.size(), QStringLiteral("12345"));
+    const auto pair = comparePair(line, changed, nullptr);
+    QCOMPARE(pair.removed, (Spans{{numberAt, numberAt + int(number.size())}}));
+    QCOMPARE(pair.added, (Spans{{numberAt, numberAt + 5}}));
 }
 
 QTEST_APPLESS_MAIN(TestInlineDiff)

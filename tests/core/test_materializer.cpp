@@ -377,26 +377,37 @@ void TestMaterializer::inlineHighlightsOfPairs()
     QCOMPARE(again.file.spansOf(3).toList(), (Spans{{5, 6}}));
     QCOMPARE(again.file.spans.size(), 4);
 
-    // Long lines are never compared.
-    const QByteArray longA = "-" + QByteArray(2001, 'a') + " x\n";
-    const QByteArray longB = "+" + QByteArray(2001, 'a') + " y\n";
-    const Run longRun = materialize("@@ -1 +1 @@\n" + longA + longB);
+    // A long line is compared past what it shares with its partner; a
+    // long middle, or a line of more than 10,000 units, is not.
+    const QByteArray shared(2001, 'a');
+    const Run longRun = materialize("@@ -1 +1 @@\n-" + shared + " x\n+" + shared + " y\n");
     QVERIFY(longRun.result.ok);
-    QVERIFY(longRun.file.spansOf(0).isEmpty());
-    QVERIFY(longRun.file.spansOf(1).isEmpty());
+    QCOMPARE(longRun.file.spansOf(0).toList(), (Spans{{2002, 2003}}));
+    QCOMPARE(longRun.file.spansOf(1).toList(), (Spans{{2002, 2003}}));
+    const Run longMiddle =
+        materialize("@@ -1 +1 @@\n-x " + QByteArray(2001, 'a') + "\n+x " + QByteArray(2001, 'b') + "\n");
+    QVERIFY(longMiddle.result.ok);
+    QVERIFY(longMiddle.file.spansOf(0).isEmpty());
+    QVERIFY(longMiddle.file.spansOf(1).isEmpty());
+    const QByteArray huge(9999, 'a');
+    const Run hugeRun = materialize("@@ -1 +1 @@\n-" + huge + " x\n+" + huge + " y\n");
+    QVERIFY(hugeRun.result.ok);
+    QVERIFY(hugeRun.file.spansOf(0).isEmpty());
+    QVERIFY(hugeRun.file.spansOf(1).isEmpty());
 }
 
 void TestMaterializer::budgetBoundsTheWholeFile()
 {
-    // Lines of 400 tokens cost 160,000 cells a pair: 50 pairs spend the
-    // file's 8,000,000 cells, and every pair after them gets nothing.
+    // Lines of 400 and 399 tokens that share neither their start nor their
+    // end cost 159,600 cells a pair: 50 pairs spend nearly all the file's
+    // 8,000,000 cells, and every pair after them gets nothing.
     QByteArray words;
     for (int i = 0; i < 199; ++i)
         words += "w" + QByteArray::number(i) + " ";
     const int pairs = 60;
     QByteArray section = "@@ -1," + QByteArray::number(pairs) + " +1," + QByteArray::number(pairs) + " @@\n";
     for (int i = 0; i < pairs; ++i)
-        section += "-" + words + "old\n+" + words + "new\n";
+        section += "-old " + words + "\n+" + words + "new\n";
     const Run run = materialize(section);
     QVERIFY(run.result.ok);
     QCOMPARE(run.file.rows.size(), 2 * pairs);

@@ -61,6 +61,18 @@ QMap<QString, Version> fixtureFiles()
     files["fresh.txt"] = {QByteArray(), "new 1\nnew 2\n\tnew 3\n", true, false};
     files["ws.txt"] = {"a b\nc\nd\n", "a  b\nc \nd\n"};
     files["utf8.txt"] = {"\xe4\xb8\xad\xe6\x96\x87 caf\xc3\xa9\n", "\xe4\xb8\xad\xe6\x96\x87 cafe\n"};
+    // A paragraph of 3,000 characters and a minified line of 1,400 tokens,
+    // one word changed in each.
+    QByteArray paragraph;
+    for (int i = 0; paragraph.size() < 3000; ++i)
+        paragraph += "lorem" + QByteArray::number(i % 41) + " ipsum, ";
+    QByteArray minified;
+    for (int i = 0; i < 160; ++i)
+        minified += "var a" + QByteArray::number(i) + "=f(" + QByteArray::number(i * 7) + ");";
+    QByteArray longAfter = paragraph;
+    longAfter.replace(2400, 7, "changed");
+    files["long.txt"] = {paragraph + "\n" + minified + "\n",
+                         longAfter + "\n" + QByteArray(minified).replace("f(630)", "f(12345)") + "\n"};
     return files;
 }
 
@@ -181,6 +193,7 @@ private slots:
     void rowsEqualTheFiles_data();
     void rowsEqualTheFiles();
     void toolPrintsTheSameRows();
+    void longLinesMarkWhatGitMarks();
 
 private:
     QString makePatch(const QString& kind);
@@ -265,11 +278,11 @@ void TestMaterializeRoundTrip::rowsEqualTheFiles_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("expectedFiles");
-    QTest::newRow("git diff") << "git-diff" << 12;
-    QTest::newRow("git diff, no context") << "git-diff -U0" << 12;
-    QTest::newRow("git diff, wide context") << "git-diff -U25" << 12;
-    QTest::newRow("mailed commit") << "format-patch" << 12;
-    QTest::newRow("GNU diff of two trees") << "diff-ruN" << 11;
+    QTest::newRow("git diff") << "git-diff" << 13;
+    QTest::newRow("git diff, no context") << "git-diff -U0" << 13;
+    QTest::newRow("git diff, wide context") << "git-diff -U25" << 13;
+    QTest::newRow("mailed commit") << "format-patch" << 13;
+    QTest::newRow("GNU diff of two trees") << "diff-ruN" << 12;
 }
 
 void TestMaterializeRoundTrip::rowsEqualTheFiles()
@@ -329,6 +342,45 @@ void TestMaterializeRoundTrip::toolPrintsTheSameRows()
         for (qsizetype r2 = 0; r2 < printed.rows.size(); ++r2)
             QCOMPARE(printed.spansOf(r2).toList(), file->spansOf(r2).toList());
     }
+}
+
+void TestMaterializeRoundTrip::longLinesMarkWhatGitMarks()
+{
+    // The highlights of the long lines are the words git's word diff
+    // marks, cut as the inline comparison cuts words.
+    bool ok = false;
+    const QByteArray words = m_repo.git({QStringLiteral("diff"), QStringLiteral("--word-diff=porcelain"),
+                                         QStringLiteral("--word-diff-regex=[A-Za-z0-9_]+|[^[:space:]]"),
+                                         QStringLiteral("HEAD~1"), QStringLiteral("HEAD"), QStringLiteral("--"),
+                                         QStringLiteral("long.txt")},
+                                        &ok);
+    QVERIFY(ok);
+    QStringList gitRemoved, gitAdded;
+    for (const QByteArray& line : words.split('\n')) {
+        if (line.startsWith("-") && !line.startsWith("---"))
+            gitRemoved << QString::fromUtf8(line.mid(1));
+        else if (line.startsWith("+") && !line.startsWith("+++"))
+            gitAdded << QString::fromUtf8(line.mid(1));
+    }
+    QCOMPARE(gitRemoved.size(), 2);
+
+    const QString patchPath = makePatch(QStringLiteral("git-diff"));
+    const ScanOutcome outcome = scanFile(patchPath);
+    QVERIFY(!outcome.failed);
+    int index = -1;
+    for (int i = 0; i < outcome.files.size(); ++i)
+        if (outcome.files[i].newPath() == QLatin1String("long.txt"))
+            index = i;
+    QVERIFY(index >= 0);
+    const std::shared_ptr<FileRows> file = runMaterialize(makeMaterializeJob(patchPath, outcome, index, 0), nullptr);
+    QStringList removed, added;
+    for (qsizetype r = 0; r < file->rows.size(); ++r) {
+        const DiffRow& row = file->rows[r];
+        for (const auto& [start, end] : file->spansOf(r))
+            (row.kind == DiffRowKind::Removed ? removed : added) << row.text.mid(start, end - start);
+    }
+    QCOMPARE(removed, gitRemoved);
+    QCOMPARE(added, gitAdded);
 }
 
 QTEST_GUILESS_MAIN(TestMaterializeRoundTrip)

@@ -1,8 +1,9 @@
 // The word tokens and the inline spans against plain references written
 // from the rules alone: a tokenizer that classes every character through
 // the Unicode tables, and a comparison that numbers tokens through a map
-// and fills the whole (n + 1) x (m + 1) table, with no common suffix set
-// aside and no hashes.
+// and fills the table of what lies between the equal tokens at both ends,
+// with no hashes.
+#include "materialize/commonends.h"
 #include "materialize/inlinediff.h"
 #include "materialize/wordtokens.h"
 #include "lcsreference.h"
@@ -163,7 +164,8 @@ class TestWordTokens : public QObject {
 private slots:
     void tokensOfSourceLines();
     void tokensOfMixedText();
-    void tokensAgainstSharedStarts();
+    void tokenStartsAndCounts();
+    void commonEndsOfEditedPairs();
     void commonStartsAndEnds();
     void spansOfSourceLinePairs();
     void spansOfEditedPairs();
@@ -193,33 +195,49 @@ void TestWordTokens::tokensOfMixedText()
     checkTokens(QStringLiteral("ab") + QChar(0xD83D));
 }
 
-void TestWordTokens::tokensAgainstSharedStarts()
+void TestWordTokens::tokenStartsAndCounts()
 {
-    // A text cut against another that shares its start, parting at every
-    // unit of it: the tokens are those of the text cut alone, and the ones
-    // said to be shared are the other's own.
+    // Random texts of every class: a token starts exactly where the plain
+    // cut starts one, and there are as many as it cuts, past the limit too.
     std::mt19937 rng(5);
-    std::uniform_int_distribution<int> pieces(0, 30);
-    std::vector<Token> ta(kInlineMaxTokens), tb(kInlineMaxTokens);
+    std::uniform_int_distribution<int> pieces(0, 300);
     for (int round = 0; round < 300; ++round) {
+        const QString text = randomText(rng, pieces(rng));
+        const std::vector<PlainToken> want = plainTokens(text);
+        QCOMPARE(countTokens(text), int(want.size()));
+        std::vector<bool> starts(std::size_t(text.size()) + 1, false);
+        for (const PlainToken& t : want)
+            starts[std::size_t(t.start)] = true;
+        starts.back() = true;
+        for (qsizetype i = 0; i <= text.size(); ++i)
+            QVERIFY2(startsToken(text, i) == starts[std::size_t(i)],
+                     qPrintable(QStringLiteral("round %1 unit %2").arg(round).arg(i)));
+    }
+}
+
+void TestWordTokens::commonEndsOfEditedPairs()
+{
+    // A text against an edited copy: the ends set aside are the equal
+    // tokens at the end of both, then the equal tokens opening what is left.
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> pieces(0, 60);
+    for (int round = 0; round < 2000; ++round) {
         const QString a = randomText(rng, pieces(rng));
-        const int na = tokenizeWords(a, kInlineMaxTokens, ta.data());
-        QVERIFY(na >= 0);
-        for (qsizetype cut = 0; cut <= a.size(); ++cut) {
-            const QString b = a.left(cut) + randomText(rng, pieces(rng) % 4);
-            int shared = -1;
-            const int nb = tokenizeAgainst(b, a, ta.data(), na, kInlineMaxTokens, tb.data(), &shared);
-            const std::vector<PlainToken> want = plainTokens(b);
-            QCOMPARE(nb, int(want.size()));
-            QVERIFY(shared >= 0 && shared <= std::min(na, nb));
-            for (int t = 0; t < nb; ++t) {
-                QCOMPARE(tb[t].start, want[t].start);
-                QCOMPARE(tb[t].length, want[t].length);
-                QCOMPARE(tb[t].hash, tokenHash(QStringView(b).mid(tb[t].start, tb[t].length)));
-            }
-            for (int t = 0; t < shared; ++t)
-                QVERIFY(sameToken(a, ta[t], b, tb[t]));
-        }
+        const QString b = round % 7 == 0 ? a : edited(rng, a);
+        const std::vector<PlainToken> ta = plainTokens(a), tb = plainTokens(b);
+        auto text = [](const QString& s, const PlainToken& t) { return s.mid(t.start, t.length); };
+        std::size_t end = 0;
+        const std::size_t most = std::min(ta.size(), tb.size());
+        while (end < most && text(a, ta[ta.size() - 1 - end]) == text(b, tb[tb.size() - 1 - end]))
+            ++end;
+        std::size_t start = 0;
+        while (start < most - end && text(a, ta[start]) == text(b, tb[start]))
+            ++start;
+        const CommonEnds ends = commonEnds(a, b);
+        const QString where = QStringLiteral("round %1").arg(round);
+        QVERIFY2(ends.startTokens == int(start) && ends.endTokens == int(end), qPrintable(where));
+        QVERIFY2(ends.start == (start == 0 ? 0 : ta[start - 1].start + ta[start - 1].length), qPrintable(where));
+        QVERIFY2(ends.end == (end == 0 ? 0 : int(a.size()) - ta[ta.size() - end].start), qPrintable(where));
     }
 }
 

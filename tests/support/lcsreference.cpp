@@ -16,27 +16,48 @@ void plainCompare(const QString& removed, const QString& added, const PlainToken
     removedSpans.clear();
     addedSpans.clear();
     cells = 0;
-    if (removed.size() > kInlineMaxChars || added.size() > kInlineMaxChars)
+    if (removed.size() > kInlineMaxLineChars || added.size() > kInlineMaxLineChars)
         return;
     const std::vector<PlainToken> ta = tokenize(removed), tb = tokenize(added);
     const std::size_t n = ta.size(), m = tb.size();
-    if (n == 0 || m == 0 || n > std::size_t(kInlineMaxTokens) || m > std::size_t(kInlineMaxTokens)
+    auto same = [&](std::size_t i, std::size_t j) {
+        return removed.mid(ta[i].start, ta[i].length) == added.mid(tb[j].start, tb[j].length);
+    };
+    // Equal tokens at the end, then at the start of what is left.
+    std::size_t end = 0;
+    while (end < std::min(n, m) && same(n - 1 - end, m - 1 - end))
+        ++end;
+    std::size_t start = 0;
+    while (start < std::min(n, m) - end && same(start, start))
+        ++start;
+    const std::size_t restA = n - end - start, restB = m - end - start;
+    auto units = [](const std::vector<PlainToken>& t, std::size_t from, std::size_t count) {
+        return count == 0 ? 0 : t[from + count - 1].start + t[from + count - 1].length - t[from].start;
+    };
+    if (units(ta, start, restA) > kInlineMaxChars || units(tb, start, restB) > kInlineMaxChars)
+        return;
+    if (restA == 0 && restB == 0)
+        return;
+    if (n == 0 || m == 0 || restA > std::size_t(kInlineMaxTokens) || restB > std::size_t(kInlineMaxTokens)
         || double(std::min(n, m)) / double(std::max(n, m)) < 0.5)
         return;
-    cells = n * m;
+    cells = restA * restB;
     std::map<QString, int> ids;
     std::vector<int> a, b;
-    for (const PlainToken& t : tb)
-        b.push_back(ids.emplace(added.mid(t.start, t.length), int(ids.size())).first->second);
-    for (const PlainToken& t : ta) {
-        const auto it = ids.find(removed.mid(t.start, t.length));
+    for (std::size_t j = start; j < start + restB; ++j)
+        b.push_back(ids.emplace(added.mid(tb[j].start, tb[j].length), int(ids.size())).first->second);
+    for (std::size_t i = start; i < start + restA; ++i) {
+        const auto it = ids.find(removed.mid(ta[i].start, ta[i].length));
         a.push_back(it == ids.end() ? -1 : it->second);
     }
-    const TableKept k = tableLcs(a, b);
-    if (double(k.common) / double(std::max(n, m)) < 0.5)
+    const TableKept middle = tableLcs(a, b);
+    std::vector<bool> keptA(n, true), keptB(m, true);
+    std::copy(middle.a.begin(), middle.a.end(), keptA.begin() + std::ptrdiff_t(start));
+    std::copy(middle.b.begin(), middle.b.end(), keptB.begin() + std::ptrdiff_t(start));
+    if (double(start + end + middle.common) / double(std::max(n, m)) < 0.5)
         return;
-    removedSpans = plainSpans(ta, k.a);
-    addedSpans = plainSpans(tb, k.b);
+    removedSpans = plainSpans(ta, keptA);
+    addedSpans = plainSpans(tb, keptB);
 }
 
 QStringList sourceLines()

@@ -92,10 +92,12 @@ struct PlainToken {
 using PlainTokenizer = std::function<std::vector<PlainToken>(const QString&)>;
 
 // The whole comparison of one pair by the table, with the inline diff's
-// gates (its limits on characters and tokens, and on how alike the two
-// sides are), on the tokens `tokenize` cuts: equal tokens are numbered
-// through a map, with no common ends set aside and no hashes. `cells` is
-// the size of the table filled, 0 when a gate stopped it.
+// gates, on the tokens `tokenize` cuts: the equal tokens that end both
+// lines, then those that open what is left, are kept; the limits on
+// characters and tokens are those of the tokens between, how alike the
+// sides are is a matter of the whole lines. Equal tokens are numbered
+// through a map, with no hashes. `cells` is the size of the table of the
+// tokens between, 0 when a gate stopped it.
 void plainCompare(const QString& removed, const QString& added, const PlainTokenizer& tokenize, Spans& removedSpans,
                   Spans& addedSpans, std::uint64_t& cells);
 

@@ -6,6 +6,8 @@
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
+#include "diffview/diffpane.h"
+#include "diffview/diffrowdelegate.h"
 #include "diffview/diffrowmodel.h"
 #include "viewer/commandkeys.h"
 #include "viewer/filesession.h"
@@ -23,6 +25,7 @@
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QSet>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QKeyEvent>
@@ -40,6 +43,11 @@ using patch::test::numberedLines;
 
 namespace {
 
+// Characters of the two long lines of a.txt, the first's in the first hunk
+// and the second's in the last.
+constexpr int kWideLine = 320;
+constexpr int kWidestLine = 1500;
+
 // Three files: a.txt with three hunks, b/moved.txt renamed from old.txt with
 // a change, gone.txt deleted.
 QString makePatch(GitRepo& repo)
@@ -49,9 +57,11 @@ QString makePatch(GitRepo& repo)
     repo.write("gone.txt", "bye\n");
     repo.commitAll("Initial");
     QByteArray a = numberedLines(60, "line");
-    a.replace("line 5\n", "line five\n");
+    const QByteArray five = "line five ";
+    const QByteArray fiftyFive = "line fifty-five ";
+    a.replace("line 5\n", five + QByteArray(kWideLine - five.size(), 'w') + '\n');
     a.replace("line 30\n", "line thirty\n");
-    a.replace("line 55\n", "line fifty-five\n");
+    a.replace("line 55\n", fiftyFive + QByteArray(kWidestLine - fiftyFive.size(), 'w') + '\n');
     repo.write("a.txt", a);
     QFile::remove(repo.file("old.txt"));
     QByteArray m = numberedLines(8, "moved");
@@ -103,6 +113,42 @@ public:
     const DisplayRow& rowAt(int r) const
     {
         return static_cast<DiffRowModel*>(m_list->model())->displayRows().at(r);
+    }
+    // The pane's own sideways scroll bar (the list's is always off).
+    QScrollBar* sideways() const
+    {
+        auto* pane = v()->findChild<DiffPane*>();
+        for (QScrollBar* b : pane->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+            if (b->orientation() == Qt::Horizontal && !b->isHidden())
+                return b;
+        return nullptr;
+    }
+    // A viewport a few rows high, scrolled to the top: the last hunk is out
+    // of view.
+    void fewRowsInView()
+    {
+        m_h->window()->resize(1200, 300);
+        QVERIFY(waitUntil([this] { return m_list->viewport()->height() < 200; }));
+        m_list->scrollToTop();
+        QVERIFY(!m_list->indexAt(QPoint(0, m_list->viewport()->height() - 1)).isValid()
+                || m_list->indexAt(QPoint(0, m_list->viewport()->height() - 1)).row()
+                       < model()->headerRowOfHunk(2));
+    }
+    int textAreaWidth() const
+    {
+        return v()->findChild<DiffRowDelegate*>()->textAreaWidth(m_list->viewport()->width());
+    }
+    double charWidth() const { return v()->findChild<DiffRowDelegate*>()->charWidth(); }
+    // A fresh viewer on the patch with these settings, the list focused.
+    void reloadWith(const QByteArray& ini)
+    {
+        m_h.reset();
+        useTemporarySettings(ini);
+        m_h = std::make_unique<ViewerHarness>(m_patch);
+        QVERIFY(m_h->load());
+        QVERIFY(m_h->waitForRows());
+        m_list = v()->findChild<DiffListView*>();
+        m_list->setFocus();
     }
     void key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
     {
@@ -187,6 +233,25 @@ private slots:
         QCOMPARE(names.size(), int(std::size(commands::kAll)));
     }
 
+    void defaultKeysDoNotClash()
+    {
+        // No two commands share a default key, and none takes a key the
+        // list moves its rows or its selection with.
+        QSet<QString> seen;
+        for (const Command* command : commands::kAll) {
+            for (const QKeySequence& seq : parseKeyList(QString::fromLatin1(command->defaultKeys))) {
+                const QString text = seq.toString(QKeySequence::PortableText);
+                QVERIFY2(!seen.contains(text), qPrintable(text));
+                seen.insert(text);
+            }
+        }
+        const QStringList navigation = {"Up", "Down", "PgUp", "PgDown", "Home", "End", "Shift+Up", "Shift+Down",
+                                        "Shift+PgUp", "Shift+PgDown", "Shift+Home", "Shift+End", "Ctrl+Home",
+                                        "Ctrl+End", "Ctrl+Up", "Ctrl+Down", "Ctrl+A", "Ctrl+Space"};
+        for (const QString& key : navigation)
+            QVERIFY2(!seen.contains(QKeySequence(key).toString(QKeySequence::PortableText)), qPrintable(key));
+    }
+
     void keyRules()
     {
         QKeyEvent j = press(Qt::Key_J);
@@ -210,13 +275,7 @@ private slots:
 
     void boundKeysFromSettings()
     {
-        m_h.reset();
-        useTemporarySettings("[Shortcuts]\nnextfile=]|Ctrl+Right\nPrevFile=\n");
-        m_h = std::make_unique<ViewerHarness>(m_patch);
-        QVERIFY(m_h->load());
-        QVERIFY(m_h->waitForRows());
-        m_list = v()->findChild<DiffListView*>();
-        m_list->setFocus();
+        reloadWith("[Shortcuts]\nnextfile=]|Ctrl+Right\nPrevFile=\n");
         QCOMPARE(v()->currentFile(), 0);
         key(m_list, Qt::Key_Right, Qt::ControlModifier);
         QCOMPARE(v()->currentFile(), 1);
@@ -224,6 +283,21 @@ private slots:
         QCOMPARE(v()->currentFile(), 2);
         key(m_list, Qt::Key_BracketLeft);  // PrevFile has no keys now
         QCOMPARE(v()->currentFile(), 2);
+    }
+
+    void sidewaysKeysRebound()
+    {
+        reloadWith("[Shortcuts]\npageright=Alt+Right\nScrollEnd=\n");
+        QScrollBar* bar = sideways();
+        QVERIFY(bar);
+        key(m_list, Qt::Key_Right, Qt::ShiftModifier);  // no longer bound
+        QCOMPARE(bar->value(), 0);
+        key(m_list, Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(bar->value(), bar->pageStep());
+        key(m_list, Qt::Key_End, Qt::AltModifier);  // no keys at all
+        QCOMPARE(bar->value(), bar->pageStep());
+        key(m_list, Qt::Key_Left, Qt::ShiftModifier);  // the default still
+        QCOMPARE(bar->value(), 0);
     }
 
     void commandTable_data()
@@ -361,13 +435,7 @@ private slots:
 
     void nonsenseKeyListsLeaveOtherCommandsWorking()
     {
-        m_h.reset();
-        useTemporarySettings("[Shortcuts]\nNextRow=Ctrl+|Ctrl+K, Ctrl+L|||\nNextHunk=nonsense+++\n");
-        m_h = std::make_unique<ViewerHarness>(m_patch);
-        QVERIFY(m_h->load());
-        QVERIFY(m_h->waitForRows());
-        m_list = v()->findChild<DiffListView*>();
-        m_list->setFocus();
+        reloadWith("[Shortcuts]\nNextRow=Ctrl+|Ctrl+K, Ctrl+L|||\nNextHunk=nonsense+++\n");
         m_list->setCurrentIndex(QModelIndex());
         key(m_list, Qt::Key_J);  // no longer bound
         QCOMPARE(current(), -1);
@@ -583,6 +651,43 @@ const QList<CommandCase>& commandCases()
          [](T& t) { QCOMPARE(t.switchesToText(), 1); }},
         {"TextView from the tree", Focus::Tree, Qt::Key_T, Qt::AltModifier, nullptr,
          [](T& t) { QCOMPARE(t.switchesToText(), 1); }},
+        {"PageRight: a page of the visible width", Focus::List, Qt::Key_Right, Qt::ShiftModifier, nullptr,
+         [](T& t) {
+             QCOMPARE(t.sideways()->pageStep(), t.textAreaWidth());
+             QCOMPARE(t.sideways()->value(), t.textAreaWidth());
+         }},
+        {"PageLeft: a page back", Focus::List, Qt::Key_Left, Qt::ShiftModifier,
+         [](T& t) { t.sideways()->setValue(t.sideways()->maximum()); },
+         [](T& t) { QCOMPARE(t.sideways()->value(), t.sideways()->maximum() - t.textAreaWidth()); }},
+        {"PageLeft: stays at the start", Focus::List, Qt::Key_Left, Qt::ShiftModifier, nullptr,
+         [](T& t) { QCOMPARE(t.sideways()->value(), 0); }},
+        {"ScrollEnd: the end of the widest line in view", Focus::List, Qt::Key_End, Qt::AltModifier,
+         [](T& t) { t.fewRowsInView(); },
+         [](T& t) {
+             // The first hunk's long line ends at the right edge; the last
+             // hunk's, wider, is out of view.
+             const int wide = qRound(kWideLine * t.charWidth());
+             QVERIFY(qAbs(t.sideways()->value() - (wide - t.textAreaWidth())) <= 1);
+             QVERIFY(t.sideways()->value() < t.sideways()->maximum());
+             QCOMPARE(t.current(), -1);
+         }},
+        {"ScrollEnd: the file's widest line in view", Focus::List, Qt::Key_End, Qt::AltModifier,
+         [](T& t) {
+             t.fewRowsInView();
+             t.m_list->scrollToBottom();
+         },
+         [](T& t) { QCOMPARE(t.sideways()->value(), t.sideways()->maximum()); }},
+        {"ScrollStart: where every line starts", Focus::List, Qt::Key_Home, Qt::AltModifier,
+         [](T& t) {
+             t.setCurrent(3);
+             t.sideways()->setValue(t.sideways()->maximum() / 2);
+         },
+         [](T& t) {
+             QCOMPARE(t.sideways()->value(), 0);
+             QCOMPARE(t.current(), 3);  // no row step
+         }},
+        {"PageRight is no tree command", Focus::Tree, Qt::Key_Right, Qt::ShiftModifier, nullptr,
+         [](T& t) { QCOMPARE(t.sideways()->value(), 0); }},
     };
     return cases;
 }

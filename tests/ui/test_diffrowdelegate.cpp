@@ -140,6 +140,7 @@ private slots:
     void noNewlineMarker();
     void horizontalOffsetMovesOnlyText();
     void wrappedRowPaintsItsLines();
+    void wrappedRowNumbersStandOnItsFirstLine();
     void uiFontTextOnTheMonospaceList_data();
     void uiFontTextOnTheMonospaceList();
     void rowsOutsideTheFile();
@@ -483,6 +484,33 @@ void TestDiffRowDelegate::wrappedRowPaintsItsLines()
     // The tint and the rule cover both lines; the number stays in the gutter.
     QCOMPARE_COLOR(image.pixel(790, 30), changeTint(Change::Added, false));
     QCOMPARE_COLOR(image.pixel(left - 1, 30), border(false));
+}
+
+void TestDiffRowDelegate::wrappedRowNumbersStandOnItsFirstLine()
+{
+    Scene scene({QStringLiteral("+")});
+    const double cell = scene.delegate.charWidth();
+    const int areaWidth = 800 - scene.textLeft();
+    const int perLine = static_cast<int>(areaWidth / cell);
+    // Words of nine letters: three lines' worth.
+    QString words;
+    while (words.size() < 2 * perLine + 20)
+        words += QStringLiteral("wordsword ");
+    scene.file.rows[0].text = words;
+    scene.file.rows[0].newLine = 42;
+    scene.setWrap(true);
+    const QImage image = scene.paint(scene.rowShowing(0));
+    QCOMPARE(image.height(), 3 * 18);
+    const RowCells cells = unifiedCells(image.rect(), scene.delegate.geometry());
+    // The number and the sign beside the first line, nothing below them.
+    const QRect gutter = cells.left.newNumber.united(cells.left.sign);
+    QVERIFY(countColor(image, gutter.intersected(QRect(0, 0, 800, 18)), mutedText(false), kAbout) > 5);
+    QVERIFY(countColor(image, gutter.intersected(QRect(0, 0, 800, 18)), green(false), kAbout) > 3);
+    QCOMPARE(countColor(image, gutter.intersected(QRect(0, 18, 800, 36)), mutedText(false), kAbout), 0);
+    QCOMPARE(countColor(image, gutter.intersected(QRect(0, 18, 800, 36)), green(false), kAbout), 0);
+    // Every line holds text.
+    for (int line = 0; line < 3; ++line)
+        QVERIFY(countColor(image, QRect(scene.textLeft(), line * 18, areaWidth, 18), text(false), kAbout) > 20);
 }
 
 void TestDiffRowDelegate::uiFontTextOnTheMonospaceList_data()

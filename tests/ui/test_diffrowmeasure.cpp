@@ -14,6 +14,28 @@ using namespace patch;
 using namespace patch::ui;
 using patch::test::Scene;
 
+namespace {
+
+// The height of the row showing DiffRow `index` in a row whose text area is
+// exactly 64 characters wide: advances are whole 64ths of a pixel.
+int heightIn64Cells(const Scene& scene, int index)
+{
+    const double cell = scene.delegate.charWidth();
+    const int area = static_cast<int>(64 * cell);
+    if (double(area) != 64 * cell)
+        return -1;
+    int width = area;
+    while (scene.delegate.textAreaWidth(width) < area)
+        ++width;
+    if (scene.delegate.textAreaWidth(width) != area)
+        return -1;
+    QStyleOptionViewItem o;
+    o.rect = QRect(0, 0, width, 0);
+    return scene.delegate.sizeHint(o, scene.model.index(scene.rowShowing(index))).height();
+}
+
+}  // namespace
+
 class TestDiffRowMeasure : public QObject {
     Q_OBJECT
 private slots:
@@ -60,15 +82,22 @@ void TestDiffRowMeasure::wrappedHeights_data()
 {
     QTest::addColumn<double>("scale");
     QTest::addColumn<bool>("split");
-    QTest::addColumn<int>("units");  // per 64 characters' width of text area
+    QTest::addColumn<QString>("text");  // in a text area 64 characters wide
     QTest::addColumn<int>("lines");
 
-    for (double scale : {1.0, 1.25}) {
+    // Ten letters and a space a word: five words fill 55 of 64 cells, and
+    // the sixth goes to the next line, where breaking between characters
+    // would have put part of it on the first.
+    auto words = [](int count) { return QStringLiteral("abcdefghij ").repeated(count).chopped(1); };
+    for (double scale : {1.0, 1.25, 1.5, 2.0}) {
         for (bool split : {false, true}) {
             const QByteArray name = QByteArray::number(scale) + (split ? " split" : " unified");
-            QTest::newRow(name + " half a width") << scale << split << 32 << 1;
-            QTest::newRow(name + " two and a half widths") << scale << split << 160 << 3;
-            QTest::newRow(name + " exactly three widths") << scale << split << 192 << 4;
+            QTest::newRow(name + " half a width") << scale << split << QString(32, u'x') << 1;
+            QTest::newRow(name + " two and a half widths") << scale << split << QString(160, u'x') << 3;
+            QTest::newRow(name + " exactly three widths") << scale << split << QString(192, u'x') << 4;
+            QTest::newRow(name + " five words") << scale << split << words(5) << 1;
+            QTest::newRow(name + " six words") << scale << split << words(6) << 2;
+            QTest::newRow(name + " eleven words") << scale << split << words(11) << 3;
         }
     }
 }
@@ -77,29 +106,17 @@ void TestDiffRowMeasure::wrappedHeights()
 {
     QFETCH(double, scale);
     QFETCH(bool, split);
-    QFETCH(int, units);
+    QFETCH(QString, text);
     QFETCH(int, lines);
     // In the split layout the longer side decides.
     Scene scene({QStringLiteral("-+")}, split);
     scene.delegate.setScale(UiScale{scale});
     scene.setWrap(true);
-    scene.file.rows[split ? 1 : 0].text = QString(units, QLatin1Char('x'));
-    const double cell = scene.delegate.charWidth();
-    // A text area exactly 64 characters wide: advances are whole 64ths.
-    const int area = static_cast<int>(64 * cell);
-    QCOMPARE(double(area), 64 * cell);
-    int width = area;
-    while (scene.delegate.textAreaWidth(width) < area)
-        ++width;
-    QCOMPARE(scene.delegate.textAreaWidth(width), area);
-
-    QStyleOptionViewItem o;
-    o.rect = QRect(0, 0, width, 0);
+    scene.file.rows[split ? 1 : 0].text = text;
     const int lineHeight = UiScale{scale}.px(18);
     // Each line steps the painter's whole line height: at 1.25 three lines
     // are 3 × 23 = 69 pixels, not 67.5 rounded.
-    QCOMPARE(scene.delegate.sizeHint(o, scene.model.index(scene.rowShowing(split ? 1 : 0))).height(),
-             lines * lineHeight);
+    QCOMPARE(heightIn64Cells(scene, split ? 1 : 0), lines * lineHeight);
 }
 
 void TestDiffRowMeasure::textAreaWidths()

@@ -1,11 +1,16 @@
 // Laying out line text: tab stops, highlight pieces, visible format
 // characters, widths, soft wrapping and left-to-right drawing.
+#include "diffview/linebreaks.h"
 #include "diffview/textlayout.h"
 #include "theme/theme.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <QTextBoundaryFinder>
+
+#include <random>
 
 using namespace patch::ui;
 
@@ -74,7 +79,12 @@ private slots:
     void unshapedWidths();
     void wrappedLines_data();
     void wrappedLines();
-    void wrapBreaksAnywhereAndKeepsPairs();
+    void wrapBreaksBetweenIdeographsAndInLongWords();
+    void wrapsAtWords_data();
+    void wrapsAtWords();
+    void longWordBreaksBetweenClusters();
+    void asciiBreaksAreTheToolkits();
+    void scrolledHighlightKeepsItsBand();
     void drawsInByteOrder_data();
     void drawsInByteOrder();
     void marksAreDrawnInTheirColour_data();
@@ -280,7 +290,7 @@ void TestTextLayout::wrappedLines()
     QCOMPARE(lit.end, e.end);
 }
 
-void TestTextLayout::wrapBreaksAnywhereAndKeepsPairs()
+void TestTextLayout::wrapBreaksBetweenIdeographsAndInLongWords()
 {
     const TextMeasure m(monoFont(UiScale{}));
     const QString cjk = QString::fromUtf8("中文字中文字中文字中");  // ten wide characters, no spaces
@@ -310,6 +320,138 @@ void TestTextLayout::wrapBreaksAnywhereAndKeepsPairs()
     // the empty line after it.
     QCOMPARE(e.extraLines, 2);
     QCOMPARE(e.end, 0.0);
+}
+
+void TestTextLayout::wrapsAtWords_data()
+{
+    // Widths in cells of the font in use: every unit here is one cell.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cells");         // the text area
+    QTest::addColumn<QList<int>>("starts");  // units where the later lines start
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("end");  // cells on the last line
+
+    QTest::newRow("not inside a word") << "and on" << 5 << QList<int>{4} << 2 << 2;
+    QTest::newRow("a word per line") << "and on the" << 5 << QList<int>{4, 7} << 3 << 3;
+    QTest::newRow("a line that fits") << "and on" << 7 << QList<int>{} << 1 << 6;
+    QTest::newRow("ending at the edge opens an empty line") << "and on" << 6 << QList<int>{} << 2 << 0;
+    QTest::newRow("the space hangs past the edge") << "abcd efgh" << 4 << QList<int>{5} << 3 << 0;
+    QTest::newRow("a longer word at characters") << "abcdefghij xy" << 4 << QList<int>{4, 8, 11} << 4 << 2;
+    QTest::newRow("after a hyphen") << "well-known words" << 7 << QList<int>{5, 11} << 3 << 5;
+    QTest::newRow("after a comma and its space") << "f(a, b)" << 5 << QList<int>{5} << 2 << 2;
+    QTest::newRow("not after an opening parenthesis") << "x (abc" << 5 << QList<int>{2} << 2 << 4;
+    QTest::newRow("indentation stays on the first line") << "        deep" << 10 << QList<int>{8} << 2 << 4;
+}
+
+void TestTextLayout::wrapsAtWords()
+{
+    QFETCH(QString, text);
+    QFETCH(int, cells);
+    QFETCH(QList<int>, starts);
+    QFETCH(int, lines);
+    QFETCH(int, end);
+    const TextMeasure m(monoFont(UiScale{}));
+    const double cell = m.cell();
+    const std::vector<double> advances(static_cast<std::size_t>(text.size()), cell);
+    const WrappedLines wrapped = wrapLines(text, advances, lineBreakOpportunities(text), cells * cell);
+    QCOMPARE(wrapped.starts, starts);
+    const WrappedLines uniform = wrapLines(text, cell, lineBreakOpportunities(text), cells * cell);
+    QCOMPARE(uniform.starts, starts);
+    QCOMPARE(uniform.end, wrapped.end);
+    QCOMPARE(wrapped.extraLines + 1, lines);
+    QCOMPARE(wrapped.end, end * cell);
+    // Laid out as line text, with or without highlights, the same.
+    for (const InlineSpans& spans : {InlineSpans{}, InlineSpans{{1, 3}}, InlineSpans{{0, int(text.size())}}}) {
+        const TextExtent e = layoutText(cutSegments(text, spans), m, 0, cells * cell, 0, true);
+        QCOMPARE(e.extraLines + 1, lines);
+        QCOMPARE(e.end, end * cell);
+    }
+}
+
+void TestTextLayout::longWordBreaksBetweenClusters()
+{
+    // Letters with a combining accent each, too many for one line: a line
+    // starts only where a letter does, never between it and its accent.
+    const QString word = QString::fromUtf8("e\u0301").repeated(40);
+    const TextMeasure m(monoFont(UiScale{}));
+    std::vector<double> advances;
+    for (int i = 0; i < word.size(); ++i)
+        advances.push_back(m.characterAdvance(word, i));
+    const WrappedLines wrapped = wrapLines(word, advances, lineBreakOpportunities(word), 7 * m.cell());
+    QVERIFY(!wrapped.starts.isEmpty());
+    for (const int start : wrapped.starts)
+        QVERIFY2(start % 2 == 0, qPrintable(QString::number(start)));
+}
+
+void TestTextLayout::asciiBreaksAreTheToolkits()
+{
+    // Printable ASCII without digits has its own walk of the line-breaking
+    // rules: on random text of every class it takes, and on real source
+    // lines with their digits made letters, it finds exactly the
+    // opportunities the toolkit's finder does.
+    auto toolkit = [](const QString& text) {
+        std::vector<int> at;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+        for (qsizetype p = finder.toNextBoundary(); p > 0; p = finder.toNextBoundary())
+            at.push_back(int(p));
+        if (at.empty() || at.back() != text.size())
+            at.push_back(int(text.size()));
+        return at;
+    };
+    const QString alphabet = QStringLiteral(" aZ!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~");
+    std::mt19937 rng(17);
+    std::uniform_int_distribution<qsizetype> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> length(1, 24);
+    for (int round = 0; round < 100000; ++round) {
+        QString text;
+        for (int i = length(rng); i > 0; --i)
+            text += alphabet[pick(rng)];
+        QVERIFY2(lineBreakOpportunities(text) == toolkit(text), qPrintable(text));
+    }
+    QFile self(QStringLiteral(__FILE__));
+    QVERIFY(self.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : self.readAll().split('\n')) {
+        QString text = QString::fromLatin1(line).replace(QLatin1Char('\t'), QLatin1Char(' '));
+        for (QChar& c : text)
+            if (c.isDigit())
+                c = QLatin1Char('x');
+        if (!text.isEmpty())
+            QVERIFY2(lineBreakOpportunities(text) == toolkit(text), qPrintable(text));
+    }
+    // Numbers go to the toolkit.
+    for (const QString& text : {QStringLiteral("a0 9 b"), QStringLiteral("x0 < y"), QStringLiteral("1,000 and 2.5")})
+        QVERIFY2(lineBreakOpportunities(text) == toolkit(text), qPrintable(text));
+}
+
+void TestTextLayout::scrolledHighlightKeepsItsBand()
+{
+    // A highlight far along a long line, scrolled into view: its band is
+    // drawn where it stands, not only within the first area's width.
+    const TextMeasure m(monoFont(UiScale{}));
+    const double cell = m.cell();
+    const QString text(100, QLatin1Char('.'));
+    auto bandPixels = [&](const InlineSpans& spans) {
+        QImage image = blank();
+        QPainter p(&image);
+        TextPen pen;
+        pen.painter = &p;
+        pen.normal = Qt::black;
+        pen.highlight = Qt::red;
+        pen.mark = Qt::gray;
+        pen.baseline = 17;
+        layoutText(measured(text, m, spans), m, 10, 20 * cell, 75 * cell, false, &pen);
+        p.end();
+        int n = 0;
+        const QRect area(static_cast<int>(std::ceil(10 + 5 * cell)), 0, static_cast<int>(5 * cell) - 1, 24);
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += c.red() == 255 && c.green() > 150 && c.green() < 220 && c.green() == c.blue();
+            }
+        return n;
+    };
+    QCOMPARE(bandPixels({}), 0);
+    QVERIFY(bandPixels({{80, 85}}) > 20);
 }
 
 void TestTextLayout::drawsInByteOrder_data()

@@ -1,0 +1,215 @@
+#include "diffview/linebreaks.h"
+
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace patch::ui {
+
+namespace {
+
+bool isPlainAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// The units of [from, to) where a grapheme cluster starts, `from` first.
+std::vector<int> clusterStarts(QStringView text, int from, int to)
+{
+    std::vector<int> starts;
+    const QStringView word = text.sliced(from, to - from);
+    if (isPlainAscii(word)) {
+        for (int i = from; i < to; ++i)
+            starts.push_back(i);
+        return starts;
+    }
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, word.data(), word.size());
+    for (qsizetype p = 0; p >= 0 && p < word.size(); p = finder.toNextBoundary())
+        starts.push_back(from + static_cast<int>(p));
+    return starts;
+}
+
+// Line-breaking classes of printable ASCII other than digits (UAX #14).
+enum class Lb : unsigned char { AL, SP, BA, HY, EX, QU, OP, CP, CL, IS, SY, PR, PO };
+
+constexpr Lb asciiClass(char16_t c)
+{
+    switch (c) {
+    case u' ': return Lb::SP;
+    case u'|': return Lb::BA;
+    case u'-': return Lb::HY;
+    case u'!': case u'?': return Lb::EX;
+    case u'"': case u'\'': return Lb::QU;
+    case u'(': case u'[': case u'{': return Lb::OP;
+    case u')': case u']': return Lb::CP;
+    case u'}': return Lb::CL;
+    case u',': case u'.': case u':': case u';': return Lb::IS;
+    case u'/': return Lb::SY;
+    case u'$': case u'+': case u'\\': return Lb::PR;
+    case u'%': return Lb::PO;
+    default: return Lb::AL;
+    }
+}
+
+// Text the ASCII walk below takes: printable ASCII without digits. Numbers
+// are left to the toolkit, whose walk holds them together with what
+// follows them in ways of its own.
+bool takesAsciiWalk(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= 0x20 && u < 0x7F && !(u >= u'0' && u <= u'9');
+    });
+}
+
+// Whether a line may break before a character of class `after`, the last
+// character before it that is no space being of class `before` and
+// `spaces` telling whether spaces lie between: the rules of UAX #14 that
+// printable ASCII without digits meets, in their order.
+bool mayBreak(Lb before, bool spaces, Lb after)
+{
+    if (after == Lb::SP)
+        return false;  // LB7
+    if (after == Lb::CL || after == Lb::CP || after == Lb::EX || after == Lb::IS || after == Lb::SY)
+        return false;  // LB13
+    if (before == Lb::OP)
+        return false;  // LB14
+    if (before == Lb::QU && after == Lb::OP)
+        return false;  // LB15
+    if (spaces)
+        return true;  // LB18
+    if (before == Lb::QU || after == Lb::QU)
+        return false;  // LB19
+    if (after == Lb::BA || after == Lb::HY)
+        return false;  // LB21
+    const bool letter = before == Lb::AL;
+    if (((before == Lb::PR || before == Lb::PO) && after == Lb::AL) || (letter && (after == Lb::PR || after == Lb::PO)))
+        return false;  // LB24
+    if (letter && after == Lb::AL)
+        return false;  // LB28
+    if (before == Lb::IS && after == Lb::AL)
+        return false;  // LB29
+    if ((letter && after == Lb::OP) || (before == Lb::CP && after == Lb::AL))
+        return false;  // LB30
+    return true;  // LB31
+}
+
+// The same opportunities as the toolkit finds, for text the ASCII walk
+// takes, without the toolkit's tables for the whole of Unicode.
+std::vector<int> asciiOpportunities(QStringView text)
+{
+    const int n = static_cast<int>(text.size());
+    std::vector<int> at;
+    Lb before = asciiClass(text[0].unicode());
+    bool spaces = before == Lb::SP;
+    for (int i = 1; i < n; ++i) {
+        const Lb c = asciiClass(text[i].unicode());
+        if (mayBreak(before, spaces, c))
+            at.push_back(i);
+        spaces = c == Lb::SP;
+        if (!spaces)
+            before = c;
+    }
+    at.push_back(n);
+    return at;
+}
+
+}  // namespace
+
+std::vector<int> lineBreakOpportunities(QStringView text)
+{
+    const int n = static_cast<int>(text.size());
+    if (n == 0)
+        return {};
+    if (takesAsciiWalk(text))
+        return asciiOpportunities(text);
+    std::vector<int> at;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text.data(), n);
+    for (qsizetype p = finder.toNextBoundary(); p > 0; p = finder.toNextBoundary())
+        at.push_back(static_cast<int>(p));
+    for (int i = 0; i < n; ++i) {
+        if (text[i].unicode() == kMarkStandIn) {
+            at.push_back(i);
+            at.push_back(i + 1);
+        }
+    }
+    at.push_back(n);
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    if (!at.empty() && at.front() == 0)
+        at.erase(at.begin());
+    return at;
+}
+
+namespace {
+
+// The walk of wrapLines; `width(from, to)` is what units [from, to) advance.
+template <typename Width>
+WrappedLines wrapWith(QStringView text, const Width& width, const std::vector<int>& opportunities, double maxWidth)
+{
+    WrappedLines lines;
+    const int n = static_cast<int>(text.size());
+    double x = 0;
+    auto newLine = [&](int at) {
+        lines.starts.append(at);
+        x = 0;
+    };
+    int wordStart = 0;
+    for (const int next : opportunities) {
+        // The word's body, then the white space that hangs after it.
+        int bodyEnd = next;
+        while (bodyEnd > wordStart && text[bodyEnd - 1].isSpace())
+            --bodyEnd;
+        const double body = width(wordStart, bodyEnd);
+        if (x > 0 && x + body > maxWidth)
+            newLine(wordStart);
+        if (x + body <= maxWidth) {
+            x += body;
+        } else {
+            // Wider than a line: as many clusters on each line as fit.
+            const std::vector<int> starts = clusterStarts(text, wordStart, bodyEnd);
+            for (std::size_t c = 0; c < starts.size(); ++c) {
+                const int to = c + 1 < starts.size() ? starts[c + 1] : bodyEnd;
+                const double w = width(starts[c], to);
+                if (x > 0 && x + w > maxWidth)
+                    newLine(starts[c]);
+                x += w;
+            }
+        }
+        x += width(bodyEnd, next);
+        if (x >= maxWidth)
+            newLine(next);
+        wordStart = next;
+    }
+    // A line opened at the very end holds nothing; it is counted, not started.
+    if (!lines.starts.isEmpty() && lines.starts.last() == n) {
+        lines.starts.removeLast();
+        lines.extraLines = 1;
+    }
+    lines.extraLines += static_cast<int>(lines.starts.size());
+    lines.end = x;
+    return lines;
+}
+
+}  // namespace
+
+WrappedLines wrapLines(QStringView text, const std::vector<double>& advances, const std::vector<int>& opportunities,
+                       double maxWidth)
+{
+    Q_ASSERT(advances.size() == static_cast<std::size_t>(text.size()));
+    auto width = [&](int from, int to) {
+        double w = 0;
+        for (int i = from; i < to; ++i)
+            w += advances[static_cast<std::size_t>(i)];
+        return w;
+    };
+    return wrapWith(text, width, opportunities, maxWidth);
+}
+
+WrappedLines wrapLines(QStringView text, double advance, const std::vector<int>& opportunities, double maxWidth)
+{
+    // Advances are whole 64ths of a pixel: the product is the sum.
+    return wrapWith(text, [advance](int from, int to) { return (to - from) * advance; }, opportunities, maxWidth);
+}
+
+}  // namespace patch::ui
