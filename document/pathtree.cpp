@@ -1,9 +1,13 @@
 #include "document/pathtree.h"
 
-#include "document/stringpool.h"
 #include "scan/commitmeta.h"
+#include "scan/displaytext.h"
+
+#include <QHashFunctions>
 
 #include <algorithm>
+#include <limits>
+#include <unordered_map>
 
 namespace patch {
 
@@ -65,6 +69,32 @@ std::pair<int, int> PathTree::squares(std::int64_t added, std::int64_t removed,
     return {static_cast<int>(g), static_cast<int>(n - g)};
 }
 
+// The directories made so far, by parent node and name: a directory that
+// comes back after files of another one is found again here, so the rows do
+// not depend on the order of the files. Its keys view the characters of the
+// scan's paths, which outlive the build.
+class PathTree::DirectoryIndex {
+public:
+    // The directory node named `name` under the node `parent`, or -1.
+    int find(int parent, QStringView name) const
+    {
+        const auto found = m_nodes.find(Key{parent, name});
+        return found == m_nodes.end() ? -1 : found->second;
+    }
+    void add(int parent, QStringView name, int node) { m_nodes.emplace(Key{parent, name}, node); }
+
+private:
+    struct Key {
+        int parent;
+        QStringView name;
+        bool operator==(const Key& other) const { return parent == other.parent && name == other.name; }
+    };
+    struct Hash {
+        size_t operator()(const Key& key) const noexcept { return qHash(key.name, size_t(key.parent)); }
+    };
+    std::unordered_map<Key, int, Hash> m_nodes;
+};
+
 void PathTree::build(const ScanOutcome* outcome)
 {
     m_nodes.clear();
@@ -94,7 +124,7 @@ void PathTree::build(const ScanOutcome* outcome)
         // reserved at once, so the list is seldom moved while it grows. The
         // room no directory takes is never touched and costs no memory.
         m_nodes.reserve(std::size_t(commits.size()) + 2 * std::size_t(files.size()));
-        StringPool pool;
+        DirectoryIndex directories;
 
         // A series' cover letter comes first, a node without files; the
         // series is grouped by commit when it holds two or more others.
@@ -120,7 +150,7 @@ void PathTree::build(const ScanOutcome* outcome)
                 commitNodes.emplace_back(static_cast<int>(k), appendNode(node));
             }
             for (const auto& [commit, nodeIndex] : commitNodes)
-                insertFiles(commits.at(commit).fileIndices, nodeIndex, pool);
+                insertFiles(commits.at(commit).fileIndices, nodeIndex, directories);
             // Files outside every mail (a preamble diff, a trailing section)
             // stay reachable at the top level, after the commits.
             QList<int> loose;
@@ -128,15 +158,15 @@ void PathTree::build(const ScanOutcome* outcome)
                 if (m_fileToNode[i] < 0)
                     loose.append(i);
             }
-            insertFiles(loose, -1, pool);
+            insertFiles(loose, -1, directories);
         } else {
             QList<int> all;
             all.reserve(m_fileCount);
             for (int i = 0; i < m_fileCount; ++i)
                 all.append(i);
-            insertFiles(all, -1, pool);
+            insertFiles(all, -1, directories);
         }
-        mergeChains(pool);
+        mergeChains();
     }
     applyFilter();
 }
@@ -148,11 +178,11 @@ int PathTree::appendNode(const Node& node)
     return index;
 }
 
-void PathTree::insertFiles(const QList<int>& fileIndices, int parent, StringPool& pool)
+void PathTree::insertFiles(const QList<int>& fileIndices, int parent, DirectoryIndex& directories)
 {
-    const QList<DiffFile>& files = m_outcome->files;
     // The previous file's path, the ends of its directories and their nodes:
-    // a directory is shared only with the file inserted just before.
+    // a file in the same directories as the one before (as most are) finds
+    // them without a look-up.
     QString prevPath;
     std::vector<qsizetype> prevEnds;
     std::vector<int> prevNodes;
@@ -160,25 +190,33 @@ void PathTree::insertFiles(const QList<int>& fileIndices, int parent, StringPool
     for (const int b : fileIndices) {
         if (b < 0 || b >= m_fileCount)
             continue;
-        const DiffFile& file = files.at(b);
-        const QString& path = file.displayPath().isEmpty() ? file.newPath() : file.displayPath();
+        const DiffFile& file = m_outcome->files.at(b);
+        const QString& path = pathOfFile(b);
         // Every "/" but a leading one ends a directory: src/ui/w.c has the
         // directories src and src/ui. A path whose only "/" leads has none.
         slashesOf(path, ends);
         if (isOnlyInEntry(file) || (!ends.empty() && ends.back() == 0))
             ends.clear();
+        if (ends.size() > std::size_t(kMaxDepth))
+            ends.resize(kMaxDepth);
 
         const qsizetype shared = sharedDirectories(path, ends, prevPath, prevEnds);
         prevNodes.resize(shared);
         int d = shared == 0 ? parent : prevNodes.back();
         for (qsizetype j = shared; j < qsizetype(ends.size()); ++j) {
-            // The name is set when chains are merged.
-            Node dir;
-            dir.kind = PathNodeKind::DirectoryNode;
-            dir.parent = d;
-            dir.item = static_cast<int>(m_labels.size());
-            m_labels.push_back({QString(), pool.get(QStringView(path).left(ends[j]))});
-            d = appendNode(dir);
+            const qsizetype start = j == 0 ? 0 : ends[j - 1] + 1;
+            const QStringView name = QStringView(path).sliced(start, ends[j] - start);
+            int dir = directories.find(d, name);
+            if (dir < 0) {
+                Node node;
+                node.kind = PathNodeKind::DirectoryNode;
+                node.parent = d;
+                node.item = static_cast<int>(m_labels.size());
+                m_labels.push_back({b, static_cast<std::int32_t>(start), static_cast<std::int32_t>(ends[j])});
+                dir = appendNode(node);
+                directories.add(d, name, dir);
+            }
+            d = dir;
             prevNodes.push_back(d);
         }
         prevPath = path;
@@ -216,7 +254,7 @@ void PathTree::listChildren(const std::vector<bool>& absorbed)
     }
 }
 
-void PathTree::mergeChains(StringPool& pool)
+void PathTree::mergeChains()
 {
     const int count = nodeCount();
     std::vector<bool> absorbed(count, false);
@@ -230,31 +268,82 @@ void PathTree::mergeChains(StringPool& pool)
     for (int n = 0; n < count; ++n) {
         if (m_nodes[n].kind != PathNodeKind::DirectoryNode)
             continue;
+        // The directories of a chain follow each other in every path below
+        // them, so the merged name is the text from the first one's start to
+        // the last one's end: "a/b/c".
         Label& label = m_labels[m_nodes[n].item];
-        // A directory's path is its parent's path, "/" and its name, so the
-        // name of a merged chain is the tail of its deepest path. Each name
-        // is made once, here, from the path as it ends up.
-        const qsizetype nameStart = label.path.lastIndexOf(kSlash) + 1;
         while (listSize(n) == 1) {
             const int c = m_childIds[m_childStart[listOf[n]]];
             if (m_nodes[c].kind != PathNodeKind::DirectoryNode)
                 break;
-            label.path = m_labels[m_nodes[c].item].path;
+            const Label& inner = m_labels[m_nodes[c].item];
+            label.file = inner.file;
+            label.end = inner.end;
             listOf[n] = listOf[c];
             listOf[c] = -1;
             absorbed[c] = true;
             for (int i = m_childStart[listOf[n]]; i < m_childStart[listOf[n] + 1]; ++i)
                 m_nodes[m_childIds[i]].parent = n;
         }
-        label.name = pool.get(QStringView(label.path).mid(nameStart));
     }
     listChildren(absorbed);
+    renumber(absorbed);
+}
+
+void PathTree::renumber(const std::vector<bool>& absorbed)
+{
+    // Depth first from the top-level nodes, each node before its children
+    // and the children in index order: the order a view lists the rows in,
+    // whatever order the patch gave the files. A view then walks the nodes
+    // from the first to the last as it lays the rows out.
+    //
+    // Every node comes after its parent and the absorbed nodes name no
+    // child, so one backward pass sizes every subtree, and one forward pass
+    // places every node right after the nodes of its earlier siblings: both
+    // passes read the nodes in order and touch only the parents (folders and
+    // commits, far fewer than the files) out of order.
+    const int count = nodeCount();
+    std::vector<std::int32_t> size(std::size_t(count), 0);
+    for (int n = count - 1; n >= 0; --n) {
+        if (absorbed[n])
+            continue;
+        ++size[n];
+        if (m_nodes[n].parent >= 0)
+            size[m_nodes[n].parent] += size[n];
+    }
+    // Then each node's new index, and the next free index inside each
+    // subtree (its first child's) and inside the top level.
+    std::vector<std::int32_t> newIndex(std::size_t(count), -1);
+    std::vector<std::int32_t> nextInside(std::size_t(count), 0);
+    std::int32_t nextTop = 0;
+    std::vector<Node> nodes(std::size_t(count - std::count(absorbed.begin(), absorbed.end(), true)));
+    for (int n = 0; n < count; ++n) {
+        if (absorbed[n])
+            continue;
+        Node node = m_nodes[n];
+        std::int32_t& next = node.parent < 0 ? nextTop : nextInside[node.parent];
+        const std::int32_t at = next;
+        next += size[n];
+        newIndex[n] = at;
+        nextInside[n] = at + 1;
+        node.parent = node.parent < 0 ? -1 : newIndex[node.parent];
+        if (node.kind == PathNodeKind::FileNode)
+            m_fileToNode[node.item] = at;
+        nodes[std::size_t(at)] = node;
+    }
+    m_nodes = std::move(nodes);
+    listChildren(std::vector<bool>(m_nodes.size(), false));
+}
+
+const QString& PathTree::pathOfFile(int fileIndex) const
+{
+    const DiffFile& file = m_outcome->files.at(fileIndex);
+    return file.displayPath().isEmpty() ? file.newPath() : file.displayPath();
 }
 
 const QString& PathTree::filePath(int n) const
 {
-    const DiffFile& file = m_outcome->files.at(m_nodes[n].item);
-    return file.displayPath().isEmpty() ? file.newPath() : file.displayPath();
+    return pathOfFile(m_nodes[n].item);
 }
 
 int PathTree::fileOf(int n) const
@@ -267,32 +356,45 @@ int PathTree::commitOf(int n) const
     return m_nodes[n].kind == PathNodeKind::CommitNode ? m_nodes[n].item : -1;
 }
 
+QStringView PathTree::nameView(int n) const
+{
+    const Node& node = m_nodes[n];
+    if (node.kind == PathNodeKind::DirectoryNode) {
+        const Label& label = m_labels[node.item];
+        return QStringView(pathOfFile(label.file)).sliced(label.start, label.end - label.start);
+    }
+    const QString& path = filePath(n);
+    // Below a directory a file's name is what follows it, which for a path
+    // deeper than the tree shows holds the directories left over.
+    if (node.parent >= 0 && m_nodes[node.parent].kind == PathNodeKind::DirectoryNode)
+        return QStringView(path).sliced(m_labels[m_nodes[node.parent].item].end + 1);
+    if (isOnlyInEntry(m_outcome->files.at(node.item)))
+        return path;
+    return QStringView(path).sliced(path.lastIndexOf(kSlash) + 1);
+}
+
 QString PathTree::nameOf(int n) const
 {
     const Node& node = m_nodes[n];
-    switch (node.kind) {
-    case PathNodeKind::DirectoryNode:
-        return m_labels[node.item].name;
-    case PathNodeKind::CommitNode: {
-        const CommitInfo& commit = m_outcome->commits.at(node.item);
-        return commit.coverLetter ? QStringLiteral("Cover letter: ") + cleanSubject(commit.subject)
-                                  : cleanSubject(commit.subject);
-    }
-    case PathNodeKind::FileNode:
-        break;
-    }
-    const QString& path = filePath(n);
-    if (isOnlyInEntry(m_outcome->files.at(node.item)))
-        return path;
-    const qsizetype nameStart = path.lastIndexOf(kSlash) + 1;
-    return nameStart == 0 ? path : path.mid(nameStart);
+    if (node.kind != PathNodeKind::CommitNode)
+        return nameView(n).toString();
+    const CommitInfo& commit = m_outcome->commits.at(node.item);
+    return commit.coverLetter ? QStringLiteral("Cover letter: ") + cleanSubject(commit.subject)
+                              : cleanSubject(commit.subject);
+}
+
+QString PathTree::shownNameOf(int n) const
+{
+    return m_nodes[n].kind == PathNodeKind::CommitNode ? cutText(nameOf(n)) : cutText(nameView(n));
 }
 
 QString PathTree::pathOf(int n) const
 {
     switch (m_nodes[n].kind) {
-    case PathNodeKind::DirectoryNode:
-        return m_labels[m_nodes[n].item].path;
+    case PathNodeKind::DirectoryNode: {
+        const Label& label = m_labels[m_nodes[n].item];
+        return pathOfFile(label.file).left(label.end);
+    }
     case PathNodeKind::CommitNode:
         return QString();
     case PathNodeKind::FileNode:
@@ -301,14 +403,28 @@ QString PathTree::pathOf(int n) const
     return filePath(n);
 }
 
-QString PathTree::tooltipOf(int n) const
+QString PathTree::fileTooltip(int n, qsizetype max) const
 {
-    if (m_nodes[n].kind != PathNodeKind::FileNode)
-        return QString();
     const DiffFile& file = m_outcome->files.at(m_nodes[n].item);
     if ((file.status == FileStatus::Renamed || file.status == FileStatus::Copied) && !file.oldPath().isEmpty())
-        return QStringLiteral("%1 \u2192 %2").arg(file.oldPath(), file.newPath());
-    return filePath(n);
+        return QStringLiteral("%1 \u2192 %2").arg(cutText(file.oldPath(), max), cutText(file.newPath(), max));
+    return cutText(filePath(n), max);
+}
+
+QString PathTree::tooltipOf(int n) const
+{
+    return m_nodes[n].kind == PathNodeKind::FileNode ? fileTooltip(n, std::numeric_limits<qsizetype>::max())
+                                                     : QString();
+}
+
+QString PathTree::shownTooltipOf(int n) const
+{
+    const Node& node = m_nodes[n];
+    if (node.kind == PathNodeKind::DirectoryNode) {
+        const Label& label = m_labels[node.item];
+        return cutText(QStringView(pathOfFile(label.file)).left(label.end));
+    }
+    return node.kind == PathNodeKind::FileNode ? fileTooltip(n, kMaxLabelChars) : QString();
 }
 
 QList<std::int32_t> PathTree::childrenOf(int n) const
@@ -353,7 +469,7 @@ void PathTree::applyFilter()
     // Made at the first filter, not at build: most trees are never filtered.
     if (!m_filterKey.isEmpty() && m_folded.isEmpty()) {
         m_folded.build(m_fileCount, [this](int i) {
-            return m_fileToNode[i] >= 0 ? QStringView(filePath(m_fileToNode[i])) : QStringView();
+            return m_fileToNode[i] >= 0 ? QStringView(pathOfFile(i)) : QStringView();
         });
     }
     m_folded.match(m_filterKey, m_fileMatches);
