@@ -82,6 +82,8 @@ public:
         return found == m_nodes.end() ? -1 : found->second;
     }
     void add(int parent, QStringView name, int node) { m_nodes.emplace(Key{parent, name}, node); }
+    // Gives back the memory, the buckets too.
+    void release() { std::unordered_map<Key, int, Hash>().swap(m_nodes); }
 
 private:
     struct Key {
@@ -166,7 +168,10 @@ void PathTree::build(const ScanOutcome* outcome)
                 all.append(i);
             insertFiles(all, -1, directories);
         }
-        mergeChains();
+        // Not needed past here, and a million folders take room.
+        directories.release();
+        std::vector<bool> absorbed = mergeChains();
+        renumber(absorbed);
     }
     applyFilter();
 }
@@ -254,7 +259,7 @@ void PathTree::listChildren(const std::vector<bool>& absorbed)
     }
 }
 
-void PathTree::mergeChains()
+std::vector<bool> PathTree::mergeChains()
 {
     const int count = nodeCount();
     std::vector<bool> absorbed(count, false);
@@ -286,8 +291,7 @@ void PathTree::mergeChains()
                 m_nodes[m_childIds[i]].parent = n;
         }
     }
-    listChildren(absorbed);
-    renumber(absorbed);
+    return absorbed;
 }
 
 void PathTree::renumber(const std::vector<bool>& absorbed)
@@ -303,6 +307,11 @@ void PathTree::renumber(const std::vector<bool>& absorbed)
     // passes read the nodes in order and touch only the parents (folders and
     // commits, far fewer than the files) out of order.
     const int count = nodeCount();
+    // The child lists and the files' nodes are made again for the new
+    // numbers: their room first, since the nodes are copied.
+    m_childStart = {};
+    m_childIds = {};
+    m_fileToNode = {};
     std::vector<std::int32_t> size(std::size_t(count), 0);
     for (int n = count - 1; n >= 0; --n) {
         if (absorbed[n])
@@ -311,10 +320,12 @@ void PathTree::renumber(const std::vector<bool>& absorbed)
         if (m_nodes[n].parent >= 0)
             size[m_nodes[n].parent] += size[n];
     }
-    // Then each node's new index, and the next free index inside each
-    // subtree (its first child's) and inside the top level.
-    std::vector<std::int32_t> newIndex(std::size_t(count), -1);
-    std::vector<std::int32_t> nextInside(std::size_t(count), 0);
+    // Then each node to its new index. A node's size is read once, as it is
+    // placed; from then on its entry holds the next free index inside its
+    // subtree (its next child's), as nextTop does for the top level. The
+    // copy is written out of order but read in order, so no step waits for
+    // the one before it.
+    std::vector<std::int32_t>& nextInside = size;
     std::int32_t nextTop = 0;
     std::vector<Node> nodes(std::size_t(count - std::count(absorbed.begin(), absorbed.end(), true)));
     for (int n = 0; n < count; ++n) {
@@ -324,14 +335,18 @@ void PathTree::renumber(const std::vector<bool>& absorbed)
         std::int32_t& next = node.parent < 0 ? nextTop : nextInside[node.parent];
         const std::int32_t at = next;
         next += size[n];
-        newIndex[n] = at;
         nextInside[n] = at + 1;
-        node.parent = node.parent < 0 ? -1 : newIndex[node.parent];
-        if (node.kind == PathNodeKind::FileNode)
-            m_fileToNode[node.item] = at;
+        // A placed node's old entry keeps its new index for its children.
+        node.parent = node.parent < 0 ? -1 : m_nodes[node.parent].parent;
+        m_nodes[n].parent = at;
         nodes[std::size_t(at)] = node;
     }
     m_nodes = std::move(nodes);
+    m_fileToNode.assign(std::size_t(m_fileCount), -1);
+    for (int n = 0; n < nodeCount(); ++n) {
+        if (m_nodes[n].kind == PathNodeKind::FileNode)
+            m_fileToNode[m_nodes[n].item] = n;
+    }
     listChildren(std::vector<bool>(m_nodes.size(), false));
 }
 

@@ -143,7 +143,9 @@ private:
     QStringView nameView(int n) const;
     // A file node's tool-tip with each path in it cut at `max` characters.
     QString fileTooltip(int n, qsizetype max) const;
-    void mergeChains();
+    // Merges the chains of directories; gives the nodes it absorbed, which
+    // keep their parent but are listed nowhere.
+    std::vector<bool> mergeChains();
     // Lists the children of every node in m_childStart and m_childIds from
     // the parents, leaving out the nodes absorbed into merged chains.
     void listChildren(const std::vector<bool>& absorbed);
