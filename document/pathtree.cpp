@@ -301,12 +301,22 @@ void PathTree::renumber(const std::vector<bool>& absorbed)
     // whatever order the patch gave the files. A view then walks the nodes
     // from the first to the last as it lays the rows out.
     //
-    // Every node comes after its parent and the absorbed nodes name no
-    // child, so one backward pass sizes every subtree, and one forward pass
-    // places every node right after the nodes of its earlier siblings: both
-    // passes read the nodes in order and touch only the parents (folders and
-    // commits, far fewer than the files) out of order.
+    // Relied on below, and true of every list build makes: each node comes
+    // after its parent, and none is listed under an absorbed one. So one
+    // backward pass sizes every subtree, and one forward pass places every
+    // node right after the nodes of its earlier siblings: both passes read
+    // the nodes in order and touch only the parents (folders and commits,
+    // far fewer than the files) out of order. Should it ever fail, the nodes
+    // keep their numbers: a view then reads them out of order, which is
+    // slower but still right.
     const int count = nodeCount();
+    for (int n = 0; n < count; ++n) {
+        const int p = m_nodes[n].parent;
+        if (!absorbed[n] && p >= 0 && (p >= n || absorbed[p])) {
+            listChildren(absorbed);
+            return;
+        }
+    }
     // The child lists and the files' nodes are made again for the new
     // numbers: their room first, since the nodes are copied.
     m_childStart = {};

@@ -3,8 +3,9 @@
 // for a patch of several mailed commits, one row per commit. A flat list
 // addressed by index, built once per scan result, plus the filter state.
 // The tree does not depend on the order of the files: every file of a
-// directory is listed under one row for it, whatever came between them, and
-// the nodes are numbered in the order a view shows them.
+// directory (of one commit, in a series) is listed under one row for it,
+// whatever came between them, and the nodes are numbered in the order a
+// view shows them.
 
 #include "document/foldedpaths.h"
 #include "document/shownrows.h"
