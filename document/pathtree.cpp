@@ -97,6 +97,263 @@ private:
     std::unordered_map<Key, int, Hash> m_nodes;
 };
 
+// Builds the nodes in two passes over the files. The first makes a node
+// for every commit and directory (few next to the files), notes each file's
+// directory and the order the files come in, and merges the chains; the
+// second, knowing the size of every subtree, writes each node straight to
+// its index in depth-first order. No list of the nodes in the patch's order
+// is made to be sorted afterwards, so the order of the files costs neither
+// time nor memory.
+class PathTree::Builder {
+public:
+    explicit Builder(PathTree& tree) : m_tree(tree) {}
+
+    // A commit node at the top level, before any file is inserted.
+    int addCommit(int commit)
+    {
+        Branch branch;
+        branch.node.kind = PathNodeKind::CommitNode;
+        branch.node.item = commit;
+        m_branches.push_back(branch);
+        return static_cast<int>(m_branches.size()) - 1;
+    }
+    // Inserts the files under the commit node `parent` (-1: the top level).
+    // A file already inserted keeps its first place.
+    void insertFiles(const QList<int>& fileIndices, int parent);
+    // Merges the chains and writes every node.
+    void finish();
+
+private:
+    // A commit or directory node while the files are being placed.
+    struct Branch {
+        // Its parent is a branch, -1 at the top level.
+        Node node;
+        // For a directory, the insertion that made it; -1 for a commit.
+        std::int32_t madeAt = -1;
+        // The files listed right below it.
+        std::int32_t files = 0;
+    };
+    void mergeChains();
+    // Writes every node; false (with nothing written) should the sizes not
+    // add up.
+    bool place();
+
+    PathTree& m_tree;
+    std::vector<Branch> m_branches;
+    // The files in the order they were inserted.
+    std::vector<std::int32_t> m_inserted;
+    // Until place(), m_tree.m_fileToNode holds each inserted file's branch
+    // plus one (0 at the top level).
+    DirectoryIndex m_directories;
+    // For a directory absorbed into a chain, the branch that absorbed it.
+    std::vector<std::int32_t> m_into;
+};
+
+void PathTree::Builder::insertFiles(const QList<int>& fileIndices, int parent)
+{
+    std::vector<std::int32_t>& branchOfFile = m_tree.m_fileToNode;
+    // The previous file's path, the ends of its directories and their nodes:
+    // a file in the same directories as the one before (as most are) finds
+    // them without a look-up.
+    QString prevPath;
+    std::vector<qsizetype> prevEnds;
+    std::vector<int> prevDirs;
+    std::vector<qsizetype> ends;
+    for (const int b : fileIndices) {
+        if (b < 0 || b >= m_tree.m_fileCount || branchOfFile[b] >= 0)
+            continue;
+        const DiffFile& file = m_tree.m_outcome->files.at(b);
+        const QString& path = m_tree.pathOfFile(b);
+        // Every "/" but a leading one ends a directory: src/ui/w.c has the
+        // directories src and src/ui. A path whose only "/" leads has none.
+        slashesOf(path, ends);
+        if (isOnlyInEntry(file) || (!ends.empty() && ends.back() == 0))
+            ends.clear();
+        if (ends.size() > std::size_t(kMaxDepth))
+            ends.resize(kMaxDepth);
+
+        const qsizetype shared = sharedDirectories(path, ends, prevPath, prevEnds);
+        prevDirs.resize(shared);
+        int d = shared == 0 ? parent : prevDirs.back();
+        for (qsizetype j = shared; j < qsizetype(ends.size()); ++j) {
+            const qsizetype start = j == 0 ? 0 : ends[j - 1] + 1;
+            const QStringView name = QStringView(path).sliced(start, ends[j] - start);
+            int dir = m_directories.find(d, name);
+            if (dir < 0) {
+                Branch branch;
+                branch.node.kind = PathNodeKind::DirectoryNode;
+                branch.node.parent = d;
+                branch.node.item = static_cast<int>(m_tree.m_labels.size());
+                branch.madeAt = static_cast<std::int32_t>(m_inserted.size());
+                m_tree.m_labels.push_back({b, static_cast<std::int32_t>(start), static_cast<std::int32_t>(ends[j])});
+                dir = static_cast<int>(m_branches.size());
+                m_branches.push_back(branch);
+                m_directories.add(d, name, dir);
+            }
+            d = dir;
+            prevDirs.push_back(d);
+        }
+        prevPath = path;
+        std::swap(prevEnds, ends);
+
+        branchOfFile[b] = d + 1;
+        if (d >= 0)
+            ++m_branches[d].files;
+        m_inserted.push_back(b);
+    }
+}
+
+void PathTree::Builder::mergeChains()
+{
+    // The directories below each branch, by a counting sort on the parent:
+    // every list in index order. Whose list each branch has: a merged
+    // directory takes over the list of the one it absorbs, which is left
+    // with none (-1).
+    const int count = static_cast<int>(m_branches.size());
+    std::vector<std::int32_t> start(std::size_t(count) + 1, 0);
+    for (const Branch& b : m_branches) {
+        if (b.node.parent >= 0)
+            ++start[b.node.parent + 1];
+    }
+    for (int k = 1; k <= count; ++k)
+        start[k] += start[k - 1];
+    std::vector<std::int32_t> next(start.begin(), start.end() - 1);
+    std::vector<std::int32_t> dirs(static_cast<std::size_t>(start.back()));
+    for (int k = 0; k < count; ++k) {
+        if (m_branches[k].node.parent >= 0)
+            dirs[next[m_branches[k].node.parent]++] = k;
+    }
+    std::vector<std::int32_t> listOf(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k)
+        listOf[k] = k;
+    const auto dirCount = [&](int k) { return listOf[k] < 0 ? 0 : start[listOf[k] + 1] - start[listOf[k]]; };
+    m_into.assign(std::size_t(count), -1);
+    for (int n = 0; n < count; ++n) {
+        Branch& branch = m_branches[n];
+        if (branch.node.kind != PathNodeKind::DirectoryNode || m_into[n] >= 0)
+            continue;
+        // A directory whose one child is a directory takes over its child's
+        // children. The directories of a chain follow each other in every
+        // path below them, so the merged name is the text from the first
+        // one's start to the last one's end: "a/b/c".
+        Label& label = m_tree.m_labels[branch.node.item];
+        while (branch.files == 0 && dirCount(n) == 1) {
+            const int c = dirs[start[listOf[n]]];
+            const Label& inner = m_tree.m_labels[m_branches[c].node.item];
+            label.file = inner.file;
+            label.end = inner.end;
+            branch.files = m_branches[c].files;
+            listOf[n] = listOf[c];
+            listOf[c] = -1;
+            m_into[c] = n;
+            for (int i = start[listOf[n]]; i < start[listOf[n] + 1]; ++i)
+                m_branches[dirs[i]].node.parent = n;
+        }
+    }
+}
+
+bool PathTree::Builder::place()
+{
+    // Relied on here, and true of every branch insertFiles makes: each comes
+    // after its parent, and the commits before every directory. So one
+    // backward pass sizes every subtree; then the nodes are taken in the
+    // order they were made (the commits, then each file after the
+    // directories it made), each placed right after the nodes of its
+    // earlier siblings. A branch's size is read once, as it is placed; from
+    // then on its entry holds the next free index inside it, as nextTop
+    // does for the top level.
+    const int count = static_cast<int>(m_branches.size());
+    std::vector<std::int32_t> size(std::size_t(count), 0);
+    std::size_t total = m_inserted.size();
+    for (int k = count - 1; k >= 0; --k) {
+        if (m_into[k] >= 0)
+            continue;
+        const Branch& branch = m_branches[k];
+        size[k] += 1 + branch.files;
+        total += 1;
+        if (branch.node.parent >= 0)
+            size[branch.node.parent] += size[k];
+    }
+    std::vector<std::int32_t>& nextInside = size;
+    std::vector<std::int32_t> newIndex(std::size_t(count), -1);
+    std::int32_t nextTop = 0;
+    std::vector<Node>& nodes = m_tree.m_nodes;
+    nodes.assign(total, Node());
+    const auto slotBelow = [&](int branch) -> std::int32_t& {
+        return branch < 0 ? nextTop : nextInside[branch];
+    };
+    // Puts `node` below the branch `parent` (placed before it, or -1),
+    // taking `width` indices there; its index, or -1 when the rule above
+    // does not hold.
+    const auto put = [&](Node node, int parent, std::int32_t width) -> std::int32_t {
+        if (parent >= 0 && newIndex[parent] < 0)
+            return -1;
+        std::int32_t& next = slotBelow(parent);
+        const std::int32_t at = next;
+        if (at < 0 || std::size_t(at) >= total)
+            return -1;
+        next += width;
+        node.parent = parent < 0 ? -1 : newIndex[parent];
+        nodes[at] = node;
+        return at;
+    };
+    const auto placeBranch = [&](int k) {
+        const std::int32_t at = put(m_branches[k].node, m_branches[k].node.parent, size[k]);
+        nextInside[k] = at + 1;
+        newIndex[k] = at;
+        return at >= 0;
+    };
+    int made = 0;
+    while (made < count && m_branches[made].madeAt < 0) {
+        if (!placeBranch(made++))
+            return false;
+    }
+    std::vector<std::int32_t>& fileToNode = m_tree.m_fileToNode;
+    const QList<DiffFile>& files = m_tree.m_outcome->files;
+    for (std::size_t s = 0; s < m_inserted.size(); ++s) {
+        for (; made < count && m_branches[made].madeAt == std::int32_t(s); ++made) {
+            if (m_into[made] < 0 && !placeBranch(made))
+                return false;
+        }
+        const int b = m_inserted[s];
+        int d = fileToNode[b] - 1;
+        if (d >= 0 && m_into[d] >= 0)
+            d = m_into[d];
+        const DiffFile& file = files.at(b);
+        Node node;
+        node.kind = PathNodeKind::FileNode;
+        node.item = b;
+        node.status = file.status;
+        node.binary = file.binary;
+        const auto [green, red] = squares(file.added, file.removed, m_tree.m_maxChurn);
+        node.squares = static_cast<std::uint8_t>(green << 4 | red);
+        fileToNode[b] = put(node, d, 1);
+        if (fileToNode[b] < 0)
+            return false;
+    }
+    return made == count && std::size_t(nextTop) == total;
+}
+
+void PathTree::Builder::finish()
+{
+    // Not needed past here, and a million folders take room.
+    m_directories.release();
+    mergeChains();
+    if (!place()) {
+        // Only a broken rule above gets here: the files are then listed at
+        // the top level, without directories, rather than wrongly.
+        m_tree.m_nodes.clear();
+        m_tree.m_fileToNode.assign(std::size_t(m_tree.m_fileCount), -1);
+        for (const std::int32_t b : m_inserted) {
+            Node node;
+            node.item = b;
+            m_tree.m_fileToNode[b] = static_cast<int>(m_tree.m_nodes.size());
+            m_tree.m_nodes.push_back(node);
+        }
+    }
+    m_tree.listChildren();
+}
+
 void PathTree::build(const ScanOutcome* outcome)
 {
     m_nodes.clear();
@@ -122,37 +379,25 @@ void PathTree::build(const ScanOutcome* outcome)
         for (const DiffFile& f : files)
             churn = std::max<std::int64_t>(churn, std::int64_t(f.added) + f.removed);
         m_maxChurn = static_cast<int>(std::min<std::int64_t>(churn, INT32_MAX));
-        // A node per commit and per file, and room for a directory per file:
-        // reserved at once, so the list is seldom moved while it grows. The
-        // room no directory takes is never touched and costs no memory.
-        m_nodes.reserve(std::size_t(commits.size()) + 2 * std::size_t(files.size()));
-        DirectoryIndex directories;
+        Builder builder(*this);
 
         // A series' cover letter comes first, a node without files; the
         // series is grouped by commit when it holds two or more others.
         qsizetype seriesCommits = 0;
         for (qsizetype k = 0; k < commits.size(); ++k) {
-            if (!commits.at(k).coverLetter) {
+            if (commits.at(k).coverLetter)
+                builder.addCommit(static_cast<int>(k));
+            else
                 ++seriesCommits;
-                continue;
-            }
-            Node node;
-            node.kind = PathNodeKind::CommitNode;
-            node.item = static_cast<int>(k);
-            appendNode(node);
         }
         if (seriesCommits >= 2) {
-            std::vector<std::pair<int, int>> commitNodes;  // commit index, node index
+            std::vector<std::pair<int, int>> commitNodes;  // commit index, its node
             for (qsizetype k = 0; k < commits.size(); ++k) {
-                if (commits.at(k).fileIndices.isEmpty() || commits.at(k).coverLetter)
-                    continue;
-                Node node;
-                node.kind = PathNodeKind::CommitNode;
-                node.item = static_cast<int>(k);
-                commitNodes.emplace_back(static_cast<int>(k), appendNode(node));
+                if (!commits.at(k).fileIndices.isEmpty() && !commits.at(k).coverLetter)
+                    commitNodes.emplace_back(static_cast<int>(k), builder.addCommit(static_cast<int>(k)));
             }
-            for (const auto& [commit, nodeIndex] : commitNodes)
-                insertFiles(commits.at(commit).fileIndices, nodeIndex, directories);
+            for (const auto& [commit, node] : commitNodes)
+                builder.insertFiles(commits.at(commit).fileIndices, node);
             // Files outside every mail (a preamble diff, a trailing section)
             // stay reachable at the top level, after the commits.
             QList<int> loose;
@@ -160,93 +405,27 @@ void PathTree::build(const ScanOutcome* outcome)
                 if (m_fileToNode[i] < 0)
                     loose.append(i);
             }
-            insertFiles(loose, -1, directories);
+            builder.insertFiles(loose, -1);
         } else {
             QList<int> all;
             all.reserve(m_fileCount);
             for (int i = 0; i < m_fileCount; ++i)
                 all.append(i);
-            insertFiles(all, -1, directories);
+            builder.insertFiles(all, -1);
         }
-        // Not needed past here, and a million folders take room.
-        directories.release();
-        std::vector<bool> absorbed = mergeChains();
-        renumber(absorbed);
+        builder.finish();
     }
     applyFilter();
 }
 
-int PathTree::appendNode(const Node& node)
-{
-    const int index = static_cast<int>(m_nodes.size());
-    m_nodes.push_back(node);
-    return index;
-}
-
-void PathTree::insertFiles(const QList<int>& fileIndices, int parent, DirectoryIndex& directories)
-{
-    // The previous file's path, the ends of its directories and their nodes:
-    // a file in the same directories as the one before (as most are) finds
-    // them without a look-up.
-    QString prevPath;
-    std::vector<qsizetype> prevEnds;
-    std::vector<int> prevNodes;
-    std::vector<qsizetype> ends;
-    for (const int b : fileIndices) {
-        if (b < 0 || b >= m_fileCount)
-            continue;
-        const DiffFile& file = m_outcome->files.at(b);
-        const QString& path = pathOfFile(b);
-        // Every "/" but a leading one ends a directory: src/ui/w.c has the
-        // directories src and src/ui. A path whose only "/" leads has none.
-        slashesOf(path, ends);
-        if (isOnlyInEntry(file) || (!ends.empty() && ends.back() == 0))
-            ends.clear();
-        if (ends.size() > std::size_t(kMaxDepth))
-            ends.resize(kMaxDepth);
-
-        const qsizetype shared = sharedDirectories(path, ends, prevPath, prevEnds);
-        prevNodes.resize(shared);
-        int d = shared == 0 ? parent : prevNodes.back();
-        for (qsizetype j = shared; j < qsizetype(ends.size()); ++j) {
-            const qsizetype start = j == 0 ? 0 : ends[j - 1] + 1;
-            const QStringView name = QStringView(path).sliced(start, ends[j] - start);
-            int dir = directories.find(d, name);
-            if (dir < 0) {
-                Node node;
-                node.kind = PathNodeKind::DirectoryNode;
-                node.parent = d;
-                node.item = static_cast<int>(m_labels.size());
-                m_labels.push_back({b, static_cast<std::int32_t>(start), static_cast<std::int32_t>(ends[j])});
-                dir = appendNode(node);
-                directories.add(d, name, dir);
-            }
-            d = dir;
-            prevNodes.push_back(d);
-        }
-        prevPath = path;
-        std::swap(prevEnds, ends);
-
-        Node node;
-        node.kind = PathNodeKind::FileNode;
-        node.parent = d;
-        node.item = b;
-        node.status = file.status;
-        node.binary = file.binary;
-        const auto [green, red] = squares(file.added, file.removed, m_maxChurn);
-        node.squares = static_cast<std::uint8_t>(green << 4 | red);
-        m_fileToNode[b] = appendNode(node);
-    }
-}
-
-void PathTree::listChildren(const std::vector<bool>& absorbed)
+void PathTree::listChildren()
 {
     // A counting sort of the nodes by parent, taken in index order: every
     // list comes out in index order.
     const int count = nodeCount();
     m_childStart.assign(std::size_t(count) + 1, 0);
     for (int n = 0; n < count; ++n) {
-        if (m_nodes[n].parent >= 0 && !absorbed[n])
+        if (m_nodes[n].parent >= 0)
             ++m_childStart[m_nodes[n].parent + 1];
     }
     for (int n = 1; n <= count; ++n)
@@ -254,110 +433,9 @@ void PathTree::listChildren(const std::vector<bool>& absorbed)
     std::vector<std::int32_t> next(m_childStart.begin(), m_childStart.end() - 1);
     m_childIds.assign(m_childStart.back(), 0);
     for (int n = 0; n < count; ++n) {
-        if (m_nodes[n].parent >= 0 && !absorbed[n])
+        if (m_nodes[n].parent >= 0)
             m_childIds[next[m_nodes[n].parent]++] = n;
     }
-}
-
-std::vector<bool> PathTree::mergeChains()
-{
-    const int count = nodeCount();
-    std::vector<bool> absorbed(count, false);
-    listChildren(absorbed);
-    // Whose child list each node has: a merged directory takes over the list
-    // of the directory it absorbs, which is left with none (-1).
-    std::vector<std::int32_t> listOf(count);
-    for (int n = 0; n < count; ++n)
-        listOf[n] = n;
-    const auto listSize = [&](int n) { return listOf[n] < 0 ? 0 : m_childStart[listOf[n] + 1] - m_childStart[listOf[n]]; };
-    for (int n = 0; n < count; ++n) {
-        if (m_nodes[n].kind != PathNodeKind::DirectoryNode)
-            continue;
-        // The directories of a chain follow each other in every path below
-        // them, so the merged name is the text from the first one's start to
-        // the last one's end: "a/b/c".
-        Label& label = m_labels[m_nodes[n].item];
-        while (listSize(n) == 1) {
-            const int c = m_childIds[m_childStart[listOf[n]]];
-            if (m_nodes[c].kind != PathNodeKind::DirectoryNode)
-                break;
-            const Label& inner = m_labels[m_nodes[c].item];
-            label.file = inner.file;
-            label.end = inner.end;
-            listOf[n] = listOf[c];
-            listOf[c] = -1;
-            absorbed[c] = true;
-            for (int i = m_childStart[listOf[n]]; i < m_childStart[listOf[n] + 1]; ++i)
-                m_nodes[m_childIds[i]].parent = n;
-        }
-    }
-    return absorbed;
-}
-
-void PathTree::renumber(const std::vector<bool>& absorbed)
-{
-    // Depth first from the top-level nodes, each node before its children
-    // and the children in index order: the order a view lists the rows in,
-    // whatever order the patch gave the files. A view then walks the nodes
-    // from the first to the last as it lays the rows out.
-    //
-    // Relied on below, and true of every list build makes: each node comes
-    // after its parent, and none is listed under an absorbed one. So one
-    // backward pass sizes every subtree, and one forward pass places every
-    // node right after the nodes of its earlier siblings: both passes read
-    // the nodes in order and touch only the parents (folders and commits,
-    // far fewer than the files) out of order. Should it ever fail, the nodes
-    // keep their numbers: a view then reads them out of order, which is
-    // slower but still right.
-    const int count = nodeCount();
-    for (int n = 0; n < count; ++n) {
-        const int p = m_nodes[n].parent;
-        if (!absorbed[n] && p >= 0 && (p >= n || absorbed[p])) {
-            listChildren(absorbed);
-            return;
-        }
-    }
-    // The child lists and the files' nodes are made again for the new
-    // numbers: their room first, since the nodes are copied.
-    m_childStart = {};
-    m_childIds = {};
-    m_fileToNode = {};
-    std::vector<std::int32_t> size(std::size_t(count), 0);
-    for (int n = count - 1; n >= 0; --n) {
-        if (absorbed[n])
-            continue;
-        ++size[n];
-        if (m_nodes[n].parent >= 0)
-            size[m_nodes[n].parent] += size[n];
-    }
-    // Then each node to its new index. A node's size is read once, as it is
-    // placed; from then on its entry holds the next free index inside its
-    // subtree (its next child's), as nextTop does for the top level. The
-    // copy is written out of order but read in order, so no step waits for
-    // the one before it.
-    std::vector<std::int32_t>& nextInside = size;
-    std::int32_t nextTop = 0;
-    std::vector<Node> nodes(std::size_t(count - std::count(absorbed.begin(), absorbed.end(), true)));
-    for (int n = 0; n < count; ++n) {
-        if (absorbed[n])
-            continue;
-        Node node = m_nodes[n];
-        std::int32_t& next = node.parent < 0 ? nextTop : nextInside[node.parent];
-        const std::int32_t at = next;
-        next += size[n];
-        nextInside[n] = at + 1;
-        // A placed node's old entry keeps its new index for its children.
-        node.parent = node.parent < 0 ? -1 : m_nodes[node.parent].parent;
-        m_nodes[n].parent = at;
-        nodes[std::size_t(at)] = node;
-    }
-    m_nodes = std::move(nodes);
-    m_fileToNode.assign(std::size_t(m_fileCount), -1);
-    for (int n = 0; n < nodeCount(); ++n) {
-        if (m_nodes[n].kind == PathNodeKind::FileNode)
-            m_fileToNode[m_nodes[n].item] = n;
-    }
-    listChildren(std::vector<bool>(m_nodes.size(), false));
 }
 
 const QString& PathTree::pathOfFile(int fileIndex) const

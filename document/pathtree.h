@@ -135,23 +135,17 @@ private:
         std::int32_t end = 0;
     };
     class DirectoryIndex;
+    class Builder;
 
-    void insertFiles(const QList<int>& fileIndices, int parent, DirectoryIndex& directories);
-    int appendNode(const Node& node);
     // The path shown for a file node, from the scan's record.
     const QString& filePath(int n) const;
     const QString& pathOfFile(int fileIndex) const;
     QStringView nameView(int n) const;
     // A file node's tool-tip with each path in it cut at `max` characters.
     QString fileTooltip(int n, qsizetype max) const;
-    // Merges the chains of directories; gives the nodes it absorbed, which
-    // keep their parent but are listed nowhere.
-    std::vector<bool> mergeChains();
     // Lists the children of every node in m_childStart and m_childIds from
-    // the parents, leaving out the nodes absorbed into merged chains.
-    void listChildren(const std::vector<bool>& absorbed);
-    // Numbers the reachable nodes depth first and drops the absorbed ones.
-    void renumber(const std::vector<bool>& absorbed);
+    // the parents.
+    void listChildren();
     // Recomputes `m_visible`, `m_matchCount`, `m_visibleFiles` and
     // `m_shown` for `m_filterKey`.
     void applyFilter();
