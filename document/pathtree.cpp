@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <limits>
-#include <unordered_map>
+#include <utility>
 
 namespace patch {
 
@@ -71,30 +71,65 @@ std::pair<int, int> PathTree::squares(std::int64_t added, std::int64_t removed,
 
 // The directories made so far, by parent node and name: a directory that
 // comes back after files of another one is found again here, so the rows do
-// not depend on the order of the files. Its keys view the characters of the
-// scan's paths, which outlive the build.
+// not depend on the order of the files. An open-addressed table: a look-up
+// is a hash and, nearly always, one slot. Its names view the characters of
+// the scan's paths, which outlive the build.
 class PathTree::DirectoryIndex {
 public:
     // The directory node named `name` under the node `parent`, or -1.
     int find(int parent, QStringView name) const
     {
-        const auto found = m_nodes.find(Key{parent, name});
-        return found == m_nodes.end() ? -1 : found->second;
+        if (m_slots.empty())
+            return -1;
+        const std::size_t hash = hashOf(parent, name);
+        for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const Slot& slot = m_slots[i];
+            if (slot.node < 0)
+                return -1;
+            if (slot.hash == hash && slot.parent == parent && slot.name == name)
+                return slot.node;
+        }
     }
-    void add(int parent, QStringView name, int node) { m_nodes.emplace(Key{parent, name}, node); }
-    // Gives back the memory, the buckets too.
-    void release() { std::unordered_map<Key, int, Hash>().swap(m_nodes); }
+    // `name` must not be under `parent` yet.
+    void add(int parent, QStringView name, int node)
+    {
+        // At most half full, so every probe ends at an empty slot soon.
+        if (2 * (m_used + 1) > m_slots.size())
+            grow();
+        insert({hashOf(parent, name), parent, node, name});
+        ++m_used;
+    }
+    // Gives back the memory.
+    void release() { std::vector<Slot>().swap(m_slots); }
 
 private:
-    struct Key {
-        int parent;
+    struct Slot {
+        std::size_t hash = 0;
+        int parent = -1;
+        int node = -1;  // -1: empty
         QStringView name;
-        bool operator==(const Key& other) const { return parent == other.parent && name == other.name; }
     };
-    struct Hash {
-        size_t operator()(const Key& key) const noexcept { return qHash(key.name, size_t(key.parent)); }
-    };
-    std::unordered_map<Key, int, Hash> m_nodes;
+    static std::size_t hashOf(int parent, QStringView name) { return qHash(name, std::size_t(parent) + 1); }
+    void insert(const Slot& slot)
+    {
+        std::size_t i = slot.hash & m_mask;
+        while (m_slots[i].node >= 0)
+            i = (i + 1) & m_mask;
+        m_slots[i] = slot;
+    }
+    void grow()
+    {
+        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max<std::size_t>(64, 2 * m_slots.size())));
+        m_mask = m_slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.node >= 0)
+                insert(slot);
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_mask = 0;
+    std::size_t m_used = 0;
 };
 
 // Builds the nodes in two passes over the files. The first makes a node
