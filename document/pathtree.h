@@ -117,7 +117,7 @@ private:
     struct Node {
         std::int32_t parent = -1;
         // The file index of a file node, the commit index of a commit node,
-        // the entry in m_dirs of a directory node.
+        // the entry in m_labels of a directory node.
         std::int32_t item = -1;
         PathNodeKind kind = PathNodeKind::FileNode;
         FileStatus status = FileStatus::Unknown;
@@ -136,6 +136,10 @@ private:
     };
     class DirectoryIndex;
     class Builder;
+
+    // An "Only in" line of a recursive directory comparison is a sentence,
+    // not a path: splitting it at "/" would invent directories.
+    static bool isOnlyInEntry(const DiffFile& file);
 
     // The path shown for a file node, from the scan's record.
     const QString& filePath(int n) const;
