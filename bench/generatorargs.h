@@ -1,6 +1,6 @@
 #pragma once
 // The command line of the patch generators: OUTPUT [SIZE], with at most one
-// option of the generator's own before them. `--help` and `-h` print the
+// option of the generator's own and one option with a value before them. `--help` and `-h` print the
 // usage on the standard output and end the program with 0; an unknown
 // option, a missing output, a size that is not a whole number from 1 to the
 // generator's largest, or one argument too many prints what was wrong and
@@ -22,12 +22,14 @@ struct GeneratorCommand {
     const char* option;   // its own option (e.g. "--index"), or null
     long long defaultSize;
     long long largestSize;
+    const char* valueOption = nullptr;  // an option that takes a value (e.g. "--order"), or null
 };
 
 struct GeneratorArgs {
     const char* output = nullptr;
     long long size = 0;
     bool option = false;  // the generator's own option was given
+    const char* value = nullptr;  // the value of `valueOption`, when given
 };
 
 [[noreturn]] __attribute__((format(printf, 2, 3))) inline void refuse(const GeneratorCommand& c, const char* format,
@@ -56,9 +58,13 @@ inline GeneratorArgs parseGeneratorArgs(const GeneratorCommand& c, int argc, cha
             std::printf("usage: %s\n%s", c.usage, c.about);
             std::exit(0);
         }
-        if (c.option && std::strcmp(a, c.option) == 0 && !args.option)
+        if (c.option && std::strcmp(a, c.option) == 0 && !args.option) {
             args.option = true;
-        else
+        } else if (c.valueOption && std::strcmp(a, c.valueOption) == 0 && !args.value) {
+            if (arg + 1 >= argc)
+                refuse(c, "%s needs a value", a);
+            args.value = argv[++arg];
+        } else
             refuse(c, "unknown option %s", a);
     }
     if (arg >= argc)

@@ -132,10 +132,10 @@ void DiffPane::setFile(int index, const DiffFile* record)
     QString text;
     QString tip;
     if (!record->oldPath().isEmpty() && !record->newPath().isEmpty() && record->oldPath() != record->newPath()) {
-        text = QStringLiteral("%1  %2 → %3").arg(letter, markedText(record->oldPath()), markedText(record->newPath()));
+        text = QStringLiteral("%1  %2 → %3").arg(letter, shownText(record->oldPath()), shownText(record->newPath()));
         tip = text;
     } else {
-        tip = markedText(chosenPath(*record));
+        tip = shownText(chosenPath(*record));
         text = letter + QStringLiteral("  ") + tip;
     }
     if (const QString detail = headerDetailText(*record); !detail.isEmpty()) {

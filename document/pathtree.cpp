@@ -1,9 +1,10 @@
 #include "document/pathtree.h"
 
-#include "document/stringpool.h"
 #include "scan/commitmeta.h"
+#include "scan/displaytext.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace patch {
 
@@ -11,46 +12,13 @@ namespace {
 
 const QLatin1Char kSlash('/');
 
-// An "Only in" line of a recursive directory comparison is a sentence, not a
-// path: splitting it at "/" would invent directories.
-bool isOnlyInEntry(const DiffFile& file)
+}  // namespace
+
+bool PathTree::isOnlyInEntry(const DiffFile& file)
 {
     return file.status == FileStatus::Unknown && file.note() == file.displayPath()
         && file.note().startsWith(QLatin1String("Only in "));
 }
-
-// The position of every "/" in a path, in one forward pass.
-void slashesOf(const QString& path, std::vector<qsizetype>& slashes)
-{
-    slashes.clear();
-    const QChar* chars = path.constData();
-    for (qsizetype i = 0, n = path.size(); i < n; ++i) {
-        if (chars[i] == kSlash)
-            slashes.push_back(i);
-    }
-}
-
-// The number of leading directories two paths share: the same "/" positions
-// and the same text before each.
-qsizetype sharedDirectories(const QString& path, const std::vector<qsizetype>& ends, const QString& prevPath,
-                            const std::vector<qsizetype>& prevEnds)
-{
-    qsizetype shared = 0;
-    qsizetype compared = 0;
-    while (shared < qsizetype(ends.size()) && shared < qsizetype(prevEnds.size())) {
-        // Earlier directories matched, so only the text since them is compared.
-        const qsizetype end = ends[shared];
-        const qsizetype length = end - compared;
-        if (end != prevEnds[shared]
-            || QStringView(path).sliced(compared, length) != QStringView(prevPath).sliced(compared, length))
-            break;
-        compared = end;
-        ++shared;
-    }
-    return shared;
-}
-
-}  // namespace
 
 std::pair<int, int> PathTree::squares(std::int64_t added, std::int64_t removed,
                                       std::int64_t maxChurn)
@@ -65,196 +33,16 @@ std::pair<int, int> PathTree::squares(std::int64_t added, std::int64_t removed,
     return {static_cast<int>(g), static_cast<int>(n - g)};
 }
 
-void PathTree::build(const ScanOutcome* outcome)
+
+const QString& PathTree::pathOfFile(int fileIndex) const
 {
-    m_nodes.clear();
-    m_labels.clear();
-    m_childStart.clear();
-    m_childIds.clear();
-    m_folded.clear();
-    m_fileToNode.clear();
-    m_visible.clear();
-    m_outcome = outcome;
-    m_filterText.clear();
-    m_filterKey.clear();
-    m_matchCount = 0;
-    m_fileCount = 0;
-    m_maxChurn = 0;
-
-    if (outcome) {
-        const QList<DiffFile>& files = outcome->files;
-        m_fileCount = static_cast<int>(files.size());
-        m_fileToNode.assign(files.size(), -1);
-        const QList<CommitInfo>& commits = outcome->commits;
-        std::int64_t churn = 0;
-        for (const DiffFile& f : files)
-            churn = std::max<std::int64_t>(churn, std::int64_t(f.added) + f.removed);
-        m_maxChurn = static_cast<int>(std::min<std::int64_t>(churn, INT32_MAX));
-        // A node per commit and per file, and room for a directory per file:
-        // reserved at once, so the list is seldom moved while it grows. The
-        // room no directory takes is never touched and costs no memory.
-        m_nodes.reserve(std::size_t(commits.size()) + 2 * std::size_t(files.size()));
-        StringPool pool;
-
-        // A series' cover letter comes first, a node without files; the
-        // series is grouped by commit when it holds two or more others.
-        qsizetype seriesCommits = 0;
-        for (qsizetype k = 0; k < commits.size(); ++k) {
-            if (!commits.at(k).coverLetter) {
-                ++seriesCommits;
-                continue;
-            }
-            Node node;
-            node.kind = PathNodeKind::CommitNode;
-            node.item = static_cast<int>(k);
-            appendNode(node);
-        }
-        if (seriesCommits >= 2) {
-            std::vector<std::pair<int, int>> commitNodes;  // commit index, node index
-            for (qsizetype k = 0; k < commits.size(); ++k) {
-                if (commits.at(k).fileIndices.isEmpty() || commits.at(k).coverLetter)
-                    continue;
-                Node node;
-                node.kind = PathNodeKind::CommitNode;
-                node.item = static_cast<int>(k);
-                commitNodes.emplace_back(static_cast<int>(k), appendNode(node));
-            }
-            for (const auto& [commit, nodeIndex] : commitNodes)
-                insertFiles(commits.at(commit).fileIndices, nodeIndex, pool);
-            // Files outside every mail (a preamble diff, a trailing section)
-            // stay reachable at the top level, after the commits.
-            QList<int> loose;
-            for (int i = 0; i < m_fileCount; ++i) {
-                if (m_fileToNode[i] < 0)
-                    loose.append(i);
-            }
-            insertFiles(loose, -1, pool);
-        } else {
-            QList<int> all;
-            all.reserve(m_fileCount);
-            for (int i = 0; i < m_fileCount; ++i)
-                all.append(i);
-            insertFiles(all, -1, pool);
-        }
-        mergeChains(pool);
-    }
-    applyFilter();
-}
-
-int PathTree::appendNode(const Node& node)
-{
-    const int index = static_cast<int>(m_nodes.size());
-    m_nodes.push_back(node);
-    return index;
-}
-
-void PathTree::insertFiles(const QList<int>& fileIndices, int parent, StringPool& pool)
-{
-    const QList<DiffFile>& files = m_outcome->files;
-    // The previous file's path, the ends of its directories and their nodes:
-    // a directory is shared only with the file inserted just before.
-    QString prevPath;
-    std::vector<qsizetype> prevEnds;
-    std::vector<int> prevNodes;
-    std::vector<qsizetype> ends;
-    for (const int b : fileIndices) {
-        if (b < 0 || b >= m_fileCount)
-            continue;
-        const DiffFile& file = files.at(b);
-        const QString& path = file.displayPath().isEmpty() ? file.newPath() : file.displayPath();
-        // Every "/" but a leading one ends a directory: src/ui/w.c has the
-        // directories src and src/ui. A path whose only "/" leads has none.
-        slashesOf(path, ends);
-        if (isOnlyInEntry(file) || (!ends.empty() && ends.back() == 0))
-            ends.clear();
-
-        const qsizetype shared = sharedDirectories(path, ends, prevPath, prevEnds);
-        prevNodes.resize(shared);
-        int d = shared == 0 ? parent : prevNodes.back();
-        for (qsizetype j = shared; j < qsizetype(ends.size()); ++j) {
-            // The name is set when chains are merged.
-            Node dir;
-            dir.kind = PathNodeKind::DirectoryNode;
-            dir.parent = d;
-            dir.item = static_cast<int>(m_labels.size());
-            m_labels.push_back({QString(), pool.get(QStringView(path).left(ends[j]))});
-            d = appendNode(dir);
-            prevNodes.push_back(d);
-        }
-        prevPath = path;
-        std::swap(prevEnds, ends);
-
-        Node node;
-        node.kind = PathNodeKind::FileNode;
-        node.parent = d;
-        node.item = b;
-        node.status = file.status;
-        node.binary = file.binary;
-        const auto [green, red] = squares(file.added, file.removed, m_maxChurn);
-        node.squares = static_cast<std::uint8_t>(green << 4 | red);
-        m_fileToNode[b] = appendNode(node);
-    }
-}
-
-void PathTree::listChildren(const std::vector<bool>& absorbed)
-{
-    // A counting sort of the nodes by parent, taken in index order: every
-    // list comes out in index order.
-    const int count = nodeCount();
-    m_childStart.assign(std::size_t(count) + 1, 0);
-    for (int n = 0; n < count; ++n) {
-        if (m_nodes[n].parent >= 0 && !absorbed[n])
-            ++m_childStart[m_nodes[n].parent + 1];
-    }
-    for (int n = 1; n <= count; ++n)
-        m_childStart[n] += m_childStart[n - 1];
-    std::vector<std::int32_t> next(m_childStart.begin(), m_childStart.end() - 1);
-    m_childIds.assign(m_childStart.back(), 0);
-    for (int n = 0; n < count; ++n) {
-        if (m_nodes[n].parent >= 0 && !absorbed[n])
-            m_childIds[next[m_nodes[n].parent]++] = n;
-    }
-}
-
-void PathTree::mergeChains(StringPool& pool)
-{
-    const int count = nodeCount();
-    std::vector<bool> absorbed(count, false);
-    listChildren(absorbed);
-    // Whose child list each node has: a merged directory takes over the list
-    // of the directory it absorbs, which is left with none (-1).
-    std::vector<std::int32_t> listOf(count);
-    for (int n = 0; n < count; ++n)
-        listOf[n] = n;
-    const auto listSize = [&](int n) { return listOf[n] < 0 ? 0 : m_childStart[listOf[n] + 1] - m_childStart[listOf[n]]; };
-    for (int n = 0; n < count; ++n) {
-        if (m_nodes[n].kind != PathNodeKind::DirectoryNode)
-            continue;
-        Label& label = m_labels[m_nodes[n].item];
-        // A directory's path is its parent's path, "/" and its name, so the
-        // name of a merged chain is the tail of its deepest path. Each name
-        // is made once, here, from the path as it ends up.
-        const qsizetype nameStart = label.path.lastIndexOf(kSlash) + 1;
-        while (listSize(n) == 1) {
-            const int c = m_childIds[m_childStart[listOf[n]]];
-            if (m_nodes[c].kind != PathNodeKind::DirectoryNode)
-                break;
-            label.path = m_labels[m_nodes[c].item].path;
-            listOf[n] = listOf[c];
-            listOf[c] = -1;
-            absorbed[c] = true;
-            for (int i = m_childStart[listOf[n]]; i < m_childStart[listOf[n] + 1]; ++i)
-                m_nodes[m_childIds[i]].parent = n;
-        }
-        label.name = pool.get(QStringView(label.path).mid(nameStart));
-    }
-    listChildren(absorbed);
+    const DiffFile& file = m_outcome->files.at(fileIndex);
+    return file.displayPath().isEmpty() ? file.newPath() : file.displayPath();
 }
 
 const QString& PathTree::filePath(int n) const
 {
-    const DiffFile& file = m_outcome->files.at(m_nodes[n].item);
-    return file.displayPath().isEmpty() ? file.newPath() : file.displayPath();
+    return pathOfFile(m_nodes[n].item);
 }
 
 int PathTree::fileOf(int n) const
@@ -267,32 +55,45 @@ int PathTree::commitOf(int n) const
     return m_nodes[n].kind == PathNodeKind::CommitNode ? m_nodes[n].item : -1;
 }
 
+QStringView PathTree::nameView(int n) const
+{
+    const Node& node = m_nodes[n];
+    if (node.kind == PathNodeKind::DirectoryNode) {
+        const Label& label = m_labels[node.item];
+        return QStringView(pathOfFile(label.file)).sliced(label.start, label.end - label.start);
+    }
+    const QString& path = filePath(n);
+    // Below a directory a file's name is what follows it, which for a path
+    // deeper than the tree shows holds the directories left over.
+    if (node.parent >= 0 && m_nodes[node.parent].kind == PathNodeKind::DirectoryNode)
+        return QStringView(path).sliced(m_labels[m_nodes[node.parent].item].end + 1);
+    if (isOnlyInEntry(m_outcome->files.at(node.item)))
+        return path;
+    return QStringView(path).sliced(path.lastIndexOf(kSlash) + 1);
+}
+
 QString PathTree::nameOf(int n) const
 {
     const Node& node = m_nodes[n];
-    switch (node.kind) {
-    case PathNodeKind::DirectoryNode:
-        return m_labels[node.item].name;
-    case PathNodeKind::CommitNode: {
-        const CommitInfo& commit = m_outcome->commits.at(node.item);
-        return commit.coverLetter ? QStringLiteral("Cover letter: ") + cleanSubject(commit.subject)
-                                  : cleanSubject(commit.subject);
-    }
-    case PathNodeKind::FileNode:
-        break;
-    }
-    const QString& path = filePath(n);
-    if (isOnlyInEntry(m_outcome->files.at(node.item)))
-        return path;
-    const qsizetype nameStart = path.lastIndexOf(kSlash) + 1;
-    return nameStart == 0 ? path : path.mid(nameStart);
+    if (node.kind != PathNodeKind::CommitNode)
+        return nameView(n).toString();
+    const CommitInfo& commit = m_outcome->commits.at(node.item);
+    return commit.coverLetter ? QStringLiteral("Cover letter: ") + cleanSubject(commit.subject)
+                              : cleanSubject(commit.subject);
+}
+
+QString PathTree::shownNameOf(int n) const
+{
+    return m_nodes[n].kind == PathNodeKind::CommitNode ? cutText(nameOf(n)) : cutText(nameView(n));
 }
 
 QString PathTree::pathOf(int n) const
 {
     switch (m_nodes[n].kind) {
-    case PathNodeKind::DirectoryNode:
-        return m_labels[m_nodes[n].item].path;
+    case PathNodeKind::DirectoryNode: {
+        const Label& label = m_labels[m_nodes[n].item];
+        return pathOfFile(label.file).left(label.end);
+    }
     case PathNodeKind::CommitNode:
         return QString();
     case PathNodeKind::FileNode:
@@ -301,14 +102,28 @@ QString PathTree::pathOf(int n) const
     return filePath(n);
 }
 
-QString PathTree::tooltipOf(int n) const
+QString PathTree::fileTooltip(int n, qsizetype max) const
 {
-    if (m_nodes[n].kind != PathNodeKind::FileNode)
-        return QString();
     const DiffFile& file = m_outcome->files.at(m_nodes[n].item);
     if ((file.status == FileStatus::Renamed || file.status == FileStatus::Copied) && !file.oldPath().isEmpty())
-        return QStringLiteral("%1 \u2192 %2").arg(file.oldPath(), file.newPath());
-    return filePath(n);
+        return QStringLiteral("%1 \u2192 %2").arg(cutText(file.oldPath(), max), cutText(file.newPath(), max));
+    return cutText(filePath(n), max);
+}
+
+QString PathTree::tooltipOf(int n) const
+{
+    return m_nodes[n].kind == PathNodeKind::FileNode ? fileTooltip(n, std::numeric_limits<qsizetype>::max())
+                                                     : QString();
+}
+
+QString PathTree::shownTooltipOf(int n) const
+{
+    const Node& node = m_nodes[n];
+    if (node.kind == PathNodeKind::DirectoryNode) {
+        const Label& label = m_labels[node.item];
+        return cutText(QStringView(pathOfFile(label.file)).left(label.end));
+    }
+    return node.kind == PathNodeKind::FileNode ? fileTooltip(n, kMaxLabelChars) : QString();
 }
 
 QList<std::int32_t> PathTree::childrenOf(int n) const
@@ -353,7 +168,7 @@ void PathTree::applyFilter()
     // Made at the first filter, not at build: most trees are never filtered.
     if (!m_filterKey.isEmpty() && m_folded.isEmpty()) {
         m_folded.build(m_fileCount, [this](int i) {
-            return m_fileToNode[i] >= 0 ? QStringView(filePath(m_fileToNode[i])) : QStringView();
+            return m_fileToNode[i] >= 0 ? QStringView(pathOfFile(i)) : QStringView();
         });
     }
     m_folded.match(m_filterKey, m_fileMatches);

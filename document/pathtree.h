@@ -2,6 +2,10 @@
 // The file tree's nodes: one row per file with its directories above it and,
 // for a patch of several mailed commits, one row per commit. A flat list
 // addressed by index, built once per scan result, plus the filter state.
+// The tree does not depend on the order of the files: every file of a
+// directory (of one commit, in a series) is listed under one row for it,
+// whatever came between them, and the nodes are numbered in the order a
+// view shows them.
 
 #include "document/foldedpaths.h"
 #include "document/shownrows.h"
@@ -16,18 +20,17 @@
 
 namespace patch {
 
-class StringPool;
-
 enum class PathNodeKind : std::uint8_t {
     DirectoryNode = 0,
     CommitNode = 1,
     FileNode = 2,
 };
 
-// A node's index in the tree's node list is its identity. Every node comes
-// after its parent, so a child's index is always larger. This is a node as
-// read, made on request: the tree itself keeps twelve bytes per node and
-// takes texts from the scan's records.
+// A node's index in the tree's node list is its identity. Nodes are numbered
+// depth first, each before its children and the children in the order their
+// first file comes in the patch, so a child's index is always larger than
+// its parent's. This is a node as read, made on request: the tree itself
+// keeps twelve bytes per node and takes texts from the scan's records.
 struct PathTreeNode {
     PathNodeKind kind = PathNodeKind::FileNode;
     QString name;
@@ -45,6 +48,10 @@ struct PathTreeNode {
 
 class PathTree {
 public:
+    // A path of more directories than this is shown under its first ones,
+    // the rest of it (slashes and all) as the file's name.
+    static constexpr int kMaxDepth = 1000;
+
     // Rebuilds every node from `outcome` (kept, not owned; its paths must
     // not change while it is set) and clears the filter. Null gives an empty
     // tree.
@@ -88,9 +95,16 @@ public:
     int greenSquaresOf(int n) const { return m_nodes[n].squares >> 4; }
     int redSquaresOf(int n) const { return m_nodes[n].squares & 0xf; }
     QString nameOf(int n) const;
-    // Empty for a commit node.
+    // The name as a row shows it: cut at the length a label may have, and
+    // never copied whole first (a name can be a megabyte).
+    QString shownNameOf(int n) const;
+    // Empty for a commit node. A directory's path is the start of its
+    // files' paths, without the "/" after it.
     QString pathOf(int n) const;
     QString tooltipOf(int n) const;
+    // The tool-tip as a row shows it: each path in it cut as a label is, a
+    // directory's path among them. Empty for a commit node.
+    QString shownTooltipOf(int n) const;
     // The children of `n`, in index order.
     QList<std::int32_t> childrenOf(int n) const;
 
@@ -103,7 +117,7 @@ private:
     struct Node {
         std::int32_t parent = -1;
         // The file index of a file node, the commit index of a commit node,
-        // the entry in m_dirs of a directory node.
+        // the entry in m_labels of a directory node.
         std::int32_t item = -1;
         PathNodeKind kind = PathNodeKind::FileNode;
         FileStatus status = FileStatus::Unknown;
@@ -111,22 +125,31 @@ private:
         // Green squares in the high four bits, red in the low four.
         std::uint8_t squares = 0;
     };
-    // A directory's texts, or a commit's name; a patch holds few of them
-    // next to its files.
+    // A directory holds no text of its own: its name is the characters
+    // [start, end) of the path of `file`, one of the files below it, and its
+    // path the characters before `end`. Every file below it has the same
+    // text there, so any of them would do.
     struct Label {
-        QString name;
-        QString path;
+        std::int32_t file = -1;
+        std::int32_t start = 0;
+        std::int32_t end = 0;
     };
+    class DirectoryIndex;
+    class Builder;
 
-    // Directory paths and names come from `pool`, shared across the tree.
-    void insertFiles(const QList<int>& fileIndices, int parent, StringPool& pool);
-    int appendNode(const Node& node);
+    // An "Only in" line of a recursive directory comparison is a sentence,
+    // not a path: splitting it at "/" would invent directories.
+    static bool isOnlyInEntry(const DiffFile& file);
+
     // The path shown for a file node, from the scan's record.
     const QString& filePath(int n) const;
-    void mergeChains(StringPool& pool);
+    const QString& pathOfFile(int fileIndex) const;
+    QStringView nameView(int n) const;
+    // A file node's tool-tip with each path in it cut at `max` characters.
+    QString fileTooltip(int n, qsizetype max) const;
     // Lists the children of every node in m_childStart and m_childIds from
-    // the parents, leaving out the nodes absorbed into merged chains.
-    void listChildren(const std::vector<bool>& absorbed);
+    // the parents.
+    void listChildren();
     // Recomputes `m_visible`, `m_matchCount`, `m_visibleFiles` and
     // `m_shown` for `m_filterKey`.
     void applyFilter();

@@ -164,7 +164,7 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const
     case KindRole:
         return static_cast<int>(m_tree->kindOf(n));
     case NameRole:
-        return m_tree->nameOf(n);
+        return m_tree->shownNameOf(n);
     case AddedRole:
         return file ? file->added : 0;
     case RemovedRole:
@@ -194,9 +194,9 @@ QVariant FileTreeModel::displayText(int n) const
 {
     const int fileIndex = m_tree->fileOf(n);
     if (fileIndex < 0 || !m_outcome || fileIndex >= m_outcome->files.size())
-        return shownText(m_tree->nameOf(n));
+        return markedText(m_tree->shownNameOf(n));
     const DiffFile& file = m_outcome->files.at(fileIndex);
-    QString label = statusLetter(file.status) + QStringLiteral("  ") + markedText(m_tree->nameOf(n));
+    QString label = statusLetter(file.status) + QStringLiteral("  ") + markedText(m_tree->shownNameOf(n));
     if (file.added != 0 || file.removed != 0)
         label += QStringLiteral("  +%1 \u2212%2").arg(file.added).arg(file.removed);
     if (file.binary)
@@ -215,9 +215,7 @@ QVariant FileTreeModel::toolTip(int n) const
         return paragraphToolTip(commit.sha.isEmpty() ? subject
                                                      : QStringLiteral("%1\n%2").arg(subject, shownText(commit.sha)));
     }
-    QString tip = m_tree->tooltipOf(n);
-    if (tip.isEmpty())
-        tip = m_tree->pathOf(n);
+    const QString tip = m_tree->shownTooltipOf(n);
     return tip.isEmpty() ? QVariant() : paragraphToolTip(markedText(tip));
 }
 

@@ -86,12 +86,18 @@ QString escapedText(const QString& text)
 
 QString cutText(const QString& text, qsizetype max)
 {
+    // Shared, not copied, when it is short enough.
+    return text.size() <= max ? text : cutText(QStringView(text), max);
+}
+
+QString cutText(QStringView text, qsizetype max)
+{
     if (text.size() <= max)
-        return text;
+        return text.toString();
     qsizetype keep = max;
     if (keep > 0 && text.at(keep - 1).isHighSurrogate())
         --keep;
-    return text.left(keep) + QChar(0x2026);
+    return text.left(keep).toString() + QChar(0x2026);
 }
 
 }  // namespace patch

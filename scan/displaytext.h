@@ -37,6 +37,8 @@ inline constexpr qsizetype kMaxLabelChars = 4000;
 // `text` cut to at most `max` characters followed by "…" when longer; a
 // surrogate pair is never split.
 QString cutText(const QString& text, qsizetype max = kMaxLabelChars);
+// The same for characters not yet copied: only what is kept is copied.
+QString cutText(QStringView text, qsizetype max = kMaxLabelChars);
 
 // A display string from the patch: cut, then marked.
 inline QString shownText(const QString& text) { return markedText(cutText(text)); }

@@ -54,7 +54,7 @@ QVariant FileComboModel::data(const QModelIndex& index, int role) const
     if (!m_outcome || file < 0 || file >= m_outcome->files.size())
         return {};
     const DiffFile& f = m_outcome->files.at(file);
-    const QString text = statusLetter(f.status) + QStringLiteral("  ") + markedText(chosenPath(f));
+    const QString text = statusLetter(f.status) + QStringLiteral("  ") + shownText(chosenPath(f));
     return role == Qt::ToolTipRole ? plainToolTip(text) : text;
 }
 

@@ -62,6 +62,10 @@ void TestDisplayText::cutKeepsPairs()
     // U+1F600 is two units; the cut never leaves half of it.
     QCOMPARE(patch::cutText(QStringLiteral("ab\U0001F600c"), 3), QStringLiteral("ab\u2026"));
     QCOMPARE(patch::shownText(QString(100000, QLatin1Char('S'))).size(), patch::kMaxLabelChars + 1);
+    // A part of a longer text is cut by the same rule, its own length alone.
+    const QString whole = QStringLiteral("xxab\U0001F600cyy");
+    QCOMPARE(patch::cutText(QStringView(whole).sliced(2, 5), 3), QStringLiteral("ab\u2026"));
+    QCOMPARE(patch::cutText(QStringView(whole).sliced(2, 5), 5), QStringLiteral("ab\U0001F600c"));
 }
 
 QTEST_GUILESS_MAIN(TestDisplayText)

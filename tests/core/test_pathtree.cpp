@@ -2,10 +2,15 @@
 // change-bar squares and the filter.
 
 #include "document/pathtree.h"
+#include "scan/displaytext.h"
 #include "fixtures.h"
 #include "treefixtures.h"
 
 #include <QtTest>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 using namespace patch;
 using patch::test::changedFile;
@@ -46,6 +51,88 @@ QStringList dump(const PathTree& tree)
     return out;
 }
 
+// Whether the nodes are numbered as a view lists them: depth first, each
+// before its children, from 0 up without a gap.
+bool numberedDepthFirst(const PathTree& tree)
+{
+    int expected = 0;
+    std::vector<int> stack;
+    const QList<int> top = tree.topLevelNodes();
+    for (auto it = top.crbegin(); it != top.crend(); ++it)
+        stack.push_back(*it);
+    while (!stack.empty()) {
+        const int n = stack.back();
+        stack.pop_back();
+        if (n != expected++)
+            return false;
+        const QList<std::int32_t> children = tree.childrenOf(n);
+        for (auto it = children.crbegin(); it != children.crend(); ++it)
+            stack.push_back(*it);
+    }
+    return expected == tree.nodeCount();
+}
+
+// Every row as its kind, its path and its parent's path, sorted: equal for
+// two trees with the same rows under the same parents, in any order.
+QStringList rowSet(const PathTree& tree)
+{
+    QStringList out;
+    for (int n = 0; n < tree.nodeCount(); ++n) {
+        const int p = tree.parentOf(n);
+        out.append(QString::number(int(tree.kindOf(n))) + QLatin1Char(' ') + tree.pathOf(n) + QLatin1String(" < ")
+                   + (p < 0 ? QString() : tree.pathOf(p)));
+    }
+    out.sort();
+    return out;
+}
+
+// `paths` in the order named: as given, reversed, one of each first folder
+// in turn, or shuffled with a fixed seed.
+QStringList reordered(const QStringList& paths, const QString& order)
+{
+    if (order == QLatin1String("reversed"))
+        return QStringList(paths.crbegin(), paths.crend());
+    if (order == QLatin1String("roundrobin")) {
+        QList<QStringList> groups;
+        QStringList keys;
+        for (const QString& p : paths) {
+            const QString key = p.section(QLatin1Char('/'), 0, 0);
+            if (keys.isEmpty() || keys.back() != key) {
+                keys.append(key);
+                groups.append(QStringList());
+            }
+            groups.back().append(p);
+        }
+        QStringList out;
+        for (qsizetype round = 0; out.size() < paths.size(); ++round) {
+            for (const QStringList& g : groups) {
+                if (round < g.size())
+                    out.append(g.at(round));
+            }
+        }
+        return out;
+    }
+    if (order == QLatin1String("random")) {
+        QStringList out = paths;
+        std::uint32_t state = 12345;
+        for (qsizetype i = out.size() - 1; i > 0; --i) {
+            state = state * 1664525u + 1013904223u;
+            out.swapItemsAt(i, qsizetype(state % std::uint32_t(i + 1)));
+        }
+        return out;
+    }
+    return paths;
+}
+
+// A path of `folders` folders "dN/" above "x.c".
+QString deepPath(int folders)
+{
+    QString path;
+    for (int i = 0; i < folders; ++i)
+        path += QStringLiteral("d%1/").arg(i);
+    return path + QStringLiteral("x.c");
+}
+
 }  // namespace
 
 class TestPathTree : public QObject {
@@ -54,6 +141,11 @@ private slots:
     void directories_data();
     void directories();
     void mergedChainKeepsFullPath();
+    void orderOfFilesChangesNoRow();
+    void depthCapped_data();
+    void depthCapped();
+    void namesHoldTheirOwnText();
+    void longPathCutForShowingOnly();
     void commits_data();
     void commits();
     void coverLetterUnderFilter();
@@ -82,7 +174,17 @@ void TestPathTree::directories_data()
     QTest::newRow("top-level file") << QStringList{"README"} << QStringList{"F README"};
     QTest::newRow("directory returns after another")
         << QStringList{"a/x.txt", "b.txt", "a/y.txt"}
-        << QStringList{"D a", "  F x.txt", "F b.txt", "D a", "  F y.txt"};
+        << QStringList{"D a", "  F x.txt", "  F y.txt", "F b.txt"};
+    QTest::newRow("directories return in turn")
+        << QStringList{"a/1", "b/1", "c/x/1", "a/2", "c/x/2", "b/2", "c/y/1"}
+        << QStringList{"D a", "  F 1", "  F 2", "D b", "  F 1", "  F 2", "D c", "  D x", "    F 1", "    F 2", "  D y",
+                       "    F 1"};
+    QTest::newRow("a chain made whole by a later file")
+        << QStringList{"a/b/c/x", "d/y", "a/b/c/z"}
+        << QStringList{"D a/b/c", "  F x", "  F z", "D d", "  F y"};
+    QTest::newRow("a later file splits the chain")
+        << QStringList{"a/b/c/x", "d/y", "a/b/z"}
+        << QStringList{"D a/b", "  D c", "    F x", "  F z", "D d", "  F y"};
     QTest::newRow("chain merged")
         << QStringList{"src/lib/deep/x.txt", "src/lib/deep/y.txt"}
         << QStringList{"D src/lib/deep", "  F x.txt", "  F y.txt"};
@@ -125,6 +227,7 @@ void TestPathTree::directories()
     PathTree tree;
     tree.build(&outcome);
     QCOMPARE(dump(tree), rows);
+    QVERIFY(numberedDepthFirst(tree));
     QCOMPARE(tree.fileCount(), paths.size());
     QCOMPARE(tree.matchCount(), paths.size());
     for (int i = 0; i < paths.size(); ++i) {
@@ -144,14 +247,176 @@ void TestPathTree::mergedChainKeepsFullPath()
     QCOMPARE(top.size(), 1);
     const PathTreeNode& dir = tree.node(top.front());
     QCOMPARE(dir.path, QStringLiteral("src/lib/deep"));
-    // The absorbed src/lib and src/lib/deep nodes stay behind, childless.
-    QCOMPARE(tree.nodeCount(), 5);
-    int childless = 0;
-    for (int n = 0; n < tree.nodeCount(); ++n) {
-        if (tree.node(n).kind == PathNodeKind::DirectoryNode && tree.node(n).children.isEmpty())
-            ++childless;
+    // The absorbed src/lib and src/lib/deep nodes are dropped: what is left
+    // is the row and its two files.
+    QCOMPARE(tree.nodeCount(), 3);
+    QCOMPARE(tree.node(tree.nodeForFile(0)).parent, top.front());
+}
+
+// The same files in any order give the same rows under the same parents:
+// as many nodes as in the tree's own order, numbered as a view lists them,
+// each folder's files in the order the patch gives them. The patches are
+// git's, in the orders an order file asks of it.
+void TestPathTree::orderOfFilesChangesNoRow()
+{
+    test::GitRepo repo;
+    QVERIFY(repo.isValid());
+    QStringList written;
+    for (int d = 0; d < 12; ++d) {
+        const QString folder = QStringLiteral("d%1/").arg(d, 2, 10, QLatin1Char('0'));
+        for (int f = 0; f < 8; ++f)
+            written.append(folder + QStringLiteral("f%1.txt").arg(f));
+        if (d % 2 == 0) {
+            for (int g = 0; g < 3; ++g)
+                written.append(folder + QStringLiteral("sub/g%1.txt").arg(g));
+        }
     }
-    QCOMPARE(childless, 2);
+    written += QStringList{"deep/er/est/x.txt", "deep/er/est/y.txt", "top1.txt", "top2.txt"};
+    for (const QString& path : written)
+        QVERIFY(repo.write(path, "old\n"));
+    QVERIFY(repo.commitAll(QStringLiteral("base")));
+    for (const QString& path : written)
+        QVERIFY(repo.write(path, "new\n"));
+    bool ok = false;
+    const QStringList treeOrder = QString::fromUtf8(repo.git({"diff", "--name-only"}, &ok)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(ok);
+    QCOMPARE(treeOrder.size(), written.size());
+
+    QStringList rowsInTreeOrder;
+    int nodesInTreeOrder = 0;
+    for (const QString order : {"tree", "reversed", "roundrobin", "random"}) {
+        const QStringList paths = reordered(treeOrder, order);
+        const QString orderFile = repo.writeScratch(order + QStringLiteral(".order"), paths.join(QLatin1Char('\n')).toUtf8() + '\n');
+        const QByteArray diff = repo.git({"diff", "-O" + orderFile}, &ok);
+        QVERIFY(ok);
+        const ScanOutcome outcome = test::scanBytes(diff);
+        QCOMPARE(outcome.files.size(), paths.size());
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            QCOMPARE(outcome.files.at(i).displayPath(), paths.at(i));
+
+        PathTree tree;
+        tree.build(&outcome);
+        QVERIFY2(numberedDepthFirst(tree), qPrintable(order));
+        if (order == QLatin1String("tree")) {
+            rowsInTreeOrder = rowSet(tree);
+            nodesInTreeOrder = tree.nodeCount();
+            // 12 folders, 6 of them with a sub-folder, one chain, two files.
+            QCOMPARE(tree.topLevelNodes().size(), 15);
+        }
+        QCOMPARE(tree.nodeCount(), nodesInTreeOrder);
+        QCOMPARE(rowSet(tree), rowsInTreeOrder);
+        // Each folder lists its files in the patch's order.
+        for (int n = 0; n < tree.nodeCount(); ++n) {
+            int last = -1;
+            for (const int c : tree.childrenOf(n)) {
+                if (tree.fileOf(c) < 0)
+                    continue;
+                QVERIFY2(tree.fileOf(c) > last, qPrintable(tree.pathOf(c)));
+                last = tree.fileOf(c);
+            }
+        }
+        tree.setFilter(QStringLiteral("sub/g1"));
+        QCOMPARE(tree.matchCount(), 6);
+    }
+}
+
+void TestPathTree::depthCapped_data()
+{
+    QTest::addColumn<int>("folders");
+    QTest::addColumn<int>("shownFolders");
+
+    QTest::newRow("one folder") << 1 << 1;
+    QTest::newRow("one under the bound") << PathTree::kMaxDepth - 1 << PathTree::kMaxDepth - 1;
+    QTest::newRow("at the bound") << PathTree::kMaxDepth << PathTree::kMaxDepth;
+    QTest::newRow("one past the bound") << PathTree::kMaxDepth + 1 << PathTree::kMaxDepth;
+    QTest::newRow("forty thousand") << 40000 << PathTree::kMaxDepth;
+}
+
+// A path deeper than the bound is shown under its first folders, the rest
+// of it the file's name; its path, its tool-tip and the filter keep it whole.
+void TestPathTree::depthCapped()
+{
+    QFETCH(int, folders);
+    QFETCH(int, shownFolders);
+    const QString path = deepPath(folders);
+    // A second file beside it forks the chain at its last shown folder.
+    const QString beside = deepPath(shownFolders).chopped(3) + QStringLiteral("y.c");
+    const ScanOutcome outcome = outcomeOf({path, beside});
+    PathTree tree;
+    tree.build(&outcome);
+
+    const int file = tree.nodeForFile(0);
+    QCOMPARE(tree.pathOf(file), path);
+    const QString folderPath = path.section(QLatin1Char('/'), 0, shownFolders - 1);
+    QCOMPARE(tree.pathOf(tree.parentOf(file)), folderPath);
+    QCOMPARE(tree.nameOf(file), path.mid(folderPath.size() + 1));
+    QCOMPARE(tree.nameOf(tree.parentOf(file)), folderPath);
+    QCOMPARE(tree.parentOf(tree.nodeForFile(1)), tree.parentOf(file));
+    // One row for the chain of folders, and the two files.
+    QCOMPARE(tree.nodeCount(), 3);
+    QCOMPARE(tree.tooltipOf(file), path);
+    tree.setFilter(QStringLiteral("d%1/x.c").arg(folders - 1));
+    QCOMPARE(tree.visibleFileIndices(), QList<int>{0});
+}
+
+// No row holds the text of the folders above it: over a tree that forks at
+// every level, so nothing merges, the names add up to the path itself.
+void TestPathTree::namesHoldTheirOwnText()
+{
+    QStringList paths;
+    QString folder;
+    for (int level = 0; level < 2000; ++level) {
+        folder += QStringLiteral("d%1/").arg(level);
+        paths.append(folder + QStringLiteral("f.c"));
+    }
+    const ScanOutcome outcome = outcomeOf(paths);
+    PathTree tree;
+    tree.build(&outcome);
+    QCOMPARE(tree.nodeCount(), PathTree::kMaxDepth + paths.size());
+    qsizetype names = 0;
+    for (int n = 0; n < tree.nodeCount(); ++n)
+        names += tree.nameOf(n).size();
+    // The folders' names once, then each file's own name: the files below
+    // the bound are named "f.c", those past it by what lies past it.
+    qsizetype expected = folder.section(QLatin1Char('/'), 0, PathTree::kMaxDepth - 1).size() - (PathTree::kMaxDepth - 1);
+    for (const QString& p : paths)
+        expected += p.size() - (p.section(QLatin1Char('/'), 0, std::min<int>(p.count(QLatin1Char('/')), PathTree::kMaxDepth) - 1).size() + 1);
+    QCOMPARE(names, expected);
+}
+
+// A megabyte path is shown cut at the length of a label, "…" after it; the
+// name, the path, the tool-tip and the filter keep it whole.
+void TestPathTree::longPathCutForShowingOnly()
+{
+    const QString longName = QString(1 << 20, QLatin1Char('n')) + QStringLiteral("END.c");
+    const QString longFolder = QString(1 << 20, QLatin1Char('f'));
+    ScanOutcome outcome = outcomeOf({QStringLiteral("src/") + longName, longFolder + QStringLiteral("/a.c"),
+                                     longFolder + QStringLiteral("/b.c")});
+    DiffFile renamed = changedFile(QStringLiteral("new/") + longName, FileStatus::Renamed);
+    renamed.setOldPath(QStringLiteral("old/") + longName);
+    outcome.files.append(renamed);
+    PathTree tree;
+    tree.build(&outcome);
+
+    const QString cutName = QString(kMaxLabelChars, QLatin1Char('n')) + QChar(0x2026);
+    const int file = tree.nodeForFile(0);
+    QCOMPARE(tree.nameOf(file), longName);
+    QCOMPARE(tree.shownNameOf(file), cutName);
+    QCOMPARE(tree.shownTooltipOf(file), QStringLiteral("src/") + cutName.chopped(5) + QChar(0x2026));
+    QCOMPARE(tree.tooltipOf(file), QStringLiteral("src/") + longName);
+
+    const int folder = tree.parentOf(tree.nodeForFile(1));
+    QCOMPARE(tree.nameOf(folder), longFolder);
+    QCOMPARE(tree.shownNameOf(folder), QString(kMaxLabelChars, QLatin1Char('f')) + QChar(0x2026));
+    QCOMPARE(tree.shownTooltipOf(folder), tree.shownNameOf(folder));
+
+    // Each side of a rename is cut on its own, so both show.
+    const QString cutSide = QString(kMaxLabelChars - 4, QLatin1Char('n')) + QChar(0x2026);
+    QCOMPARE(tree.shownTooltipOf(tree.nodeForFile(3)),
+             QStringLiteral("old/") + cutSide + QStringLiteral(" \u2192 new/") + cutSide);
+
+    tree.setFilter(QStringLiteral("nEND.C"));
+    QCOMPARE(tree.visibleFileIndices(), (QList<int>{0, 3}));
 }
 
 void TestPathTree::commits_data()

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cstdint>
 
 using namespace patch;
 using namespace patch::ui;
@@ -35,6 +36,34 @@ ScanOutcome foldersOf(int folders, int perFolder)
     return outcomeOf(paths);
 }
 
+// The same files "dNNNN/fNNN.txt" in the order named: folder by folder, the
+// other way round, one file of each folder in turn, or shuffled.
+ScanOutcome foldersInOrder(int folders, int perFolder, const QString& order)
+{
+    QList<int> files;
+    for (int k = 0; k < folders * perFolder; ++k)
+        files.append(k);
+    if (order == QLatin1String("reversed")) {
+        std::reverse(files.begin(), files.end());
+    } else if (order == QLatin1String("roundrobin")) {
+        files.clear();
+        for (int f = 0; f < perFolder; ++f) {
+            for (int d = 0; d < folders; ++d)
+                files.append(d * perFolder + f);
+        }
+    } else if (order == QLatin1String("random")) {
+        std::uint32_t state = 7;
+        for (qsizetype i = files.size() - 1; i > 0; --i) {
+            state = state * 1664525u + 1013904223u;
+            files.swapItemsAt(i, qsizetype(state % std::uint32_t(i + 1)));
+        }
+    }
+    QStringList paths;
+    for (const int k : files)
+        paths.append(QStringLiteral("d%1/f%2.txt").arg(k / perFolder, 4, 10, QLatin1Char('0')).arg(k % perFolder, 3, 10, QLatin1Char('0')));
+    return outcomeOf(paths);
+}
+
 bool allExpanded(const QTreeView& view)
 {
     const auto* model = static_cast<const FileTreeModel*>(view.model());
@@ -49,6 +78,7 @@ class TestFileTreeTurns : public QObject {
 private slots:
     void largeTreeExpandsOverTurns();
     void largeTreeRestartsOnNewRows();
+    void sameWorkInAnyOrder();
 };
 
 void TestFileTreeTurns::largeTreeExpandsOverTurns()
@@ -122,6 +152,46 @@ void TestFileTreeTurns::largeTreeRestartsOnNewRows()
         QCoreApplication::processEvents();
     QCOMPARE(pane.view->model()->rowCount(), 2);
     QVERIFY(allExpanded(*pane.view));
+}
+
+// The view's work on a large tree does not depend on the order of the files:
+// the same folders are expanded, the same rows shown, in as many turns, when
+// the patch lists the files round robin over the folders or shuffled.
+void TestFileTreeTurns::sameWorkInAnyOrder()
+{
+    const int perFolder = 250;
+    const int folders = FileTree::kRowsExpandedPerTurn * 3 / 2 / perFolder;
+    int treeExpansions = 0;
+    int treeTurns = 0;
+    for (const QString order : {"tree", "reversed", "roundrobin", "random"}) {
+        Pane pane(foldersInOrder(folders, perFolder, order));
+        int expansions = 0;
+        int rows = 0;
+        const QAbstractItemModel* model = pane.view->model();
+        connect(pane.view, &QTreeView::expanded, pane.view, [&](const QModelIndex& index) {
+            ++expansions;
+            rows += model->rowCount(index);
+        });
+        // From the start: the pane's first turn ran when it was made.
+        pane.widget.setSource(&pane.outcome, &pane.tree);
+        QVERIFY(pane.widget.isExpanding());
+        int turns = 1;
+        while (pane.widget.isExpanding() && turns <= folders) {
+            QCoreApplication::processEvents();
+            ++turns;
+        }
+        QVERIFY(!pane.widget.isExpanding());
+        QVERIFY(allExpanded(*pane.view));
+        QCOMPARE(model->rowCount(), folders);
+        QCOMPARE(rows, folders * perFolder);
+        if (order == QLatin1String("tree")) {
+            treeExpansions = expansions;
+            treeTurns = turns;
+            QCOMPARE(expansions, folders);
+        }
+        QVERIFY2(expansions <= treeExpansions, qPrintable(order));
+        QVERIFY2(turns <= treeTurns, qPrintable(order));
+    }
 }
 
 QTEST_MAIN(TestFileTreeTurns)

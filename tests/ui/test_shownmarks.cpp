@@ -8,10 +8,15 @@
 #include "viewerharness.h"
 
 #include "contract/viewcommand.h"
+#include "document/pathtree.h"
+#include "filetree/filetree.h"
+#include "filetree/filetreemodel.h"
 #include "scan/displaytext.h"
 #include "ui/showntooltip.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
@@ -56,6 +61,13 @@ QStringList shownStrings(ViewerHarness& h)
     return out;
 }
 
+// a.txt committed, then changed in the work tree.
+bool changeOfOneFile(const GitRepo& repo)
+{
+    return repo.isValid() && repo.write(QStringLiteral("a.txt"), "one\n") && repo.commitAll("base")
+        && repo.write(QStringLiteral("a.txt"), "two\n");
+}
+
 QString joined(const QStringList& list) { return list.join(QLatin1Char('\n')); }
 
 // A mail whose header `name` ("Subject", "Date") is replaced by `value` as
@@ -95,6 +107,7 @@ private slots:
     void hiddenCharactersShowAsMarks();
     void lineSeparatorsStayOneLine();
     void longSubjectIsCut();
+    void longPathIsCut();
 };
 
 void TestShownMarks::hiddenCharactersShowAsMarks_data()
@@ -237,10 +250,7 @@ void TestShownMarks::lineSeparatorsStayOneLine()
 void TestShownMarks::longSubjectIsCut()
 {
     GitRepo repo;
-    QVERIFY(repo.isValid());
-    QVERIFY(repo.write(QStringLiteral("a.txt"), "one\n"));
-    QVERIFY(repo.commitAll("base"));
-    QVERIFY(repo.write(QStringLiteral("a.txt"), "two\n"));
+    QVERIFY(changeOfOneFile(repo));
     QVERIFY(repo.commitAll("change"));
     const QString path = mailWithSubject(repo, QByteArray(100000, 'S'));
     QVERIFY(!path.isEmpty());
@@ -255,6 +265,51 @@ void TestShownMarks::longSubjectIsCut()
         sawCut = sawCut || s.endsWith(cut);
     }
     QVERIFY(sawCut);
+}
+
+// A path longer than any label is cut wherever it is shown, and deeper than
+// the tree shows is kept under its first folders; Copy path and the filter
+// still see it whole. The patch is git's, its path replaced by one no file
+// system allows.
+void TestShownMarks::longPathIsCut()
+{
+    GitRepo repo;
+    QVERIFY(changeOfOneFile(repo));
+    bool ok = false;
+    QByteArray diff = repo.git({"diff"}, &ok);
+    QVERIFY(ok);
+    QByteArray longPath;
+    for (int i = 0; i < 1500; ++i)
+        longPath += "ab/";
+    longPath += QByteArray(20000, 'n') + "END.txt";
+    diff.replace("a.txt", longPath);
+    const QString path = repo.writeScratch("long.patch", diff);
+
+    ViewerHarness h(path);
+    QVERIFY(h.load());
+    QVERIFY(h.waitForRows());
+    bool sawCut = false;
+    for (const QString& s : shownStrings(h)) {
+        QVERIFY2(s.size() <= patch::kMaxLabelChars + 16, qPrintable(s.left(80)));
+        sawCut = sawCut || s.contains(QStringLiteral("ab/ab\u2026")) || s.contains(QStringLiteral("nn\u2026"));
+    }
+    QVERIFY(sawCut);
+
+    QTreeView* view = h.viewer()->findChild<QTreeView*>();
+    QVERIFY(view);
+    const QModelIndex folder = view->model()->index(0, 0);
+    QCOMPARE(view->model()->rowCount(folder), 1);
+    const QString folders = QString::fromLatin1(longPath.left(3 * patch::PathTree::kMaxDepth - 1));
+    QCOMPARE(folder.data(patch::ui::FileTreeModel::NameRole).toString(), patch::cutText(folders));
+
+    QGuiApplication::clipboard()->setText("before");
+    h.viewer()->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(longPath));
+
+    auto* tree = h.viewer()->findChild<patch::ui::FileTree*>();
+    QVERIFY(tree);
+    tree->setFilter(QStringLiteral("nnnEND.TXT"));
+    QCOMPARE(tree->matchCount(), 1);
 }
 
 QTEST_MAIN(TestShownMarks)
