@@ -218,7 +218,28 @@ QVariant FileTreeModel::toolTip(int n) const
     QString tip = m_tree->tooltipOf(n);
     if (tip.isEmpty())
         tip = m_tree->pathOf(n);
-    return tip.isEmpty() ? QVariant() : paragraphToolTip(markedText(tip));
+    if (tip.isEmpty())
+        return QVariant();
+    tip = markedText(tip);
+    // A file's tip keeps what a narrow row may have shortened or dropped.
+    const int fileIndex = m_tree->fileOf(n);
+    if (m_outcome && fileIndex >= 0 && fileIndex < m_outcome->files.size()) {
+        if (const QString counts = countsLine(m_outcome->files.at(fileIndex)); !counts.isEmpty())
+            tip += QLatin1Char('\n') + counts;
+    }
+    return paragraphToolTip(tip);
+}
+
+QString FileTreeModel::countsLine(const DiffFile& file)
+{
+    QStringList parts;
+    if (file.added != 0 || file.removed != 0)
+        parts << QStringLiteral("+%1 \u2212%2").arg(file.added).arg(file.removed);
+    if (file.binary)
+        parts << QStringLiteral("[binary]");
+    if (const QString detail = rowDetail(file); !detail.isEmpty())
+        parts << detail;
+    return parts.join(QStringLiteral("   "));
 }
 
 }  // namespace patch::ui

@@ -59,6 +59,9 @@ private:
     int idOf(const QModelIndex& index) const;
     QVariant displayText(int node) const;
     static QString rowDetail(const DiffFile& file);
+    // The counts line of a file's tool-tip, whole: "+1234 −567", "[binary]"
+    // or the mode change; empty when the file has none of them.
+    static QString countsLine(const DiffFile& file);
     QVariant toolTip(int node) const;
 
     const ScanOutcome* m_outcome = nullptr;
