@@ -85,7 +85,7 @@ QString countsText(int added, int removed, bool shortForm)
 
 int folderArrowSize(UiScale scale)
 {
-    return std::max(4, scale.px(8));
+    return std::max(2, scale.px(8));
 }
 
 QPolygonF folderArrow(const QRect& cell, UiScale scale, bool expanded)
