@@ -107,8 +107,9 @@ void DiffstatDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         widths.letter = letterWidth + m_scale.px(4);
     widths.name = nameMetrics.horizontalAdvance(parts.name);
 
+    // The same inset at both ends: text never runs into the tree's edge.
     int x = r.left() + m_scale.px(4);
-    const TreeRowFit fit = fitTreeRow(widths, std::max(0, r.right() - x));
+    const TreeRowFit fit = fitTreeRow(widths, std::max(0, r.right() - m_scale.px(4) - x));
     const int top = r.top();
     const int height = r.height();
 
@@ -163,8 +164,10 @@ DiffstatDelegate::RowParts DiffstatDelegate::partsOf(const QModelIndex& index)
         parts.counts += QStringLiteral("   [binary]");
         parts.shortCounts += parts.shortCounts.isEmpty() ? QStringLiteral("[binary]") : QStringLiteral(" [binary]");
     }
-    if (parts.counts.isEmpty())
-        parts.counts = parts.shortCounts = index.data(FileTreeModel::RowDetailRole).toString();
+    if (parts.counts.isEmpty()) {
+        parts.counts = index.data(FileTreeModel::RowDetailRole).toString();
+        parts.shortCounts = index.data(FileTreeModel::ShortRowDetailRole).toString();
+    }
     return parts;
 }
 

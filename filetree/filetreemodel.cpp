@@ -173,6 +173,8 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const
         return m_tree->binaryOf(n);
     case RowDetailRole:
         return file ? rowDetail(*file) : QString();
+    case ShortRowDetailRole:
+        return file && !rowDetail(*file).isEmpty() ? QStringLiteral("\u2192 ") + file->newMode.right(6) : QString();
     case CommitIndexRole: {
         const int commit = m_tree->commitOf(n);
         return commit >= 0 ? QVariant(commit) : QVariant();
@@ -225,7 +227,7 @@ QVariant FileTreeModel::toolTip(int n) const
     const int fileIndex = m_tree->fileOf(n);
     if (m_outcome && fileIndex >= 0 && fileIndex < m_outcome->files.size()) {
         if (const QString counts = countsLine(m_outcome->files.at(fileIndex)); !counts.isEmpty())
-            tip += QLatin1Char('\n') + counts;
+            tip += QStringLiteral("  \u00B7  ") + counts;
     }
     return paragraphToolTip(tip);
 }

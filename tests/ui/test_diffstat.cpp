@@ -253,7 +253,8 @@ void TestDiffstat::reserveForTheBar()
     row.name = QString(60, QLatin1Char('W'));
     const QImage longName = render(row, 200);
     QCOMPARE(countColor(longName, ui::green(true)), 0);
-    QVERIFY(inkIn(longName, 170, 195, background));
+    QVERIFY(inkIn(longName, 170, 194, background));
+    QVERIFY(!inkIn(longName, 196, 199, background));  // the inset at the right end
 }
 
 void TestDiffstat::statusLetterColour_data()
@@ -414,7 +415,7 @@ void TestDiffstat::longNameKeepsTheCounts()
     // A name that fills the row without the counts: the counts go.
     const QFontMetrics names(uiFont(s));
     row.name = QStringLiteral("W");
-    while (names.horizontalAdvance(row.name + QLatin1Char('W')) <= rowWidth - 1 - letterEnd)
+    while (names.horizontalAdvance(row.name + QLatin1Char('W')) <= rowWidth - 1 - s.px(4) - letterEnd)
         row.name += QLatin1Char('W');
     const QImage filled = render(row, rowWidth, {true, factor});
     QCOMPARE(findStrip(filled, counts, letterEnd), -1);
@@ -435,7 +436,7 @@ void TestDiffstat::longLabelIsElided()
     const int width = 160;
     const QImage image = render(row, width);
     Row elided = row;
-    elided.name = QFontMetrics(uiFont(UiScale{})).elidedText(row.name, Qt::ElideRight, width - 1 - 4);
+    elided.name = QFontMetrics(uiFont(UiScale{})).elidedText(row.name, Qt::ElideRight, width - 1 - 4 - 4);
     QVERIFY(elided.name.endsWith(QChar(0x2026)));
     QCOMPARE(image, render(elided, width));
 }

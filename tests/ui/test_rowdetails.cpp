@@ -78,6 +78,7 @@ private slots:
         const QModelIndex row = rowNamed(tree, "tool.sh");
         QVERIFY(row.isValid());
         QCOMPARE(row.data(FileTreeModel::RowDetailRole).toString(), mode);
+        QCOMPARE(row.data(FileTreeModel::ShortRowDetailRole).toString(), QStringLiteral("\u2192 100755"));
         QVERIFY(row.data(Qt::DisplayRole).toString().endsWith(mode));
     }
 

@@ -140,7 +140,7 @@ private slots:
                 continue;
             const QString name = idx.data(FileTreeModel::NameRole).toString();
             const QRect rect = view->visualRect(idx);
-            const int room = rect.width() - 1 - s.px(4);
+            const int room = rect.width() - 1 - 2 * s.px(4);
             const int nameWidth = names.horizontalAdvance(name);
             if (letter + nameWidth > room)
                 continue;
