@@ -138,15 +138,21 @@ void DiffPane::setFile(int index, const DiffFile* record)
     m_anchorValid = false;
     if (!record)
         return;
-    m_headerLetter = statusLetter(record->status);
+    const QString letter = statusLetter(record->status);
+    QString text;
     QString tip;
     if (!record->oldPath().isEmpty() && !record->newPath().isEmpty() && record->oldPath() != record->newPath()) {
-        m_headerPath = QStringLiteral("%1 → %2").arg(markedText(record->oldPath()), markedText(record->newPath()));
-        tip = m_headerLetter + QStringLiteral("  ") + m_headerPath;
+        text = QStringLiteral("%1  %2 → %3").arg(letter, markedText(record->oldPath()), markedText(record->newPath()));
+        tip = text;
     } else {
-        m_headerPath = markedText(chosenPath(*record));
-        tip = m_headerPath;
+        tip = markedText(chosenPath(*record));
+        text = letter + QStringLiteral("  ") + tip;
     }
+
+    // The line's parts, fitted to its width on every resize: the letter,
+    // the path (what follows the letter and its two blanks), the detail.
+    m_headerLetter = letter;
+    m_headerPath = text.mid(letter.size() + 2);
     m_headerDetail = headerDetailText(*record);
     if (!m_headerDetail.isEmpty())
         tip += kDetailSeparator + m_headerDetail;

@@ -150,7 +150,7 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return displayText(n);
     case Qt::ToolTipRole:
-        return toolTip(n);
+        return file ? fileToolTip(n, *file) : toolTip(n);
     case Qt::ForegroundRole:
         return QBrush(text(m_dark));
     case FileIndexRole:
@@ -220,16 +220,20 @@ QVariant FileTreeModel::toolTip(int n) const
     QString tip = m_tree->tooltipOf(n);
     if (tip.isEmpty())
         tip = m_tree->pathOf(n);
-    if (tip.isEmpty())
-        return QVariant();
-    tip = markedText(tip);
-    // A file's tip keeps what a narrow row may have shortened or dropped.
-    const int fileIndex = m_tree->fileOf(n);
-    if (m_outcome && fileIndex >= 0 && fileIndex < m_outcome->files.size()) {
-        if (const QString counts = countsLine(m_outcome->files.at(fileIndex)); !counts.isEmpty())
-            tip += QStringLiteral("  \u00B7  ") + counts;
-    }
-    return paragraphToolTip(tip);
+    return tip.isEmpty() ? QVariant() : paragraphToolTip(markedText(tip));
+}
+
+QVariant FileTreeModel::fileToolTip(int n, const DiffFile& file) const
+{
+    // The path's tip with the counts after it on its line: what a narrow
+    // row may have shortened or dropped. It relies on the tip being one
+    // paragraph (paragraphToolTip), and is the path's tip alone otherwise.
+    const QVariant tip = toolTip(n);
+    const QString counts = countsLine(file);
+    const QString close = QStringLiteral("</p>");
+    if (counts.isEmpty() || !tip.toString().endsWith(close))
+        return tip;
+    return tip.toString().chopped(close.size()) + (QStringLiteral("  \u00B7  ") + counts).toHtmlEscaped() + close;
 }
 
 QString FileTreeModel::countsLine(const DiffFile& file)

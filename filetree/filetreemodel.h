@@ -65,6 +65,7 @@ private:
     // or the mode change; empty when the file has none of them.
     static QString countsLine(const DiffFile& file);
     QVariant toolTip(int node) const;
+    QVariant fileToolTip(int node, const DiffFile& file) const;
 
     const ScanOutcome* m_outcome = nullptr;
     const PathTree* m_tree = nullptr;
