@@ -2,6 +2,7 @@
 
 #include "diffview/difflistview.h"
 #include "diffview/diffrowdelegate.h"
+#include "diffview/headerfit.h"
 #include "diffview/rowcopy.h"
 #include "materialize/filerows.h"
 #include "scan/displaytext.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -26,6 +28,12 @@
 #include <cstdlib>
 
 namespace patch::ui {
+
+namespace {
+
+const QString kDetailSeparator = QStringLiteral("  \u00B7  ");
+
+}  // namespace
 
 QString DiffPane::wrapReason()
 {
@@ -50,6 +58,7 @@ DiffPane::DiffPane(QWidget* parent) : QFrame(parent)
     m_header->setTextFormat(Qt::PlainText);
     m_header->setWordWrap(false);
     m_header->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_header->installEventFilter(this);
     m_layout->addWidget(m_header, 0);
 
     m_model = new DiffRowModel(this);
@@ -100,6 +109,7 @@ DiffPane::~DiffPane()
 {
     // Children being torn down still send events (focus out, hide); the
     // filter would look at widgets that are already half destroyed.
+    m_header->removeEventFilter(this);
     m_list->viewport()->removeEventFilter(this);
     m_list->removeEventFilter(this);
     m_sideways->disconnect(this);
@@ -138,13 +148,40 @@ void DiffPane::setFile(int index, const DiffFile* record)
         tip = shownText(chosenPath(*record));
         text = letter + QStringLiteral("  ") + tip;
     }
-    if (const QString detail = headerDetailText(*record); !detail.isEmpty()) {
-        text += QStringLiteral("  \u00B7  ") + detail;
-        tip += QStringLiteral("  \u00B7  ") + detail;
-    }
-    m_header->setText(text);
-    // Paths come from the patch: the tip shows them exactly as written.
+
+    // The line's parts, fitted to its width on every resize: the letter,
+    // the path (what follows the letter and its two blanks), the detail.
+    m_headerLetter = letter;
+    m_headerPath = text.mid(letter.size() + 2);
+    m_headerDetail = headerDetailText(*record);
+    if (!m_headerDetail.isEmpty())
+        tip += kDetailSeparator + m_headerDetail;
+    fitHeader();
+    // Paths come from the patch: the tip shows them exactly as written,
+    // whole whatever the line had room for.
     m_header->setToolTip(plainToolTip(tip));
+}
+
+void DiffPane::fitHeader()
+{
+    if (!m_record)
+        return;
+    const QFontMetrics metrics(m_header->font());
+    const QString letter = m_headerLetter + QStringLiteral("  ");
+    HeaderWidths widths;
+    widths.letter = m_headerLetter.isEmpty() ? 0 : metrics.horizontalAdvance(letter);
+    widths.detail = m_headerDetail.isEmpty() ? 0 : metrics.horizontalAdvance(kDetailSeparator + m_headerDetail);
+    widths.path = metrics.horizontalAdvance(m_headerPath);
+    // A pixel for the antialiased edge of the last glyph.
+    const HeaderFit fit = fitFileHeader(widths, std::max(0, m_header->contentsRect().width() - 1));
+    QString text = fit.letter ? letter : QString();
+    const QString path = fit.pathWidth >= widths.path
+        ? m_headerPath
+        : metrics.elidedText(m_headerPath, Qt::ElideMiddle, fit.pathWidth);
+    text += path.isEmpty() ? m_headerPath : path;
+    if (fit.detail)
+        text += kDetailSeparator + m_headerDetail;
+    m_header->setText(text);
 }
 
 void DiffPane::clearRows()
@@ -470,6 +507,11 @@ void DiffPane::expandFoldRow(int row)
 bool DiffPane::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (watched == m_header) {
+        if (type == QEvent::Resize || type == QEvent::FontChange)
+            fitHeader();
+        return false;
+    }
     // The menu key and Shift+F10 act on the current row and open at it.
     if (type == QEvent::ContextMenu && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
         const QModelIndex cur = m_list->currentIndex();

@@ -113,6 +113,9 @@ signals:
 
 private:
     void rebuild();
+    // The header line's text for its width: its parts give way in the
+    // order of fitFileHeader (diffview/headerfit.h).
+    void fitHeader();
     void rememberFolds();
     void updateWrapState();
     void setListShown(bool shown, bool fileWithoutRows);
@@ -140,6 +143,10 @@ private:
 
     int m_file = -1;
     const DiffFile* m_record = nullptr;
+    // The header line's parts, whole and made safe for display.
+    QString m_headerLetter;
+    QString m_headerPath;
+    QString m_headerDetail;
     std::shared_ptr<const FileRows> m_rows;  // what the model and the painter show
     ViewState m_wanted;                      // as last given
     ViewState m_view;                        // in effect

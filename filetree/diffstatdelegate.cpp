@@ -2,6 +2,7 @@
 
 #include "document/pathtree.h"
 #include "filetree/filetreemodel.h"
+#include "filetree/rowgeometry.h"
 #include "scan/displaytext.h"
 #include "scan/labels.h"
 #include "theme/changeshades.h"
@@ -90,72 +91,84 @@ void DiffstatDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     else if (hovered)
         painter->fillRect(r, ui::hover(m_dark));
 
-    const int kind = index.data(FileTreeModel::KindRole).toInt();
-    const int green = index.data(FileTreeModel::GreenSquaresRole).toInt();
-    const int red = index.data(FileTreeModel::RedSquaresRole).toInt();
-    const bool hasBar = green > 0 || red > 0;
-    const int reserve = hasBar ? kBarSlots * m_scale.px(4) + (kBarSlots - 1) * m_scale.px(1) + m_scale.px(10) : 0;
+    const RowParts parts = partsOf(index);
+    const QFontMetrics nameMetrics(m_uiFont);
+    const QFontMetrics countMetrics(m_smallFont);
+    const int gap = m_scale.px(6);
+    TreeRowWidths widths;
+    if (parts.green > 0 || parts.red > 0)
+        widths.squares = kBarSlots * m_scale.px(4) + (kBarSlots - 1) * m_scale.px(1) + m_scale.px(10);
+    if (!parts.counts.isEmpty()) {
+        widths.counts = countMetrics.horizontalAdvance(parts.counts) + gap;
+        widths.shortCounts = countMetrics.horizontalAdvance(parts.shortCounts) + gap;
+    }
+    const int letterWidth = qRound(m_digitWidth * 2);
+    if (parts.file)
+        widths.letter = letterWidth + m_scale.px(4);
+    widths.name = nameMetrics.horizontalAdvance(parts.name);
 
-    const int x = r.left() + m_scale.px(4);
-    const QRect textArea(x, r.top(), std::max(0, r.right() - reserve - x), r.height());
+    // The same inset at both ends: text never runs into the tree's edge.
+    int x = r.left() + m_scale.px(4);
+    const TreeRowFit fit = fitTreeRow(widths, std::max(0, r.right() - m_scale.px(4) - x));
+    const int top = r.top();
+    const int height = r.height();
 
     painter->save();
-    if (kind == static_cast<int>(PathNodeKind::FileNode)) {
-        paintFileRow(painter, index, textArea, x, selected);
-    } else {
-        // Directory names and commit subjects end in "…" when they do not fit.
-        const int width = std::max(0, textArea.right() - x);
-        painter->setFont(m_uiFont);
-        painter->setPen(selected ? ui::selectionText(m_dark) : ui::text(m_dark));
-        painter->drawText(QRect(x, textArea.top(), width, textArea.height()), kTextAlign,
-                          fitted(QFontMetrics(m_uiFont), index.data(Qt::DisplayRole).toString(), width));
+    if (fit.letter) {
+        painter->setFont(m_monoFont);
+        painter->setPen(statusColor(parts.status, m_dark, selected));
+        painter->drawText(QRect(x, top, letterWidth, height), kTextAlign, statusLetter(parts.status));
+        x += widths.letter;
     }
-    painter->restore();
-
-    if (hasBar)
-        paintBar(painter, r, green, red, selected);
-}
-
-void DiffstatDelegate::paintFileRow(QPainter* painter, const QModelIndex& index,
-                                    const QRect& textArea, int x, bool selected) const
-{
-    const int top = textArea.top();
-    const int height = textArea.height();
-    const auto status = static_cast<FileStatus>(index.data(FileTreeModel::StatusRole).toInt());
-
-    painter->setFont(m_monoFont);
-    painter->setPen(statusColor(status, m_dark, selected));
-    const int letterWidth = qRound(m_digitWidth * 2);
-    painter->drawText(QRect(x, top, letterWidth, height), kTextAlign, statusLetter(status));
-    x += letterWidth + m_scale.px(4);
-
-    QString counts;
-    const int added = index.data(FileTreeModel::AddedRole).toInt();
-    const int removed = index.data(FileTreeModel::RemovedRole).toInt();
-    if (added != 0 || removed != 0)
-        counts = QStringLiteral("+%1 \u2212%2").arg(added).arg(removed);
-    if (index.data(FileTreeModel::BinaryRole).toBool())
-        counts += QStringLiteral("   [binary]");
-    if (counts.isEmpty())
-        counts = index.data(FileTreeModel::RowDetailRole).toString();
-
-    // The counts keep their whole width; a name that does not fit in what is
-    // left ends in "…" (and is cut where not even that fits).
-    const int gap = m_scale.px(6);
-    const int countsWidth = counts.isEmpty() ? 0 : QFontMetrics(m_smallFont).horizontalAdvance(counts) + gap;
-    const int room = std::max(0, textArea.right() - x - countsWidth);
-    const QFontMetrics nameMetrics(m_uiFont);
-    const QString name = fitted(nameMetrics, markedText(index.data(FileTreeModel::NameRole).toString()), room);
-    const int nameWidth = std::min(nameMetrics.horizontalAdvance(name), room);
+    // The name in the room the fit left it: whole, or ending in "…" (cut
+    // where not even that fits).
+    const QString name = fit.nameWidth >= widths.name ? parts.name : fitted(nameMetrics, parts.name, fit.nameWidth);
+    const int nameWidth = std::min(nameMetrics.horizontalAdvance(name), fit.nameWidth);
     painter->setFont(m_uiFont);
     painter->setPen(selected ? ui::selectionText(m_dark) : ui::text(m_dark));
     painter->drawText(QRect(x, top, nameWidth, height), kTextAlign, name);
     x += nameWidth + gap;
-    if (counts.isEmpty())
-        return;
-    painter->setFont(m_smallFont);
-    painter->setPen(selected ? ui::selectionText(m_dark) : ui::mutedText(m_dark));
-    painter->drawText(QRect(x, top, std::max(0, textArea.right() - x), height), kTextAlign, counts);
+    if (fit.counts != CountsForm::None) {
+        const QString& counts = fit.counts == CountsForm::Whole ? parts.counts : parts.shortCounts;
+        const int width = (fit.counts == CountsForm::Whole ? widths.counts : widths.shortCounts) - gap;
+        painter->setFont(m_smallFont);
+        painter->setPen(selected ? ui::selectionText(m_dark) : ui::mutedText(m_dark));
+        painter->drawText(QRect(x, top, width, height), kTextAlign, counts);
+    }
+    painter->restore();
+
+    if (fit.squares)
+        paintBar(painter, r, parts.green, parts.red, selected);
+}
+
+DiffstatDelegate::RowParts DiffstatDelegate::partsOf(const QModelIndex& index)
+{
+    RowParts parts;
+    parts.file = index.data(FileTreeModel::KindRole).toInt() == static_cast<int>(PathNodeKind::FileNode);
+    parts.green = index.data(FileTreeModel::GreenSquaresRole).toInt();
+    parts.red = index.data(FileTreeModel::RedSquaresRole).toInt();
+    if (!parts.file) {
+        // Directory names and commit subjects: their label alone.
+        parts.name = index.data(Qt::DisplayRole).toString();
+        return parts;
+    }
+    parts.status = static_cast<FileStatus>(index.data(FileTreeModel::StatusRole).toInt());
+    parts.name = markedText(index.data(FileTreeModel::NameRole).toString());
+    const int added = index.data(FileTreeModel::AddedRole).toInt();
+    const int removed = index.data(FileTreeModel::RemovedRole).toInt();
+    if (added != 0 || removed != 0) {
+        parts.counts = countsText(added, removed, false);
+        parts.shortCounts = countsText(added, removed, true);
+    }
+    if (index.data(FileTreeModel::BinaryRole).toBool()) {
+        parts.counts += QStringLiteral("   [binary]");
+        parts.shortCounts += parts.shortCounts.isEmpty() ? QStringLiteral("[binary]") : QStringLiteral(" [binary]");
+    }
+    if (parts.counts.isEmpty()) {
+        parts.counts = index.data(FileTreeModel::RowDetailRole).toString();
+        parts.shortCounts = index.data(FileTreeModel::ShortRowDetailRole).toString();
+    }
+    return parts;
 }
 
 void DiffstatDelegate::paintBar(QPainter* painter, const QRect& r, int green, int red, bool selected) const

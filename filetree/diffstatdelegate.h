@@ -1,7 +1,9 @@
 #pragma once
 // Paints a file tree row: status letter, name, line counts and a change bar
-// of up to five squares; directory and commit rows show their label. Names
-// and labels too long for the row end in "…"; the counts are kept whole.
+// of up to five squares; directory and commit rows show their label. The
+// name takes the width first: in a narrow row the squares, the counts and
+// the letter give way before it (the order is fitTreeRow's,
+// filetree/rowgeometry.h), and only then does it end in "…".
 
 #include "scan/records.h"
 #include "theme/theme.h"
@@ -29,8 +31,17 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    void paintFileRow(QPainter* painter, const QModelIndex& index, const QRect& textArea,
-                      int x, bool selected) const;
+    // What a row shows, read from the model's roles.
+    struct RowParts {
+        bool file = false;
+        FileStatus status = FileStatus::Unknown;
+        QString name;         // made safe for display
+        QString counts;       // whole; empty when the row has none
+        QString shortCounts;  // their short form
+        int green = 0;
+        int red = 0;
+    };
+    static RowParts partsOf(const QModelIndex& index);
     void paintBar(QPainter* painter, const QRect& rect, int green, int red, bool selected) const;
 
     UiScale m_scale;

@@ -3,19 +3,57 @@
 #include "document/pathtree.h"
 #include "filetree/diffstatdelegate.h"
 #include "filetree/filetreemodel.h"
+#include "filetree/rowgeometry.h"
 #include "theme/themedcontrols.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 namespace patch::ui {
+
+namespace {
+
+// Draws a folder row's arrow at the tree's scale (folderArrow), in the
+// view's text colour, and leaves everything else to the style it wraps.
+class FolderArrowStyle : public QProxyStyle {
+public:
+    void setScale(UiScale scale) { m_scale = scale; }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* p,
+                       const QWidget* widget) const override
+    {
+        if (element != PE_IndicatorBranch) {
+            QProxyStyle::drawPrimitive(element, option, p, widget);
+            return;
+        }
+        // Only a row with children has an arrow; the lines between rows
+        // are not drawn.
+        if (!(option->state & State_Children))
+            return;
+        const bool selected = option->state & State_Selected;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing, true);
+        p->setPen(Qt::NoPen);
+        p->setBrush(option->palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        p->drawPolygon(folderArrow(option->rect, m_scale, option->state & State_Open));
+        p->restore();
+    }
+
+private:
+    UiScale m_scale;
+};
+
+}  // namespace
 
 FileTree::FileTree(QWidget* parent) : QWidget(parent)
 {
@@ -36,6 +74,10 @@ FileTree::FileTree(QWidget* parent) : QWidget(parent)
     m_delegate = new DiffstatDelegate(m_view);
     m_view->setModel(m_model);
     m_view->setItemDelegate(m_delegate);
+    auto* arrows = new FolderArrowStyle;
+    arrows->setParent(m_view);
+    m_view->setStyle(arrows);
+    m_arrowStyle = arrows;
     m_view->setHeaderHidden(true);
     m_view->setRootIsDecorated(true);
     m_view->setUniformRowHeights(true);
@@ -125,6 +167,7 @@ void FileTree::applyLook()
     pal.setColor(QPalette::Mid, ui::control(m_dark));  // the scroll bar's thumb
     m_view->setPalette(pal);
     m_view->setIndentation(m_scale.px(12));
+    static_cast<FolderArrowStyle*>(m_arrowStyle)->setScale(m_scale);
 
     m_delegate->setLook(m_scale, m_dark);
     m_model->setDark(m_dark);

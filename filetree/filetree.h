@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class QLabel;
+class QProxyStyle;
 class QTimer;
 class QTreeView;
 class QModelIndex;
@@ -93,6 +94,7 @@ private:
     QWidget* m_headerStrip = nullptr;
     QLabel* m_emptyLabel = nullptr;
     DiffstatDelegate* m_delegate = nullptr;
+    QProxyStyle* m_arrowStyle = nullptr;  // draws the folder arrows at the scale
     int m_currentFile = -1;
     // Rows with children not yet expanded, in the order they are shown;
     // m_nextToExpand is the first of them still waiting.

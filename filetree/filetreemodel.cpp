@@ -150,7 +150,7 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return displayText(n);
     case Qt::ToolTipRole:
-        return toolTip(n);
+        return file ? fileToolTip(n, *file) : toolTip(n);
     case Qt::ForegroundRole:
         return QBrush(text(m_dark));
     case FileIndexRole:
@@ -173,6 +173,8 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const
         return m_tree->binaryOf(n);
     case RowDetailRole:
         return file ? rowDetail(*file) : QString();
+    case ShortRowDetailRole:
+        return file && !rowDetail(*file).isEmpty() ? QStringLiteral("\u2192 ") + file->newMode.right(6) : QString();
     case CommitIndexRole: {
         const int commit = m_tree->commitOf(n);
         return commit >= 0 ? QVariant(commit) : QVariant();
@@ -217,6 +219,31 @@ QVariant FileTreeModel::toolTip(int n) const
     }
     const QString tip = m_tree->shownTooltipOf(n);
     return tip.isEmpty() ? QVariant() : paragraphToolTip(markedText(tip));
+}
+
+QVariant FileTreeModel::fileToolTip(int n, const DiffFile& file) const
+{
+    // The path's tip with the counts after it on its line: what a narrow
+    // row may have shortened or dropped. It relies on the tip being one
+    // paragraph (paragraphToolTip), and is the path's tip alone otherwise.
+    const QVariant tip = toolTip(n);
+    const QString counts = countsLine(file);
+    const QString close = QStringLiteral("</p>");
+    if (counts.isEmpty() || !tip.toString().endsWith(close))
+        return tip;
+    return tip.toString().chopped(close.size()) + (QStringLiteral("  \u00B7  ") + counts).toHtmlEscaped() + close;
+}
+
+QString FileTreeModel::countsLine(const DiffFile& file)
+{
+    QStringList parts;
+    if (file.added != 0 || file.removed != 0)
+        parts << QStringLiteral("+%1 \u2212%2").arg(file.added).arg(file.removed);
+    if (file.binary)
+        parts << QStringLiteral("[binary]");
+    if (const QString detail = rowDetail(file); !detail.isEmpty())
+        parts << detail;
+    return parts.join(QStringLiteral("   "));
 }
 
 }  // namespace patch::ui

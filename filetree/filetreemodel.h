@@ -29,6 +29,8 @@ public:
         // The detail a file row without counts shows in their place: its
         // mode change ("mode 100644 → 100755"); empty for other rows.
         RowDetailRole,
+        // Its short form, for a row too narrow for it: "→ 100755".
+        ShortRowDetailRole,
     };
 
     explicit FileTreeModel(QObject* parent = nullptr);
@@ -59,7 +61,11 @@ private:
     int idOf(const QModelIndex& index) const;
     QVariant displayText(int node) const;
     static QString rowDetail(const DiffFile& file);
+    // The counts a file's tool-tip shows after its path, whole: "+1234 −567", "[binary]"
+    // or the mode change; empty when the file has none of them.
+    static QString countsLine(const DiffFile& file);
     QVariant toolTip(int node) const;
+    QVariant fileToolTip(int node, const DiffFile& file) const;
 
     const ScanOutcome* m_outcome = nullptr;
     const PathTree* m_tree = nullptr;

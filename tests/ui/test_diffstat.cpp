@@ -182,7 +182,8 @@ void TestDiffstat::barSlots_data()
     QTest::newRow("double scale") << 2.0 << 200 << 2 << 1 << 139 << 8;
     QTest::newRow("0.4: squares of 2, no gap") << 0.4 << 200 << 2 << 3 << 187 << 2;
     QTest::newRow("0.25: squares stay 2 wide") << 0.25 << 200 << 1 << 1 << 187 << 2;
-    QTest::newRow("just wide enough") << 1.0 << 35 << 1 << 1 << 4 << 4;
+    // The bar gives way before the letter and the name do.
+    QTest::newRow("narrow: the bar gives way to the name") << 1.0 << 60 << 1 << 1 << -1 << 4;
     QTest::newRow("too narrow") << 1.0 << 34 << 1 << 1 << -1 << 4;
 }
 
@@ -238,26 +239,22 @@ void TestDiffstat::barTakesTheSelectionHuesWhenSelected()
 
 void TestDiffstat::reserveForTheBar()
 {
-    // A long name runs up to the bar's reserve, never into it; with no bar
-    // the name may use the whole width.
+    // A short name leaves the bar its reserve, which nothing else enters;
+    // a name too long for the row takes the reserve too, the squares giving
+    // way to it.
     Row row;
-    row.name = QString(60, QLatin1Char('W'));
-    const QColor background = window(true);
-    const QImage plain = render(row, 200);
-    QVERIFY(inkIn(plain, 170, 195, background));
-
+    row.name = QStringLiteral("m");
     row.green = 1;
+    const QColor background = window(true);
     const QImage withBar = render(row, 200);
-    QVERIFY(inkIn(withBar, 150, 164, background));
+    QCOMPARE(countColor(withBar, ui::green(true)), 16);
     QVERIFY(!inkIn(withBar, 165, 168, background));
 
-    // Too narrow for the squares: the reserve is still kept free, which
-    // leaves no room for the name after the letter.
-    const QImage narrow = render(row, 34);
-    QCOMPARE(countColor(narrow, ui::green(true)), 0);
-    QVERIFY(!inkIn(narrow, 22, 33, background));
-    row.green = 0;
-    QVERIFY(inkIn(render(row, 34), 22, 33, background));
+    row.name = QString(60, QLatin1Char('W'));
+    const QImage longName = render(row, 200);
+    QCOMPARE(countColor(longName, ui::green(true)), 0);
+    QVERIFY(inkIn(longName, 170, 194, background));
+    QVERIFY(!inkIn(longName, 196, 199, background));  // the inset at the right end
 }
 
 void TestDiffstat::statusLetterColour_data()
@@ -392,33 +389,42 @@ void TestDiffstat::longNameKeepsTheCounts_data()
 
 void TestDiffstat::longNameKeepsTheCounts()
 {
+    // The name goes first: counts that fit beside the whole name are drawn
+    // after it, counts that do not give way to it, and a name too long for
+    // the row alone ends in "…" with nothing after it.
     QFETCH(double, factor);
     const UiScale s{factor};
     DiffstatDelegate measure;
     measure.setLook(s, true);
     const int letterEnd = s.px(4) + qRound(measure.digitWidth() * 2) + s.px(4);
     const int rowWidth = s.px(200);
-    const int textRight = rowWidth - 1 - (5 * s.px(4) + 4 * s.px(1) + s.px(10));
     const QColor background = window(true);
     Row row;
     row.added = 12;
     row.removed = 3;
-    row.green = 1;
-    row.red = 1;
     row.name = QString();
     const QImage reference = render(row, rowWidth, {true, factor});
-    const auto [first, last] = inkColumns(reference.copy(0, 0, textRight + 1, reference.height()), letterEnd, background);
+    const auto [first, last] = inkColumns(reference, letterEnd, background);
     QVERIFY(first > letterEnd && last > first);
     const QImage counts = reference.copy(first, 0, last - first + 1, reference.height());
 
-    // A name far too long for the row: the counts are drawn whole inside the
-    // text area, after the name that gave way.
+    row.name = QStringLiteral("WW");
+    QVERIFY2(findStrip(render(row, rowWidth, {true, factor}), counts, letterEnd) > first,
+             "the counts follow a short name");
+
+    // A name that fills the row without the counts: the counts go.
+    const QFontMetrics names(uiFont(s));
+    row.name = QStringLiteral("W");
+    while (names.horizontalAdvance(row.name + QLatin1Char('W')) <= rowWidth - 1 - s.px(4) - letterEnd)
+        row.name += QLatin1Char('W');
+    const QImage filled = render(row, rowWidth, {true, factor});
+    QCOMPARE(findStrip(filled, counts, letterEnd), -1);
+    Row alone = row;
+    alone.added = alone.removed = 0;
+    QCOMPARE(filled, render(alone, rowWidth, {true, factor}));
+
     row.name = QString(80, QLatin1Char('W'));
-    const QImage image = render(row, rowWidth, {true, factor});
-    const int at = findStrip(image, counts, letterEnd);
-    QVERIFY2(at > first, "the counts are not drawn whole after the name");
-    QVERIFY(at + counts.width() - 1 <= textRight);
-    QVERIFY(inkIn(image, letterEnd, at - s.px(6), background));  // the name, shortened
+    QCOMPARE(findStrip(render(row, rowWidth, {true, factor}), counts, letterEnd), -1);
 }
 
 void TestDiffstat::longLabelIsElided()
@@ -430,7 +436,7 @@ void TestDiffstat::longLabelIsElided()
     const int width = 160;
     const QImage image = render(row, width);
     Row elided = row;
-    elided.name = QFontMetrics(uiFont(UiScale{})).elidedText(row.name, Qt::ElideRight, width - 1 - 4);
+    elided.name = QFontMetrics(uiFont(UiScale{})).elidedText(row.name, Qt::ElideRight, width - 1 - 4 - 4);
     QVERIFY(elided.name.endsWith(QChar(0x2026)));
     QCOMPARE(image, render(elided, width));
 }

@@ -10,6 +10,7 @@
 
 #include <QAbstractItemModel>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
 #include <QTreeView>
@@ -77,7 +78,56 @@ private slots:
         const QModelIndex row = rowNamed(tree, "tool.sh");
         QVERIFY(row.isValid());
         QCOMPARE(row.data(FileTreeModel::RowDetailRole).toString(), mode);
+        QCOMPARE(row.data(FileTreeModel::ShortRowDetailRole).toString(), QStringLiteral("\u2192 100755"));
         QVERIFY(row.data(Qt::DisplayRole).toString().endsWith(mode));
+    }
+
+    void headerGivesWay_data()
+    {
+        // The label's width, as the parts that should fit in it (measured
+        // in the label's font) and one pixel for the last glyph's edge.
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("all") << "letter path detail" << "M  tool.sh  \u00B7  mode 100644 \u2192 100755";
+        QTest::newRow("a pixel less: the detail goes") << "letter path detail -1" << "M  tool.sh";
+        QTest::newRow("letter and path") << "letter path" << "M  tool.sh";
+        QTest::newRow("a pixel less: the letter goes") << "letter path -1" << "tool.sh";
+        QTest::newRow("the path alone") << "path" << "tool.sh";
+        QTest::newRow("the path shortens last") << "path -12" << "";
+    }
+
+    void headerGivesWay()
+    {
+        QFETCH(QString, width);
+        QFETCH(QString, shown);
+        const QString path = m_repo.writeScratch("mode.patch", m_repo.git({"format-patch", "--stdout", "-1", "HEAD~1"}));
+        ViewerHarness h(path);
+        QVERIFY(h.load());
+        QVERIFY(h.waitForRows());
+        QLabel* header = nullptr;
+        for (QLabel* label : h.viewer()->findChild<DiffPane*>()->findChildren<QLabel*>())
+            header = label->text().startsWith(QStringLiteral("M  tool.sh")) ? label : header;
+        QVERIFY(header);
+        const QString tip = header->toolTip();
+        const QFontMetrics m(header->font());
+        int w = 1 + header->width() - header->contentsRect().width();
+        for (const QString& part : width.split(QLatin1Char(' ')))
+            w += part == "letter" ? m.horizontalAdvance(QStringLiteral("M  "))
+                : part == "path" ? m.horizontalAdvance(QStringLiteral("tool.sh"))
+                : part == "detail" ? m.horizontalAdvance(QStringLiteral("  \u00B7  mode 100644 \u2192 100755"))
+                : part.toInt();
+        header->resize(w, header->height());
+        if (shown.isEmpty()) {
+            // Shortened in its middle: its ends kept around an ellipsis.
+            QVERIFY2(header->text().contains(QChar(0x2026)), qPrintable(header->text()));
+            QVERIFY(header->text().size() < QStringLiteral("tool.sh").size());
+        } else {
+            QCOMPARE(header->text(), shown);
+        }
+        QVERIFY(m.horizontalAdvance(header->text()) <= header->contentsRect().width());
+        // The tip keeps the whole line.
+        QCOMPARE(header->toolTip(), tip);
+        QVERIFY(tip.contains(QStringLiteral("tool.sh  \u00B7  mode 100644 \u2192 100755")));
     }
 
     void binarySizes_data()
