@@ -14,16 +14,25 @@ namespace {
 // combining marks, a syllable, an emoji sequence, Hangul jamo) is widened
 // to the cluster's edges, so that no highlight splits what is drawn as one
 // character; spans that come to touch are merged. The row's run must be the
-// last of the file's spans. Below U+0300 every unit is a cluster of its own
-// (but CR LF, which a row's text never holds), so most rows are not walked.
+// last of the file's spans. Between two units below U+0300 there is always
+// a cluster edge (but inside CR LF, which a row's text never holds), so
+// most edges are settled by the units beside them and most rows need no
+// finder.
 void snapToClusters(FileRows& file, DiffRow& row)
 {
     const QString& text = row.text;
-    if (row.spanCount == 0 || std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x300; }))
+    const InlineSpan* first = file.spans.constData() + row.firstSpan;
+    auto plainEdge = [&](int at) {
+        return (at == 0 || text.at(at - 1).unicode() < 0x300) && (at == text.size() || text.at(at).unicode() < 0x300);
+    };
+    if (std::all_of(first, first + row.spanCount,
+                    [&](const InlineSpan& s) { return plainEdge(s.first) && plainEdge(s.second); }))
         return;
     Q_ASSERT(row.firstSpan + row.spanCount == file.spans.size());
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     auto snapped = [&](int at, bool forward) {
+        if (plainEdge(at))
+            return at;
         finder.setPosition(at);
         if (finder.isAtBoundary())
             return at;

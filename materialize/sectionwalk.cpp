@@ -448,18 +448,40 @@ namespace {
 
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
-// The texts are the same once their spaces and tabs are left out.
+// The texts are the same once their spaces and tabs are left out. What
+// both share at their ends is passed over first, in blocks, so that a long
+// line changed in one word is not walked unit by unit.
 bool sameButBlanks(const QString& a, const QString& b)
 {
-    qsizetype i = 0;
-    qsizetype j = 0;
+    constexpr qsizetype kBlock = 64;
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    qsizetype start = 0;
+    const qsizetype shorter = std::min(a.size(), b.size());
+    while (start + kBlock <= shorter && std::memcmp(x + start, y + start, kBlock * sizeof(QChar)) == 0)
+        start += kBlock;
+    while (start < shorter && x[start] == y[start])
+        ++start;
+    qsizetype endA = a.size();
+    qsizetype endB = b.size();
+    while (endA - start >= kBlock && endB - start >= kBlock
+           && std::memcmp(x + endA - kBlock, y + endB - kBlock, kBlock * sizeof(QChar)) == 0) {
+        endA -= kBlock;
+        endB -= kBlock;
+    }
+    while (endA > start && endB > start && x[endA - 1] == y[endB - 1]) {
+        --endA;
+        --endB;
+    }
+    qsizetype i = start;
+    qsizetype j = start;
     for (;;) {
-        while (i < a.size() && isBlank(a.at(i)))
+        while (i < endA && isBlank(a.at(i)))
             ++i;
-        while (j < b.size() && isBlank(b.at(j)))
+        while (j < endB && isBlank(b.at(j)))
             ++j;
-        if (i == a.size() || j == b.size())
-            return i == a.size() && j == b.size();
+        if (i == endA || j == endB)
+            return i == endA && j == endB;
         if (a.at(i++) != b.at(j++))
             return false;
     }

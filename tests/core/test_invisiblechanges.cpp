@@ -57,6 +57,18 @@ void TestInvisibleChanges::marksOnChangedRows_data()
                                     << QString();
     QTest::newRow("CR lines on both sides") << QByteArray("keep\r\nsame\r\nold\r\n") << QByteArray("keep\r\nsame\r\nnew\r\n")
                                             << QString();
+    // Long lines: what both share at their ends is passed over in blocks.
+    // A run of blanks is one token, the space before the tab with it.
+    const QByteArray words = QByteArray("w ").repeated(70);
+    QTest::newRow("long line, a tab in the middle")
+        << QByteArray("keep\n" + words + "\tmid " + words + "\nkeep\n")
+        << QByteArray("keep\n" + words + "  mid " + words + "\nkeep\n") << QStringLiteral("1:w[139,141) 2:w[139,142)");
+    QTest::newRow("long line, a word in the middle")
+        << QByteArray("keep\n" + words + "a " + words + "\nkeep\n")
+        << QByteArray("keep\n" + words + "b " + words + "\nkeep\n") << QString();
+    QTest::newRow("long line, spaces near its end")
+        << QByteArray("keep\n" + words + words + "x y\nkeep\n")
+        << QByteArray("keep\n" + words + words + "x  y\nkeep\n") << QStringLiteral("1:w[281,282) 2:w[281,283)");
     // Two pairs in one block: only the whitespace one is marked, at its rows.
     QTest::newRow("one of two pairs") << QByteArray("keep\nx = 1\n\ty\nkeep\n") << QByteArray("keep\nx = 2\n  y\nkeep\n")
                                       << QStringLiteral("2:w[0,1) 4:w[0,2)");
