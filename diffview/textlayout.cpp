@@ -68,6 +68,24 @@ bool addsUp(char32_t c)
     return false;
 }
 
+// Lays `layout` out as one left-to-right line, the way a paragraph of a
+// row is drawn.
+QTextLine paragraphLine(QTextLayout& layout)
+{
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(kParagraphWidth);
+    layout.endLayout();
+    return line;
+}
+
+// Pieces drawn into one paragraph together: neither marks nor blanks.
+bool joinsParagraph(const TextSegment& s) { return !s.mark && s.blank == ShownBlank::None; }
+
 class PieceWriter {
 public:
     PieceWriter(const TextMeasure& measure, const TextPen& pen, double left, double width)
@@ -92,7 +110,7 @@ public:
     void draw(const TextSegment& segment, int from, int to, double x, double width, double band, int line)
     {
         if (m_paragraphs) {
-            if (!segment.mark && segment.blank == ShownBlank::None) {
+            if (joinsParagraph(segment)) {
                 gather(segment, from, to, x, line);
                 return;
             }
@@ -138,15 +156,8 @@ public:
             return;
         QPainter* p = m_pen.painter;
         QTextLayout layout(m_paragraph, m_measure.font(), p->device());
-        QTextOption option;
-        option.setTextDirection(Qt::LeftToRight);
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
         layout.setFormats(m_formats);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(kParagraphWidth);
-        layout.endLayout();
+        const QTextLine line = paragraphLine(layout);
         const double baseline = m_pen.baseline + m_paragraphLine * m_pen.lineHeight;
         p->setPen(m_pen.normal);
         layout.draw(p, QPointF(m_paragraphX, baseline - line.ascent()));
@@ -414,6 +425,42 @@ bool drawnAsParagraph(const QList<TextSegment>& segments)
 {
     return std::any_of(segments.cbegin(), segments.cend(),
                        [](const TextSegment& s) { return !s.mark && !s.ascii && needsShaping(s.text); });
+}
+
+double cursorToX(const QList<TextSegment>& segments, const TextMeasure& measure, int segment, int unit)
+{
+    Q_ASSERT(segment >= 0 && segment < segments.size());
+    const TextSegment& at = segments.at(segment);
+    Q_ASSERT(unit >= 0 && unit <= (at.mark ? 0 : at.text.size()));
+    // The pieces before the paragraph `segment` is drawn in, and those of
+    // it before `segment`.
+    const bool paragraphs = drawnAsParagraph(segments) && joinsParagraph(at);
+    int first = segment;
+    while (paragraphs && first > 0 && joinsParagraph(segments.at(first - 1)))
+        --first;
+    double x = 0;
+    for (int i = 0; i < first; ++i)
+        x += segments.at(i).width;
+    if (paragraphs) {
+        QString text;
+        for (int i = first; i < segment; ++i)
+            text += segments.at(i).text;
+        const int offset = static_cast<int>(text.size()) + unit;
+        for (int i = segment; i < segments.size() && joinsParagraph(segments.at(i)); ++i)
+            text += segments.at(i).text;
+        QTextLayout layout(text, measure.font());
+        const QTextLine line = paragraphLine(layout);
+        // The edge the unit's character starts on, in its own run: the
+        // left of a left-to-right one, the right of a right-to-left one;
+        // past the piece, the edge its last character ends on.
+        int cursor = unit < at.text.size() ? offset : layout.previousCursorPosition(offset);
+        return x + line.cursorToX(&cursor, unit < at.text.size() ? QTextLine::Leading : QTextLine::Trailing);
+    }
+    for (int i = first; i < segment; ++i)
+        x += segments.at(i).width;
+    if (at.mark || at.ascii)
+        return x + (at.mark ? 0 : unit * measure.cell());
+    return x + measure.advance(at.text.left(unit));
 }
 
 void measureSegments(QList<TextSegment>& segments, const TextMeasure& measure)

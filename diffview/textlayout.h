@@ -110,6 +110,14 @@ bool needsShaping(const QString& text);
 // highlights; -1 for one that does.
 double unshapedWidth(const QString& text, const TextMeasure& measure);
 
+// Where unit `unit` of piece `segment` of an unwrapped line is drawn, from
+// the text's left edge: the edge its character starts on (in a line drawn
+// as one paragraph, the right edge of a right-to-left character); `unit`
+// at the piece's end gives the edge its last character ends on, so the two
+// ends of a piece in one run bound it. The segments must carry their
+// widths (measureSegments).
+double cursorToX(const QList<TextSegment>& segments, const TextMeasure& measure, int segment, int unit);
+
 // What painting needs; measuring passes none.
 struct TextPen {
     QPainter* painter = nullptr;

@@ -13,7 +13,6 @@
 #include <QGlyphRun>
 #include <QTextLayout>
 
-#include <climits>
 
 #include <random>
 
@@ -70,6 +69,25 @@ QTextLine leftToRightLine(QTextLayout& layout)
     return line;
 }
 
+// The first and last columns of `image` with a pixel `is` accepts; -1 -1
+// when there is none.
+template <typename Test>
+std::pair<int, int> columnsWhere(const QImage& image, Test is)
+{
+    int left = -1, right = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (is(image.pixelColor(x, y))) {
+                left = left < 0 ? x : left;
+                right = x;
+                break;
+            }
+    return {left, right};
+}
+
+bool isBlueBand(const QColor& c) { return c.blue() > 150 && c.red() < 100 && c.green() < 100; }
+bool isRedInk(const QColor& c) { return c.red() > 150 && c.green() < 100; }
+
 // Draws `segments` without antialiasing, so glyph pixels carry the pen colour.
 QImage drawn(const QList<TextSegment>& segments, const TextMeasure& m, const QColor& markColor = Qt::gray)
 {
@@ -116,6 +134,8 @@ private slots:
     void drawsAsOneParagraph();
     void rightToLeftHighlightStaysOnItsWord_data();
     void rightToLeftHighlightStaysOnItsWord();
+    void cursorPositionsMatchThePainting_data();
+    void cursorPositionsMatchThePainting();
     void blanksShownAtTheirPlace_data();
     void blanksShownAtTheirPlace();
     void marksAreDrawnInTheirColour_data();
@@ -549,19 +569,8 @@ void TestTextLayout::rightToLeftHighlightStaysOnItsWord()
         layoutText(segments, m, 10, 580, 0, wrap, &pen);
     }
     // Columns that hold band pixels, and those that hold ink of the word.
-    int bandLeft = INT_MAX, bandRight = -1, inkLeft = INT_MAX, inkRight = -1;
-    for (int x = 0; x < image.width(); ++x)
-        for (int y = 0; y < image.height(); ++y) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.blue() > 150 && c.red() < 100 && c.green() < 100) {
-                bandLeft = std::min(bandLeft, x);
-                bandRight = std::max(bandRight, x);
-            }
-            if (c.red() > 150 && c.green() < 100) {
-                inkLeft = std::min(inkLeft, x);
-                inkRight = std::max(inkRight, x);
-            }
-        }
+    const auto [bandLeft, bandRight] = columnsWhere(image, isBlueBand);
+    const auto [inkLeft, inkRight] = columnsWhere(image, isRedInk);
     QVERIFY(bandRight > bandLeft);
     QVERIFY2(inkRight > inkLeft, "the word is drawn in the highlight colour");
     QVERIFY(bandLeft <= inkLeft + 1 && inkRight <= bandRight + 1);
@@ -585,6 +594,47 @@ void TestTextLayout::rightToLeftHighlightStaysOnItsWord()
     QVERIFY2(bandLeft <= wordLeft + 1 && bandRight + 1 >= wordRight - 1 && wordLeft - bandLeft <= slack
                  && bandRight - wordRight <= slack,
              qPrintable(QStringLiteral("band %1..%2, word %3..%4").arg(bandLeft).arg(bandRight).arg(wordLeft).arg(wordRight)));
+}
+
+void TestTextLayout::cursorPositionsMatchThePainting_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("word");  // highlighted
+    QTest::newRow("hebrew word") << QString::fromUtf8("ab שלום עולם cd") << QString::fromUtf8("עולם");
+    QTest::newRow("arabic word") << QString::fromUtf8("x = \"مرحبا بالعالم\" + y") << QString::fromUtf8("بالعالم");
+    QTest::newRow("latin after hebrew") << QString::fromUtf8("ab שלום עולם cd ef") << QStringLiteral("cd");
+    QTest::newRow("combining marks") << QString::fromUtf8("na\u0308ive cafe\u0301 ok") << QString::fromUtf8("cafe\u0301");
+    QTest::newRow("after a mark") << QString::fromUtf8("ab\u202Eשלום עולם") << QString::fromUtf8("עולם");
+    QTest::newRow("ascii") << QStringLiteral("plain ascii line") << QStringLiteral("ascii");
+}
+
+void TestTextLayout::cursorPositionsMatchThePainting()
+{
+    // The cursor positions of a highlighted piece's two ends bound the
+    // band painted for it.
+    QFETCH(QString, text);
+    QFETCH(QString, word);
+    const TextMeasure m(monoFont(UiScale{}));
+    const int start = static_cast<int>(text.indexOf(word));
+    const QList<TextSegment> segments = measured(text, m, {{start, start + static_cast<int>(word.size())}});
+    int piece = -1;
+    for (int i = 0; i < segments.size(); ++i)
+        if (segments.at(i).highlighted)
+            piece = i;
+    QVERIFY(piece >= 0);
+    const double a = 10 + cursorToX(segments, m, piece, 0);
+    const double b = 10 + cursorToX(segments, m, piece, static_cast<int>(segments.at(piece).text.size()));
+
+    QImage image = blank(600, 24);
+    {
+        QPainter p(&image);
+        const TextPen pen = testPen(&p, Qt::red, Qt::blue);
+        layoutText(segments, m, 10, 580, 0, false, &pen);
+    }
+    const auto [bandLeft, bandRight] = columnsWhere(image, isBlueBand);
+    QVERIFY(bandRight > bandLeft);
+    QVERIFY2(std::abs(std::min(a, b) - bandLeft) <= 1.5 && std::abs(std::max(a, b) - (bandRight + 1)) <= 1.5,
+             qPrintable(QStringLiteral("band %1..%2, cursor %3..%4").arg(bandLeft).arg(bandRight + 1).arg(a).arg(b)));
 }
 
 void TestTextLayout::blanksShownAtTheirPlace_data()
