@@ -462,6 +462,10 @@ bool sameButBlanks(const QString& a, const QString& b)
         start += kBlock;
     while (start < shorter && x[start] == y[start])
         ++start;
+    // Where they first differ, one of them has a blank or has ended: most
+    // changed pairs stop here.
+    if (start < shorter && !isBlank(x[start]) && !isBlank(y[start]))
+        return false;
     qsizetype endA = a.size();
     qsizetype endB = b.size();
     while (endA - start >= kBlock && endB - start >= kBlock
