@@ -129,12 +129,27 @@ SpanView DiffRowDelegate::spansOf(const DiffRow& row) const
     return rows ? rows->spansOf(row) : SpanView();
 }
 
+const InvisibleChange* DiffRowDelegate::invisibleChange(std::int32_t index) const
+{
+    const FileRows* rows = file();
+    return rows ? rows->invisibleChangeOf(index) : nullptr;
+}
+
+QList<TextSegment> DiffRowDelegate::rowSegments(std::int32_t index, const DiffRow& row) const
+{
+    const InvisibleChange* change = invisibleChange(index);
+    QList<TextSegment> segments = cutSegments(row.text, spansOf(row), change && change->whitespace);
+    if (change && change->carriageReturn)
+        segments.append(carriageReturnMark());
+    return segments;
+}
+
 QList<TextSegment> DiffRowDelegate::measuredSegments(std::int32_t index) const
 {
     const DiffRow* row = diffRow(index);
     if (!row)
         return {};
-    QList<TextSegment> segments = cutSegments(row->text, spansOf(*row));
+    QList<TextSegment> segments = rowSegments(index, *row);
     if (!needsShaping(row->text)) {
         measureSegments(segments, m_measure);
         return segments;
@@ -173,7 +188,7 @@ double DiffRowDelegate::exactLineWidth(std::int32_t index) const
     const DiffRow* row = diffRow(index);
     if (!row)
         return 0;
-    double width = unshapedWidth(row->text, m_measure);
+    double width = invisibleChange(index) ? -1 : unshapedWidth(row->text, m_measure);
     if (width >= 0)
         return width;
     width = 0;
@@ -190,10 +205,11 @@ int DiffRowDelegate::lineWidth(std::int32_t index) const
 int DiffRowDelegate::lineCount(std::int32_t index, int width) const
 {
     const DiffRow* row = diffRow(index);
-    if (!row || row->text.isEmpty())
+    const bool marked = row && invisibleChange(index);
+    if (!row || (row->text.isEmpty() && !marked))
         return 1;
     // Most lines fit; the width of one that needs no shaping is a sum.
-    const double unwrapped = unshapedWidth(row->text, m_measure);
+    const double unwrapped = marked ? -1 : unshapedWidth(row->text, m_measure);
     if (unwrapped >= 0 && unwrapped < std::max(m_measure.cell(), double(width)))
         return 1;
     // Where a line breaks depends only on its characters and their widths,
@@ -203,10 +219,10 @@ int DiffRowDelegate::lineCount(std::int32_t index, int width) const
     if (it != m_wraps.constEnd() && it->width == width)
         return it->lines;
     QList<TextSegment> segments;
-    if (isPlainAscii(row->text))
+    if (isPlainAscii(row->text) && !marked)
         segments.append(TextSegment{row->text, 0, false, false, true});
     else
-        segments = cutSegments(row->text, spansOf(*row));
+        segments = rowSegments(index, *row);
     WrapMemo& memo = wrapMemo(index, segments);
     memo.lines = layoutText(segments, m_measure, 0, width, 0, true, nullptr, &memo.breaks).extraLines + 1;
     memo.width = width;
@@ -424,7 +440,7 @@ void DiffRowDelegate::paintSide(QPainter* p, const SideCells& cells, std::int32_
 
     p->save();
     p->setClipRect(area, Qt::IntersectClip);
-    const QList<TextSegment> segments = wrap ? cutSegments(row->text, spansOf(*row)) : measuredSegments(index);
+    const QList<TextSegment> segments = wrap ? rowSegments(index, *row) : measuredSegments(index);
     const TextExtent extent = layoutText(segments, m_measure, area.left(), area.width(), offset, wrap, &pen,
                                          wrap ? &wrapMemo(index, segments).breaks : nullptr);
     p->restore();

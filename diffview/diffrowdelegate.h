@@ -76,6 +76,10 @@ private:
     // The pieces of a line with their widths; those the font measures are
     // measured once per file's rows.
     QList<TextSegment> measuredSegments(std::int32_t index) const;
+    // The pieces of a row as drawn: its text cut at its spans, with the
+    // marks of a change nothing else would show (InvisibleChange).
+    QList<TextSegment> rowSegments(std::int32_t index, const DiffRow& row) const;
+    const InvisibleChange* invisibleChange(std::int32_t index) const;
     double exactLineWidth(std::int32_t index) const;
     int lineCount(std::int32_t index, int width) const;
     // What wrapping learnt of a line: where it may break, found once per

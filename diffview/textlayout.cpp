@@ -4,6 +4,7 @@
 #include "materialize/rowtext.h"
 
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +16,14 @@ namespace patch::ui {
 namespace {
 
 constexpr double kBandAlpha = 0.28;
-// Left-to-right override around a piece: its characters keep the order
-// they have in the line, whatever their direction.
+// Left-to-right override around a piece drawn alone: its characters keep
+// the order they have in the line. Only pieces the font need not shape
+// are drawn alone, and no character of theirs has a direction of its own
+// but left to right.
 constexpr char16_t kLeftToRightOverride = 0x202D;
 constexpr char16_t kPopDirectionalFormatting = 0x202C;
+// Wide enough for any line: a paragraph is laid out on one line.
+constexpr double kParagraphWidth = 1 << 22;
 
 bool startsPair(const QString& text, int i)
 {
@@ -63,6 +68,24 @@ bool addsUp(char32_t c)
     return false;
 }
 
+// Lays `layout` out as one left-to-right line, the way a paragraph of a
+// row is drawn.
+QTextLine paragraphLine(QTextLayout& layout)
+{
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(kParagraphWidth);
+    layout.endLayout();
+    return line;
+}
+
+// Pieces drawn into one paragraph together: neither marks nor blanks.
+bool joinsParagraph(const TextSegment& s) { return !s.mark && s.blank == ShownBlank::None; }
+
 class PieceWriter {
 public:
     PieceWriter(const TextMeasure& measure, const TextPen& pen, double left, double width)
@@ -70,27 +93,41 @@ public:
           m_ascent(measure.metrics().ascent())
     {
         m_pen.painter->setFont(measure.font());
+        m_fill = m_pen.band;
+        if (!m_fill.isValid()) {
+            m_fill = m_pen.highlight;
+            m_fill.setAlphaF(kBandAlpha);
+        }
     }
+
+    // Pieces that are not marks or shown blanks are gathered into one
+    // paragraph a line, drawn when a mark, a blank, a new line or the end
+    // comes (flush).
+    void setParagraphs(bool on) { m_paragraphs = on; }
 
     // Draws units [from, to) of `segment` with its left edge at `x`; `band`
     // is how much of the piece's width the highlight band may cover.
-    void draw(const TextSegment& segment, int from, int to, double x, double width, double band,
-              int line) const
+    void draw(const TextSegment& segment, int from, int to, double x, double width, double band, int line)
     {
+        if (m_paragraphs) {
+            if (joinsParagraph(segment)) {
+                gather(segment, from, to, x, line);
+                return;
+            }
+            flush();
+        }
         QPainter* p = m_pen.painter;
         const double baseline = m_pen.baseline + line * m_pen.lineHeight;
-        if (segment.highlighted && band > 0) {
-            QColor fill = m_pen.band;
-            if (!fill.isValid()) {
-                fill = m_pen.highlight;
-                fill.setAlphaF(kBandAlpha);
-            }
-            p->fillRect(QRectF(x, baseline - m_ascent, band, m_pen.lineHeight), fill);
-        }
+        if (segment.highlighted && band > 0)
+            p->fillRect(QRectF(x, baseline - m_ascent, band, m_pen.lineHeight), m_fill);
         if (x >= m_right || x + width <= m_left)
             return;
         if (segment.mark) {
             drawMark(segment.text, x, width, baseline);
+            return;
+        }
+        if (segment.blank != ShownBlank::None) {
+            drawBlank(segment, from, to, x, width, baseline);
             return;
         }
         p->setPen(segment.highlighted ? m_pen.highlight : m_pen.normal);
@@ -112,7 +149,69 @@ public:
         p->drawText(QPointF(x, baseline), piece);
     }
 
+    // Draws the paragraph gathered so far.
+    void flush()
+    {
+        if (m_paragraph.isEmpty())
+            return;
+        QPainter* p = m_pen.painter;
+        QTextLayout layout(m_paragraph, m_measure.font(), p->device());
+        layout.setFormats(m_formats);
+        const QTextLine line = paragraphLine(layout);
+        const double baseline = m_pen.baseline + m_paragraphLine * m_pen.lineHeight;
+        p->setPen(m_pen.normal);
+        layout.draw(p, QPointF(m_paragraphX, baseline - line.ascent()));
+        m_paragraph.clear();
+        m_formats.clear();
+    }
+
 private:
+    void gather(const TextSegment& segment, int from, int to, double x, int line)
+    {
+        if (!m_paragraph.isEmpty() && line != m_paragraphLine)
+            flush();
+        if (m_paragraph.isEmpty()) {
+            m_paragraphX = x;
+            m_paragraphLine = line;
+        }
+        if (segment.highlighted) {
+            QTextLayout::FormatRange range;
+            range.start = static_cast<int>(m_paragraph.size());
+            range.length = to - from;
+            range.format.setForeground(m_pen.highlight);
+            range.format.setBackground(m_fill);
+            m_formats.append(range);
+        }
+        m_paragraph += QStringView(segment.text).mid(from, to - from);
+    }
+
+    // Spaces as dots in the middle of their cells, a tab as an arrow
+    // across the cells it takes; drawn with the mark pen.
+    void drawBlank(const TextSegment& segment, int from, int to, double x, double width, double baseline) const
+    {
+        QPainter* p = m_pen.painter;
+        const double cell = m_measure.cell();
+        const double middle = baseline - m_measure.metrics().xHeight() / 2;
+        const double dot = std::max(1.5, cell / 5);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing, true);
+        p->setPen(Qt::NoPen);
+        p->setBrush(m_pen.mark);
+        if (segment.blank == ShownBlank::Spaces) {
+            for (int i = 0; i < to - from; ++i)
+                p->drawEllipse(QPointF(x + (i + 0.5) * cell, middle), dot / 2, dot / 2);
+        } else {
+            const double left = x + cell * 0.2;
+            const double right = x + std::max(cell * 0.8, width - cell * 0.2);
+            const double head = std::max(2.0, cell * 0.35);
+            p->setPen(QPen(m_pen.mark, std::max(1.0, cell / 8)));
+            p->drawLine(QPointF(left, middle), QPointF(right, middle));
+            p->drawLine(QPointF(right - head, middle - head), QPointF(right, middle));
+            p->drawLine(QPointF(right - head, middle + head), QPointF(right, middle));
+        }
+        p->restore();
+    }
+
     void drawMark(const QString& name, double x, double width, double baseline) const
     {
         QPainter* p = m_pen.painter;
@@ -130,6 +229,12 @@ private:
     double m_left;
     double m_right;
     double m_ascent;
+    QColor m_fill;
+    bool m_paragraphs = false;
+    QString m_paragraph;
+    QList<QTextLayout::FormatRange> m_formats;
+    double m_paragraphX = 0;
+    int m_paragraphLine = 0;
 };
 
 }  // namespace
@@ -219,7 +324,7 @@ double unshapedWidth(const QString& text, const TextMeasure& measure)
     return cells * measure.cell() + other;
 }
 
-QList<TextSegment> cutSegments(const QString& text, SpanView spans)
+QList<TextSegment> cutSegments(const QString& text, SpanView spans, bool showBlanks)
 {
     QList<TextSegment> segments;
     const int n = static_cast<int>(text.size());
@@ -249,6 +354,30 @@ QList<TextSegment> cutSegments(const QString& text, SpanView spans)
             i += units;
             continue;
         }
+        if (showBlanks && lit && (u == u' ' || u == u'\t')) {
+            // A tab alone, or the run of spaces up to the next unit that
+            // is not a highlighted space.
+            flush();
+            TextSegment blank;
+            blank.highlighted = true;
+            if (u == u'\t') {
+                const int spaces = kTabStop - column % kTabStop;
+                blank.text = QString(spaces, QLatin1Char(' '));
+                blank.blank = ShownBlank::Tab;
+                column += spaces;
+                ++i;
+            } else {
+                int end = i;
+                while (end < n && text.at(end) == QLatin1Char(' ') && highlighted[static_cast<std::size_t>(end)])
+                    ++end;
+                blank.text = QString(end - i, QLatin1Char(' '));
+                blank.blank = ShownBlank::Spaces;
+                column += end - i;
+                i = end;
+            }
+            segments.append(std::move(blank));
+            continue;
+        }
         if (lit != current.highlighted && !current.text.isEmpty())
             flush();
         current.highlighted = lit;
@@ -266,7 +395,7 @@ QList<TextSegment> cutSegments(const QString& text, SpanView spans)
         while (end < n) {
             const char16_t v = text.at(end).unicode();
             const bool litHere = !highlighted.empty() && highlighted[static_cast<std::size_t>(end)];
-            if (v == u'\t' || markLength(text, end) != 0 || litHere != lit)
+            if (v == u'\t' || markLength(text, end) != 0 || litHere != lit || (showBlanks && lit && v == u' '))
                 break;
             if (v >= 0x80)
                 current.ascii = false;
@@ -280,6 +409,58 @@ QList<TextSegment> cutSegments(const QString& text, SpanView spans)
     }
     flush();
     return segments;
+}
+
+TextSegment carriageReturnMark()
+{
+    TextSegment mark;
+    mark.text = markName(U'\r');
+    mark.highlighted = true;
+    mark.mark = true;
+    mark.ascii = false;
+    return mark;
+}
+
+bool drawnAsParagraph(const QList<TextSegment>& segments)
+{
+    return std::any_of(segments.cbegin(), segments.cend(),
+                       [](const TextSegment& s) { return !s.mark && !s.ascii && needsShaping(s.text); });
+}
+
+double cursorToX(const QList<TextSegment>& segments, const TextMeasure& measure, int segment, int unit)
+{
+    Q_ASSERT(segment >= 0 && segment < segments.size());
+    const TextSegment& at = segments.at(segment);
+    Q_ASSERT(unit >= 0 && unit <= (at.mark ? 0 : at.text.size()));
+    // The pieces before the paragraph `segment` is drawn in, and those of
+    // it before `segment`.
+    const bool paragraphs = drawnAsParagraph(segments) && joinsParagraph(at);
+    int first = segment;
+    while (paragraphs && first > 0 && joinsParagraph(segments.at(first - 1)))
+        --first;
+    double x = 0;
+    for (int i = 0; i < first; ++i)
+        x += segments.at(i).width;
+    if (paragraphs) {
+        QString text;
+        for (int i = first; i < segment; ++i)
+            text += segments.at(i).text;
+        const int offset = static_cast<int>(text.size()) + unit;
+        for (int i = segment; i < segments.size() && joinsParagraph(segments.at(i)); ++i)
+            text += segments.at(i).text;
+        QTextLayout layout(text, measure.font());
+        const QTextLine line = paragraphLine(layout);
+        // The edge the unit's character starts on, in its own run: the
+        // left of a left-to-right one, the right of a right-to-left one;
+        // past the piece, the edge its last character ends on.
+        int cursor = unit < at.text.size() ? offset : layout.previousCursorPosition(offset);
+        return x + line.cursorToX(&cursor, unit < at.text.size() ? QTextLine::Leading : QTextLine::Trailing);
+    }
+    for (int i = first; i < segment; ++i)
+        x += segments.at(i).width;
+    if (at.mark || at.ascii)
+        return x + (at.mark ? 0 : unit * measure.cell());
+    return x + measure.advance(at.text.left(unit));
 }
 
 void measureSegments(QList<TextSegment>& segments, const TextMeasure& measure)
@@ -313,8 +494,10 @@ TextExtent layoutText(const QList<TextSegment>& segments, const TextMeasure& mea
     const double maxWidth = std::max(cell, width);
     const double origin = left - offset;
     std::optional<PieceWriter> writer;
-    if (pen && pen->painter)
+    if (pen && pen->painter) {
         writer.emplace(measure, *pen, left, width);
+        writer->setParagraphs(drawnAsParagraph(segments));
+    }
 
     // What each unit advances the pen when wrapping: a mark its box, a
     // surrogate pair its character on its first unit.
@@ -350,6 +533,8 @@ TextExtent layoutText(const QList<TextSegment>& segments, const TextMeasure& mea
                 writer->draw(s, 0, static_cast<int>(s.text.size()), origin + x, w, w, 0);
             x += w;
         }
+        if (writer)
+            writer->flush();
         return extent;
     }
 
@@ -409,6 +594,7 @@ TextExtent layoutText(const QList<TextSegment>& segments, const TextMeasure& mea
         }
         at += units;
     }
+    writer->flush();
     return extent;
 }
 

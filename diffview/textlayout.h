@@ -4,13 +4,18 @@
 // at the line-break opportunities of the text (linebreaks.h), and the same
 // walk used for painting and for measuring without a painter.
 //
-// What is drawn is what the bytes say. Every piece is drawn left to right
-// whatever it holds, and characters that are invisible or change the
-// direction of the text around them are drawn as boxed marks naming their
-// code point, so reordered text cannot make a change look like another.
+// What is drawn is what the bytes say. Characters that are invisible or
+// change the direction of the text around them are drawn as boxed marks
+// naming their code point, so no control can reorder or hide the text.
 // Control characters other than the tab (a carriage return inside a line,
 // a form feed, an escape) are marks too: the font draws some of them as
 // nothing, which would hide them and shift the text after them.
+//
+// A line the font has to shape (combining marks, joining or right-to-left
+// scripts) is drawn as one left-to-right paragraph from mark to mark, its
+// highlights formats of it: a right-to-left word keeps the place the
+// bidirectional algorithm gives it and the band is drawn behind its
+// glyphs. Any other line is drawn piece by piece, a cell a unit for ASCII.
 
 #include "materialize/filerows.h"
 #include "scan/displaytext.h"
@@ -67,12 +72,17 @@ private:
     mutable QHash<char32_t, double> m_characters;
 };
 
+// Blanks drawn visibly: a tab as an arrow across its stop, spaces as
+// middle dots, each on its own piece of spaces.
+enum class ShownBlank : std::uint8_t { None, Tab, Spaces };
+
 struct TextSegment {
     QString text;          // tabs expanded; for a mark, the name of its character
     double width = 0;      // the advance of the whole piece (set by measureSegments)
     bool highlighted = false;
     bool mark = false;
     bool ascii = true;     // every unit below U+0080
+    ShownBlank blank = ShownBlank::None;
 };
 
 inline int markColumns(const TextSegment& mark) { return static_cast<int>(mark.text.size()) + 2; }
@@ -80,8 +90,15 @@ inline int markColumns(const TextSegment& mark) { return static_cast<int>(mark.t
 using InlineSpans = QList<InlineSpan>;
 
 // Cuts `text` at every change of highlight (an index inside some [start, end)
-// of `spans`) and around every hidden format character.
-QList<TextSegment> cutSegments(const QString& text, SpanView spans);
+// of `spans`) and around every hidden format character. With `showBlanks`
+// the tabs and runs of spaces inside the spans are pieces of their own,
+// drawn as arrows and dots.
+QList<TextSegment> cutSegments(const QString& text, SpanView spans, bool showBlanks = false);
+// The mark a row shows after its text for the carriage return that ended
+// its line, highlighted.
+TextSegment carriageReturnMark();
+// True when the line is drawn as one shaped paragraph.
+bool drawnAsParagraph(const QList<TextSegment>& segments);
 void measureSegments(QList<TextSegment>& segments, const TextMeasure& measure);
 
 // True when the text is drawn one cell per unit as it stands.
@@ -92,6 +109,14 @@ bool needsShaping(const QString& text);
 // The unwrapped width of a line that needs no shaping, whatever its
 // highlights; -1 for one that does.
 double unshapedWidth(const QString& text, const TextMeasure& measure);
+
+// Where unit `unit` of piece `segment` of an unwrapped line is drawn, from
+// the text's left edge: the edge its character starts on (in a line drawn
+// as one paragraph, the right edge of a right-to-left character); `unit`
+// at the piece's end gives the edge its last character ends on, so the two
+// ends of a piece in one run bound it. The segments must carry their
+// widths (measureSegments).
+double cursorToX(const QList<TextSegment>& segments, const TextMeasure& measure, int segment, int unit);
 
 // What painting needs; measuring passes none.
 struct TextPen {

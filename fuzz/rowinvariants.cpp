@@ -5,6 +5,7 @@
 #include "materialize/rowtext.h"
 
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <vector>
@@ -43,6 +44,14 @@ void checkSpans(const FileRows& m, const DiffRow& row)
         FUZZ_CHECK(0 <= start && start < end && end <= row.text.size());
         FUZZ_CHECK(start > previousEnd);  // ascending, not touching: touching spans merge
         previousEnd = end;
+    }
+    // No span splits a grapheme cluster.
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, row.text);
+    for (const auto& [start, end] : spans) {
+        clusters.setPosition(start);
+        FUZZ_CHECK(clusters.isAtBoundary());
+        clusters.setPosition(end);
+        FUZZ_CHECK(clusters.isAtBoundary());
     }
 }
 
@@ -120,6 +129,14 @@ void checkMaterialized(const DiffFile& scanned, const FileRows& m, const Materia
     FUZZ_CHECK(m.longestLine == longest && m.widestLine == widest);
     // Every span belongs to one row: a walk that starts again leaves none behind.
     FUZZ_CHECK(spans == m.spans.size());
+    // Rows drawn with marks for an unseen change: changed rows, ascending,
+    // each with a mark to draw.
+    std::int32_t previousMarked = -1;
+    for (const InvisibleChange& c : m.invisibleChanges) {
+        FUZZ_CHECK(c.row > previousMarked && c.row < m.rows.size() && !isContext(m, c.row));
+        FUZZ_CHECK(c.whitespace || c.carriageReturn);
+        previousMarked = c.row;
+    }
 
     // The scan and the materializer read the same lines by the same rules:
     // a file both accepted in full has the same hunks, counts and verdicts.

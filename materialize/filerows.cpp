@@ -2,6 +2,8 @@
 
 #include "scan/labels.h"
 
+#include <algorithm>
+
 namespace patch {
 
 bool needsRows(const DiffFile& file, const FileRows* held)
@@ -34,6 +36,13 @@ void FileRows::setSpans(qsizetype row, SpanView list)
     r.spanCount = static_cast<std::uint16_t>(std::min<qsizetype>(list.size(), UINT16_MAX));
     for (qsizetype i = 0; i < r.spanCount; ++i)
         spans.append(list[i]);
+}
+
+const InvisibleChange* FileRows::invisibleChangeOf(qsizetype row) const
+{
+    const auto it = std::lower_bound(invisibleChanges.cbegin(), invisibleChanges.cend(), row,
+                                     [](const InvisibleChange& c, qsizetype r) { return c.row < r; });
+    return it != invisibleChanges.cend() && it->row == row ? &*it : nullptr;
 }
 
 QChar rowSign(DiffRowKind kind)

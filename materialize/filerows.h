@@ -78,12 +78,22 @@ struct DiffHunk {
     std::int32_t endRow = 0;
 };
 
+// A changed row whose pair differs in nothing the text shows: only in
+// whitespace, or only in the line ending.
+struct InvisibleChange {
+    std::int32_t row = 0;
+    bool whitespace = false;      // the spaces and tabs inside its spans are drawn as marks
+    bool carriageReturn = false;  // its line ended in a carriage return and its partner's did not
+};
+
 struct FileRows {
     QList<DiffRow> rows;
     QList<DiffHunk> hunks;
     // Every row's inline spans, each row's in one run (the runs in the order
     // the rows were compared).
     QList<InlineSpan> spans;
+    // The changed rows drawn with marks for what differs, ascending by row.
+    QList<InvisibleChange> invisibleChanges;
     QString encoding;
     // The scan's verdicts as checked against the real lines.
     bool noTextChanges = false;
@@ -100,6 +110,8 @@ struct FileRows {
 
     SpanView spansOf(const DiffRow& row) const { return SpanView(spans.constData() + row.firstSpan, row.spanCount); }
     SpanView spansOf(qsizetype row) const { return spansOf(rows.at(row)); }
+    // The marks row `row` is drawn with, or null for none.
+    const InvisibleChange* invisibleChangeOf(qsizetype row) const;
     // Gives row `row` the spans `list`, appended to `spans`; its earlier
     // ones, if any, are left unused.
     void setSpans(qsizetype row, SpanView list);

@@ -2,11 +2,55 @@
 
 #include "materialize/commonends.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 
 namespace patch {
 
 namespace {
+
+// A span that starts or ends inside a grapheme cluster (a letter and its
+// combining marks, a syllable, an emoji sequence, Hangul jamo) is widened
+// to the cluster's edges, so that no highlight splits what is drawn as one
+// character; spans that come to touch are merged. The row's run must be the
+// last of the file's spans. Between two units below U+0300 there is always
+// a cluster edge (but inside CR LF, which a row's text never holds), so
+// most edges are settled by the units beside them and most rows need no
+// finder.
+void snapToClusters(FileRows& file, DiffRow& row)
+{
+    const QString& text = row.text;
+    const InlineSpan* first = file.spans.constData() + row.firstSpan;
+    auto plainEdge = [&](int at) {
+        return (at == 0 || text.at(at - 1).unicode() < 0x300) && (at == text.size() || text.at(at).unicode() < 0x300);
+    };
+    if (std::all_of(first, first + row.spanCount,
+                    [&](const InlineSpan& s) { return plainEdge(s.first) && plainEdge(s.second); }))
+        return;
+    Q_ASSERT(row.firstSpan + row.spanCount == file.spans.size());
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    auto snapped = [&](int at, bool forward) {
+        if (plainEdge(at))
+            return at;
+        finder.setPosition(at);
+        if (finder.isAtBoundary())
+            return at;
+        const qsizetype edge = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
+        return edge < 0 ? at : static_cast<int>(edge);
+    };
+    InlineSpan* spans = file.spans.data() + row.firstSpan;
+    int kept = 0;
+    for (int i = 0; i < row.spanCount; ++i) {
+        const InlineSpan span(snapped(spans[i].first, false), snapped(spans[i].second, true));
+        if (kept > 0 && span.first <= spans[kept - 1].second)
+            spans[kept - 1].second = std::max(spans[kept - 1].second, span.second);
+        else
+            spans[kept++] = span;
+    }
+    file.spans.resize(row.firstSpan + kept);
+    row.spanCount = static_cast<std::uint16_t>(kept);
+}
 
 // Changed ranges of one side: runs of tokens outside the common subsequence,
 // merged across gaps of at most two unchanged tokens. Only the `count`
@@ -137,7 +181,9 @@ void compareRowPair(FileRows& file, qsizetype removed, qsizetype added, InlineBu
     if (walk)
         budget->lcs.walkBack(ia, static_cast<std::size_t>(restA), ib, static_cast<std::size_t>(restB), keptA, keptB);
     changedSpans(ta, keptA, restA, ends.start, file, removedRow);
+    snapToClusters(file, removedRow);
     changedSpans(tb, keptB, restB, ends.start, file, addedRow);
+    snapToClusters(file, addedRow);
 }
 
 }  // namespace patch

@@ -80,6 +80,7 @@ void clearMaterialized(FileRows& file)
     file.rows.clear();
     file.hunks.clear();
     file.spans.clear();
+    file.invisibleChanges.clear();
     file.longestLine = 0;
     file.widestLine = 0;
 }
@@ -235,6 +236,7 @@ SectionWalk::OpenHunk SectionWalk::openHunk(const HunkHeader& header, const char
     open.nextNew = header.newCount >= 1 ? header.newStart : 0;
     m_pendingRemoved.clear();
     m_pendingAdded.clear();
+    m_carriageReturns.clear();
     m_oldTexts.clear();
     m_newTexts.clear();
     return open;
@@ -308,6 +310,8 @@ SectionWalk::HunkLine SectionWalk::hunkLine(OpenHunk& open)
     appendRow(open, sign, std::move(text), body, textSize, ascii);
     // The body exactly as the scan folded and compared it, carriage return kept.
     const qsizetype rawSize = n == 0 ? 0 : taken->length - 1;
+    if (changed && rawSize > textSize)
+        m_carriageReturns.push_back(open.lastRow);
     m_digest.line(sign, body, static_cast<std::size_t>(rawSize));
     if (m_collectTexts) {
         const QByteArray raw = QByteArray(body, rawSize);
@@ -426,10 +430,91 @@ void SectionWalk::queuePair(char sign, std::int32_t row)
 void SectionWalk::flushPairs()
 {
     const std::size_t pairs = std::min(m_pendingRemoved.size(), m_pendingAdded.size());
-    for (std::size_t i = 0; i < pairs; ++i)
+    const qsizetype marked = m_file.invisibleChanges.size();
+    for (std::size_t i = 0; i < pairs; ++i) {
         compareRowPair(m_file, m_pendingRemoved[i], m_pendingAdded[i], &m_budget);
+        noteInvisibleChange(m_pendingRemoved[i], m_pendingAdded[i]);
+    }
+    // The block's removed rows come before its added ones, and after every
+    // row of earlier blocks: sorting the block's entries keeps all in order.
+    std::sort(m_file.invisibleChanges.begin() + marked, m_file.invisibleChanges.end(),
+              [](const InvisibleChange& a, const InvisibleChange& b) { return a.row < b.row; });
     m_pendingRemoved.clear();
     m_pendingAdded.clear();
+    m_carriageReturns.clear();
+}
+
+namespace {
+
+bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
+// The texts are the same once their spaces and tabs are left out. What
+// both share at their ends is passed over first, in blocks, so that a long
+// line changed in one word is not walked unit by unit.
+bool sameButBlanks(const QString& a, const QString& b)
+{
+    constexpr qsizetype kBlock = 64;
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    qsizetype start = 0;
+    const qsizetype shorter = std::min(a.size(), b.size());
+    while (start + kBlock <= shorter && std::memcmp(x + start, y + start, kBlock * sizeof(QChar)) == 0)
+        start += kBlock;
+    while (start < shorter && x[start] == y[start])
+        ++start;
+    // Where they first differ, one of them has a blank or has ended: most
+    // changed pairs stop here.
+    if (start < shorter && !isBlank(x[start]) && !isBlank(y[start]))
+        return false;
+    qsizetype endA = a.size();
+    qsizetype endB = b.size();
+    while (endA - start >= kBlock && endB - start >= kBlock
+           && std::memcmp(x + endA - kBlock, y + endB - kBlock, kBlock * sizeof(QChar)) == 0) {
+        endA -= kBlock;
+        endB -= kBlock;
+    }
+    while (endA > start && endB > start && x[endA - 1] == y[endB - 1]) {
+        --endA;
+        --endB;
+    }
+    qsizetype i = start;
+    qsizetype j = start;
+    for (;;) {
+        while (i < endA && isBlank(a.at(i)))
+            ++i;
+        while (j < endB && isBlank(b.at(j)))
+            ++j;
+        if (i == endA || j == endB)
+            return i == endA && j == endB;
+        if (a.at(i++) != b.at(j++))
+            return false;
+    }
+}
+
+}  // namespace
+
+// A pair that differs only in whitespace or only in its line ending shows
+// no difference as plain text: its rows are noted to be drawn with marks.
+void SectionWalk::noteInvisibleChange(std::int32_t removed, std::int32_t added)
+{
+    const QString& a = m_file.rows.at(removed).text;
+    const QString& b = m_file.rows.at(added).text;
+    const auto endsInCr = [&](std::int32_t row) {
+        return std::binary_search(m_carriageReturns.cbegin(), m_carriageReturns.cend(), row);
+    };
+    const bool crA = endsInCr(removed);
+    const bool crB = endsInCr(added);
+    const bool same = a == b;
+    if (same ? crA == crB : !sameButBlanks(a, b))
+        return;
+    for (const auto& [row, cr] : {std::pair(removed, crA), std::pair(added, crB)}) {
+        InvisibleChange change;
+        change.row = row;
+        change.whitespace = !same;
+        change.carriageReturn = cr && crA != crB;
+        if (change.whitespace || change.carriageReturn)
+            m_file.invisibleChanges.append(change);
+    }
 }
 
 void SectionWalk::verifyVerdicts()

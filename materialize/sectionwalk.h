@@ -85,6 +85,7 @@ private:
     void reserveRows(std::int64_t oldCount, std::int64_t newCount);
     void queuePair(char sign, std::int32_t row);
     void flushPairs();
+    void noteInvisibleChange(std::int32_t removed, std::int32_t added);
     void verifyVerdicts();
     void fail(const char* message);
     MaterializeResult cancelled();
@@ -117,6 +118,9 @@ private:
     // The current change block: removed rows, then the added rows after them.
     std::vector<std::int32_t> m_pendingRemoved;
     std::vector<std::int32_t> m_pendingAdded;
+    // Of the current block's rows, those whose line ended in a carriage
+    // return, ascending.
+    std::vector<std::int32_t> m_carriageReturns;
     QList<QByteArray> m_oldTexts;
     QList<QByteArray> m_newTexts;
     // The rows' signs and texts as the scan folded them.

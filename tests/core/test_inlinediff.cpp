@@ -71,8 +71,8 @@ void TestInlineDiff::spans_data()
         << Spans{{2, 4}};
     QTest::newRow("kana are tokens of their own")
         << QString::fromUtf8("すしをたべる") << QString::fromUtf8("すしをのむる") << Spans{{3, 5}} << Spans{{3, 5}};
-    QTest::newRow("combining mark splits a word")
-        << QString::fromUtf8("cafe\u0301 ok") << "cafe ok" << Spans{{4, 5}} << Spans{};
+    QTest::newRow("combining mark is highlighted with its letter")
+        << QString::fromUtf8("cafe\u0301 ok") << "cafe ok" << Spans{{3, 5}} << Spans{};
     QTest::newRow("accented letter is part of the word")
         << QString::fromUtf8("caf\u00e9 ok") << "cafe ok" << Spans{{0, 4}} << Spans{{0, 4}};
     QTest::newRow("surrogate pair is one token")

@@ -5,10 +5,36 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <map>
 
 namespace patch::test {
+
+namespace {
+
+// `spans` widened to the edges of the grapheme clusters they touch, merged
+// where they come to meet.
+Spans clusterSpans(const QString& text, const Spans& spans)
+{
+    std::vector<int> edges{0};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype p = finder.toNextBoundary(); p >= 0; p = finder.toNextBoundary())
+        edges.push_back(static_cast<int>(p));
+    Spans out;
+    for (const auto& [start, end] : spans) {
+        const int from = *std::prev(std::upper_bound(edges.begin(), edges.end(), start));
+        const int to = *std::lower_bound(edges.begin(), edges.end(), end);
+        if (!out.isEmpty() && from <= out.last().second)
+            out.last().second = std::max(out.last().second, to);
+        else
+            out.append({from, to});
+    }
+    return out;
+}
+
+}  // namespace
 
 void plainCompare(const QString& removed, const QString& added, const PlainTokenizer& tokenize, Spans& removedSpans,
                   Spans& addedSpans, std::uint64_t& cells)
@@ -56,8 +82,8 @@ void plainCompare(const QString& removed, const QString& added, const PlainToken
     std::copy(middle.b.begin(), middle.b.end(), keptB.begin() + std::ptrdiff_t(start));
     if (double(start + end + middle.common) / double(std::max(n, m)) < 0.5)
         return;
-    removedSpans = plainSpans(ta, keptA);
-    addedSpans = plainSpans(tb, keptB);
+    removedSpans = clusterSpans(removed, plainSpans(ta, keptA));
+    addedSpans = clusterSpans(added, plainSpans(tb, keptB));
 }
 
 QStringList sourceLines()

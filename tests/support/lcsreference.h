@@ -97,7 +97,8 @@ using PlainTokenizer = std::function<std::vector<PlainToken>(const QString&)>;
 // characters and tokens are those of the tokens between, how alike the
 // sides are is a matter of the whole lines. Equal tokens are numbered
 // through a map, with no hashes. `cells` is the size of the table of the
-// tokens between, 0 when a gate stopped it.
+// tokens between, 0 when a gate stopped it. Spans are widened to the
+// grapheme clusters they touch.
 void plainCompare(const QString& removed, const QString& added, const PlainTokenizer& tokenize, Spans& removedSpans,
                   Spans& addedSpans, std::uint64_t& cells);
 

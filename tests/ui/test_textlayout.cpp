@@ -1,5 +1,6 @@
 // Laying out line text: tab stops, highlight pieces, visible format
-// characters, widths, soft wrapping and left-to-right drawing.
+// characters, widths, soft wrapping, right-to-left runs inside a
+// left-to-right line, and blanks shown as marks.
 #include "diffview/linebreaks.h"
 #include "diffview/textlayout.h"
 #include "theme/theme.h"
@@ -9,6 +10,9 @@
 #include <QPainter>
 #include <QTest>
 #include <QTextBoundaryFinder>
+#include <QGlyphRun>
+#include <QTextLayout>
+
 
 #include <random>
 
@@ -38,18 +42,59 @@ QImage blank(int width = 400, int height = 24)
     return image;
 }
 
+// The pen the drawing tests use: black text, a baseline at 17.
+TextPen testPen(QPainter* p, const QColor& highlight = Qt::red, const QColor& band = QColor(),
+                const QColor& mark = Qt::gray)
+{
+    TextPen pen;
+    pen.painter = p;
+    pen.normal = Qt::black;
+    pen.highlight = highlight;
+    pen.band = band;
+    pen.mark = mark;
+    pen.baseline = 17;
+    return pen;
+}
+
+// Lays `layout` out as one left-to-right line, as wide as it needs.
+QTextLine leftToRightLine(QTextLayout& layout)
+{
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1000);
+    layout.endLayout();
+    return line;
+}
+
+// The first and last columns of `image` with a pixel `is` accepts; -1 -1
+// when there is none.
+template <typename Test>
+std::pair<int, int> columnsWhere(const QImage& image, Test is)
+{
+    int left = -1, right = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (is(image.pixelColor(x, y))) {
+                left = left < 0 ? x : left;
+                right = x;
+                break;
+            }
+    return {left, right};
+}
+
+bool isBlueBand(const QColor& c) { return c.blue() > 150 && c.red() < 100 && c.green() < 100; }
+bool isRedInk(const QColor& c) { return c.red() > 150 && c.green() < 100; }
+
 // Draws `segments` without antialiasing, so glyph pixels carry the pen colour.
 QImage drawn(const QList<TextSegment>& segments, const TextMeasure& m, const QColor& markColor = Qt::gray)
 {
     QImage image = blank();
     QPainter p(&image);
     p.setRenderHint(QPainter::TextAntialiasing, false);
-    TextPen pen;
-    pen.painter = &p;
-    pen.normal = Qt::black;
-    pen.highlight = Qt::red;
-    pen.mark = markColor;
-    pen.baseline = 17;
+    const TextPen pen = testPen(&p, Qt::red, QColor(), markColor);
     layoutText(segments, m, 10, 380, 0, false, &pen);
     return image;
 }
@@ -85,8 +130,14 @@ private slots:
     void longWordBreaksBetweenClusters();
     void asciiBreaksAreTheToolkits();
     void scrolledHighlightKeepsItsBand();
-    void drawsInByteOrder_data();
-    void drawsInByteOrder();
+    void drawsAsOneParagraph_data();
+    void drawsAsOneParagraph();
+    void rightToLeftHighlightStaysOnItsWord_data();
+    void rightToLeftHighlightStaysOnItsWord();
+    void cursorPositionsMatchThePainting_data();
+    void cursorPositionsMatchThePainting();
+    void blanksShownAtTheirPlace_data();
+    void blanksShownAtTheirPlace();
     void marksAreDrawnInTheirColour_data();
     void marksAreDrawnInTheirColour();
     void scrolledAsciiDrawsTheVisiblePart();
@@ -433,12 +484,7 @@ void TestTextLayout::scrolledHighlightKeepsItsBand()
     auto bandPixels = [&](const InlineSpans& spans) {
         QImage image = blank();
         QPainter p(&image);
-        TextPen pen;
-        pen.painter = &p;
-        pen.normal = Qt::black;
-        pen.highlight = Qt::red;
-        pen.mark = Qt::gray;
-        pen.baseline = 17;
+        const TextPen pen = testPen(&p);
         layoutText(measured(text, m, spans), m, 10, 20 * cell, 75 * cell, false, &pen);
         p.end();
         int n = 0;
@@ -454,35 +500,197 @@ void TestTextLayout::scrolledHighlightKeepsItsBand()
     QVERIFY(bandPixels({{80, 85}}) > 20);
 }
 
-void TestTextLayout::drawsInByteOrder_data()
+void TestTextLayout::drawsAsOneParagraph_data()
 {
     QTest::addColumn<QString>("text");
     QTest::newRow("hebrew") << QString::fromUtf8("אבג");
-    QTest::newRow("hebrew inside latin") << QString::fromUtf8("ab אב cd");
+    QTest::newRow("hebrew inside latin") << QString::fromUtf8("ab שלום עולם cd");
+    QTest::newRow("arabic inside latin") << QString::fromUtf8("x = \"مرحبا بالعالم\" + y");
     QTest::newRow("arabic digits and latin") << QString::fromUtf8("x = ١٢٣ + y");
+    QTest::newRow("combining marks") << QString::fromUtf8("na\u0308ive e\u0301");
 }
 
-void TestTextLayout::drawsInByteOrder()
+void TestTextLayout::drawsAsOneParagraph()
 {
-    // Every character must land where the text before it ends: no
-    // reordering by direction.
+    // A line the font shapes is drawn as the toolkit draws it as one
+    // left-to-right paragraph: right-to-left runs in the order the
+    // bidirectional algorithm gives, letters joined.
     QFETCH(QString, text);
     const TextMeasure m(monoFont(UiScale{}));
-    const QImage laidOut = drawn(measured(text, m), m);
+    const QList<TextSegment> segments = measured(text, m);
+    QVERIFY(drawnAsParagraph(segments));
+    const QImage laidOut = drawn(segments, m);
 
     QImage reference = blank();
     {
         QPainter p(&reference);
         p.setRenderHint(QPainter::TextAntialiasing, false);
-        p.setFont(m.font());
+        QTextLayout layout(text, m.font(), p.device());
+        const QTextLine line = leftToRightLine(layout);
         p.setPen(Qt::black);
-        for (int i = 0; i < text.size(); ++i) {
-            // Each character alone, at its place in the line.
-            const double x = 10 + m.metrics().horizontalAdvance(text.left(i));
-            p.drawText(QPointF(x, 17), QString(QChar(0x202D)) + text.at(i) + QChar(0x202C));
-        }
+        layout.draw(&p, QPointF(10, 17 - line.ascent()));
     }
     QCOMPARE(laidOut, reference);
+}
+
+void TestTextLayout::rightToLeftHighlightStaysOnItsWord_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("word");  // the second of two right-to-left words, changed
+    QTest::addColumn<QString>("other"); // the first, unchanged
+    QTest::newRow("hebrew") << QString::fromUtf8("title: the שלום עולם world") << QString::fromUtf8("עולם")
+                            << QString::fromUtf8("שלום");
+    QTest::newRow("arabic") << QString::fromUtf8("label = \"مرحبا بالعالم\" here") << QString::fromUtf8("بالعالم")
+                            << QString::fromUtf8("مرحبا");
+    QTest::newRow("hebrew, wrapping on") << QString::fromUtf8("a b שלום עולם c") << QString::fromUtf8("עולם")
+                                          << QString::fromUtf8("שלום");
+}
+
+void TestTextLayout::rightToLeftHighlightStaysOnItsWord()
+{
+    // The band of a highlighted right-to-left word covers the ink of the
+    // word, where the toolkit's layout of the line puts it: left of the
+    // word before it, which is drawn to its right.
+    QFETCH(QString, text);
+    QFETCH(QString, word);
+    QFETCH(QString, other);
+    const TextMeasure m(monoFont(UiScale{}));
+    const int start = static_cast<int>(text.indexOf(word));
+    const int end = start + static_cast<int>(word.size());
+    const int otherStart = static_cast<int>(text.indexOf(other));
+    QVERIFY(start > otherStart && otherStart > 0);
+    const QList<TextSegment> segments = measured(text, m, {{start, end}});
+    const bool wrap = QByteArray(QTest::currentDataTag()).contains("wrapping");
+
+    QImage image = blank(600, 24);
+    {
+        QPainter p(&image);
+        const TextPen pen = testPen(&p, Qt::red, Qt::blue);
+        layoutText(segments, m, 10, 580, 0, wrap, &pen);
+    }
+    // Columns that hold band pixels, and those that hold ink of the word.
+    const auto [bandLeft, bandRight] = columnsWhere(image, isBlueBand);
+    const auto [inkLeft, inkRight] = columnsWhere(image, isRedInk);
+    QVERIFY(bandRight > bandLeft);
+    QVERIFY2(inkRight > inkLeft, "the word is drawn in the highlight colour");
+    QVERIFY(bandLeft <= inkLeft + 1 && inkRight <= bandRight + 1);
+
+    // Where the toolkit puts the two words in the line.
+    QTextLayout layout(text, m.font());
+    leftToRightLine(layout);
+    // The ink of a range of the text: its glyphs' bounds.
+    auto range = [&](int from, int to) {
+        QRectF ink;
+        for (const QGlyphRun& run : layout.glyphRuns(from, to - from))
+            ink |= run.boundingRect();
+        return std::pair(10 + ink.left(), 10 + ink.right());
+    };
+    const auto [wordLeft, wordRight] = range(start, end);
+    const auto [otherLeft, otherRight] = range(otherStart, otherStart + static_cast<int>(other.size()));
+    QVERIFY(wordRight > wordLeft && otherRight > otherLeft);
+    QVERIFY2(wordRight <= otherLeft + 1, "the second right-to-left word stands left of the first");
+    // The band covers the word's ink and reaches at most a cell past it.
+    const double slack = m.cell();
+    QVERIFY2(bandLeft <= wordLeft + 1 && bandRight + 1 >= wordRight - 1 && wordLeft - bandLeft <= slack
+                 && bandRight - wordRight <= slack,
+             qPrintable(QStringLiteral("band %1..%2, word %3..%4").arg(bandLeft).arg(bandRight).arg(wordLeft).arg(wordRight)));
+}
+
+void TestTextLayout::cursorPositionsMatchThePainting_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("word");  // highlighted
+    QTest::newRow("hebrew word") << QString::fromUtf8("ab שלום עולם cd") << QString::fromUtf8("עולם");
+    QTest::newRow("arabic word") << QString::fromUtf8("x = \"مرحبا بالعالم\" + y") << QString::fromUtf8("بالعالم");
+    QTest::newRow("latin after hebrew") << QString::fromUtf8("ab שלום עולם cd ef") << QStringLiteral("cd");
+    QTest::newRow("combining marks") << QString::fromUtf8("na\u0308ive cafe\u0301 ok") << QString::fromUtf8("cafe\u0301");
+    QTest::newRow("after a mark") << QString::fromUtf8("ab\u202Eשלום עולם") << QString::fromUtf8("עולם");
+    QTest::newRow("ascii") << QStringLiteral("plain ascii line") << QStringLiteral("ascii");
+}
+
+void TestTextLayout::cursorPositionsMatchThePainting()
+{
+    // The cursor positions of a highlighted piece's two ends bound the
+    // band painted for it.
+    QFETCH(QString, text);
+    QFETCH(QString, word);
+    const TextMeasure m(monoFont(UiScale{}));
+    const int start = static_cast<int>(text.indexOf(word));
+    const QList<TextSegment> segments = measured(text, m, {{start, start + static_cast<int>(word.size())}});
+    int piece = -1;
+    for (int i = 0; i < segments.size(); ++i)
+        if (segments.at(i).highlighted)
+            piece = i;
+    QVERIFY(piece >= 0);
+    const double a = 10 + cursorToX(segments, m, piece, 0);
+    const double b = 10 + cursorToX(segments, m, piece, static_cast<int>(segments.at(piece).text.size()));
+
+    QImage image = blank(600, 24);
+    {
+        QPainter p(&image);
+        const TextPen pen = testPen(&p, Qt::red, Qt::blue);
+        layoutText(segments, m, 10, 580, 0, false, &pen);
+    }
+    const auto [bandLeft, bandRight] = columnsWhere(image, isBlueBand);
+    QVERIFY(bandRight > bandLeft);
+    QVERIFY2(std::abs(std::min(a, b) - bandLeft) <= 1.5 && std::abs(std::max(a, b) - (bandRight + 1)) <= 1.5,
+             qPrintable(QStringLiteral("band %1..%2, cursor %3..%4").arg(bandLeft).arg(bandRight + 1).arg(a).arg(b)));
+}
+
+void TestTextLayout::blanksShownAtTheirPlace_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<bool>("show");
+    QTest::newRow("tab") << QStringLiteral("\tindented") << 0 << 1 << true;
+    QTest::newRow("spaces") << QStringLiteral("    indented") << 0 << 4 << true;
+    QTest::newRow("trailing spaces") << QStringLiteral("trail  ") << 5 << 7 << true;
+    QTest::newRow("spaces between words") << QStringLiteral("a  b c") << 1 << 3 << true;
+    QTest::newRow("not asked") << QStringLiteral("\tindented  x") << 0 << 12 << false;
+}
+
+void TestTextLayout::blanksShownAtTheirPlace()
+{
+    // Marks for blanks are drawn inside the span only, and only when the
+    // row asks for them; the text keeps its width either way.
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(bool, show);
+    const TextMeasure m(monoFont(UiScale{}));
+    const QColor markColor(0x00, 0xAA, 0x00);
+    QList<TextSegment> segments = cutSegments(text, InlineSpans{{start, end}}, show);
+    measureSegments(segments, m);
+    QList<TextSegment> plain = measured(text, m, {{start, end}});
+    double shown = 0, unshown = 0;
+    for (const TextSegment& s : segments)
+        shown += s.width;
+    for (const TextSegment& s : plain)
+        unshown += s.width;
+    QCOMPARE(shown, unshown);
+
+    QImage image = blank();
+    {
+        QPainter p(&image);
+        const TextPen pen = testPen(&p, Qt::black, Qt::white, markColor);
+        layoutText(segments, m, 10, 380, 0, false, &pen);
+    }
+    // Columns of the span: tabs expanded before it count as their stop.
+    const int column = start == 0 || text.at(0) != QLatin1Char('\t') ? start : 4;
+    const int columns = text.at(start) == QLatin1Char('\t') ? 4 : end - start;
+    const double cell = m.cell();
+    int inside = 0, outside = 0;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.green() > c.red() + 40 && c.green() > c.blue() + 40) {
+                const bool in = x >= 10 + column * cell - 1 && x <= 10 + (column + columns) * cell + 1;
+                (in ? inside : outside) += 1;
+            }
+        }
+    QCOMPARE(outside, 0);
+    QCOMPARE(inside > 0, show);
 }
 
 void TestTextLayout::marksAreDrawnInTheirColour_data()
