@@ -5,20 +5,29 @@
 #include "scan/commitmeta.h"
 #include "scan/displaytext.h"
 #include "theme/plaintext.h"
+#include "theme/themedcontrols.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStringList>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace patch::ui {
 
@@ -128,6 +137,50 @@ private:
     bool m_dark = false;
 };
 
+// The whole message: read-only, selectable by mouse and keys (Ctrl+C and
+// the context menu's Copy copy the selection), wrapped at its width, in the
+// monospace font so indented blocks and tables keep their columns; its
+// scroll bar and menu in the theme's colours.
+class MessagePanel : public QPlainTextEdit {
+public:
+    explicit MessagePanel(QWidget* parent) : QPlainTextEdit(parent)
+    {
+        setReadOnly(true);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        setFrameShape(QFrame::NoFrame);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        useThemedControls(verticalScrollBar());
+    }
+
+    void setDark(bool dark) { m_dark = dark; }
+
+    // As tall as `lines` lines of the text's font, laid out as the panel
+    // lays them out.
+    int heightFor(int lines) const
+    {
+        const QTextBlock first = document()->firstBlock();
+        const QRectF box = document()->documentLayout()->blockBoundingRect(first);
+        const int lineCount = std::max(1, first.layout() ? first.layout()->lineCount() : 1);
+        const qreal perLine = box.height() > 0 ? box.height() / lineCount : QFontMetricsF(font()).lineSpacing();
+        const QMargins m = contentsMargins();
+        return int(std::ceil(lines * perLine + 2 * document()->documentMargin())) + m.top() + m.bottom();
+    }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        // The menu runs its own event loop; the card may go meanwhile.
+        QPointer<QMenu> menu = createStandardContextMenu(event->pos());
+        applyMenuLook(menu, m_dark);
+        menu->exec(event->globalPos());
+        delete menu;
+    }
+
+private:
+    bool m_dark = false;
+};
+
 QLabel* detailLabel(QWidget* parent, bool selectable)
 {
     auto* label = new DetailLabel(parent);
@@ -176,14 +229,7 @@ CommitCard::CommitCard(QWidget* parent) : QWidget(parent)
     topRow->addWidget(m_subjectButton, 1);
     topRow->addWidget(m_messageChip, 0);
 
-    // Read-only, but selectable by mouse and keys; Ctrl+C and the context
-    // menu's Copy copy the selection.
-    m_messagePanel = new QPlainTextEdit(this);
-    m_messagePanel->setReadOnly(true);
-    m_messagePanel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_messagePanel->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_messagePanel->setFrameShape(QFrame::NoFrame);
-    m_messagePanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_messagePanel = new MessagePanel(this);
     m_messagePanel->hide();
 
     auto* layout = new QVBoxLayout(this);
@@ -209,7 +255,7 @@ void CommitCard::setScale(UiScale hostScale)
     for (QLabel* label : {m_authorLabel, m_dateLabel, m_shaLabel, m_countsLabel})
         label->setFont(small);
     m_messageChip->setFont(small);
-    m_messagePanel->setFont(uiFont(scale));
+    m_messagePanel->setFont(monoFont(scale));
     m_detailsLayout->setSpacing(scale.px(10));
     applyLook();
     fitDetails();
@@ -266,6 +312,11 @@ void CommitCard::setMessageNote(const CommitInfo* commit, const QString& note)
     refreshMessage();
 }
 
+QWidget* CommitCard::messageChip() const
+{
+    return m_messageChip;
+}
+
 QString CommitCard::shownMessageText() const
 {
     return m_messagePanel->toPlainText();
@@ -293,11 +344,9 @@ void CommitCard::refreshMessage()
     // Up to kPanelLines lines tall; a longer message scrolls.
     constexpr int kPanelLines = 8;
     const int blocks = std::max(1, m_messagePanel->document()->blockCount());
-    const QFontMetrics fm(m_messagePanel->font());
-    const int margin = int(m_messagePanel->document()->documentMargin());
-    m_messagePanel->setFixedHeight(std::min(blocks, kPanelLines) * fm.lineSpacing() + 2 * margin
-                                   + 2 * m_messagePanel->frameWidth());
-    m_messagePanel->setVisible(shown);
+    auto* panel = static_cast<MessagePanel*>(m_messagePanel);
+    panel->setFixedHeight(panel->heightFor(std::min(blocks, kPanelLines)));
+    panel->setVisible(shown);
 }
 
 void CommitCard::toggle()
@@ -368,10 +417,13 @@ void CommitCard::applyLook()
     setPaletteColor(m_subjectButton, QPalette::ButtonText, ui::text(m_dark));
     setPaletteColor(m_authorLabel, QPalette::WindowText, ui::text(m_dark));
     static_cast<MessageChip*>(m_messageChip)->setLook(m_scale, m_dark);
-    setPaletteColor(m_messagePanel, QPalette::Base, ui::pane(m_dark));
-    setPaletteColor(m_messagePanel, QPalette::Text, ui::text(m_dark));
-    setPaletteColor(m_messagePanel, QPalette::Highlight, selection(m_dark));
-    setPaletteColor(m_messagePanel, QPalette::HighlightedText, selectionText(m_dark));
+    static_cast<MessagePanel*>(m_messagePanel)->setDark(m_dark);
+    setPaletteColors(m_messagePanel, {{QPalette::Base, ui::pane(m_dark)},
+                                      {QPalette::Text, ui::text(m_dark)},
+                                      {QPalette::Highlight, selection(m_dark)},
+                                      {QPalette::HighlightedText, selectionText(m_dark)},
+                                      {QPalette::Window, ui::window(m_dark)},
+                                      {QPalette::Mid, control(m_dark)}});
     for (QLabel* label : {m_dateLabel, m_shaLabel, m_countsLabel})
         setPaletteColor(label, QPalette::WindowText, mutedText(m_dark));
 }

@@ -46,6 +46,8 @@ public:
     // could not be read.
     void setMessage(const CommitInfo* commit, const QString& body, bool cut);
     void setMessageNote(const CommitInfo* commit, const QString& note);
+    // The chip, the card's stop in the Tab chain.
+    QWidget* messageChip() const;
     // The panel's text as shown.
     QString shownMessageText() const;
     // Copies the panel's selection when the panel has the focus; false

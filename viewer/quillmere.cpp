@@ -146,6 +146,12 @@ void Quillmere::buildWidgets(QBoxLayout* content)
     // Keys typed with the viewer focused go to the diff list (to the pane
     // while the list is hidden).
     setFocusProxy(m_ui.diffPane);
+    // Tab goes from the card's chip to the file box, as they stand on the
+    // screen. The box stood after the list, where Tab from it reached the
+    // viewer, whose proxy is the list again: the compact layout's Tab
+    // never left the list and the box.
+    if (m_ui.commitCard && m_ui.fileCombo)
+        QWidget::setTabOrder(m_ui.commitCard->messageChip(), m_ui.fileCombo);
 
     m_commands = new ViewerCommands({this, m_ui.diffPane, m_ui.fileTree, m_ui.filterEdit},
                                     {[this] { setMode(isSplit() ? ViewMode::Unified : ViewMode::Split, true); },

@@ -17,6 +17,7 @@
 #include "viewer/adaptivelayout.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -138,6 +139,8 @@ private slots:
     void keyboardAndCopy();
     void messagePastTheBound();
     void patchChangedOnDisk();
+    void tabReachesTheChip_data();
+    void tabReachesTheChip();
     void narrowestCompactWindow_data();
     void narrowestCompactWindow();
 
@@ -402,6 +405,42 @@ void TestCommitMessage::patchChangedOnDisk()
     card->setMessageOpen(true);
     QVERIFY(waitUntil([&] { return !card->shownMessageText().isEmpty(); }));
     QCOMPARE(card->shownMessageText(), QString::fromLatin1(kFileChangedMessage));
+}
+
+void TestCommitMessage::tabReachesTheChip_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("wide, scale 1") << 1400 << 1.0;
+    QTest::newRow("compact, scale 2") << 700 << 2.0;
+}
+
+// From the diff, Tab (and Shift+Tab the other way) reaches the chip, in
+// both layouts.
+void TestCommitMessage::tabReachesTheChip()
+{
+    QFETCH(int, width);
+    QFETCH(double, scale);
+    ViewerHarness h(series(QStringLiteral("format-patch")), QSize(width, 800), 0, scale);
+    auto* card = loadedCard(h);
+    QVERIFY(card);
+    QPushButton* chip = chipOf(*card);
+    QVERIFY(chip);
+    h.window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(h.window()));
+    for (const bool forward : {true, false}) {
+        h.viewer()->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(QApplication::focusWidget() && h.viewer()->isAncestorOf(QApplication::focusWidget()));
+        QStringList path;
+        for (int i = 0; i < 12 && QApplication::focusWidget() != chip; ++i) {
+            QWidget* from = QApplication::focusWidget();
+            path << QString::fromLatin1(from->metaObject()->className());
+            QTest::keyClick(from, Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        }
+        QVERIFY2(QApplication::focusWidget() == chip, qPrintable(path.join(QLatin1String(" > "))));
+    }
+    QTest::keyClick(chip, Qt::Key_Space);
+    QVERIFY(card->messageOpen());
 }
 
 void TestCommitMessage::narrowestCompactWindow_data()
