@@ -295,9 +295,11 @@ void CommitCard::setMessage(const CommitInfo* commit, const QString& body, bool 
     if (!commit || commit != m_commit)
         return;
     // The whole message as the commit holds it: the subject's paragraph,
-    // then the body.
+    // then the body. A log's message holds its subject line itself.
     const QString subject = cleanSubject(commit->subject);
-    const QString whole = body.isEmpty() ? subject : subject + QStringLiteral("\n\n") + body;
+    QString whole = body;
+    if (!commit->message.withSubject)
+        whole = body.isEmpty() ? subject : subject + QStringLiteral("\n\n") + body;
     m_messageOf = commit;
     m_messagePanel->setPlainText(shownMessage(whole, cut));
     refreshMessage();

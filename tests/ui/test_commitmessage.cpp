@@ -13,6 +13,7 @@
 
 #include "header/commitcard.h"
 #include "header/messagetext.h"
+#include "materialize/messagejob.h"
 #include "scan/records.h"
 #include "viewer/adaptivelayout.h"
 
@@ -167,8 +168,8 @@ void TestCommitMessage::initTestCase()
     QCOMPARE(m_hashes.size(), 3);
 }
 
-// The series as `form` writes it: "format-patch", or git send-email with
-// the transfer encoding named.
+// The series as `form` writes it: "format-patch", "log" (git log -p), or
+// git send-email with the transfer encoding named.
 QString TestCommitMessage::series(const QString& form)
 {
     const QString mbox = m_repo.scratch(form + QStringLiteral(".mbox"));
@@ -178,6 +179,10 @@ QString TestCommitMessage::series(const QString& form)
     if (form == QLatin1String("format-patch")) {
         const QByteArray mails = m_repo.git({"format-patch", "--stdout", m_base + "..HEAD"}, &ok);
         return ok && writeFile(mbox, mails) ? mbox : QString();
+    }
+    if (form == QLatin1String("log")) {
+        const QByteArray log = m_repo.git({"log", "-p", "--reverse", m_base + "..HEAD"}, &ok);
+        return ok && writeFile(mbox, log) ? mbox : QString();
     }
     const QString folder = m_repo.scratch(form);
     if (!QDir().mkpath(folder))
@@ -222,6 +227,7 @@ void TestCommitMessage::messageAsGitLogSays_data()
 {
     QTest::addColumn<QString>("form");
     QTest::newRow("format-patch") << "format-patch";
+    QTest::newRow("git log -p") << "log";
     QTest::newRow("send-email quoted-printable") << "quoted-printable";
     QTest::newRow("send-email base64") << "base64";
 }
@@ -229,14 +235,27 @@ void TestCommitMessage::messageAsGitLogSays_data()
 void TestCommitMessage::messageAsGitLogSays()
 {
     QFETCH(QString, form);
-    if (form != QLatin1String("format-patch") && !haveSendEmail())
+    const bool sent = form != QLatin1String("format-patch") && form != QLatin1String("log");
+    if (sent && !haveSendEmail())
         QSKIP("git send-email is not installed");
     const QString mbox = series(form);
     QVERIFY(!mbox.isEmpty());
-    if (form != QLatin1String("format-patch")) {
-        const QByteArray sent = readFile(mbox);
-        QVERIFY(sent.contains("Content-Transfer-Encoding: " + form.toLatin1()));
-        QVERIFY(!sent.contains("caf\xC3\xA9 in the body"));  // the body is really encoded
+    // The job alone, on the scan's outcome (scanned in pieces too).
+    const ScanOutcome scanned = scanFile(mbox);
+    QCOMPARE(scanned.commits.size(), m_hashes.size());
+    for (int c = 0; c < m_hashes.size(); ++c) {
+        const MessageRead read = runMessageJob(makeMessageJob(mbox, scanned, c));
+        QVERIFY2(read.note.isEmpty(), qPrintable(read.note));
+        QCOMPARE(read.commitIndex, c);
+        QVERIFY(!read.cut);
+        QVERIFY(!read.text.isEmpty());
+        // A log's message begins with its subject; a mail's subject is a header.
+        QCOMPARE(scanned.commits.at(c).message.withSubject, form == QLatin1String("log"));
+    }
+    if (sent) {
+        const QByteArray mails = readFile(mbox);
+        QVERIFY(mails.contains("Content-Transfer-Encoding: " + form.toLatin1()));
+        QVERIFY(!mails.contains("caf\xC3\xA9 in the body"));  // the body is really encoded
     }
     ViewerHarness h(mbox);
     auto* card = loadedCard(h);
