@@ -1,6 +1,9 @@
 #pragma once
 // The mailed commit of the selected file: a subject line that folds and
-// unfolds a row with author, date, short SHA and line counts.
+// unfolds a row with author, date, short SHA and line counts, and a
+// "Message" chip that opens a panel with the whole commit message,
+// selectable and copyable. The card does not read the message: it asks for
+// it (messageWanted) and is handed the text (setMessage).
 
 #include "header/commitdate.h"
 #include "header/detailfit.h"
@@ -12,6 +15,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace patch::ui {
@@ -31,6 +35,29 @@ public:
     void clearCommit();
     // The details row is folded away; kept across commits.
     bool collapsed() const { return m_collapsed; }
+    // The message panel is open; closed at first, then kept across commits
+    // (the viewer's choice for as long as it lives, not a setting).
+    bool messageOpen() const { return m_messageOpen; }
+    void setMessageOpen(bool open);
+    // The body of `commit`'s message as read back (scan/commitmessage.h),
+    // `cut` when the scan kept only its start: the panel shows the subject
+    // and the body as header/messagetext.h says. Ignored unless `commit` is
+    // the one shown; so is setMessageNote, which shows why the message
+    // could not be read.
+    void setMessage(const CommitInfo* commit, const QString& body, bool cut);
+    void setMessageNote(const CommitInfo* commit, const QString& note);
+    // The chip, the card's stop in the Tab chain.
+    QWidget* messageChip() const;
+    // The panel's text as shown.
+    QString shownMessageText() const;
+    // Copies the panel's selection when the panel has the focus; false
+    // (nothing done) otherwise.
+    bool copyMessageSelection();
+
+signals:
+    // The panel is open on `commit` and has no text for it: whoever owns
+    // the patch reads the message and calls setMessage.
+    void messageWanted(const CommitInfo* commit);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,6 +65,7 @@ protected:
 private:
     void toggle();
     void refresh();
+    void refreshMessage();
     void applyLook();
     // The details' texts shortened to the row's width (header/detailfit.h).
     void fitDetails();
@@ -45,8 +73,12 @@ private:
     UiScale m_scale;
     bool m_dark = false;
     bool m_collapsed = false;
+    bool m_messageOpen = false;
     const CommitInfo* m_commit = nullptr;
+    const CommitInfo* m_messageOf = nullptr;  // the commit the panel's text is of
     QPushButton* m_subjectButton = nullptr;
+    QPushButton* m_messageChip = nullptr;
+    QPlainTextEdit* m_messagePanel = nullptr;
     QLabel* m_authorLabel = nullptr;
     QLabel* m_dateLabel = nullptr;
     QLabel* m_shaLabel = nullptr;

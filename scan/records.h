@@ -210,6 +210,7 @@ struct CommitMessage {
     std::uint8_t indent = 0;  // leading blanks each line loses (git log indents by 4)
     bool fromQuoted = false;  // an mbox body: ">From " lines (any number of '>') lose one '>'
     bool cut = false;         // the message went on past kMaxCommitMessage; the rest is dropped
+    bool withSubject = false; // its first line is the subject (a log's); a mail's subject is in its header
     // The encoded mail part the message lies in, if any: then start and end
     // are offsets in its decoded bytes (scan/partdevice.h reads them).
     MimePart part;

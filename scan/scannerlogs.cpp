@@ -179,6 +179,7 @@ void Scanner::extendMessage(const PatchLineView& line, QByteArrayView text)
     CommitMessage& m = m_commit.message;
     if (m.start < 0) {
         m.start = line.offset;
+        m.withSubject = true;
         m_commit.subject = QString::fromUtf8(text);
     }
     const std::int64_t end = std::int64_t(line.offset) + line.length + (line.missingNewline ? 0 : 1);

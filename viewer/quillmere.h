@@ -21,6 +21,8 @@
 class QBoxLayout;
 
 namespace patch {
+class MessageReader;
+struct MessageRead;
 class ViewerCommands;
 }
 
@@ -79,6 +81,9 @@ private:
     void refresh();
     void applyFilter(const QString& text);
     void showMessage(const QString& text);
+    // The commit card asks for the whole message of `commit`, and gets it.
+    void readCommitMessage(const patch::CommitInfo* commit);
+    void onCommitMessageRead(const patch::MessageRead& read);
 
     // Theme
     void applyTheme();
@@ -98,6 +103,7 @@ private:
     void onWrapToggled(bool on);
 
     patch::FileSession* m_session = nullptr;
+    patch::MessageReader* m_messageReader = nullptr;  // the commit card's whole message
     patch::PathTree m_pathTree;
     int m_currentFile = -1;
     bool m_dark = false;

@@ -146,6 +146,7 @@ QString outcomeDifference(const ScanOutcome& a, const ScanOutcome& b)
         d.field("message.indent", int(x.message.indent), int(y.message.indent));
         d.field("message.fromQuoted", x.message.fromQuoted, y.message.fromQuoted);
         d.field("message.cut", x.message.cut, y.message.cut);
+        d.field("message.withSubject", x.message.withSubject, y.message.withSubject);
         d.field("message part", x.message.part, y.message.part);
     }
     return d.result();

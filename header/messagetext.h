@@ -1,0 +1,18 @@
+#pragma once
+// The whole commit message as the commit card's panel shows it: every line
+// with the characters that disguise text marked (scan/displaytext.h; the
+// line feeds between lines stay line feeds), the whole cut at a bound, and
+// "…" on a line of its own where the message goes on past what is shown.
+
+#include <QString>
+
+namespace patch::ui {
+
+// More than a commit message ever needs; the scan keeps 64 KiB of one.
+inline constexpr qsizetype kMaxMessageChars = 65536;
+
+// `text` as read back (scan/commitmessage.h); `cut` when the scan kept
+// only the start of the message.
+QString shownMessage(const QString& text, bool cut);
+
+}  // namespace patch::ui
