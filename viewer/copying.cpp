@@ -1,6 +1,8 @@
 #include "viewer/copying.h"
 
+#include "filetree/filetree.h"
 #include "scan/labels.h"
+#include "viewer/filesession.h"
 #include "viewer/sectioncopy.h"
 
 #include <QClipboard>
@@ -31,6 +33,20 @@ QString copySectionToClipboard(const QString& patchPath, const ScanOutcome& outc
     if (copy.copied)
         setClipboardText(copy.text);
     return copy.message;
+}
+
+void serveTreeCopies(ui::FileTree* tree, const FileSession* session, const QString& patchPath,
+                     std::function<void(const QString&)> said)
+{
+    QObject::connect(tree, &ui::FileTree::copyPathRequested, tree, [session, said](int i) {
+        if (const DiffFile* file = session->file(i))
+            said(copyPathToClipboard(*file));
+    });
+    QObject::connect(tree, &ui::FileTree::copySectionRequested, tree, [session, patchPath, said](int i) {
+        const DiffFile* file = session->file(i);
+        if (file && session->outcome())
+            said(copySectionToClipboard(patchPath, *session->outcome(), *file, session->encodingOf(i)));
+    });
 }
 
 }  // namespace patch

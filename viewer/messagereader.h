@@ -14,6 +14,11 @@
 
 namespace patch {
 
+class FileSession;
+namespace ui {
+class CommitCard;
+}
+
 class MessageReader : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +31,10 @@ public:
     bool request(const QString& patchPath, const ScanOutcome& outcome, int commitIndex);
     // Stops the read in progress; it delivers nothing afterwards.
     void stop();
+    // Reads for `card` each message it asks for, of the patch `session`
+    // holds, and gives it the text or a note. Both must outlive the reader
+    // or be disconnected from it first.
+    void serve(ui::CommitCard* card, FileSession* session);
 
     // The job's result, on the GUI thread.
     void onRead(const MessageRead& read);

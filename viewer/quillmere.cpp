@@ -36,9 +36,7 @@ using namespace patch::ui;
 static const QString kWrapMessage = QStringLiteral("Wrap is disabled for files ") + DiffPane::wrapReason();
 
 Quillmere::Quillmere(QWidget* parent)
-    : ViewerBase(parent),
-      m_session(new FileSession(this)),
-      m_messageReader(new MessageReader(this)),
+    : ViewerBase(parent), m_session(new FileSession(this)), m_messageReader(new MessageReader(this)),
       m_treeWidth(new TreeWidthMemory(this))
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -72,7 +70,7 @@ Quillmere::~Quillmere()
     m_treeWidth->flush();
     m_session->disconnect(this);
     m_session->stop();
-    m_messageReader->disconnect(this);
+    m_messageReader->disconnect();
     m_messageReader->stop();
     // The "Text" button and its stretch live in the host's control bar.
     m_textButton.remove();
@@ -146,10 +144,8 @@ void Quillmere::buildWidgets(QBoxLayout* content)
     // Keys typed with the viewer focused go to the diff list (to the pane
     // while the list is hidden).
     setFocusProxy(m_ui.diffPane);
-    // Tab goes from the card's chip to the file box, as they stand on the
-    // screen. The box stood after the list, where Tab from it reached the
-    // viewer, whose proxy is the list again: the compact layout's Tab
-    // never left the list and the box.
+    // Tab goes from the card's chip to the file box, as they stand (else
+    // the compact layout's Tab never leaves the list and the box).
     if (m_ui.commitCard && m_ui.fileCombo)
         QWidget::setTabOrder(m_ui.commitCard->messageChip(), m_ui.fileCombo);
 
@@ -186,17 +182,12 @@ void Quillmere::connectWidgets()
         if (m_ui.commitCard && commit && commit->coverLetter)
             m_ui.commitCard->setCommit(commit);
     });
-    connect(m_ui.fileTree, &FileTree::copyPathRequested, this, [this](int i) {
-        if (const DiffFile* file = m_session->file(i))
-            copied(copyPathToClipboard(*file));
-    });
-    connect(m_ui.fileTree, &FileTree::copySectionRequested, this, [this](int i) {
-        if (const DiffFile* file = m_session->file(i))
-            copied(copySectionToClipboard(contextPath(), *outcome(), *file, m_session->encodingOf(i)));
+    serveTreeCopies(m_ui.fileTree, m_session, contextPath(), [this](const QString& said) {
+        if (!said.isEmpty())
+            showMessage(said);
     });
     if (m_ui.commitCard)
-        connect(m_ui.commitCard, &CommitCard::messageWanted, this, &Quillmere::readCommitMessage);
-    connect(m_messageReader, &MessageReader::messageRead, this, &Quillmere::onCommitMessageRead);
+        m_messageReader->serve(m_ui.commitCard, m_session);
     connect(m_ui.diffPane, &DiffPane::message, this, &Quillmere::showMessage);
     connect(m_ui.diffPane, &DiffPane::wrapAvailability, m_ui.statsBar, &StatsBar::setWrapAvailability);
     connect(m_ui.diffPane, &DiffPane::listHiding, this,
@@ -215,36 +206,6 @@ void Quillmere::connectWidgets()
 void Quillmere::showMessage(const QString& text)
 {
     emit sigCommand(Message, text);
-}
-
-void Quillmere::readCommitMessage(const CommitInfo* commit)
-{
-    const ScanOutcome* scan = outcome();
-    if (!scan || !commit)
-        return;
-    const int index = int(commit - scan->commits.constData());
-    if (index < 0 || index >= scan->commits.size())
-        return;
-    if (!m_messageReader->request(m_session->patchPath(), *scan, index))
-        m_ui.commitCard->setMessageNote(commit, QStringLiteral("The message could not be read"));
-}
-
-void Quillmere::onCommitMessageRead(const MessageRead& read)
-{
-    // The card drops a message of a commit it no longer shows.
-    const CommitInfo* commit = m_session->commit(read.commitIndex);
-    if (!m_ui.commitCard)
-        return;
-    if (!read.note.isEmpty())
-        m_ui.commitCard->setMessageNote(commit, read.note);
-    else
-        m_ui.commitCard->setMessage(commit, read.text, read.cut);
-}
-
-void Quillmere::copied(const QString& message)
-{
-    if (!message.isEmpty())
-        showMessage(message);
 }
 
 void Quillmere::applyTheme()

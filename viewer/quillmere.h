@@ -22,7 +22,6 @@ class QBoxLayout;
 
 namespace patch {
 class MessageReader;
-struct MessageRead;
 class ViewerCommands;
 }
 
@@ -81,9 +80,6 @@ private:
     void refresh();
     void applyFilter(const QString& text);
     void showMessage(const QString& text);
-    // The commit card asks for the whole message of `commit`, and gets it.
-    void readCommitMessage(const patch::CommitInfo* commit);
-    void onCommitMessageRead(const patch::MessageRead& read);
 
     // Theme
     void applyTheme();
@@ -93,9 +89,6 @@ private:
 
     // Navigation
     void stepFile(int dir);
-
-    // Copying: shows the message of a copy (empty: nothing to say)
-    void copied(const QString& message);
 
     // Adaptive layout
     void adaptLayout();
