@@ -1,0 +1,263 @@
+// One section's hunk lines searched: the walk mirrors SectionWalk's outer
+// and hunk walks without building rows.
+
+#include "search/sectionsearch.h"
+
+#include "materialize/rowtext.h"
+#include "materialize/sectionfile.h"
+#include "materialize/utf8linetest.h"
+#include "scan/ansistrip.h"
+#include "scan/bytes.h"
+#include "scan/contentdigest.h"
+#include "scan/encoding.h"
+#include "scan/hunkheader.h"
+#include "scan/linereader.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+
+namespace patch {
+
+namespace {
+
+constexpr char kPropertyChanges[] = "Property changes on: ";
+
+class HunkLineSearch {
+public:
+    HunkLineSearch(QIODevice* device, std::int64_t start, std::int64_t length, const FindJob& job, int fileIndex,
+                   const QString& encoding, bool testing, const std::atomic<bool>* cancelFlag,
+                   std::atomic<std::int64_t>& budget)
+        : m_reader(device, length, start), m_job(job), m_fileIndex(fileIndex), m_decoder(encoding),
+          m_test(testing), m_cancelFlag(cancelFlag), m_budget(budget)
+    {
+    }
+
+    void run(SectionFound& out);
+    bool notUtf8() const { return m_test.notUtf8; }
+    std::int64_t firstNonAscii() const { return m_test.firstNonAscii; }
+    std::uint64_t digest() const { return m_digest.value(); }
+
+private:
+    bool cancelled() const { return m_cancelFlag && m_cancelFlag->load(std::memory_order_relaxed); }
+    const PatchLineView* take();
+    const PatchLineView* peek();
+    bool walkHunk(const char* data, qsizetype size);  // false: the section is refused
+    void searchLine(const char* body, qsizetype size, bool ascii);
+
+    PatchLineReader m_reader;
+    const FindJob& m_job;
+    int m_fileIndex;
+    RowTextDecoder m_decoder;
+    ColourStripper m_takenStripper;
+    ColourStripper m_peekedStripper;
+    PatchLineView m_takenPlain;
+    PatchLineView m_peekedPlain;
+    Utf8LineTest m_test;
+    const std::atomic<bool>* m_cancelFlag;
+    std::atomic<std::int64_t>& m_budget;
+    ContentDigestBuilder m_digest;
+    SectionFound* m_out = nullptr;
+    std::int32_t m_row = 0;
+    std::int32_t m_hunk = 0;
+    std::int64_t m_prevOldEnd = -1;
+    std::int64_t m_prevNewEnd = -1;
+    bool m_sawHunk = false;
+    bool m_inProperties = false;
+};
+
+const PatchLineView* HunkLineSearch::peek()
+{
+    const PatchLineView* line = m_reader.peekView();
+    if (!line || !m_job.coloured)
+        return line;
+    m_peekedPlain = m_peekedStripper.strip(*line);
+    return &m_peekedPlain;
+}
+
+const PatchLineView* HunkLineSearch::take()
+{
+    const PatchLineView* line = m_reader.nextView();
+    if (!line)
+        return nullptr;
+    if (m_job.coloured) {
+        m_takenPlain = m_takenStripper.strip(*line);
+        line = &m_takenPlain;
+    }
+    m_test.see(*line);
+    return line;
+}
+
+void HunkLineSearch::searchLine(const char* body, qsizetype size, bool ascii)
+{
+    SectionFound& out = *m_out;
+    const auto keep = [&](qsizetype start, qsizetype length) {
+        if (m_budget.fetch_sub(1, std::memory_order_relaxed) <= 0)
+            return;
+        out.matches.push_back({m_fileIndex, -1, m_hunk, m_row, static_cast<std::int32_t>(start),
+                               static_cast<std::int32_t>(length)});
+    };
+    if (ascii)
+        out.count += m_job.query.findInAscii(body, size, keep);
+    else
+        out.count += m_job.query.findIn(m_decoder.decode(body, size, false), keep);
+}
+
+bool HunkLineSearch::walkHunk(const char* data, qsizetype size)
+{
+    const HunkHeader header = parseHunkHeader(data, static_cast<std::size_t>(size));
+    if (!header.ok || (header.oldCount == 0 && header.newCount == 0))
+        return false;
+    std::int64_t oldRemaining = header.oldCount;
+    std::int64_t newRemaining = header.newCount;
+    bool anyRow = false;
+    for (;;) {
+        if (cancelled() || m_test.notUtf8)
+            return true;
+        const PatchLineView* next = peek();
+        if (!next)
+            break;
+        const qsizetype n = withoutCr(next->data, next->length);
+        if (isNoNewlineMarker(next->data, static_cast<std::size_t>(n))) {
+            if (!anyRow)
+                return false;
+            m_digest.noNewline();
+            take();
+            continue;
+        }
+        if (looksLikeHunkHeader(next->data, static_cast<std::size_t>(n)))
+            break;
+        const char sign = n == 0 ? ' ' : next->data[0];
+        if (sign != ' ' && sign != '+' && sign != '-')
+            break;
+        const bool takesOld = sign != '+';
+        const bool takesNew = sign != '-';
+        if ((takesOld && oldRemaining < 1) || (takesNew && newRemaining < 1))
+            break;
+        const PatchLineView* taken = take();
+        if (m_test.notUtf8)
+            return true;
+        const char* body = n == 0 ? taken->data : taken->data + 1;
+        const qsizetype bodySize = n == 0 ? 0 : n - 1;
+        searchLine(body, withoutCr(body, bodySize), m_test.lineAscii);
+        const qsizetype rawSize = n == 0 ? 0 : taken->length - 1;
+        m_digest.line(sign, body, static_cast<std::size_t>(rawSize));
+        ++m_row;
+        anyRow = true;
+        oldRemaining -= takesOld ? 1 : 0;
+        newRemaining -= takesNew ? 1 : 0;
+        if (oldRemaining == 0 && newRemaining == 0) {
+            const PatchLineView* after = peek();
+            if (after && isNoNewlineMarker(after->data, static_cast<std::size_t>(after->length))) {
+                m_digest.noNewline();
+                take();
+            }
+            break;
+        }
+    }
+    if (oldRemaining != 0 || newRemaining != 0)
+        return false;
+    if (header.oldStart < m_prevOldEnd || header.newStart < m_prevNewEnd)
+        return false;
+    m_prevOldEnd = std::int64_t(header.oldStart) + header.oldCount;
+    m_prevNewEnd = std::int64_t(header.newStart) + header.newCount;
+    m_digest.endHunk();
+    ++m_hunk;
+    m_sawHunk = true;
+    return true;
+}
+
+void HunkLineSearch::run(SectionFound& out)
+{
+    m_out = &out;
+    const PatchLineView* line = take();
+    while (line) {
+        if (cancelled()) {
+            out.cancelled = true;
+            return;
+        }
+        if (m_test.notUtf8)
+            return;
+        const qsizetype size = withoutCr(line->data, line->length);
+        if (!looksLikeHunkHeader(line->data, static_cast<std::size_t>(size))) {
+            if (startsWithText(QByteArrayView(line->data, size), kPropertyChanges))
+                m_inProperties = true;
+            else if (m_sawHunk && !m_inProperties && isStrayChangeLine(line->data, static_cast<std::size_t>(size)))
+                out.refused = true;
+        } else if (!walkHunk(line->data, size)) {
+            out.refused = true;
+        }
+        if (out.refused || m_test.notUtf8)
+            break;
+        line = take();
+    }
+    if (cancelled()) {
+        out.cancelled = true;
+        return;
+    }
+    // As the rows job: the lines after a refusal still settle the encoding.
+    while (m_test.testing && !m_test.notUtf8 && take()) {
+    }
+    if (m_test.notUtf8)
+        return;
+    if (m_reader.failed() || (m_reader.position() < m_reader.limit() && !m_reader.peekView()))
+        out.changed = true;
+}
+
+}  // namespace
+
+SectionFound searchSection(const FindJob& job, int fileIndex, const std::atomic<bool>* cancelFlag,
+                           std::atomic<std::int64_t>& budget)
+{
+    SectionFound found;
+    const FindSection& section = job.sections.at(static_cast<std::size_t>(fileIndex));
+    OpenedSection patch;
+    const SectionOpen opened = openSection(job.patchPath, job.scanned, {section.start, section.part}, patch);
+    if (opened != SectionOpen::Opened) {
+        found.changed = true;
+        return found;
+    }
+    QIODevice* device = patch.device();
+    const std::int64_t start = device->pos();
+    const std::int64_t length = std::max<std::int64_t>(0, section.end - section.start);
+    const bool declared = !section.part.charset.isEmpty();
+    const QString assumed = declared ? section.part.charset : QString::fromLatin1(kEncodingUtf8);
+    std::uint64_t digest = 0;
+    {
+        HunkLineSearch walk(device, start, length, job, fileIndex, assumed, !declared, cancelFlag, budget);
+        walk.run(found);
+        digest = walk.digest();
+        if (walk.notUtf8()) {
+            // Kept matches are given back to the budget and searched again.
+            budget.fetch_add(static_cast<std::int64_t>(found.matches.size()), std::memory_order_relaxed);
+            found = SectionFound();
+            bool detectionCancelled = false;
+            QString encoding;
+            if (device->seek(walk.firstNonAscii()))
+                encoding = detectLinesEncoding(device, start + length - walk.firstNonAscii(), cancelFlag,
+                                               &detectionCancelled);
+            if (detectionCancelled || !device->seek(start)) {
+                found.cancelled = detectionCancelled;
+                found.changed = !detectionCancelled;
+                return found;
+            }
+            HunkLineSearch again(device, start, length, job, fileIndex, encoding, false, cancelFlag, budget);
+            again.run(found);
+            digest = again.digest();
+        }
+    }
+    if (found.cancelled)
+        return found;
+    if (!found.refused && digest != section.contentDigest)
+        found.changed = true;
+    if (!patch.unchangedSinceOpened())
+        found.changed = true;
+    if (found.changed || found.refused) {
+        budget.fetch_add(static_cast<std::int64_t>(found.matches.size()), std::memory_order_relaxed);
+        found.matches.clear();
+        found.count = 0;
+    }
+    return found;
+}
+
+}  // namespace patch

@@ -1,0 +1,30 @@
+#pragma once
+// The search of one file section, private to search/: the hunk lines are
+// found as the rows job's walk finds them (materialize/sectionwalk.h): the
+// same hunk headers, counts, no-newline markers and refusals, rows numbered
+// in the same order, the encoding settled the same way (UTF-8 assumed, and
+// detected by detectLinesEncoding from the first line that is not ASCII when
+// a line is not UTF-8; a mail part's declared charset otherwise).
+
+#include "search/findjob.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace patch {
+
+struct SectionFound {
+    std::int64_t count = 0;
+    std::vector<FindMatch> matches;
+    bool changed = false;  // not the lines the scan read
+    bool refused = false;  // the rows job would build no rows
+    bool cancelled = false;
+};
+
+// `budget` is what may still be kept over the whole search; it is taken
+// from as matches are kept.
+SectionFound searchSection(const FindJob& job, int fileIndex, const std::atomic<bool>* cancelFlag,
+                           std::atomic<std::int64_t>& budget);
+
+}  // namespace patch
