@@ -119,6 +119,7 @@ void runFind(const FindJob& job, const std::atomic<bool>* cancelFlag, const Find
         searchMessages(job, cancelFlag, budget, collector);
         std::atomic<std::size_t> nextFile{0};
         const auto work = [&] {
+            OpenedSection plain;
             for (;;) {
                 if (isCancelled())
                     return;
@@ -127,7 +128,7 @@ void runFind(const FindJob& job, const std::atomic<bool>* cancelFlag, const Find
                     return;
                 if (!job.sections[i].searched)
                     continue;
-                SectionFound found = searchSection(job, static_cast<int>(i), cancelFlag, budget);
+                SectionFound found = searchSection(job, static_cast<int>(i), cancelFlag, budget, plain);
                 if (found.cancelled)
                     return;
                 if (found.count > 0 || found.changed)

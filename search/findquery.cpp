@@ -16,6 +16,23 @@ namespace {
 
 inline char asciiFolded(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Eight bytes at a time: no byte has its top bit set.
+bool isAsciiBytes(const char* data, qsizetype size)
+{
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < size; ++i) {
+        if (static_cast<unsigned char>(data[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void foldSimple(QStringView text, QString& out)
@@ -173,6 +190,46 @@ std::int64_t FindQuery::findInAscii(const char* data, qsizetype size, const Foun
         i = at + m;
     }
     return count;
+}
+
+bool FindQuery::mayMatchBytes(const char* data, qsizetype size) const
+{
+    if (!hasAsciiKey())
+        return true;
+    if (!isAsciiBytes(data, size))
+        return true;
+    return findInAsciiPlain(data, size);
+}
+
+bool FindQuery::findInAsciiPlain(const char* data, qsizetype size) const
+{
+    const auto m = static_cast<qsizetype>(m_asciiKey.size());
+    if (size < m)
+        return false;
+    const char* key = m_asciiKey.data();
+    const bool fold = !m_options.caseSensitive;
+    const char first = key[0];
+    const bool twoCases = fold && first >= 'a' && first <= 'z';
+    const char other = twoCases ? static_cast<char>(first - 'a' + 'A') : first;
+    const qsizetype last = size - m;
+    for (const char c : {first, other}) {
+        qsizetype i = 0;
+        while (i <= last) {
+            const char* p = static_cast<const char*>(std::memchr(data + i, c, static_cast<std::size_t>(last - i + 1)));
+            if (!p)
+                break;
+            const qsizetype at = p - data;
+            qsizetype k = 1;
+            while (k < m && (fold ? asciiFolded(data[at + k]) : data[at + k]) == key[k])
+                ++k;
+            if (k == m)
+                return true;
+            i = at + 1;
+        }
+        if (!twoCases)
+            break;
+    }
+    return false;
 }
 
 }  // namespace patch

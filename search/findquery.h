@@ -55,8 +55,17 @@ public:
     // units'. The caller guarantees every byte is below 0x80.
     std::int64_t findInAscii(const char* data, qsizetype size, const Found& found) const;
 
+    // Whether `data` may hold a match of a row's text: false only when its
+    // bytes, read as they are, cannot (the key is ASCII, not in them in
+    // either case, and every byte is ASCII, so no decoding or folding could
+    // make one). A match across `data`'s end is the caller's to cover.
+    bool mayMatchBytes(const char* data, qsizetype size) const;
+    qsizetype keyBytes() const { return static_cast<qsizetype>(m_asciiKey.size()); }
+    bool hasAsciiKey() const { return m_asciiKeyValid && !m_asciiKey.empty(); }
+
 private:
     bool acceptedAt(QStringView text, qsizetype start) const;
+    bool findInAsciiPlain(const char* data, qsizetype size) const;
     std::int64_t findInFolded(QStringView original, QStringView folded, const Found& found) const;
 
     QString m_text;

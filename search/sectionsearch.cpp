@@ -16,6 +16,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cstring>
 
 namespace patch {
 
@@ -204,15 +205,55 @@ void HunkLineSearch::run(SectionFound& out)
         out.changed = true;
 }
 
+constexpr qsizetype kPrefilterChunk = 1024 * 1024;
+
+// Whether the section's bytes may hold a match: read in chunks that
+// overlap by the key's length less one, so a match across a chunk's end is
+// seen. Not asked of a coloured patch, whose sequences may split a word.
+// The device is left at `start`; false when it cannot be read (the walk
+// then reads it and tells what went wrong).
+bool sectionMayMatch(QIODevice* device, std::int64_t start, std::int64_t length, const FindQuery& query)
+{
+    const qsizetype overlap = query.keyBytes() - 1;
+    thread_local QByteArray buffer;
+    if (buffer.size() < kPrefilterChunk + overlap)
+        buffer = QByteArray(kPrefilterChunk + overlap, Qt::Uninitialized);
+    qsizetype held = 0;
+    std::int64_t remaining = length;
+    bool may = false;
+    while (remaining > 0 && !may) {
+        const qsizetype want = static_cast<qsizetype>(std::min<std::int64_t>(remaining, kPrefilterChunk));
+        const qint64 got = device->read(buffer.data() + held, want);
+        if (got <= 0) {
+            may = true;
+            break;
+        }
+        remaining -= got;
+        held += static_cast<qsizetype>(got);
+        may = query.mayMatchBytes(buffer.constData(), held);
+        const qsizetype keep = std::min(held, overlap);
+        std::memmove(buffer.data(), buffer.constData() + held - keep, static_cast<std::size_t>(keep));
+        held = keep;
+    }
+    if (!device->seek(start))
+        return true;
+    return may;
+}
+
 }  // namespace
 
 SectionFound searchSection(const FindJob& job, int fileIndex, const std::atomic<bool>* cancelFlag,
-                           std::atomic<std::int64_t>& budget)
+                           std::atomic<std::int64_t>& budget, OpenedSection& plain)
 {
     SectionFound found;
     const FindSection& section = job.sections.at(static_cast<std::size_t>(fileIndex));
-    OpenedSection patch;
-    const SectionOpen opened = openSection(job.patchPath, job.scanned, {section.start, section.part}, patch);
+    OpenedSection encoded;
+    const bool inPart = section.part.isEncoded();
+    OpenedSection& patch = inPart ? encoded : plain;
+    const bool reused = !inPart && plain.file.isOpen();
+    const SectionOpen opened = reused
+        ? (plain.file.seek(section.start) ? SectionOpen::Opened : SectionOpen::Unseekable)
+        : openSection(job.patchPath, job.scanned, {section.start, section.part}, patch);
     if (opened != SectionOpen::Opened) {
         found.changed = true;
         return found;
@@ -222,6 +263,12 @@ SectionFound searchSection(const FindJob& job, int fileIndex, const std::atomic<
     const std::int64_t length = std::max<std::int64_t>(0, section.end - section.start);
     const bool declared = !section.part.charset.isEmpty();
     const QString assumed = declared ? section.part.charset : QString::fromLatin1(kEncodingUtf8);
+    // A section that cannot hold a match is not walked: what the walk would
+    // read is what the prefilter read, so only the stamp is left to check.
+    if (!job.coloured && job.query.hasAsciiKey() && !sectionMayMatch(device, start, length, job.query)) {
+        found.changed = !patch.unchangedSinceOpened();
+        return found;
+    }
     std::uint64_t digest = 0;
     {
         HunkLineSearch walk(device, start, length, job, fileIndex, assumed, !declared, cancelFlag, budget);

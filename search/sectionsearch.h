@@ -6,6 +6,7 @@
 // detected by detectLinesEncoding from the first line that is not ASCII when
 // a line is not UTF-8; a mail part's declared charset otherwise).
 
+#include "materialize/sectionfile.h"
 #include "search/findjob.h"
 
 #include <atomic>
@@ -23,8 +24,11 @@ struct SectionFound {
 };
 
 // `budget` is what may still be kept over the whole search; it is taken
-// from as matches are kept.
+// from as matches are kept. `plain` is the patch as one thread keeps it
+// open for the sections outside encoded parts: opened (and checked against
+// the scan's stamp) at the first, positioned at each after it; a section of
+// an encoded part opens a decoder of its own.
 SectionFound searchSection(const FindJob& job, int fileIndex, const std::atomic<bool>* cancelFlag,
-                           std::atomic<std::int64_t>& budget);
+                           std::atomic<std::int64_t>& budget, OpenedSection& plain);
 
 }  // namespace patch
