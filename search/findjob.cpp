@@ -19,6 +19,9 @@ namespace patch {
 namespace {
 
 constexpr int kMaxFindThreads = 16;
+// A thread takes this many consecutive files at a time, which lie in one
+// stretch of the patch that it reads once to look for the key.
+constexpr std::size_t kRunFiles = 32;
 // A batch is handed on once it holds this many matches or files.
 constexpr std::size_t kBatchMatches = 4096;
 constexpr std::size_t kBatchFiles = 64;
@@ -120,19 +123,23 @@ void runFind(const FindJob& job, const std::atomic<bool>* cancelFlag, const Find
         std::atomic<std::size_t> nextFile{0};
         const auto work = [&] {
             OpenedSection plain;
+            PatchWindow window;
             for (;;) {
-                if (isCancelled())
+                const std::size_t first = nextFile.fetch_add(kRunFiles);
+                if (first >= job.sections.size())
                     return;
-                const std::size_t i = nextFile.fetch_add(1);
-                if (i >= job.sections.size())
-                    return;
-                if (!job.sections[i].searched)
-                    continue;
-                SectionFound found = searchSection(job, static_cast<int>(i), cancelFlag, budget, plain);
-                if (found.cancelled)
-                    return;
-                if (found.count > 0 || found.changed)
-                    collector.add(static_cast<int>(i), -1, std::move(found));
+                const std::size_t end = std::min(job.sections.size(), first + kRunFiles);
+                for (std::size_t i = first; i < end; ++i) {
+                    if (isCancelled())
+                        return;
+                    if (!job.sections[i].searched)
+                        continue;
+                    SectionFound found = searchSection(job, static_cast<int>(i), cancelFlag, budget, plain, window);
+                    if (found.cancelled)
+                        return;
+                    if (found.count > 0 || found.changed)
+                        collector.add(static_cast<int>(i), -1, std::move(found));
+                }
             }
         };
         int threads = job.threads > 0 ? job.threads : static_cast<int>(std::thread::hardware_concurrency());

@@ -206,6 +206,7 @@ void HunkLineSearch::run(SectionFound& out)
 }
 
 constexpr qsizetype kPrefilterChunk = 1024 * 1024;
+constexpr qsizetype kWindowBytes = 512 * 1024;
 
 // Whether the section's bytes may hold a match: read in chunks that
 // overlap by the key's length less one, so a match across a chunk's end is
@@ -243,7 +244,7 @@ bool sectionMayMatch(QIODevice* device, std::int64_t start, std::int64_t length,
 }  // namespace
 
 SectionFound searchSection(const FindJob& job, int fileIndex, const std::atomic<bool>* cancelFlag,
-                           std::atomic<std::int64_t>& budget, OpenedSection& plain)
+                           std::atomic<std::int64_t>& budget, OpenedSection& plain, PatchWindow& window)
 {
     SectionFound found;
     const FindSection& section = job.sections.at(static_cast<std::size_t>(fileIndex));
@@ -265,9 +266,26 @@ SectionFound searchSection(const FindJob& job, int fileIndex, const std::atomic<
     const QString assumed = declared ? section.part.charset : QString::fromLatin1(kEncodingUtf8);
     // A section that cannot hold a match is not walked: what the walk would
     // read is what the prefilter read, so only the stamp is left to check.
-    if (!job.coloured && job.query.hasAsciiKey() && !sectionMayMatch(device, start, length, job.query)) {
-        found.changed = !patch.unchangedSinceOpened();
-        return found;
+    if (!job.coloured && job.query.hasAsciiKey()) {
+        bool may = true;
+        const std::int64_t end = start + length;
+        if (!inPart && length <= kWindowBytes / 4 && !window.holds(start, end)) {
+            window.bytes.resize(kWindowBytes);
+            const qint64 got = plain.file.read(window.bytes.data(), kWindowBytes);
+            window.bytes.resize(got > 0 ? static_cast<qsizetype>(got) : 0);
+            window.start = got > 0 ? start : -1;
+            if (!plain.file.seek(start))
+                window.start = -1;
+        }
+        if (!inPart && window.holds(start, end))
+            may = job.query.mayMatchBytes(window.bytes.constData() + (start - window.start),
+                                          static_cast<qsizetype>(length));
+        else
+            may = sectionMayMatch(device, start, length, job.query);
+        if (!may) {
+            found.changed = !patch.unchangedSinceOpened();
+            return found;
+        }
     }
     std::uint64_t digest = 0;
     {

@@ -9,11 +9,21 @@
 #include "materialize/sectionfile.h"
 #include "search/findjob.h"
 
+#include <QByteArray>
+
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
 namespace patch {
+
+// The bytes one thread read last from the plain patch: consecutive
+// sections are looked at for the key from here before any is walked.
+struct PatchWindow {
+    std::int64_t start = -1;
+    QByteArray bytes;
+    bool holds(std::int64_t from, std::int64_t to) const { return start >= 0 && from >= start && to <= start + bytes.size(); }
+};
 
 struct SectionFound {
     std::int64_t count = 0;
@@ -29,6 +39,6 @@ struct SectionFound {
 // the scan's stamp) at the first, positioned at each after it; a section of
 // an encoded part opens a decoder of its own.
 SectionFound searchSection(const FindJob& job, int fileIndex, const std::atomic<bool>* cancelFlag,
-                           std::atomic<std::int64_t>& budget, OpenedSection& plain);
+                           std::atomic<std::int64_t>& budget, OpenedSection& plain, PatchWindow& window);
 
 }  // namespace patch
