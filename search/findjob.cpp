@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <utility>
 #include <mutex>
 #include <thread>
 
@@ -73,6 +74,9 @@ void searchMessages(const FindJob& job, const std::atomic<bool>* cancelFlag, std
     QFile patch(job.patchPath);
     if (!patch.open(QIODevice::ReadOnly))
         return;
+    // The messages' matches are handed on only when the patch is still the
+    // one scanned once they are all read.
+    std::vector<std::pair<std::int32_t, SectionFound>> messages;
     for (std::size_t i = 0; i < job.messages.size(); ++i) {
         if (cancelFlag && cancelFlag->load())
             return;
@@ -85,7 +89,14 @@ void searchMessages(const FindJob& job, const std::atomic<bool>* cancelFlag, std
                                          static_cast<std::int32_t>(length)});
         });
         if (found.count > 0)
+            messages.emplace_back(commit, std::move(found));
+    }
+    const bool unchanged = platform::stampOf(patch).sameAs(job.scanned);
+    for (auto& [commit, found] : messages) {
+        if (unchanged)
             collector.add(-1, commit, std::move(found));
+        else
+            budget.fetch_add(static_cast<std::int64_t>(found.matches.size()), std::memory_order_relaxed);
     }
 }
 
