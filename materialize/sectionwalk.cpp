@@ -104,36 +104,22 @@ const PatchLineView* SectionWalk::take()
         m_takenPlain = m_takenStripper.strip(*line);
         line = &m_takenPlain;
     }
-    m_lineAscii = isAscii(line->data, line->length);
-    if (m_checkMark) {
-        m_checkMark = false;
-        if (startsWithUtf8Bom(line->data, line->length)) {
-            m_file.encoding = QString::fromLatin1(kEncodingUtf8Bom);
-            m_testing = false;
-        }
-    }
-    if (m_testing && !m_lineAscii) {
-        if (m_firstNonAscii < 0)
-            m_firstNonAscii = line->offset;
-        if (!line->bytes().isValidUtf8()) {
-            m_notUtf8 = true;
-            m_testing = false;
-        }
-    }
+    if (m_test.see(*line))
+        m_file.encoding = QString::fromLatin1(kEncodingUtf8Bom);
     return line;
 }
 
 MaterializeResult SectionWalk::run()
 {
     const MaterializeResult result = walk();
-    if (result.cancelled || !m_testing)
+    if (result.cancelled || !m_test.testing)
         return result;
     // The rows may stop before the section ends; the lines after them still
     // decide the encoding.
     while (take()) {
         if (cancelRequested())
             return cancelled();
-        if (m_notUtf8)
+        if (m_test.notUtf8)
             break;
     }
     return result;
@@ -145,7 +131,7 @@ MaterializeResult SectionWalk::walk()
     while (line && !m_stopped) {
         if (cancelRequested())
             return cancelled();
-        if (m_notUtf8)
+        if (m_test.notUtf8)
             return m_result;
         const char* data = line->data;
         const qsizetype size = withoutCr(data, line->length);
@@ -248,7 +234,7 @@ SectionWalk::HunkLine SectionWalk::hunkLine(OpenHunk& open)
 {
     if (cancelRequested())
         return HunkLine::Cancelled;
-    if (m_notUtf8)
+    if (m_test.notUtf8)
         return HunkLine::NotUtf8;
     const PatchLineView* next = peek();
     if (!next)
@@ -279,7 +265,7 @@ SectionWalk::HunkLine SectionWalk::hunkLine(OpenHunk& open)
         return HunkLine::End;
     }
     const PatchLineView* taken = take();
-    if (m_notUtf8)
+    if (m_test.notUtf8)
         return HunkLine::NotUtf8;
     const char* line = taken->data;
     const char* body = n == 0 ? line : line + 1;
@@ -294,7 +280,7 @@ SectionWalk::HunkLine SectionWalk::hunkLine(OpenHunk& open)
         return HunkLine::End;
     }
     // The sign and a carriage return are ASCII: the body is as ASCII as the line.
-    const bool ascii = m_lineAscii;
+    const bool ascii = m_test.lineAscii;
     QString text = m_decoder.decode(body, textSize, ascii);
     if (m_textBytes + 2 * text.size() > kMaxRowTextBytes) {
         open.tooLarge = true;

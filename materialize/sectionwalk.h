@@ -7,6 +7,7 @@
 #include "materialize/inlinediff.h"
 #include "materialize/materializer.h"
 #include "materialize/rowtext.h"
+#include "materialize/utf8linetest.h"
 #include "scan/ansistrip.h"
 #include "scan/contentdigest.h"
 #include "scan/hunkheader.h"
@@ -43,8 +44,7 @@ public:
     SectionWalk(QIODevice* device, std::int64_t start, std::int64_t length, FileRows& file,
                 const std::atomic<bool>* cancelFlag, Decoding decoding, bool coloured)
         : m_reader(device, length, start), m_coloured(coloured), m_file(file), m_cancelFlag(cancelFlag),
-          m_decoder(file.encoding), m_testing(decoding == Decoding::AssumeUtf8),
-          m_checkMark(decoding == Decoding::AssumeUtf8),
+          m_decoder(file.encoding), m_test(decoding == Decoding::AssumeUtf8),
           m_collectTexts(file.noTextChanges || file.lineEndingOnly || file.whitespaceOnly)
     {
     }
@@ -52,8 +52,8 @@ public:
     MaterializeResult run();
     // A line was not UTF-8: the walk's result is void and the section's
     // encoding must be detected, from the first line that is not ASCII.
-    bool needsDetection() const { return m_notUtf8; }
-    std::int64_t firstNonAscii() const { return m_firstNonAscii; }
+    bool needsDetection() const { return m_test.notUtf8; }
+    std::int64_t firstNonAscii() const { return m_test.firstNonAscii; }
 
 private:
     enum class HunkEnd { Next, Stop, Cancelled, TooLarge, NotUtf8 };
@@ -104,11 +104,7 @@ private:
     RowTextDecoder m_decoder;
     InlineBudget m_budget;
     MaterializeResult m_result;
-    bool m_testing;            // lines are tested for UTF-8 as they are taken
-    bool m_checkMark;          // the next line taken is the section's first
-    bool m_notUtf8 = false;
-    bool m_lineAscii = false;  // the line taken last holds only ASCII
-    std::int64_t m_firstNonAscii = -1;
+    Utf8LineTest m_test;
     bool m_collectTexts;
     bool m_stopped = false;
     bool m_sawHunk = false;

@@ -1,0 +1,575 @@
+// Finding text in a whole patch: the compiled query (cuts, folding, whole
+// words), and the search job checked against an independent search over the
+// rows the rows job builds for every file, on patches made by git.
+#include "materialize/materializejob.h"
+#include "scan/commitmessage.h"
+#include "scan/scanjob.h"
+#include "search/findjob.h"
+#include "worker/workerhandle.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTest>
+
+#include "support/fixtures.h"
+#include "support/jobends.h"
+
+#include <algorithm>
+#include <atomic>
+#include <tuple>
+#include <vector>
+
+using namespace patch;
+using patch::test::GitRepo;
+
+namespace {
+
+using Hit = std::tuple<int, int, int, int, int, int>;  // file, commit, hunk, row, start, length
+
+Hit hitOf(const FindMatch& m) { return {m.file, m.commit, m.hunk, m.row, m.start, m.length}; }
+
+struct Collected {
+    std::vector<Hit> hits;
+    std::vector<int> changed;
+    std::int64_t total = 0;
+    int batches = 0;
+    bool last = false;
+    bool overBound = false;
+};
+
+Collected collect(const FindJob& job, const std::atomic<bool>* cancel = nullptr)
+{
+    Collected c;
+    runFind(job, cancel, [&](FindBatch&& batch) {
+        ++c.batches;
+        for (const FindMatch& m : batch.matches)
+            c.hits.push_back(hitOf(m));
+        for (const FindFileCount& n : batch.counts)
+            c.total += n.count;
+        c.changed.insert(c.changed.end(), batch.changedFiles.begin(), batch.changedFiles.end());
+        c.last = batch.last;
+        c.overBound = c.overBound || batch.overBound;
+    });
+    std::sort(c.hits.begin(), c.hits.end());
+    std::sort(c.changed.begin(), c.changed.end());
+    return c;
+}
+
+// Unit by unit, without the search's code: does `query` (already cut)
+// match `text` at `at`?
+bool naiveMatchAt(QStringView text, qsizetype at, const QString& query, bool caseSensitive)
+{
+    for (qsizetype k = 0; k < query.size(); ++k) {
+        QChar a = text[at + k];
+        QChar b = query[k];
+        if (!caseSensitive && !a.isSurrogate() && !b.isSurrogate()) {
+            a = a.toCaseFolded();
+            b = b.toCaseFolded();
+        }
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+bool isWordUnit(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c.isMark(); }
+
+// The independent search over one text: left to right, no overlaps.
+void naiveFind(QStringView text, const QString& query, FindOptions options,
+               const std::function<void(qsizetype, qsizetype)>& found)
+{
+    const qsizetype m = query.size();
+    qsizetype at = 0;
+    while (m > 0 && at + m <= text.size()) {
+        if (naiveMatchAt(text, at, query, options.caseSensitive)) {
+            bool word = true;
+            if (options.wholeWord) {
+                word = (at == 0 || !isWordUnit(text[at - 1]) || !isWordUnit(text[at]))
+                    && (at + m == text.size() || !isWordUnit(text[at + m]) || !isWordUnit(text[at + m - 1]));
+            }
+            if (word) {
+                found(at, m);
+                at += m;
+                continue;
+            }
+        }
+        ++at;
+    }
+}
+
+// Every file's rows built one by one by the rows job, and every commit's
+// message, searched naively.
+std::vector<Hit> referenceHits(const QString& path, const ScanOutcome& outcome, const QString& query,
+                               FindOptions options)
+{
+    std::vector<Hit> hits;
+    for (int f = 0; f < outcome.files.size(); ++f) {
+        if (outcome.files[f].binary)
+            continue;
+        const auto rows = runMaterialize(makeMaterializeJob(path, outcome, f, 1), nullptr);
+        if (rows->parseFailed)
+            qWarning("rows of file %d: %s", f, qPrintable(rows->note));
+        for (int h = 0; h < rows->hunks.size(); ++h) {
+            const DiffHunk& hunk = rows->hunks[h];
+            for (int r = hunk.firstRow; r < hunk.endRow; ++r)
+                naiveFind(rows->rows[r].text, query, options,
+                          [&](qsizetype s, qsizetype n) { hits.emplace_back(f, -1, h, r, int(s), int(n)); });
+        }
+    }
+    QFile patch(path);
+    if (patch.open(QIODevice::ReadOnly)) {
+        for (int c = 0; c < outcome.commits.size(); ++c)
+            naiveFind(commitMessageText(&patch, outcome.commits[c].message), query, options,
+                      [&](qsizetype s, qsizetype n) { hits.emplace_back(-1, c, -1, -1, int(s), int(n)); });
+    }
+    std::sort(hits.begin(), hits.end());
+    return hits;
+}
+
+QByteArray iconvTo(const QByteArray& utf8, const char* encoding)
+{
+    const auto r = test::runProcess(QStringLiteral("iconv"),
+                                    {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"),
+                                     QString::fromLatin1(encoding)},
+                                    QString(), QProcessEnvironment::systemEnvironment(), utf8);
+    return r.exitCode == 0 ? r.out : QByteArray();
+}
+
+class BatchReceiver : public QObject {
+    Q_OBJECT
+public:
+    int batches = 0;
+    int afterStop = 0;
+    bool stopped = false;
+    void take(const FindBatch&)
+    {
+        ++batches;
+        if (stopped)
+            ++afterStop;
+    }
+};
+
+}  // namespace
+
+class TestFind : public QObject {
+    Q_OBJECT
+private slots:
+    void queryCuts_data();
+    void queryCuts();
+    void folding_data();
+    void folding();
+    void wholeWord_data();
+    void wholeWord();
+    void asciiPathAgreesWithUnits();
+    void multiEncodingPatchMatchesRows_data();
+    void multiEncodingPatchMatchesRows();
+    void gitCorpusMatchesRows_data();
+    void gitCorpusMatchesRows();
+    void headingsAndBinaryAreNotRows();
+    void changedOnDiskDropsResults();
+    void stoppedSearchDeliversNothing();
+    void keptMatchesAreBounded();
+};
+
+void TestFind::queryCuts_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("searched");
+    QTest::addColumn<bool>("atLineEnd");
+    QTest::addColumn<bool>("atBound");
+    const QString big(1024 * 1024, QLatin1Char('x'));
+    QString pairAtBound(kMaxQueryUnits - 1, QLatin1Char('y'));
+    pairAtBound += QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("plain") << "word" << "word" << false << false;
+    QTest::newRow("line feed") << "one\ntwo" << "one" << true << false;
+    QTest::newRow("carriage return") << "one\r\ntwo" << "one" << true << false;
+    QTest::newRow("newline first") << "\nrest" << "" << true << false;
+    QTest::newRow("nul kept") << QString::fromUtf16(u"a\0b", 3) << QString::fromUtf16(u"a\0b", 3) << false << false;
+    QTest::newRow("tab kept") << "a\tb" << "a\tb" << false << false;
+    QTest::newRow("1 MB") << big << big.left(kMaxQueryUnits) << false << true;
+    QTest::newRow("pair not split") << pairAtBound << pairAtBound.left(kMaxQueryUnits - 1) << false << true;
+}
+
+void TestFind::queryCuts()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, searched);
+    QFETCH(bool, atLineEnd);
+    QFETCH(bool, atBound);
+    const FindQuery q(typed, {});
+    QCOMPARE(q.text(), searched);
+    QCOMPARE(q.cutAtLineEnd(), atLineEnd);
+    QCOMPARE(q.cutAtBound(), atBound);
+    QCOMPARE(q.isEmpty(), searched.isEmpty());
+}
+
+void TestFind::folding_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("firstStart");
+    QTest::newRow("ascii folded") << "Word" << "a WORD and a word" << false << 2 << 2;
+    QTest::newRow("ascii sensitive") << "Word" << "a WORD and a word, Word" << true << 1 << 19;
+    QTest::newRow("latin folded") << "ÄRGER" << "kein ärger" << false << 1 << 5;
+    QTest::newRow("greek final sigma") << "ΟΔΟΣ" << "οδος οδοσ" << false << 2 << 0;
+    QTest::newRow("kelvin sign folds to k") << "k" << QString::fromUtf16(u"\u212A") << false << 1 << 0;
+    QTest::newRow("sharp s is not ss") << "ss" << "straße" << false << 0 << -1;
+    QTest::newRow("deseret pair folded") << QString::fromUcs4(U"\U00010400") << QString::fromUcs4(U"x\U00010428")
+                                         << false << 1 << 1;
+    QTest::newRow("tab matches tab") << "a\tb" << "a b\ta\tb" << false << 1 << 4;
+    QTest::newRow("tab not space") << "a b" << "a\tb" << false << 0 << -1;
+    QTest::newRow("hidden char itself") << QString::fromUtf16(u"x\u200By") << QString::fromUtf16(u"xy x\u200By")
+                                        << false << 1 << 3;
+    QTest::newRow("nul itself") << QString::fromUtf16(u"a\0", 2) << QString::fromUtf16(u"ba\0c", 4) << false << 1
+                                << 1;
+    QTest::newRow("no overlaps") << "aa" << "aaaaa" << false << 2 << 0;
+}
+
+void TestFind::folding()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, text);
+    QFETCH(bool, caseSensitive);
+    QFETCH(int, count);
+    QFETCH(int, firstStart);
+    const FindQuery q(query, {caseSensitive, false});
+    int first = -1;
+    const std::int64_t n = q.findIn(text, [&](qsizetype s, qsizetype length) {
+        QCOMPARE(length, query.size());
+        if (first < 0)
+            first = int(s);
+    });
+    QCOMPARE(n, count);
+    QCOMPARE(first, firstStart);
+}
+
+void TestFind::wholeWord_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+    QTest::newRow("alone") << "foo" << "foo" << 1;
+    QTest::newRow("between spaces") << "foo" << "a foo b" << 1;
+    QTest::newRow("prefix of a word") << "foo" << "foobar" << 0;
+    QTest::newRow("inside a word") << "foo" << "afoob" << 0;
+    QTest::newRow("underscore joins") << "foo" << "foo_bar" << 0;
+    QTest::newRow("punctuation parts") << "foo" << "x.foo(y)" << 1;
+    QTest::newRow("digits join") << "foo" << "foo1 foo" << 1;
+    QTest::newRow("two words") << "a b" << "a b c" << 1;
+    QTest::newRow("punctuation query") << "->" << "p->q" << 1;
+    QTest::newRow("accented letter joins") << "caf" << "café" << 0;
+}
+
+void TestFind::wholeWord()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    const FindQuery q(query, {false, true});
+    QCOMPARE(q.findIn(text, {}), std::int64_t(count));
+    const QByteArray latin = text.toLatin1();
+    if (QString::fromLatin1(latin) == text && latin.size() == text.size() && !latin.contains('\xe9'))
+        QCOMPARE(q.findInAscii(latin.constData(), latin.size(), {}), std::int64_t(count));
+}
+
+void TestFind::asciiPathAgreesWithUnits()
+{
+    const QByteArray text = "int Foo = foo(FOO) + xfoo_; // fOo\tfoo";
+    for (const char* query : {"foo", "FOO", "o", "fo", "(", "\t", "foo(", "x"}) {
+        for (int options = 0; options < 4; ++options) {
+            const FindQuery q(QString::fromLatin1(query), {bool(options & 1), bool(options & 2)});
+            std::vector<std::pair<qsizetype, qsizetype>> a;
+            std::vector<std::pair<qsizetype, qsizetype>> b;
+            q.findInAscii(text.constData(), text.size(), [&](qsizetype s, qsizetype n) { a.emplace_back(s, n); });
+            q.findIn(QString::fromLatin1(text), [&](qsizetype s, qsizetype n) { b.emplace_back(s, n); });
+            QVERIFY2(a == b, query);
+        }
+    }
+}
+
+namespace {
+
+// A patch whose files are Latin-1, GB18030, UTF-16 with a mark, and not
+// UTF-8 at all, made by git and iconv.
+QString multiEncodingPatch(GitRepo& repo)
+{
+    const QByteArray latin = iconvTo("Grüße aus Köln\ncafé crème\nplain line\n", "LATIN1");
+    const QByteArray latin2 = iconvTo("Grüße aus KÖLN\ncafé crème brûlée\nplain line\nCafé\n", "LATIN1");
+    const QByteArray gb = iconvTo("中文 测试\n第二行 café\nplain\n", "GB18030");
+    const QByteArray gb2 = iconvTo("中文 测试 更多\n第二行 CAFÉ\nplain\n", "GB18030");
+    const QByteArray u16 = "\xff\xfe" + iconvTo("one café\ntwo\n", "UTF-16LE");
+    const QByteArray u162 = "\xff\xfe" + iconvTo("one CAFÉ\ntwo\nthree café\n", "UTF-16LE");
+    if (latin.isEmpty() || gb.isEmpty() || u16.size() < 4)
+        return QString();
+    repo.write(QStringLiteral("latin.txt"), latin);
+    repo.write(QStringLiteral("gb.txt"), gb);
+    repo.write(QStringLiteral("utf16.txt"), u16);
+    repo.write(QStringLiteral("invalid.txt"), "caf\xc3 ok\n\xff\xfe broken caf\xe9\nend\n");
+    repo.write(QStringLiteral("ascii.txt"), "alpha\nbeta\ngamma café\n");
+    repo.commitAll(QStringLiteral("Add the café files\n\nA body that names the Café twice: café."));
+    repo.write(QStringLiteral("latin.txt"), latin2);
+    repo.write(QStringLiteral("gb.txt"), gb2);
+    repo.write(QStringLiteral("utf16.txt"), u162);
+    repo.write(QStringLiteral("invalid.txt"), "caf\xc3 OK\n\xff\xfe broken CAF\xe9\nend café\n");
+    repo.write(QStringLiteral("ascii.txt"), "alpha\nBETA\ngamma café\ndelta\n");
+    repo.commitAll(QStringLiteral("Change the café files"));
+    bool ok = false;
+    const QByteArray patch =
+        repo.git({QStringLiteral("format-patch"), QStringLiteral("--stdout"), QStringLiteral("--text"),
+                  QStringLiteral("--root"), QStringLiteral("HEAD")},
+                 &ok);
+    return ok ? repo.writeScratch(QStringLiteral("multi.patch"), patch) : QString();
+}
+
+void compareWithRows(const QString& path, const QString& query, FindOptions options)
+{
+    const ScanOutcome outcome = test::scanFile(path);
+    QVERIFY(!outcome.failed);
+    const std::vector<Hit> expected = referenceHits(path, outcome, query, options);
+    for (int threads : {1, 4}) {
+        FindJob job = makeFindJob(path, outcome, FindQuery(query, options));
+        job.threads = threads;
+        const Collected found = collect(job);
+        QVERIFY(found.last);
+        QVERIFY(found.changed.empty());
+        QCOMPARE(found.total, std::int64_t(expected.size()));
+        QCOMPARE(found.hits.size(), expected.size());
+        QVERIFY(found.hits == expected);
+    }
+}
+
+void addQueryColumns()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<bool>("wholeWord");
+}
+
+std::pair<QString, FindOptions> fetchedQuery()
+{
+    QFETCH(QString, query);
+    QFETCH(bool, caseSensitive);
+    QFETCH(bool, wholeWord);
+    return {query, {caseSensitive, wholeWord}};
+}
+
+}  // namespace
+
+void TestFind::multiEncodingPatchMatchesRows_data()
+{
+    addQueryColumns();
+    QTest::newRow("café folded") << "café" << false << false;
+    QTest::newRow("CAFÉ sensitive") << "CAFÉ" << true << false;
+    QTest::newRow("han") << "测试" << false << false;
+    QTest::newRow("one letter") << "e" << false << false;
+    QTest::newRow("whole word plain") << "plain" << false << true;
+    QTest::newRow("whole word caf") << "caf" << false << true;
+    QTest::newRow("köln") << "KÖLN" << false << false;
+}
+
+void TestFind::multiEncodingPatchMatchesRows()
+{
+    const auto [query, options] = fetchedQuery();
+    if (!test::haveTool(QStringLiteral("iconv")))
+        QSKIP("iconv is not installed");
+    GitRepo repo;
+    QVERIFY(repo.isValid());
+    const QString path = multiEncodingPatch(repo);
+    QVERIFY(!path.isEmpty());
+    compareWithRows(path, query, options);
+    // The fixture does reach the encodings it is for.
+    const ScanOutcome outcome = test::scanFile(path);
+    QStringList encodings;
+    for (int f = 0; f < outcome.files.size(); ++f)
+        encodings << runMaterialize(makeMaterializeJob(path, outcome, f, 1), nullptr)->encoding;
+    QVERIFY2(encodings.contains(QStringLiteral("GB18030")) && encodings.count(QStringLiteral("UTF-8")) * 2 < encodings.size(),
+             qPrintable(encodings.join(',')));
+}
+
+void TestFind::gitCorpusMatchesRows_data()
+{
+    addQueryColumns();
+    QTest::newRow("include") << "include" << false << false;
+    QTest::newRow("Patch sensitive") << "Patch" << true << false;
+    QTest::newRow("const word") << "const" << false << true;
+    QTest::newRow("one letter") << "a" << false << false;
+    QTest::newRow("none") << "zqxjzqxj" << false << false;
+}
+
+void TestFind::gitCorpusMatchesRows()
+{
+    const auto [query, options] = fetchedQuery();
+    // A repository of this project's own scan sources, then every third
+    // file changed, one removed and one added: git diff of that.
+    GitRepo repo;
+    QVERIFY(repo.isValid());
+    const QDir sources(QStringLiteral(QUILLMERE_SOURCE_DIR "/scan"));
+    const QStringList names = sources.entryList({QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                                                QDir::Name);
+    QVERIFY(names.size() > 10);
+    for (const QString& name : names)
+        repo.write(name, test::readFile(sources.filePath(name)));
+    QVERIFY(repo.commitAll(QStringLiteral("Sources")));
+    for (int i = 0; i < names.size(); ++i) {
+        QByteArray text = test::readFile(sources.filePath(names[i]));
+        if (i % 3 == 0) {
+            text.replace("const", "constexpr");
+            text.replace("include", "Include a patch");
+            repo.write(names[i], text);
+        } else if (i == 1) {
+            QFile::remove(repo.file(names[i]));
+        }
+    }
+    repo.write(QStringLiteral("added.txt"), "a new file\nwith a Patch in it\n");
+    QVERIFY(repo.commitAll(QStringLiteral("Changes")));
+    bool ok = false;
+    const QByteArray diff = repo.git({QStringLiteral("diff"), QStringLiteral("HEAD~1"), QStringLiteral("HEAD")}, &ok);
+    QVERIFY(ok && diff.size() > 10000);
+    compareWithRows(repo.writeScratch(QStringLiteral("corpus.diff"), diff), query, options);
+}
+
+void TestFind::headingsAndBinaryAreNotRows()
+{
+    GitRepo repo;
+    QVERIFY(repo.isValid());
+    QByteArray binary;
+    for (int i = 0; i < 64; ++i)
+        binary += char(i * 7) + QByteArray("needle") + char(0);
+    repo.write(QStringLiteral("blob.bin"), binary);
+    repo.write(QStringLiteral("code.c"), "int needle(void)\n{\n  return 1;\n  /* a */\n  /* b */\n  /* c */\n}\n");
+    QVERIFY(repo.commitAll(QStringLiteral("Add")));
+    binary[0] = 'x';
+    repo.write(QStringLiteral("blob.bin"), binary);
+    repo.write(QStringLiteral("code.c"), "int needle(void)\n{\n  return 1;\n  /* a */\n  /* b */\n  /* c */\n  return 2;\n}\n");
+    QVERIFY(repo.commitAll(QStringLiteral("Change")));
+    bool ok = false;
+    const QByteArray diff = repo.git({QStringLiteral("diff"), QStringLiteral("--binary"), QStringLiteral("-U1"),
+                                      QStringLiteral("HEAD~1"), QStringLiteral("HEAD")},
+                                     &ok);
+    QVERIFY(ok);
+    // The heading names the function; the binary patch's literal data is
+    // in the section; neither is a row.
+    QVERIFY(diff.contains("@@ int needle(void)"));
+    QVERIFY(diff.contains("GIT binary patch"));
+    const QString path = repo.writeScratch(QStringLiteral("h.diff"), diff);
+    const ScanOutcome outcome = test::scanFile(path);
+    for (const char* query : {"needle", "literal", "@@", "return"}) {
+        const Collected found = collect(makeFindJob(path, outcome, FindQuery(QString::fromLatin1(query), {})));
+        const std::vector<Hit> expected = referenceHits(path, outcome, QString::fromLatin1(query), {});
+        QVERIFY2(found.hits == expected, query);
+    }
+    QCOMPARE(collect(makeFindJob(path, outcome, FindQuery(QStringLiteral("needle"), {}))).total, 0);
+    QCOMPARE(collect(makeFindJob(path, outcome, FindQuery(QStringLiteral("literal"), {}))).total, 0);
+    QCOMPARE(collect(makeFindJob(path, outcome, FindQuery(QStringLiteral("return"), {}))).total, 1);
+}
+
+namespace {
+
+// A patch of `files` files, each with one added line that says "marker".
+QByteArray manyFiles(int files, char fill)
+{
+    QByteArray out;
+    for (int i = 0; i < files; ++i) {
+        const QByteArray name = "f" + QByteArray::number(i);
+        out += "diff --git a/" + name + " b/" + name + "\n--- a/" + name + "\n+++ b/" + name
+            + "\n@@ -1,2 +1,3 @@\n keep\n+marker " + QByteArray(8, fill) + "\n keep\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+void TestFind::changedOnDiskDropsResults()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.diff"));
+    const int files = 300;
+    QVERIFY(test::writeFile(path, manyFiles(files, 'a')));
+    const ScanOutcome outcome = test::scanFile(path);
+    QCOMPARE(outcome.files.size(), files);
+    FindJob job = makeFindJob(path, outcome, FindQuery(QStringLiteral("marker"), {}));
+    job.threads = 1;
+    // The first batch is handed on while the job's one thread is between
+    // files; the patch is rewritten then (same size, other bytes).
+    int before = -1;
+    std::vector<int> matchedAfter;
+    std::vector<int> changed;
+    bool last = false;
+    runFind(job, nullptr, [&](FindBatch&& batch) {
+        if (before < 0) {
+            before = int(batch.counts.size());
+            QFile f(path);
+            if (f.open(QIODevice::ReadWrite)) {
+                f.write(manyFiles(files, 'b'));
+                f.close();
+            }
+            return;
+        }
+        for (const FindMatch& m : batch.matches)
+            matchedAfter.push_back(m.file);
+        changed.insert(changed.end(), batch.changedFiles.begin(), batch.changedFiles.end());
+        last = last || batch.last;
+    });
+    QVERIFY(last);
+    QVERIFY(before > 0 && before < files);
+    QVERIFY(matchedAfter.empty());
+    QCOMPARE(int(changed.size()), files - before);
+    // The rows job says the same of those files.
+    const auto rows = runMaterialize(makeMaterializeJob(path, outcome, changed.front(), 1), nullptr);
+    QCOMPARE(rows->note, QString::fromLatin1(kFileChangedMessage));
+    QVERIFY(QString::fromLatin1(kFileChangedMessage).startsWith(QStringLiteral("This file changed after it was scanned.")));
+}
+
+void TestFind::stoppedSearchDeliversNothing()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.diff"));
+    QVERIFY(test::writeFile(path, manyFiles(20000, 'a')));
+    const ScanOutcome outcome = test::scanFile(path);
+    FindJob job = makeFindJob(path, outcome, FindQuery(QStringLiteral("marker"), {}));
+    job.threads = 2;
+    BatchReceiver receiver;
+    WorkerHandle worker = WorkerHandle::forReceiver(&receiver);
+    QVERIFY(startFind(worker, job, &BatchReceiver::take));
+    // Stopped once the first batch has come, mid-search.
+    QTRY_VERIFY_WITH_TIMEOUT(receiver.batches > 0, 20000);
+    worker.stop(0);
+    receiver.stopped = true;
+    const std::weak_ptr<const TaskState> task = worker.state();
+    worker = WorkerHandle();
+    QVERIFY(test::waitForTaskEnd(task));
+    QVERIFY(test::drainQueuedCalls());
+    QCOMPARE(receiver.afterStop, 0);
+
+    // The same search not stopped delivers its last batch.
+    BatchReceiver whole;
+    WorkerHandle other = WorkerHandle::forReceiver(&whole);
+    QVERIFY(startFind(other, job, &BatchReceiver::take));
+    const std::weak_ptr<const TaskState> otherTask = other.state();
+    other = WorkerHandle();
+    QVERIFY(test::waitForTaskEnd(otherTask, 60000));
+    QVERIFY(whole.batches > 1);
+}
+
+void TestFind::keptMatchesAreBounded()
+{
+    // 1,100,000 matches of "x" over many lines: all counted, the bound kept.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.diff"));
+    QByteArray patch;
+    const int lines = 11000;
+    patch += "--- a/f\n+++ b/f\n@@ -0,0 +1," + QByteArray::number(lines) + " @@\n";
+    for (int i = 0; i < lines; ++i)
+        patch += "+" + QByteArray(100, 'x') + "\n";
+    QVERIFY(test::writeFile(path, patch));
+    const ScanOutcome outcome = test::scanFile(path);
+    const Collected found = collect(makeFindJob(path, outcome, FindQuery(QStringLiteral("X"), {})));
+    QCOMPARE(found.total, std::int64_t(lines) * 100);
+    QCOMPARE(std::int64_t(found.hits.size()), kMaxKeptMatches);
+    QVERIFY(found.overBound);
+}
+
+QTEST_GUILESS_MAIN(TestFind)
+#include "test_find.moc"
