@@ -111,8 +111,6 @@ Scanner::Next Scanner::preamble(const PatchLineView& line, QByteArrayView l)
         return onlyIn(line, l, false);
     if (isBinaryFilesLine(l))
         return binaryFilesLine(line, l, false);
-    if (firstByte(l) == '#')
-        mailNodeId(l);
     if (const ForeignLine kind = foreignLineKind(l); kind != ForeignLine::None)
         return foreignLine(line, l, kind, false);
     if (startsAsMail(line, l)) {

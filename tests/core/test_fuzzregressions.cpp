@@ -141,6 +141,24 @@ void TestFuzzRegressions::mergedForms_data()
         + QByteArray(40, 'e') + "\n-- \n2.39.5\n\n" + sep + "Subject: [PATCH 1/1] one\n\n---\n" + kFileX;
     QTest::newRow("a cover letter quoting hg's Node ID")
         << cover << QStringList{"x"} << QStringList{QString(), kMail.mid(5, 40)};
+    // hg import reads a mail's "# Node ID" only in the export header that
+    // "# HG changeset patch" opens, before the first diff: after a file, or
+    // after the header has ended, the line is text.
+    const QByteArray mbox = "From zoe@example.org Sat Jan  2 00:00:00 2027\nFrom: Zoe <zoe@example.org>\n\n";
+    const QByteArray node = "# Node ID " + QByteArray(40, 'e') + "\n";
+    QTest::newRow("Node ID after the mail's files")
+        << mbox + kFileX + kFileY + "Only in b: z\n" + node << QStringList{"x", "y", "b/z"} << QStringList{QString()};
+    QTest::newRow("Node ID after the export header ended")
+        << mbox + "# HG changeset patch\n# User Zoe\n\n" + node + "one\n---\n" + kFileX << QStringList{"x"}
+        << QStringList{QString()};
+    QTest::newRow("Node ID outside an export header")
+        << mbox + "one\n\n" + node + "---\n" + kFileX << QStringList{"x"} << QStringList{QString()};
+    QTest::newRow("Node ID in the export header")
+        << mbox + "# HG changeset patch\n# User Zoe\n" + node + "\none\n---\n" + kFileX << QStringList{"x"}
+        << QStringList{QString(40, 'e')};
+    QTest::newRow("Node ID in an export header after the message's first lines")
+        << mbox + "one\n\n# HG changeset patch\n" + node + "\n---\n" + kFileX << QStringList{"x"}
+        << QStringList{QString(40, 'e')};
 }
 
 void TestFuzzRegressions::mergedForms()
