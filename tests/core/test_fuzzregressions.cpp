@@ -2,14 +2,21 @@
 // materialization, reduced to the few lines that show each fault.
 
 #include "support/fixtures.h"
+#include "support/outcomediff.h"
 
 #include "scan/commitmessage.h"
 #include "scan/scanner.h"
 
 #include <QBuffer>
+#include <QStringEncoder>
 #include <QTest>
 
+#include <algorithm>
+#include <cstring>
+
 using namespace patch;
+using patch::test::GitRepo;
+using patch::test::numberedLines;
 using patch::test::scanBytes;
 
 namespace {
@@ -37,6 +44,30 @@ void verifyCommitLinks(const ScanOutcome& o)
             QCOMPARE(o.files.value(f).commitIndex, int(c));
 }
 
+// A random-access device that hands out at most a few bytes a read, as a
+// file on some file systems may.
+class ShortReadDevice : public QIODevice {
+public:
+    ShortReadDevice(QByteArray bytes, qint64 most) : m_bytes(std::move(bytes)), m_most(most) {}
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_bytes.size(); }
+
+protected:
+    qint64 readData(char* out, qint64 max) override
+    {
+        const qint64 n = std::min({max, m_most, m_bytes.size() - pos()});
+        if (n <= 0)
+            return n < 0 ? -1 : 0;
+        std::memcpy(out, m_bytes.constData() + pos(), static_cast<std::size_t>(n));
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_most;
+};
+
 }  // namespace
 
 class TestFuzzRegressions : public QObject {
@@ -47,6 +78,8 @@ private slots:
     void encodedBodyAfterAStrayHeaderLine();
     void mergedForms_data();
     void mergedForms();
+    void headReadWholeOnShortReads_data();
+    void headReadWholeOnShortReads();
 };
 
 void TestFuzzRegressions::earlyStopKeepsCommitOfRecordedFiles_data()
@@ -178,6 +211,49 @@ void TestFuzzRegressions::mergedForms()
     for (const CommitInfo& c : o.commits)
         gotShas << c.sha;
     QCOMPARE(gotShas, shas);
+}
+
+void TestFuzzRegressions::headReadWholeOnShortReads_data()
+{
+    QTest::addColumn<QByteArray>("patch");
+    QTest::addColumn<bool>("coloured");
+    QTest::addColumn<QString>("message");
+
+    GitRepo repo;
+    QVERIFY(repo.isValid());
+    QVERIFY(repo.write("a.txt", numberedLines(4, "a")));
+    QVERIFY(repo.commitAll("base"));
+    QVERIFY(repo.write("a.txt", numberedLines(5, "a")));
+    bool ok = false;
+    const QByteArray coloured = repo.git({"diff", "--color=always"}, &ok);
+    QVERIFY(ok && coloured.startsWith("\x1b["));
+    const QByteArray plain = repo.git({"diff"}, &ok);
+    QVERIFY(ok);
+    // Its first coloured line lies past the first read.
+    QTest::newRow("coloured diff after a plain line") << "Notes.\n" + coloured << true << QString();
+    QStringEncoder utf16(QStringEncoder::Utf16LE);
+    const QByteArray wide = utf16(QString::fromUtf8(plain));
+    QTest::newRow("UTF-16 without a byte-order mark")
+        << wide << false << QStringLiteral("UTF-16 encoded patches are not supported");
+}
+
+// What the start checks decide on the patch's head does not hang on how
+// many bytes one read of the device hands out.
+void TestFuzzRegressions::headReadWholeOnShortReads()
+{
+    QFETCH(QByteArray, patch);
+    QFETCH(bool, coloured);
+    QFETCH(QString, message);
+    const ScanOutcome whole = scanBytes(patch);
+    QCOMPARE(whole.coloured, coloured);
+    QCOMPARE(whole.message, message);
+    const QIODevice::OpenMode modes[] = {QIODevice::ReadOnly, QIODevice::ReadOnly | QIODevice::Unbuffered};
+    for (const QIODevice::OpenMode mode : modes) {
+        ShortReadDevice device(patch, 5);
+        QVERIFY(device.open(mode));
+        const ScanOutcome shortReads = scanPatch(&device, patch.size(), nullptr, ScanOptions{true});
+        QCOMPARE(patch::test::outcomeDifference(whole, shortReads), QString());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFuzzRegressions)
