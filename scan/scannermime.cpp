@@ -340,11 +340,19 @@ Scanner::Next Scanner::readEncodedPart(const PatchLineView& line, bool holdsMess
     m_partLines = &part;
     std::int32_t linesSeen = 0;
     Next next = Next::Read;
+    // The decoded lines of a coloured patch are stripped as its raw lines
+    // are (and as the rows read them back, and as the lookahead sees them).
+    ColourStripper stripper;
+    PatchLineView plain;
     while (const PatchLineView* taken = part.next()) {
         if (m_cancelFlag && ++linesSeen % kCheckEveryLines == 0 && m_cancelFlag->load(std::memory_order_seq_cst)) {
             m_out.cancelled = true;
             next = Next::Stop;
             break;
+        }
+        if (Q_UNLIKELY(m_coloured)) {
+            plain = stripper.strip(*taken);
+            taken = &plain;
         }
         const PatchLineView& decoded = *taken;
         const QByteArrayView l = withoutCr(decoded.bytes());
