@@ -126,8 +126,8 @@ private:
     Next newMail(const PatchLineView& line, QByteArrayView l);
     Next newLogCommit(const PatchLineView& line, QByteArrayView l);
     Next leaveLog();
-    // A mail's "# Node ID <hash>" line, as `hg email` writes it, names the
-    // mail's commit when nothing else did.
+    // A line of `hg email`'s export header in a mail's body; its "# Node ID
+    // <hash>" names the mail's commit when nothing else did.
     bool hgMailHeaderLine(QByteArrayView l);
     void extendMessage(const PatchLineView& line, QByteArrayView text);
     Next mailLine(const PatchLineView& line, QByteArrayView l);
