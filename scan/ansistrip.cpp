@@ -112,6 +112,7 @@ PatchLineView ColourStripper::strip(const PatchLineView& line)
     const QByteArrayView bytes = strip(line.bytes());
     plain.data = bytes.data();
     plain.length = static_cast<std::int32_t>(bytes.size());
+    plain.stripped += line.length - plain.length;
     return plain;
 }
 

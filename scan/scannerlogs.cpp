@@ -199,7 +199,7 @@ void Scanner::extendMessage(const PatchLineView& line, QByteArrayView text)
         m.start = line.offset;
         m_commit.subject = QString::fromUtf8(text);
     }
-    const std::int64_t end = std::int64_t(line.offset) + line.length + (line.missingNewline ? 0 : 1);
+    const std::int64_t end = line.end();
     m.cut = end - m.start > kMaxCommitMessage;
     m.end = m.cut ? m.start + kMaxCommitMessage : end;
 }

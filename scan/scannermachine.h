@@ -116,7 +116,7 @@ private:
     bool endsLogHeader(const PatchLineView& line, QByteArrayView l);
     void noteBlankLine(const PatchLineView& line)
     {
-        m_afterBlankLine = std::int64_t(line.offset) + line.length + (line.missingNewline ? 0 : 1);
+        m_afterBlankLine = line.end();
     }
     bool startsAsMail(const PatchLineView& line, QByteArrayView l) const;
 

@@ -308,7 +308,7 @@ void Scanner::recordMimePart(DiffFile& file) const
 // (scan/partdevice.h).
 Scanner::Next Scanner::readEncodedPart(const PatchLineView& line, bool holdsMessage)
 {
-    const std::int64_t rawStart = line.offset + line.length + (line.missingNewline ? 0 : 1);
+    const std::int64_t rawStart = line.end();
     // The invariant above: nothing is open here.
     if (m_file.pathsKnown || !m_digests.empty())
         finishFile(line.offset);

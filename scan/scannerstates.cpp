@@ -266,7 +266,7 @@ Scanner::Next Scanner::onlyIn(const PatchLineView& line, QByteArrayView l, bool 
         entry = sentenceEntry(sentence);
     }
     entry.sectionStart = line.offset;
-    entry.sectionEnd = line.offset + line.length;
+    entry.sectionEnd = line.offset + line.length + line.stripped;
     recordMimePart(entry);
     addEntry(std::move(entry));
     m_state = State::Preamble;

@@ -179,6 +179,12 @@ void TestFuzzRegressions::mergedForms_data()
     // after the header has ended, the line is text.
     const QByteArray mbox = "From zoe@example.org Sat Jan  2 00:00:00 2027\nFrom: Zoe <zoe@example.org>\n\n";
     const QByteArray node = "# Node ID " + QByteArray(40, 'e') + "\n";
+    // In a coloured patch a line of colour sequences alone is blank: a
+    // mailbox separator may follow it, for the scan as for its cut lines.
+    const QByteArray colouredX = "\x1b[1mdiff --git a/x b/x\x1b[m\n\x1b[36m@@ -1 +1 @@\x1b[m\n"
+                                 "\x1b[31m-a\x1b[m\n\x1b[32m+b\x1b[m\n";
+    QTest::newRow("separator after a coloured blank line")
+        << colouredX + "\x1b[m\n" + mbox + "---\n" + kFileY << QStringList{"x", "y"} << QStringList{QString()};
     QTest::newRow("Node ID after the mail's files")
         << mbox + kFileX + kFileY + "Only in b: z\n" + node << QStringList{"x", "y", "b/z"} << QStringList{QString()};
     QTest::newRow("Node ID after the export header ended")
