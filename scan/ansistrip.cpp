@@ -1,5 +1,7 @@
 #include "scan/ansistrip.h"
 
+#include "scan/readexactly.h"
+
 #include <QIODevice>
 
 #include <algorithm>
@@ -72,7 +74,8 @@ bool isColouredPatch(QIODevice* device, std::int64_t size)
 {
     if (!device || size <= 0)
         return false;
-    return isColouredHead(device->peek(std::min(size, kColourHeadBytes)));
+    QByteArray head;
+    return peekExactly(device, std::min(size, kColourHeadBytes), head) && isColouredHead(head);
 }
 
 QByteArrayView ColourStripper::strip(QByteArrayView line)
@@ -109,6 +112,7 @@ PatchLineView ColourStripper::strip(const PatchLineView& line)
     const QByteArrayView bytes = strip(line.bytes());
     plain.data = bytes.data();
     plain.length = static_cast<std::int32_t>(bytes.size());
+    plain.stripped += line.length - plain.length;
     return plain;
 }
 

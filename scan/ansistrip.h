@@ -39,8 +39,9 @@ bool isColouredHead(QByteArrayView head);
 
 // The decision for a patch read from `device`, positioned at its first
 // byte (before a byte-order mark), which is left where it is: the head is
-// peeked, not read. Every reader of the patch decides here, on the same
-// bytes, so that the scan, its pieces and the rows read alike.
+// read whole, however short the device's reads, and given back. Every
+// reader of the patch decides here, on the same bytes, so that the scan,
+// its pieces and the rows read alike.
 bool isColouredPatch(QIODevice* device, std::int64_t size);
 
 // `text` without its colour sequences, for a whole section at once (a copy

@@ -25,9 +25,14 @@ struct PatchLineView {
     std::int32_t offset = 0;
     std::int32_t length = 0;
     bool missingNewline = false;
+    // Bytes of the line in the patch that `data` lacks: the colour sequences
+    // a stripper took out (scan/ansistrip.h); 0 for a line as read.
+    std::int32_t stripped = 0;
     const char* data = nullptr;   // `length` bytes, not terminated
 
     QByteArrayView bytes() const { return QByteArrayView(data, length); }
+    // Where the next line begins in the patch (or in the decoded part).
+    std::int64_t end() const { return std::int64_t(offset) + length + stripped + (missingNewline ? 0 : 1); }
 };
 
 class PatchLineReader {

@@ -10,6 +10,7 @@
 #include "scan/encoding.h"
 #include "scan/nonpatch.h"
 #include "scan/pathstrip.h"
+#include "scan/readexactly.h"
 #include "scan/scannermachine.h"
 #include "scan/scanpiece.h"
 
@@ -107,7 +108,11 @@ bool Scanner::startChecks(std::int64_t& start)
         fail(kScanIncomplete);
         return false;
     }
-    const QByteArray head = m_device->peek(qMin<std::int64_t>(m_size, 512));
+    QByteArray head;
+    if (!peekExactly(m_device, qMin<std::int64_t>(m_size, 512), head)) {
+        fail(kScanIncomplete);
+        return false;
+    }
     const bool bom16 = head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF");
     if (bom16 || looksLikeUtf16(head)) {
         fail(kUtf16);

@@ -35,10 +35,28 @@ bool Scanner::isLogStart(QByteArrayView l)
     return (c == 'c' || c == '#' || c == '-') && !m_mailCommit && opensLogCommit(l, lookahead());
 }
 
-void Scanner::mailNodeId(QByteArrayView l)
+// Mercurial's export header in a mail's body, before the mail's first file,
+// as `hg import` reads it: "# HG changeset patch" opens it, the "# " lines
+// after it are its fields ("# Node ID" names the mail's changeset), and the
+// first other line closes it for the rest of the mail. True when `l` is one
+// of its lines. A "# Node ID" anywhere else in a mail is text: after a file
+// `hg import` has found the diff and reads no header, and a piece that
+// begins after the mail's separator knows of no mail, so it could not read
+// one either.
+bool Scanner::hgMailHeaderLine(QByteArrayView l)
 {
-    if (m_mailCommit && !m_commit.coverLetter && m_commit.sha.isEmpty() && startsWithText(l, "# Node ID "))
-        m_commit.sha = shaOf(headerValue(l, 10));
+    if (m_hgHeader == HgMailHeader::Open && startsWithText(l, "# ")) {
+        if (!m_commit.coverLetter && m_commit.sha.isEmpty() && startsWithText(l, "# Node ID "))
+            m_commit.sha = shaOf(headerValue(l, 10));
+        return true;
+    }
+    if (m_hgHeader == HgMailHeader::None && isHgPatchStart(l)) {
+        m_hgHeader = HgMailHeader::Open;
+        return true;
+    }
+    if (m_hgHeader == HgMailHeader::Open)
+        m_hgHeader = HgMailHeader::Closed;
+    return false;
 }
 
 // A line that no header of a log holds: it belongs to the states outside
@@ -182,7 +200,7 @@ void Scanner::extendMessage(const PatchLineView& line, QByteArrayView text)
         m.withSubject = true;
         m_commit.subject = QString::fromUtf8(text);
     }
-    const std::int64_t end = std::int64_t(line.offset) + line.length + (line.missingNewline ? 0 : 1);
+    const std::int64_t end = line.end();
     m.cut = end - m.start > kMaxCommitMessage;
     m.end = m.cut ? m.start + kMaxCommitMessage : end;
 }

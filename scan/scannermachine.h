@@ -116,7 +116,7 @@ private:
     bool endsLogHeader(const PatchLineView& line, QByteArrayView l);
     void noteBlankLine(const PatchLineView& line)
     {
-        m_afterBlankLine = std::int64_t(line.offset) + line.length + (line.missingNewline ? 0 : 1);
+        m_afterBlankLine = line.end();
     }
     bool startsAsMail(const PatchLineView& line, QByteArrayView l) const;
 
@@ -126,9 +126,9 @@ private:
     Next newMail(const PatchLineView& line, QByteArrayView l);
     Next newLogCommit(const PatchLineView& line, QByteArrayView l);
     Next leaveLog();
-    // A mail's "# Node ID <hash>" line, as `hg email` writes it, names the
-    // mail's commit when nothing else did.
-    void mailNodeId(QByteArrayView l);
+    // A line of `hg email`'s export header in a mail's body; its "# Node ID
+    // <hash>" names the mail's commit when nothing else did.
+    bool hgMailHeaderLine(QByteArrayView l);
     void extendMessage(const PatchLineView& line, QByteArrayView text);
     Next mailLine(const PatchLineView& line, QByteArrayView l);
     Next mailBody(const PatchLineView& line, QByteArrayView l);
@@ -231,7 +231,9 @@ private:
     // sends `hg export` output) begin no commit of their own.
     bool m_mailCommit = false;
     bool m_messagePending = false;
-    bool m_hgHeaderInMail = false;  // the body began with Mercurial's "# " header lines
+    // Mercurial's export header in the open mail's body (hgMailHeaderLine).
+    enum class HgMailHeader : std::uint8_t { None, Open, Closed };
+    HgMailHeader m_hgHeader = HgMailHeader::None;
     // The mail header that an indented line continues, if any.
     QString* m_continuation = nullptr;
     std::int64_t m_commitLine = -1;  // offset of the separator that began the open commit

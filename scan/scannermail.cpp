@@ -135,7 +135,7 @@ void Scanner::beginMailBody()
 {
     m_inMailBody = true;
     m_messagePending = true;
-    m_hgHeaderInMail = false;
+    m_hgHeader = HgMailHeader::None;
     m_continuation = nullptr;
     m_commit.coverLetter = isCoverLetterSubject(m_commit.subject);
     // git names the series' tip in a cover letter's separator: that hash is
@@ -149,16 +149,12 @@ void Scanner::beginMailBody()
 // concluded (concludeScan).
 Scanner::Next Scanner::mailBody(const PatchLineView& line, QByteArrayView l)
 {
+    // `hg email` opens the body with its export's "# " header lines: they
+    // name the changeset, the message follows them.
+    const bool hgHeader = hgMailHeaderLine(l);
     if (m_messagePending) {
-        if (l.isEmpty() || mailHeaderLine(l))
+        if (hgHeader || l.isEmpty() || mailHeaderLine(l))
             return Next::Read;
-        // `hg email` opens the body with its export's "# " header lines:
-        // they name the changeset, the message follows them.
-        if (firstByte(l) == '#' && (isHgPatchStart(l) || (m_hgHeaderInMail && startsWithText(l, "# ")))) {
-            m_hgHeaderInMail = true;
-            mailNodeId(l);
-            return Next::Read;
-        }
         m_messagePending = false;
         m_commit.message.start = line.offset;
     }
@@ -173,8 +169,8 @@ Scanner::Next Scanner::mailBody(const PatchLineView& line, QByteArrayView l)
     // in the message it is text.
     if (m_commit.message.end >= 0 && startsWithText(l, "Only in "))
         return onlyIn(line, l, false);
-    if (firstByte(l) == '#')
-        mailNodeId(l);
+    if (hgHeader)
+        return Next::Read;
     openFirstFile(line, l);
     return Next::Read;
 }

@@ -308,7 +308,7 @@ void Scanner::recordMimePart(DiffFile& file) const
 // (scan/partdevice.h).
 Scanner::Next Scanner::readEncodedPart(const PatchLineView& line, bool holdsMessage)
 {
-    const std::int64_t rawStart = line.offset + line.length + (line.missingNewline ? 0 : 1);
+    const std::int64_t rawStart = line.end();
     // The invariant above: nothing is open here.
     if (m_file.pathsKnown || !m_digests.empty())
         finishFile(line.offset);
@@ -340,11 +340,19 @@ Scanner::Next Scanner::readEncodedPart(const PatchLineView& line, bool holdsMess
     m_partLines = &part;
     std::int32_t linesSeen = 0;
     Next next = Next::Read;
+    // The decoded lines of a coloured patch are stripped as its raw lines
+    // are (and as the rows read them back, and as the lookahead sees them).
+    ColourStripper stripper;
+    PatchLineView plain;
     while (const PatchLineView* taken = part.next()) {
         if (m_cancelFlag && ++linesSeen % kCheckEveryLines == 0 && m_cancelFlag->load(std::memory_order_seq_cst)) {
             m_out.cancelled = true;
             next = Next::Stop;
             break;
+        }
+        if (Q_UNLIKELY(m_coloured)) {
+            plain = stripper.strip(*taken);
+            taken = &plain;
         }
         const PatchLineView& decoded = *taken;
         const QByteArrayView l = withoutCr(decoded.bytes());

@@ -111,8 +111,6 @@ Scanner::Next Scanner::preamble(const PatchLineView& line, QByteArrayView l)
         return onlyIn(line, l, false);
     if (isBinaryFilesLine(l))
         return binaryFilesLine(line, l, false);
-    if (firstByte(l) == '#')
-        mailNodeId(l);
     if (const ForeignLine kind = foreignLineKind(l); kind != ForeignLine::None)
         return foreignLine(line, l, kind, false);
     if (startsAsMail(line, l)) {
@@ -268,7 +266,7 @@ Scanner::Next Scanner::onlyIn(const PatchLineView& line, QByteArrayView l, bool 
         entry = sentenceEntry(sentence);
     }
     entry.sectionStart = line.offset;
-    entry.sectionEnd = line.offset + line.length;
+    entry.sectionEnd = line.offset + line.length + line.stripped;
     recordMimePart(entry);
     addEntry(std::move(entry));
     m_state = State::Preamble;

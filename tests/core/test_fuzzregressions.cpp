@@ -2,14 +2,21 @@
 // materialization, reduced to the few lines that show each fault.
 
 #include "support/fixtures.h"
+#include "support/outcomediff.h"
 
 #include "scan/commitmessage.h"
 #include "scan/scanner.h"
 
 #include <QBuffer>
+#include <QStringEncoder>
 #include <QTest>
 
+#include <algorithm>
+#include <cstring>
+
 using namespace patch;
+using patch::test::GitRepo;
+using patch::test::numberedLines;
 using patch::test::scanBytes;
 
 namespace {
@@ -37,6 +44,30 @@ void verifyCommitLinks(const ScanOutcome& o)
             QCOMPARE(o.files.value(f).commitIndex, int(c));
 }
 
+// A random-access device that hands out at most a few bytes a read, as a
+// file on some file systems may.
+class ShortReadDevice : public QIODevice {
+public:
+    ShortReadDevice(QByteArray bytes, qint64 most) : m_bytes(std::move(bytes)), m_most(most) {}
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_bytes.size(); }
+
+protected:
+    qint64 readData(char* out, qint64 max) override
+    {
+        const qint64 n = std::min({max, m_most, m_bytes.size() - pos()});
+        if (n <= 0)
+            return n < 0 ? -1 : 0;
+        std::memcpy(out, m_bytes.constData() + pos(), static_cast<std::size_t>(n));
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_most;
+};
+
 }  // namespace
 
 class TestFuzzRegressions : public QObject {
@@ -47,6 +78,8 @@ private slots:
     void encodedBodyAfterAStrayHeaderLine();
     void mergedForms_data();
     void mergedForms();
+    void headReadWholeOnShortReads_data();
+    void headReadWholeOnShortReads();
 };
 
 void TestFuzzRegressions::earlyStopKeepsCommitOfRecordedFiles_data()
@@ -141,6 +174,30 @@ void TestFuzzRegressions::mergedForms_data()
         + QByteArray(40, 'e') + "\n-- \n2.39.5\n\n" + sep + "Subject: [PATCH 1/1] one\n\n---\n" + kFileX;
     QTest::newRow("a cover letter quoting hg's Node ID")
         << cover << QStringList{"x"} << QStringList{QString(), kMail.mid(5, 40)};
+    // hg import reads a mail's "# Node ID" only in the export header that
+    // "# HG changeset patch" opens, before the first diff: after a file, or
+    // after the header has ended, the line is text.
+    const QByteArray mbox = "From zoe@example.org Sat Jan  2 00:00:00 2027\nFrom: Zoe <zoe@example.org>\n\n";
+    const QByteArray node = "# Node ID " + QByteArray(40, 'e') + "\n";
+    // In a coloured patch a line of colour sequences alone is blank: a
+    // mailbox separator may follow it, for the scan as for its cut lines.
+    const QByteArray colouredX = "\x1b[1mdiff --git a/x b/x\x1b[m\n\x1b[36m@@ -1 +1 @@\x1b[m\n"
+                                 "\x1b[31m-a\x1b[m\n\x1b[32m+b\x1b[m\n";
+    QTest::newRow("separator after a coloured blank line")
+        << colouredX + "\x1b[m\n" + mbox + "---\n" + kFileY << QStringList{"x", "y"} << QStringList{QString()};
+    QTest::newRow("Node ID after the mail's files")
+        << mbox + kFileX + kFileY + "Only in b: z\n" + node << QStringList{"x", "y", "b/z"} << QStringList{QString()};
+    QTest::newRow("Node ID after the export header ended")
+        << mbox + "# HG changeset patch\n# User Zoe\n\n" + node + "one\n---\n" + kFileX << QStringList{"x"}
+        << QStringList{QString()};
+    QTest::newRow("Node ID outside an export header")
+        << mbox + "one\n\n" + node + "---\n" + kFileX << QStringList{"x"} << QStringList{QString()};
+    QTest::newRow("Node ID in the export header")
+        << mbox + "# HG changeset patch\n# User Zoe\n" + node + "\none\n---\n" + kFileX << QStringList{"x"}
+        << QStringList{QString(40, 'e')};
+    QTest::newRow("Node ID in an export header after the message's first lines")
+        << mbox + "one\n\n# HG changeset patch\n" + node + "\n---\n" + kFileX << QStringList{"x"}
+        << QStringList{QString(40, 'e')};
 }
 
 void TestFuzzRegressions::mergedForms()
@@ -160,6 +217,49 @@ void TestFuzzRegressions::mergedForms()
     for (const CommitInfo& c : o.commits)
         gotShas << c.sha;
     QCOMPARE(gotShas, shas);
+}
+
+void TestFuzzRegressions::headReadWholeOnShortReads_data()
+{
+    QTest::addColumn<QByteArray>("patch");
+    QTest::addColumn<bool>("coloured");
+    QTest::addColumn<QString>("message");
+
+    GitRepo repo;
+    QVERIFY(repo.isValid());
+    QVERIFY(repo.write("a.txt", numberedLines(4, "a")));
+    QVERIFY(repo.commitAll("base"));
+    QVERIFY(repo.write("a.txt", numberedLines(5, "a")));
+    bool ok = false;
+    const QByteArray coloured = repo.git({"diff", "--color=always"}, &ok);
+    QVERIFY(ok && coloured.startsWith("\x1b["));
+    const QByteArray plain = repo.git({"diff"}, &ok);
+    QVERIFY(ok);
+    // Its first coloured line lies past the first read.
+    QTest::newRow("coloured diff after a plain line") << "Notes.\n" + coloured << true << QString();
+    QStringEncoder utf16(QStringEncoder::Utf16LE);
+    const QByteArray wide = utf16(QString::fromUtf8(plain));
+    QTest::newRow("UTF-16 without a byte-order mark")
+        << wide << false << QStringLiteral("UTF-16 encoded patches are not supported");
+}
+
+// What the start checks decide on the patch's head does not hang on how
+// many bytes one read of the device hands out.
+void TestFuzzRegressions::headReadWholeOnShortReads()
+{
+    QFETCH(QByteArray, patch);
+    QFETCH(bool, coloured);
+    QFETCH(QString, message);
+    const ScanOutcome whole = scanBytes(patch);
+    QCOMPARE(whole.coloured, coloured);
+    QCOMPARE(whole.message, message);
+    const QIODevice::OpenMode modes[] = {QIODevice::ReadOnly, QIODevice::ReadOnly | QIODevice::Unbuffered};
+    for (const QIODevice::OpenMode mode : modes) {
+        ShortReadDevice device(patch, 5);
+        QVERIFY(device.open(mode));
+        const ScanOutcome shortReads = scanPatch(&device, patch.size(), nullptr, ScanOptions{true});
+        QCOMPARE(patch::test::outcomeDifference(whole, shortReads), QString());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFuzzRegressions)

@@ -157,6 +157,8 @@ private slots:
     void gitLog();
     void hgExport_data();
     void hgExport();
+    void hgExportInAMail_data();
+    void hgExportInAMail();
     void brzLog();
 
 private:
@@ -352,6 +354,63 @@ void TestScanLogs::hgExport()
     }
     QVERIFY(writeFile(repo.scratch("export.patch"), patch));
     compareCommits(patch, scanFile(repo.scratch("export.patch")), expected);
+}
+
+void TestScanLogs::hgExportInAMail_data()
+{
+    // Where the export's "# " header lines stand in the mail's body.
+    QTest::addColumn<QString>("form");
+    QTest::newRow("header first") << "first";
+    QTest::newRow("header after the message's first lines") << "later";
+    QTest::newRow("header ended by a blank line before its Node ID") << "blank";
+    QTest::newRow("Node ID after the files") << "after";
+}
+
+// A mail's "# Node ID" names its changeset exactly where `hg import --exact`
+// takes it as the changeset's (it refuses a mail it finds none in), and the
+// scan in pieces agrees.
+void TestScanLogs::hgExportInAMail()
+{
+    QFETCH(QString, form);
+    const ToolRepo repo(ToolRepo::Tool::Mercurial);
+    QVERIFY2(repo.isValid(), "Mercurial is not installed, or made no repository; run scripts/install-deps");
+    QVERIFY(repo.write("a.txt", numberedLines(3, "a")));
+    repo.run({"add", "-q"});
+    repo.run({"commit", "-m", "base", "-d", "1714042620 0"});
+    QVERIFY(repo.write("a.txt", numberedLines(4, "a")));
+    repo.run({"commit", "-m", "grow", "-d", "1714042621 0"});
+    const QByteArray node = repo.run({"log", "-r", "1", "-T", "{node}"}).trimmed();
+    const QByteArray exported = repo.run({"export", "-r", "1"});
+    const qsizetype diff = exported.indexOf("\ndiff ") + 1;
+    const qsizetype message = exported.indexOf("\n# Parent ") + 1;
+    QVERIFY(node.size() == 40 && diff > 0 && message > 0);
+    const QByteArray header = exported.left(exported.indexOf('\n', message) + 1);
+    const QByteArray files = exported.mid(diff);
+
+    QByteArray body;
+    if (form == QLatin1String("first"))
+        body = exported;
+    else if (form == QLatin1String("later"))
+        body = "Text before it.\n\n" + exported;
+    else if (form == QLatin1String("blank"))
+        body = QByteArray(header).replace("\n# Node ID", "\n\n# Node ID") + "grow\n\n" + files;
+    else
+        body = "grow\n\n" + files + "Only in b: c\n" + header.mid(header.indexOf("# Node ID"));
+    const QString mbox = repo.scratch(form + ".mbox");
+    QVERIFY(writeFile(mbox, "From zoe@example.org Sat Jan  2 00:00:00 2027\nFrom: Zoe <zoe@example.org>\n"
+                            "Subject: grow\n\n" + body));
+
+    const QString clone = repo.scratch(form + "-clone");
+    repo.run({"clone", "-q", "-r", "0", ".", clone});
+    bool imported = false;  // hg warns of the refusal
+    repo.run({"-R", clone, "import", "-q", "--exact", mbox}, &imported);
+    const QByteArray tip = repo.run({"-R", clone, "log", "-r", "tip", "-T", "{node}"}).trimmed();
+    QCOMPARE(imported, tip == node);
+
+    const ScanOutcome o = scanBytes(readFile(mbox));
+    QVERIFY2(!o.failed, qPrintable(o.message));
+    QCOMPARE(o.commits.size(), 1);
+    QCOMPARE(o.commits[0].sha, imported ? QString::fromLatin1(node) : QString());
 }
 
 void TestScanLogs::brzLog()

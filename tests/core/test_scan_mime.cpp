@@ -203,6 +203,8 @@ private slots:
     void declaredCharsetDecodesRows();
     void mimeSeriesInPiecesFallsBack();
     void sectionsReadBackDecoded();
+    void colouredPatchWithAnEncodedPart_data();
+    void colouredPatchWithAnEncodedPart();
 
 private:
     GitRepo m_repo;
@@ -667,6 +669,57 @@ void TestScanMime::sectionsReadBackDecoded()
     platform::FileStamp grown = o.stamp;
     ++grown.size;
     QCOMPARE(openSection(path, grown, sectionPlaceOf(o.files.at(1)), changed), SectionOpen::Changed);
+}
+
+void TestScanMime::colouredPatchWithAnEncodedPart_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::newRow("base64") << QByteArray("base64");
+    QTest::newRow("quoted-printable") << QByteArray("quoted-printable");
+}
+
+// A coloured patch (git's terminal output) with a mail after it whose body
+// is encoded: the decoded lines are stripped of their colours as the raw
+// lines are, by the scan and by the rows, which fold to the scan's digest.
+void TestScanMime::colouredPatchWithAnEncodedPart()
+{
+    QFETCH(QByteArray, encoding);
+    GitRepo repo;
+    QVERIFY(repo.isValid());
+    QVERIFY(repo.write("a.txt", "a\n"));
+    QVERIFY(repo.write("b.txt", "b\n"));
+    QVERIFY(repo.commitAll("base"));
+    QVERIFY(repo.write("a.txt", "A\n"));
+    QVERIFY(repo.write("b.txt", "b\nb two\n"));
+    bool ok = false;
+    const QByteArray first = repo.git({"diff", "--color=always", "--", "a.txt"}, &ok);
+    QVERIFY(ok && first.startsWith("\x1b["));
+    const QByteArray second = "---\n" + repo.git({"diff", "--color=always", "--", "b.txt"}, &ok);
+    QVERIFY(ok && second.contains("\x1b[32m+"));
+    QByteArray body;
+    if (encoding == "base64") {
+        body = base64Lines(second);
+    } else {
+        for (const char c : second)
+            body += c == '\x1b' ? QByteArray("=1B") : c == '=' ? QByteArray("=3D") : QByteArray(1, c);
+    }
+    const QByteArray patch = first + kSeparator + "From: A U Thor <author@example.com>\nSubject: [PATCH] b\n"
+        + "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: " + encoding
+        + "\n\n" + body;
+    const QString path = m_dir.filePath(QStringLiteral("coloured-") + encoding + ".patch");
+    QVERIFY(writeFile(path, patch));
+
+    const Built built = scanAndBuild(path);
+    QVERIFY2(!built.outcome.failed, qPrintable(built.outcome.message));
+    QVERIFY(built.outcome.coloured);
+    QCOMPARE(built.files.size(), 2);
+    const BuiltFile& b = built.files.at(1);
+    QCOMPARE(b.file->displayPath(), QStringLiteral("b.txt"));
+    QVERIFY(b.file->mimePart().isEncoded());
+    QCOMPARE(b.file->added, 1);
+    QVERIFY(b.rows);
+    QVERIFY2(!b.rows->parseFailed, qPrintable(b.rows->note));
+    QCOMPARE(rowTexts(*b.rows, DiffRowKind::Added), QStringList{QStringLiteral("b two")});
 }
 
 QTEST_GUILESS_MAIN(TestScanMime)
