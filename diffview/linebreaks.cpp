@@ -29,11 +29,13 @@ std::vector<int> clusterStarts(QStringView text, int from, int to)
     return starts;
 }
 
-// Line-breaking classes of printable ASCII other than digits (UAX #14).
-enum class Lb : unsigned char { AL, SP, BA, HY, EX, QU, OP, CP, CL, IS, SY, PR, PO };
+// Line-breaking classes of printable ASCII (UAX #14).
+enum class Lb : unsigned char { AL, NU, SP, BA, HY, EX, QU, OP, CP, CL, IS, SY, PR, PO };
 
 constexpr Lb asciiClass(char16_t c)
 {
+    if (c >= u'0' && c <= u'9')
+        return Lb::NU;
     switch (c) {
     case u' ': return Lb::SP;
     case u'|': return Lb::BA;
@@ -51,21 +53,17 @@ constexpr Lb asciiClass(char16_t c)
     }
 }
 
-// Text the ASCII walk below takes: printable ASCII without digits. Numbers
-// are left to the toolkit, whose walk holds them together with what
-// follows them in ways of its own.
+// Text the ASCII walk below takes: printable ASCII.
 bool takesAsciiWalk(QStringView text)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return u >= 0x20 && u < 0x7F && !(u >= u'0' && u <= u'9');
-    });
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
 }
 
 // Whether a line may break before a character of class `after`, the last
 // character before it that is no space being of class `before` and
 // `spaces` telling whether spaces lie between: the rules of UAX #14 that
-// printable ASCII without digits meets, in their order.
+// printable ASCII meets, in their order, as pairs. What holds a number
+// together beyond its pairs is the number walk's below.
 bool mayBreak(Lb before, bool spaces, Lb after)
 {
     if (after == Lb::SP)
@@ -82,7 +80,11 @@ bool mayBreak(Lb before, bool spaces, Lb after)
         return false;  // LB19
     if (after == Lb::BA || after == Lb::HY)
         return false;  // LB21
-    const bool letter = before == Lb::AL;
+    const bool letter = before == Lb::AL || before == Lb::NU;
+    if (letter && after == Lb::NU)
+        return false;  // LB23
+    if (after == Lb::NU && (before == Lb::PR || before == Lb::PO || before == Lb::HY || before == Lb::CP))
+        return false;  // LB25 as pairs (not IS or SY before a digit: the number walk decides those)
     if (((before == Lb::PR || before == Lb::PO) && after == Lb::AL) || (letter && (after == Lb::PR || after == Lb::PO)))
         return false;  // LB24
     if (letter && after == Lb::AL)
@@ -94,22 +96,91 @@ bool mayBreak(Lb before, bool spaces, Lb after)
     return true;  // LB31
 }
 
+// The toolkit holds a number together with a walk of its own beside the
+// pairs: a sequence opens at a prefix, an opening bracket, a hyphen or a
+// digit; goes on through digits, separators and closing brackets; and when
+// it ends after a digit, no break is left inside it past its first
+// character. The walk passes over spaces (so "x0 9" stays one piece) and
+// over the first character of the text; the comparison signs and the tilde
+// count as separators in it.
+enum class Num : unsigned char { XX, PrPo, OpHy, Nu, SyIs, ClCp };
+enum class Step : unsigned char { None, Start, Continue, End };
+
+constexpr Num numberClass(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return Num::Nu;
+    switch (c) {
+    case u'$': case u'+': case u'\\': case u'%': return Num::PrPo;
+    case u'(': case u'[': case u'{': case u'-': return Num::OpHy;
+    case u',': case u'.': case u':': case u';': case u'/':
+    case u'<': case u'=': case u'>': case u'~': return Num::SyIs;
+    case u')': case u']': case u'}': return Num::ClCp;
+    default: return Num::XX;
+    }
+}
+
+constexpr Step numberStep(Num last, Num next)
+{
+    using S = Step;
+    constexpr S table[6][6] = {
+        //  XX        PrPo        OpHy         Nu           SyIs         ClCp
+        {S::None, S::Start, S::Start, S::Start, S::None, S::None},              // XX
+        {S::None, S::Start, S::Continue, S::Continue, S::None, S::None},        // PrPo
+        {S::None, S::Start, S::Start, S::Continue, S::None, S::None},           // OpHy
+        {S::End, S::End, S::End, S::Continue, S::Continue, S::Continue},        // Nu
+        {S::End, S::End, S::End, S::Continue, S::Continue, S::Continue},        // SyIs
+        {S::End, S::Continue, S::End, S::End, S::End, S::End},                  // ClCp
+    };
+    return table[static_cast<int>(last)][static_cast<int>(next)];
+}
+
 // The same opportunities as the toolkit finds, for text the ASCII walk
 // takes, without the toolkit's tables for the whole of Unicode.
 std::vector<int> asciiOpportunities(QStringView text)
 {
     const int n = static_cast<int>(text.size());
     std::vector<int> at;
+    // Drops the breaks inside the number that opened at `start`: those
+    // after its first character, all at the end of `at`.
+    auto holdNumber = [&at](int start) {
+        while (!at.empty() && at.back() > start)
+            at.pop_back();
+    };
     Lb before = asciiClass(text[0].unicode());
     bool spaces = before == Lb::SP;
+    Num last = Num::XX;
+    int start = 0;
     for (int i = 1; i < n; ++i) {
-        const Lb c = asciiClass(text[i].unicode());
+        const char16_t u = text[i].unicode();
+        const Lb c = asciiClass(u);
+        if (c != Lb::SP) {
+            const Num next = numberClass(u);
+            switch (numberStep(last, next)) {
+            case Step::End:
+                holdNumber(start);
+                last = Num::XX;
+                break;
+            case Step::None:
+                last = Num::XX;
+                break;
+            case Step::Start:
+                start = i;
+                last = next;
+                break;
+            case Step::Continue:
+                last = next;
+                break;
+            }
+        }
         if (mayBreak(before, spaces, c))
             at.push_back(i);
         spaces = c == Lb::SP;
         if (!spaces)
             before = c;
     }
+    if (numberStep(last, Num::XX) == Step::End)
+        holdNumber(start);
     at.push_back(n);
     return at;
 }
