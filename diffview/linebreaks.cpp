@@ -64,7 +64,7 @@ bool takesAsciiWalk(QStringView text)
 // `spaces` telling whether spaces lie between: the rules of UAX #14 that
 // printable ASCII meets, in their order, as pairs. What holds a number
 // together beyond its pairs is the number walk's below.
-bool mayBreak(Lb before, bool spaces, Lb after)
+constexpr bool mayBreak(Lb before, bool spaces, Lb after)
 {
     if (after == Lb::SP)
         return false;  // LB7
@@ -120,42 +120,71 @@ constexpr Num numberClass(char16_t c)
     }
 }
 
+// The step from the last class of a number's walk to the next.
+constexpr Step kNumberSteps[6][6] = {
+    //  XX                PrPo              OpHy              Nu                SyIs              ClCp
+    {Step::None, Step::Start, Step::Start, Step::Start, Step::None, Step::None},              // XX
+    {Step::None, Step::Start, Step::Continue, Step::Continue, Step::None, Step::None},        // PrPo
+    {Step::None, Step::Start, Step::Start, Step::Continue, Step::None, Step::None},           // OpHy
+    {Step::End, Step::End, Step::End, Step::Continue, Step::Continue, Step::Continue},        // Nu
+    {Step::End, Step::End, Step::End, Step::Continue, Step::Continue, Step::Continue},        // SyIs
+    {Step::End, Step::Continue, Step::End, Step::End, Step::End, Step::End},                  // ClCp
+};
+
 constexpr Step numberStep(Num last, Num next)
 {
-    using S = Step;
-    constexpr S table[6][6] = {
-        //  XX        PrPo        OpHy         Nu           SyIs         ClCp
-        {S::None, S::Start, S::Start, S::Start, S::None, S::None},              // XX
-        {S::None, S::Start, S::Continue, S::Continue, S::None, S::None},        // PrPo
-        {S::None, S::Start, S::Start, S::Continue, S::None, S::None},           // OpHy
-        {S::End, S::End, S::End, S::Continue, S::Continue, S::Continue},        // Nu
-        {S::End, S::End, S::End, S::Continue, S::Continue, S::Continue},        // SyIs
-        {S::End, S::Continue, S::End, S::End, S::End, S::End},                  // ClCp
-    };
-    return table[static_cast<int>(last)][static_cast<int>(next)];
+    return kNumberSteps[static_cast<int>(last)][static_cast<int>(next)];
 }
 
+// What the walk below looks up for each unit, 128 entries of each.
+struct AsciiTables {
+    Lb line[128] = {};
+    Num number[128] = {};
+    // breaks[before][spaces][after]: mayBreak, looked up.
+    bool breaks[14][2][14] = {};
+};
+
+constexpr AsciiTables makeAsciiTables()
+{
+    AsciiTables t;
+    for (int c = 0; c < 128; ++c) {
+        t.line[c] = asciiClass(static_cast<char16_t>(c));
+        t.number[c] = numberClass(static_cast<char16_t>(c));
+    }
+    for (int b = 0; b < 14; ++b)
+        for (int s = 0; s < 2; ++s)
+            for (int a = 0; a < 14; ++a)
+                t.breaks[b][s][a] = mayBreak(static_cast<Lb>(b), s != 0, static_cast<Lb>(a));
+    return t;
+}
+
+constexpr AsciiTables kAscii = makeAsciiTables();
+static_assert(static_cast<int>(Lb::PO) == 13, "the break table holds every class");
+
 // The same opportunities as the toolkit finds, for text the ASCII walk
-// takes, without the toolkit's tables for the whole of Unicode.
+// takes, without the toolkit's tables for the whole of Unicode. Every unit
+// of `text` is below 0x80 (takesAsciiWalk).
 std::vector<int> asciiOpportunities(QStringView text)
 {
     const int n = static_cast<int>(text.size());
+    const char16_t* units = text.utf16();
     std::vector<int> at;
+    at.reserve(static_cast<std::size_t>(n / 4 + 1));
     // Drops the breaks inside the number that opened at `start`: those
     // after its first character, all at the end of `at`.
     auto holdNumber = [&at](int start) {
         while (!at.empty() && at.back() > start)
             at.pop_back();
     };
-    Lb before = asciiClass(text[0].unicode());
+    Lb before = kAscii.line[units[0]];
     bool spaces = before == Lb::SP;
     Num last = Num::XX;
     int start = 0;
     for (int i = 1; i < n; ++i) {
-        const char16_t u = text[i].unicode();
-        const Lb c = asciiClass(u);
+        const char16_t u = units[i];
+        const Lb c = kAscii.line[u];
         if (c != Lb::SP) {
-            const Num next = numberClass(u);
+            const Num next = kAscii.number[u];
             switch (numberStep(last, next)) {
             case Step::End:
                 holdNumber(start);
@@ -173,7 +202,7 @@ std::vector<int> asciiOpportunities(QStringView text)
                 break;
             }
         }
-        if (mayBreak(before, spaces, c))
+        if (kAscii.breaks[static_cast<int>(before)][spaces][static_cast<int>(c)])
             at.push_back(i);
         spaces = c == Lb::SP;
         if (!spaces)

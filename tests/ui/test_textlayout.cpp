@@ -129,6 +129,8 @@ private slots:
     void wrapsAtWords();
     void longWordBreaksBetweenClusters();
     void asciiBreaksAreTheToolkits();
+    void expandedAsciiIsWhatSegmentsJoinTo_data();
+    void expandedAsciiIsWhatSegmentsJoinTo();
     void scrolledHighlightKeepsItsBand();
     void drawsAsOneParagraph_data();
     void drawsAsOneParagraph();
@@ -494,6 +496,39 @@ void TestTextLayout::asciiBreaksAreTheToolkits()
           QStringLiteral("10 20 30 40"), QStringLiteral("foo(1, 2) + bar"), QStringLiteral("$5 x"),
           QStringLiteral("@@ -12,7 +12,9 @@ int main(int argc, char** argv)")})
         QVERIFY2(lineBreakOpportunities(text) == toolkit(text), qPrintable(text));
+}
+
+void TestTextLayout::expandedAsciiIsWhatSegmentsJoinTo_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<InlineSpans>("spans");
+    QTest::addColumn<bool>("ascii");
+
+    QTest::newRow("a leading tab") << QStringLiteral("\tint x = 1;") << InlineSpans{} << true;
+    QTest::newRow("a tab inside a highlight") << QStringLiteral("a\tb") << InlineSpans{{0, 2}} << true;
+    QTest::newRow("tabs at every column") << QStringLiteral("abc\td\t\tefgh\tij") << InlineSpans{{2, 5}, {9, 12}}
+                                          << true;
+    QTest::newRow("a tab at a stop") << QStringLiteral("abcd\t") << InlineSpans{} << true;
+    QTest::newRow("tabs only") << QStringLiteral("\t\t") << InlineSpans{{1, 2}} << true;
+    QTest::newRow("no tab") << QStringLiteral("x0 9, y") << InlineSpans{{3, 4}} << true;
+    QTest::newRow("a letter beyond ASCII") << QString::fromUtf8("caf\u00e9\tx") << InlineSpans{} << false;
+    QTest::newRow("a carriage return") << QStringLiteral("a\rb") << InlineSpans{} << false;
+    QTest::newRow("a delete") << QStringLiteral("a\x7f") << InlineSpans{} << false;
+}
+
+void TestTextLayout::expandedAsciiIsWhatSegmentsJoinTo()
+{
+    // The line a wrapped row is measured from without cutting it: the text
+    // its pieces join to, whatever its highlights.
+    QFETCH(QString, text);
+    QFETCH(InlineSpans, spans);
+    QFETCH(bool, ascii);
+    // Into a string of its own and into one another line was expanded into.
+    for (QString expanded : {QString(), QStringLiteral("\tan earlier, longer line of text")}) {
+        const QString before = expanded;
+        QCOMPARE(expandAscii(text, expanded), ascii);
+        QCOMPARE(expanded, ascii ? wrapText(cutSegments(text, spans)) : before);
+    }
 }
 
 void TestTextLayout::scrolledHighlightKeepsItsBand()
