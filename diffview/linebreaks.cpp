@@ -166,6 +166,7 @@ static_assert(static_cast<int>(Lb::PO) == 13, "the break table holds every class
 // of `text` is below 0x80 (takesAsciiWalk).
 std::vector<int> asciiOpportunities(QStringView text)
 {
+    Q_ASSERT(takesAsciiWalk(text));
     const int n = static_cast<int>(text.size());
     const char16_t* units = text.utf16();
     std::vector<int> at;
