@@ -213,14 +213,14 @@ int DiffRowDelegate::lineCount(std::int32_t index, int width) const
     if (unwrapped >= 0 && unwrapped < std::max(m_measure.cell(), double(width)))
         return 1;
     // Where a line breaks depends only on its characters and their widths,
-    // never on its highlights, so a line of plain ASCII is walked as it
-    // stands. The list asks again at the same width as it lays out.
+    // never on its highlights, so a line of ASCII is walked as it stands,
+    // its tabs expanded. The list asks again at the same width as it lays out.
     auto it = m_wraps.constFind(index);
     if (it != m_wraps.constEnd() && it->width == width)
         return it->lines;
     QList<TextSegment> segments;
-    if (isPlainAscii(row->text) && !marked)
-        segments.append(TextSegment{row->text, 0, false, false, true});
+    if (!marked && expandAscii(row->text, m_expanded))
+        segments.append(TextSegment{m_expanded, 0, false, false, true});
     else
         segments = rowSegments(index, *row);
     WrapMemo& memo = wrapMemo(index, segments);

@@ -116,6 +116,7 @@ private:
     mutable QHash<std::int32_t, QList<double>> m_measuredWidths;
     // Of the lines that wrapped, by DiffRow.
     mutable QHash<std::int32_t, WrapMemo> m_wraps;
+    mutable QString m_expanded;  // the last line lineCount expanded, its units kept for the next
 };
 
 }  // namespace patch::ui

@@ -29,11 +29,13 @@ std::vector<int> clusterStarts(QStringView text, int from, int to)
     return starts;
 }
 
-// Line-breaking classes of printable ASCII other than digits (UAX #14).
-enum class Lb : unsigned char { AL, SP, BA, HY, EX, QU, OP, CP, CL, IS, SY, PR, PO };
+// Line-breaking classes of printable ASCII (UAX #14).
+enum class Lb : unsigned char { AL, NU, SP, BA, HY, EX, QU, OP, CP, CL, IS, SY, PR, PO };
 
 constexpr Lb asciiClass(char16_t c)
 {
+    if (c >= u'0' && c <= u'9')
+        return Lb::NU;
     switch (c) {
     case u' ': return Lb::SP;
     case u'|': return Lb::BA;
@@ -51,22 +53,18 @@ constexpr Lb asciiClass(char16_t c)
     }
 }
 
-// Text the ASCII walk below takes: printable ASCII without digits. Numbers
-// are left to the toolkit, whose walk holds them together with what
-// follows them in ways of its own.
+// Text the ASCII walk below takes: printable ASCII.
 bool takesAsciiWalk(QStringView text)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return u >= 0x20 && u < 0x7F && !(u >= u'0' && u <= u'9');
-    });
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
 }
 
 // Whether a line may break before a character of class `after`, the last
 // character before it that is no space being of class `before` and
 // `spaces` telling whether spaces lie between: the rules of UAX #14 that
-// printable ASCII without digits meets, in their order.
-bool mayBreak(Lb before, bool spaces, Lb after)
+// printable ASCII meets, in their order, as pairs. What holds a number
+// together beyond its pairs is the number walk's below.
+constexpr bool mayBreak(Lb before, bool spaces, Lb after)
 {
     if (after == Lb::SP)
         return false;  // LB7
@@ -82,7 +80,11 @@ bool mayBreak(Lb before, bool spaces, Lb after)
         return false;  // LB19
     if (after == Lb::BA || after == Lb::HY)
         return false;  // LB21
-    const bool letter = before == Lb::AL;
+    const bool letter = before == Lb::AL || before == Lb::NU;
+    if (letter && after == Lb::NU)
+        return false;  // LB23
+    if (after == Lb::NU && (before == Lb::PR || before == Lb::PO || before == Lb::HY || before == Lb::CP))
+        return false;  // LB25 as pairs (not IS or SY before a digit: the number walk decides those)
     if (((before == Lb::PR || before == Lb::PO) && after == Lb::AL) || (letter && (after == Lb::PR || after == Lb::PO)))
         return false;  // LB24
     if (letter && after == Lb::AL)
@@ -94,22 +96,121 @@ bool mayBreak(Lb before, bool spaces, Lb after)
     return true;  // LB31
 }
 
+// The toolkit holds a number together with a walk of its own beside the
+// pairs: a sequence opens at a prefix, an opening bracket, a hyphen or a
+// digit; goes on through digits, separators and closing brackets; and when
+// it ends after a digit, no break is left inside it past its first
+// character. The walk passes over spaces (so "x0 9" stays one piece) and
+// over the first character of the text; the comparison signs and the tilde
+// count as separators in it.
+enum class Num : unsigned char { XX, PrPo, OpHy, Nu, SyIs, ClCp };
+enum class Step : unsigned char { None, Start, Continue, End };
+
+constexpr Num numberClass(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return Num::Nu;
+    switch (c) {
+    case u'$': case u'+': case u'\\': case u'%': return Num::PrPo;
+    case u'(': case u'[': case u'{': case u'-': return Num::OpHy;
+    case u',': case u'.': case u':': case u';': case u'/':
+    case u'<': case u'=': case u'>': case u'~': return Num::SyIs;
+    case u')': case u']': case u'}': return Num::ClCp;
+    default: return Num::XX;
+    }
+}
+
+// The step from the last class of a number's walk to the next.
+constexpr Step kNumberSteps[6][6] = {
+    //  XX                PrPo              OpHy              Nu                SyIs              ClCp
+    {Step::None, Step::Start, Step::Start, Step::Start, Step::None, Step::None},              // XX
+    {Step::None, Step::Start, Step::Continue, Step::Continue, Step::None, Step::None},        // PrPo
+    {Step::None, Step::Start, Step::Start, Step::Continue, Step::None, Step::None},           // OpHy
+    {Step::End, Step::End, Step::End, Step::Continue, Step::Continue, Step::Continue},        // Nu
+    {Step::End, Step::End, Step::End, Step::Continue, Step::Continue, Step::Continue},        // SyIs
+    {Step::End, Step::Continue, Step::End, Step::End, Step::End, Step::End},                  // ClCp
+};
+
+constexpr Step numberStep(Num last, Num next)
+{
+    return kNumberSteps[static_cast<int>(last)][static_cast<int>(next)];
+}
+
+// What the walk below looks up for each unit, 128 entries of each.
+struct AsciiTables {
+    Lb line[128] = {};
+    Num number[128] = {};
+    // breaks[before][spaces][after]: mayBreak, looked up.
+    bool breaks[14][2][14] = {};
+};
+
+constexpr AsciiTables makeAsciiTables()
+{
+    AsciiTables t;
+    for (int c = 0; c < 128; ++c) {
+        t.line[c] = asciiClass(static_cast<char16_t>(c));
+        t.number[c] = numberClass(static_cast<char16_t>(c));
+    }
+    for (int b = 0; b < 14; ++b)
+        for (int s = 0; s < 2; ++s)
+            for (int a = 0; a < 14; ++a)
+                t.breaks[b][s][a] = mayBreak(static_cast<Lb>(b), s != 0, static_cast<Lb>(a));
+    return t;
+}
+
+constexpr AsciiTables kAscii = makeAsciiTables();
+static_assert(static_cast<int>(Lb::PO) == 13, "the break table holds every class");
+
 // The same opportunities as the toolkit finds, for text the ASCII walk
-// takes, without the toolkit's tables for the whole of Unicode.
+// takes, without the toolkit's tables for the whole of Unicode. Every unit
+// of `text` is below 0x80 (takesAsciiWalk).
 std::vector<int> asciiOpportunities(QStringView text)
 {
+    Q_ASSERT(takesAsciiWalk(text));
     const int n = static_cast<int>(text.size());
+    const char16_t* units = text.utf16();
     std::vector<int> at;
-    Lb before = asciiClass(text[0].unicode());
+    at.reserve(static_cast<std::size_t>(n / 4 + 1));
+    // Drops the breaks inside the number that opened at `start`: those
+    // after its first character, all at the end of `at`.
+    auto holdNumber = [&at](int start) {
+        while (!at.empty() && at.back() > start)
+            at.pop_back();
+    };
+    Lb before = kAscii.line[units[0]];
     bool spaces = before == Lb::SP;
+    Num last = Num::XX;
+    int start = 0;
     for (int i = 1; i < n; ++i) {
-        const Lb c = asciiClass(text[i].unicode());
-        if (mayBreak(before, spaces, c))
+        const char16_t u = units[i];
+        const Lb c = kAscii.line[u];
+        if (c != Lb::SP) {
+            const Num next = kAscii.number[u];
+            switch (numberStep(last, next)) {
+            case Step::End:
+                holdNumber(start);
+                last = Num::XX;
+                break;
+            case Step::None:
+                last = Num::XX;
+                break;
+            case Step::Start:
+                start = i;
+                last = next;
+                break;
+            case Step::Continue:
+                last = next;
+                break;
+            }
+        }
+        if (kAscii.breaks[static_cast<int>(before)][spaces][static_cast<int>(c)])
             at.push_back(i);
         spaces = c == Lb::SP;
         if (!spaces)
             before = c;
     }
+    if (numberStep(last, Num::XX) == Step::End)
+        holdNumber(start);
     at.push_back(n);
     return at;
 }

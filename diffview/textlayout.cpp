@@ -278,6 +278,38 @@ bool isPlainAscii(const QString& text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
 }
 
+bool expandAscii(const QString& text, QString& out)
+{
+    // The expanded length first, then the units in place.
+    qsizetype length = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\t')
+            length += kTabStop - length % kTabStop;
+        else if (u >= 0x20 && u < 0x7F)
+            ++length;
+        else
+            return false;
+    }
+    if (length == text.size()) {
+        out = text;
+        return true;
+    }
+    out.resize(length);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    qsizetype at = 0;
+    for (const QChar c : text) {
+        if (c.unicode() != u'\t') {
+            to[at++] = c.unicode();
+            continue;
+        }
+        for (const qsizetype stop = at + kTabStop - at % kTabStop; at < stop;)
+            to[at++] = u' ';
+    }
+    Q_ASSERT(at == length);
+    return true;
+}
+
 bool needsShaping(const QString& text)
 {
     const qsizetype n = text.size();

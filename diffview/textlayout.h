@@ -103,6 +103,11 @@ void measureSegments(QList<TextSegment>& segments, const TextMeasure& measure);
 
 // True when the text is drawn one cell per unit as it stands.
 bool isPlainAscii(const QString& text);
+// Sets `out` to a line of printable ASCII and tabs with its tabs expanded,
+// the text that cutSegments' pieces join to whatever the highlights, and
+// returns true; returns false, `out` unchanged, for a line with any other
+// unit. An `out` that shares its units with no other string keeps them.
+bool expandAscii(const QString& text, QString& out);
 // True when some part of the text joins, combines or reorders and only the
 // font can say how wide it is.
 bool needsShaping(const QString& text);

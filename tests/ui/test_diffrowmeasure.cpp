@@ -98,6 +98,13 @@ void TestDiffRowMeasure::wrappedHeights_data()
             QTest::newRow(name + " five words") << scale << split << words(5) << 1;
             QTest::newRow(name + " six words") << scale << split << words(6) << 2;
             QTest::newRow(name + " eleven words") << scale << split << words(11) << 3;
+            // A tab takes the cells up to its stop: 8 + 54 fit, 12 + 54 do not.
+            QTest::newRow(name + " two tabs and five words") << scale << split << "\t\t" + words(5) << 1;
+            QTest::newRow(name + " three tabs and five words") << scale << split << "\t\t\t" + words(5) << 2;
+            QTest::newRow(name + " five words and a number")
+                << scale << split << words(5) + QStringLiteral(" 1,234.50") << 1;
+            QTest::newRow(name + " five words and a longer number")
+                << scale << split << words(5) + QStringLiteral(" 1,234,567.50") << 2;
         }
     }
 }

@@ -129,6 +129,8 @@ private slots:
     void wrapsAtWords();
     void longWordBreaksBetweenClusters();
     void asciiBreaksAreTheToolkits();
+    void expandedAsciiIsWhatSegmentsJoinTo_data();
+    void expandedAsciiIsWhatSegmentsJoinTo();
     void scrolledHighlightKeepsItsBand();
     void drawsAsOneParagraph_data();
     void drawsAsOneParagraph();
@@ -436,10 +438,11 @@ void TestTextLayout::longWordBreaksBetweenClusters()
 
 void TestTextLayout::asciiBreaksAreTheToolkits()
 {
-    // Printable ASCII without digits has its own walk of the line-breaking
-    // rules: on random text of every class it takes, and on real source
-    // lines with their digits made letters, it finds exactly the
-    // opportunities the toolkit's finder does.
+    // Printable ASCII has its own walk of the line-breaking rules, numbers
+    // included: on every short string of one character of each kind the
+    // rules tell apart, on random text, on text thick with numbers and on
+    // real source lines, it finds exactly the opportunities the toolkit's
+    // finder does.
     auto toolkit = [](const QString& text) {
         std::vector<int> at;
         QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
@@ -449,29 +452,83 @@ void TestTextLayout::asciiBreaksAreTheToolkits()
             at.push_back(int(text.size()));
         return at;
     };
-    const QString alphabet = QStringLiteral(" aZ!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~");
+    const QString kinds = QStringLiteral(" a0!\"$%'()+,-./:;<?[|}\\{]=#");
+    for (int length = 1; length <= 4; ++length) {
+        std::vector<qsizetype> pick(std::size_t(length), 0);
+        for (;;) {
+            QString text;
+            for (const qsizetype k : pick)
+                text += kinds[k];
+            QVERIFY2(lineBreakOpportunities(text) == toolkit(text), qPrintable(text));
+            int k = length - 1;
+            while (k >= 0 && ++pick[std::size_t(k)] == kinds.size())
+                pick[std::size_t(k--)] = 0;
+            if (k < 0)
+                break;
+        }
+    }
+    QString printable;
+    for (char16_t c = 0x20; c < 0x7F; ++c)
+        printable += QChar(c);
+    const QString numbers = QStringLiteral(" 0123a$%(-,.)<x");
     std::mt19937 rng(17);
-    std::uniform_int_distribution<qsizetype> pick(0, alphabet.size() - 1);
-    std::uniform_int_distribution<int> length(1, 24);
-    for (int round = 0; round < 100000; ++round) {
-        QString text;
-        for (int i = length(rng); i > 0; --i)
-            text += alphabet[pick(rng)];
-        QVERIFY2(lineBreakOpportunities(text) == toolkit(text), qPrintable(text));
+    std::uniform_int_distribution<int> length(1, 30);
+    for (const QString& alphabet : {printable, numbers}) {
+        std::uniform_int_distribution<qsizetype> pick(0, alphabet.size() - 1);
+        for (int round = 0; round < 50000; ++round) {
+            QString text;
+            for (int i = length(rng); i > 0; --i)
+                text += alphabet[pick(rng)];
+            QVERIFY2(lineBreakOpportunities(text) == toolkit(text), qPrintable(text));
+        }
     }
     QFile self(QStringLiteral(__FILE__));
     QVERIFY(self.open(QIODevice::ReadOnly));
     for (const QByteArray& line : self.readAll().split('\n')) {
-        QString text = QString::fromLatin1(line).replace(QLatin1Char('\t'), QLatin1Char(' '));
-        for (QChar& c : text)
-            if (c.isDigit())
-                c = QLatin1Char('x');
+        const QString text = QString::fromLatin1(line).replace(QLatin1Char('\t'), QLatin1Char(' '));
         if (!text.isEmpty())
             QVERIFY2(lineBreakOpportunities(text) == toolkit(text), qPrintable(text));
     }
-    // Numbers go to the toolkit.
-    for (const QString& text : {QStringLiteral("a0 9 b"), QStringLiteral("x0 < y"), QStringLiteral("1,000 and 2.5")})
+    // The toolkit's ways with numbers: spaces inside a number's run, a
+    // separator after the first digit, signs between numbers.
+    for (const QString& text :
+         {QStringLiteral("a0 9 b"), QStringLiteral("x0 < y"), QStringLiteral("1,000 and 2.5"),
+          QStringLiteral("10 20 30 40"), QStringLiteral("foo(1, 2) + bar"), QStringLiteral("$5 x"),
+          QStringLiteral("@@ -12,7 +12,9 @@ int main(int argc, char** argv)")})
         QVERIFY2(lineBreakOpportunities(text) == toolkit(text), qPrintable(text));
+}
+
+void TestTextLayout::expandedAsciiIsWhatSegmentsJoinTo_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<InlineSpans>("spans");
+    QTest::addColumn<bool>("ascii");
+
+    QTest::newRow("a leading tab") << QStringLiteral("\tint x = 1;") << InlineSpans{} << true;
+    QTest::newRow("a tab inside a highlight") << QStringLiteral("a\tb") << InlineSpans{{0, 2}} << true;
+    QTest::newRow("tabs at every column") << QStringLiteral("abc\td\t\tefgh\tij") << InlineSpans{{2, 5}, {9, 12}}
+                                          << true;
+    QTest::newRow("a tab at a stop") << QStringLiteral("abcd\t") << InlineSpans{} << true;
+    QTest::newRow("tabs only") << QStringLiteral("\t\t") << InlineSpans{{1, 2}} << true;
+    QTest::newRow("no tab") << QStringLiteral("x0 9, y") << InlineSpans{{3, 4}} << true;
+    QTest::newRow("a letter beyond ASCII") << QString::fromUtf8("caf\u00e9\tx") << InlineSpans{} << false;
+    QTest::newRow("a carriage return") << QStringLiteral("a\rb") << InlineSpans{} << false;
+    QTest::newRow("a delete") << QStringLiteral("a\x7f") << InlineSpans{} << false;
+}
+
+void TestTextLayout::expandedAsciiIsWhatSegmentsJoinTo()
+{
+    // The line a wrapped row is measured from without cutting it: the text
+    // its pieces join to, whatever its highlights.
+    QFETCH(QString, text);
+    QFETCH(InlineSpans, spans);
+    QFETCH(bool, ascii);
+    // Into a string of its own and into one another line was expanded into.
+    for (QString expanded : {QString(), QStringLiteral("\tan earlier, longer line of text")}) {
+        const QString before = expanded;
+        QCOMPARE(expandAscii(text, expanded), ascii);
+        QCOMPARE(expanded, ascii ? wrapText(cutSegments(text, spans)) : before);
+    }
 }
 
 void TestTextLayout::scrolledHighlightKeepsItsBand()
