@@ -3,6 +3,7 @@
 #include "diffview/difflistview.h"
 #include "diffview/diffrowdelegate.h"
 #include "diffview/headerfit.h"
+#include "diffview/headerposition.h"
 #include "diffview/rowcopy.h"
 #include "materialize/filerows.h"
 #include "scan/displaytext.h"
@@ -68,6 +69,8 @@ DiffPane::DiffPane(QWidget* parent) : QFrame(parent)
     m_list = new DiffListView;
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
+    // The header's position badge names the current row's hunk.
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { fitHeader(); });
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_layout->addWidget(m_list, 1);
 
@@ -174,7 +177,8 @@ void DiffPane::fitHeader()
     widths.letter = m_headerLetter.isEmpty() ? 0 : metrics.horizontalAdvance(letter);
     widths.detail = m_headerDetail.isEmpty() ? 0 : metrics.horizontalAdvance(kDetailSeparator + m_headerDetail);
     widths.path = metrics.horizontalAdvance(m_headerPath);
-    for (const QString& badge : std::as_const(m_headerBadges))
+    const QStringList badges = headerBadges();
+    for (const QString& badge : badges)
         widths.badges.push_back(metrics.horizontalAdvance(kDetailSeparator + badge));
     // A pixel for the antialiased edge of the last glyph.
     const HeaderFit fit = fitFileHeader(widths, std::max(0, m_header->contentsRect().width() - 1));
@@ -185,9 +189,35 @@ void DiffPane::fitHeader()
     text += path.isEmpty() ? m_headerPath : path;
     if (fit.detail)
         text += kDetailSeparator + m_headerDetail;
-    for (int i = fit.badgesDropped; i < int(m_headerBadges.size()); ++i)
-        text += kDetailSeparator + m_headerBadges.at(i);
+    for (int i = fit.badgesDropped; i < int(badges.size()); ++i)
+        text += kDetailSeparator + badges.at(i);
     m_header->setText(text);
+}
+
+QStringList DiffPane::headerBadges() const
+{
+    // The position gives way first, the viewer's marks after it.
+    QStringList badges;
+    int hunk = 0;
+    int hunks = 0;
+    if (const FileRows* file = m_model->file()) {
+        hunks = int(file->hunks.size());
+        const QModelIndex cur = m_list->currentIndex();
+        hunk = cur.isValid() ? m_model->hunkAt(cur.row()) + 1 : 0;
+    }
+    const QString position = positionBadge(m_filePlace, m_fileCount, hunk, hunks);
+    if (!position.isEmpty())
+        badges.append(position);
+    return badges + m_headerBadges;
+}
+
+void DiffPane::setFilePlace(int place, int files)
+{
+    if (place == m_filePlace && files == m_fileCount)
+        return;
+    m_filePlace = place;
+    m_fileCount = files;
+    fitHeader();
 }
 
 void DiffPane::setHeaderBadges(const QStringList& badges)

@@ -68,6 +68,9 @@ public:
     // Marks shown after the header line's detail, in the order they give
     // way (the first goes first); they stay until set again.
     void setHeaderBadges(const QStringList& badges);
+    // The shown file's 1-based place among `files` (0: none), read with
+    // the current row's hunk as the header's first badge.
+    void setFilePlace(int place, int files);
     // No rows for the file: the model is empty.
     void clearRows();
     // No rows yet: the list hides and the status line says `text`.
@@ -128,6 +131,8 @@ private:
     // The header line's text for its width: its parts give way in the
     // order of fitFileHeader (diffview/headerfit.h).
     void fitHeader();
+    // The badges in the order they give way: the position, then the marks.
+    QStringList headerBadges() const;
     void rememberFolds();
     void updateWrapState();
     void setListShown(bool shown, bool fileWithoutRows);
@@ -162,6 +167,8 @@ private:
     QString m_headerPath;
     QString m_headerDetail;
     QStringList m_headerBadges;
+    int m_filePlace = 0;
+    int m_fileCount = 0;
     std::shared_ptr<const FileRows> m_rows;  // what the model and the painter show
     ViewState m_wanted;                      // as last given
     ViewState m_view;                        // in effect

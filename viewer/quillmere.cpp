@@ -289,8 +289,10 @@ void Quillmere::applyFilter(const QString& text)
 void Quillmere::updateHeaderBadges()
 {
     // One walk of the kept files, on a filter's change or a file's.
-    const bool filteredOut = outcome() && m_currentFile >= 0 && !m_pathTree.filterText().isEmpty()
-        && !m_pathTree.visibleFileIndices().contains(m_currentFile);
+    const QList<int> kept = outcome() ? m_pathTree.visibleFileIndices() : QList<int>();
+    const int place = m_currentFile >= 0 ? int(kept.indexOf(m_currentFile)) + 1 : 0;
+    const bool filteredOut = outcome() && m_currentFile >= 0 && place == 0;
+    m_ui.diffPane->setFilePlace(place, int(kept.size()));
     m_ui.diffPane->setHeaderBadges(filteredOut ? QStringList{QStringLiteral("(not in the filter)")} : QStringList());
 }
 

@@ -158,6 +158,15 @@ public:
         QVERIFY(m_h->waitForRows());
     }
 
+    // The file header's text after the path: its detail and badges.
+    QString headerTail() const
+    {
+        for (QLabel* l : v()->findChild<DiffPane*>()->findChildren<QLabel*>())
+            if (l->text().startsWith(QLatin1String("M  a.txt")) || l->text().startsWith(QLatin1String("R  "))
+                || l->text().startsWith(QLatin1String("D  ")))
+                return l->text().mid(l->text().indexOf(QStringLiteral("  \u00B7  ")));
+        return {};
+    }
     QLineEdit* filterEdit() const { return v()->findChild<QLineEdit*>(); }
     bool diffHasFocus() const
     {
@@ -369,9 +378,10 @@ private slots:
         QCOMPARE(m_h->messages(), QStringList{"First file"});
         key(m_list, Qt::Key_BracketRight);
         QCOMPARE(v()->currentFile(), 1);
-        QCOMPARE(fileHeader->text(), QStringLiteral("R  old.txt → b/moved.txt"));
+        // Each with its place among the files; no row is current yet.
+        QCOMPARE(fileHeader->text(), QStringLiteral("R  old.txt → b/moved.txt  \u00B7  2 / 3"));
         key(m_list, Qt::Key_BracketRight);
-        QCOMPARE(fileHeader->text(), QStringLiteral("D  gone.txt"));
+        QCOMPARE(fileHeader->text(), QStringLiteral("D  gone.txt  \u00B7  3 / 3"));
         m_h->clearCommands();
         key(m_list, Qt::Key_BracketRight);
         QCOMPARE(m_h->messages(), QStringList{"Last file"});
@@ -734,6 +744,22 @@ const QList<CommandCase>& commandCases()
          [onHunkHeader](T& t) {
              QCOMPARE(t.v()->currentFile(), 1);
              onHunkHeader(0)(t);
+         }},
+        // The header's position: the file among those kept, the hunk of
+        // the current row.
+        {"Position: the first hunk of a.txt", Focus::List, Qt::Key_N, {}, nullptr,
+         [](T& t) { QCOMPARE(t.headerTail(), QStringLiteral("  \u00B7  1 / 3 \u00B7 hunk 1 / 3")); }},
+        {"Position: a row inside the second hunk", Focus::List, Qt::Key_J, {},
+         [onHunk](T& t) { onHunk(1)(t); },
+         [](T& t) { QCOMPARE(t.headerTail(), QStringLiteral("  \u00B7  1 / 3 \u00B7 hunk 2 / 3")); }},
+        {"Position: the next file's first hunk", Focus::List, Qt::Key_N, {}, noticeIn(0, 2, Qt::Key_N),
+         [](T& t) { QCOMPARE(t.headerTail(), QStringLiteral("  \u00B7  2 / 3 \u00B7 hunk 1 / 1")); }},
+        {"Position: among the files the filter keeps", Focus::Filter, Qt::Key_Return, {},
+         [](T& t) { QTest::keyClicks(t.filterEdit(), "o"); },
+         [](T& t) {
+             // b/moved.txt and gone.txt are kept; a.txt is not.
+             QCOMPARE(t.v()->currentFile(), 1);
+             QCOMPARE(t.headerTail(), QStringLiteral("  \u00B7  1 / 2"));
          }},
         {"PrevHunk from the tree", Focus::Tree, Qt::Key_P, {}, nullptr, onHunkHeader(2)},
         {"NextFile from the list", Focus::List, Qt::Key_BracketRight, {}, nullptr,
