@@ -417,6 +417,29 @@ private slots:
         QVERIFY(m_h->messages().isEmpty());
     }
 
+    // In the compact layout the files' list is the file box, and Down in
+    // the filter goes there; Return still opens the match in the diff.
+    void filterKeysInTheCompactLayout()
+    {
+        m_h.reset();
+        m_h = std::make_unique<ViewerHarness>(m_patch, QSize(600, 700));
+        m_h->viewer()->setMonoAdvanceForTesting(7.0);  // compact below 925 pixels
+        QVERIFY(m_h->load());
+        QVERIFY(m_h->waitForRows());
+        QVERIFY(v()->isCompact());
+        m_list = v()->findChild<DiffListView*>();
+        auto* combo = v()->findChild<QComboBox*>();
+        QVERIFY(combo && combo->isVisible());
+        filterEdit()->setFocus();
+        key(filterEdit(), Qt::Key_Down);
+        QVERIFY(combo->hasFocus());
+        filterEdit()->setFocus();
+        QTest::keyClicks(filterEdit(), "gone");
+        key(filterEdit(), Qt::Key_Return);
+        QCOMPARE(v()->currentFile(), 2);
+        QVERIFY(diffHasFocus());
+    }
+
     // The header says when the file it shows is one the filter hides.
     void headerNoteForFilteredOutFile_data()
     {
