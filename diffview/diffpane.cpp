@@ -3,6 +3,7 @@
 #include "diffview/difflistview.h"
 #include "diffview/diffrowdelegate.h"
 #include "diffview/headerfit.h"
+#include "diffview/headerposition.h"
 #include "diffview/rowcopy.h"
 #include "materialize/filerows.h"
 #include "scan/displaytext.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace patch::ui {
 
@@ -67,6 +69,8 @@ DiffPane::DiffPane(QWidget* parent) : QFrame(parent)
     m_list = new DiffListView;
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
+    // The header's position badge names the current row's hunk.
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { fitHeader(); });
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_layout->addWidget(m_list, 1);
 
@@ -136,6 +140,7 @@ void DiffPane::setFile(int index, const DiffFile* record)
     m_file = index;
     m_record = record;
     m_anchorValid = false;
+    m_enterAtHunk = std::exchange(m_enterNextFileAtHunk, 0);
     if (!record)
         return;
     const QString letter = statusLetter(record->status);
@@ -172,6 +177,9 @@ void DiffPane::fitHeader()
     widths.letter = m_headerLetter.isEmpty() ? 0 : metrics.horizontalAdvance(letter);
     widths.detail = m_headerDetail.isEmpty() ? 0 : metrics.horizontalAdvance(kDetailSeparator + m_headerDetail);
     widths.path = metrics.horizontalAdvance(m_headerPath);
+    const QStringList badges = headerBadges();
+    for (const QString& badge : badges)
+        widths.badges.push_back(metrics.horizontalAdvance(kDetailSeparator + badge));
     // A pixel for the antialiased edge of the last glyph.
     const HeaderFit fit = fitFileHeader(widths, std::max(0, m_header->contentsRect().width() - 1));
     QString text = fit.letter ? letter : QString();
@@ -181,7 +189,43 @@ void DiffPane::fitHeader()
     text += path.isEmpty() ? m_headerPath : path;
     if (fit.detail)
         text += kDetailSeparator + m_headerDetail;
+    for (int i = fit.badgesDropped; i < int(badges.size()); ++i)
+        text += kDetailSeparator + badges.at(i);
     m_header->setText(text);
+}
+
+QStringList DiffPane::headerBadges() const
+{
+    // The position gives way first, the viewer's marks after it.
+    QStringList badges;
+    int hunk = 0;
+    int hunks = 0;
+    if (const FileRows* file = m_model->file()) {
+        hunks = int(file->hunks.size());
+        const QModelIndex cur = m_list->currentIndex();
+        hunk = cur.isValid() ? m_model->hunkAt(cur.row()) + 1 : 0;
+    }
+    const QString position = positionBadge(m_filePlace, m_fileCount, hunk, hunks);
+    if (!position.isEmpty())
+        badges.append(position);
+    return badges + m_headerBadges;
+}
+
+void DiffPane::setFilePlace(int place, int files)
+{
+    if (place == m_filePlace && files == m_fileCount)
+        return;
+    m_filePlace = place;
+    m_fileCount = files;
+    fitHeader();
+}
+
+void DiffPane::setHeaderBadges(const QStringList& badges)
+{
+    if (badges == m_headerBadges)
+        return;
+    m_headerBadges = badges;
+    fitHeader();
 }
 
 void DiffPane::clearRows()
@@ -293,6 +337,21 @@ void DiffPane::showRows(std::shared_ptr<const FileRows> rows, const ViewState& w
         }
     }
     updateSidewaysScroll();
+    if (m_enterAtHunk != 0 && rows)
+        enterAtHunk(std::exchange(m_enterAtHunk, 0));
+}
+
+void DiffPane::enterAtHunk(int dir)
+{
+    const FileRows* file = m_model->file();
+    if (!file || file->hunks.isEmpty())
+        return;
+    const int row = m_model->headerRowOfHunk(dir > 0 ? 0 : int(file->hunks.size()) - 1);
+    if (row < 0)
+        return;
+    const QModelIndex idx = m_model->index(row, 0);
+    m_list->setCurrentIndex(idx);
+    m_list->scrollTo(idx, QAbstractItemView::PositionAtTop);
 }
 
 void DiffPane::rebuild()
@@ -403,23 +462,35 @@ void DiffPane::stepRow(int dir)
     m_list->scrollTo(idx, QAbstractItemView::EnsureVisible);
 }
 
-void DiffPane::stepHunk(int dir)
+bool DiffPane::atHunkEdge(int dir) const
 {
     const FileRows* file = m_model->file();
     if (!m_record || !file || file->hunks.isEmpty())
-        return;
+        return false;
+    const QModelIndex cur = m_list->currentIndex();
+    const int h = cur.isValid() ? m_model->hunkAt(cur.row()) : -1;
+    return h >= 0 && h == (dir > 0 ? int(file->hunks.size()) - 1 : 0);
+}
+
+bool DiffPane::stepHunk(int dir)
+{
+    const FileRows* file = m_model->file();
+    if (!m_record || !file || file->hunks.isEmpty())
+        return false;
     const int hunks = int(file->hunks.size());
     const QModelIndex cur = m_list->currentIndex();
     const int h = cur.isValid() ? m_model->hunkAt(cur.row()) : -1;
     const int target = h < 0 ? (dir <= 0 ? hunks - 1 : 0) : qBound(0, h + dir, hunks - 1);
     const int row = m_model->headerRowOfHunk(target);
     if (row < 0)
-        return;
-    if (h >= 0 && ((dir > 0 && h == hunks - 1) || (dir < 0 && h == 0)))
+        return false;
+    const bool atEdge = atHunkEdge(dir);
+    if (atEdge)
         emit message(QStringLiteral("No more hunks in this file"));
     const QModelIndex idx = m_model->index(row, 0);
     m_list->setCurrentIndex(idx);
     m_list->scrollTo(idx, QAbstractItemView::PositionAtTop);
+    return atEdge;
 }
 
 bool DiffPane::canScrollSideways() const

@@ -28,6 +28,7 @@
 #include <QFrame>
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -64,6 +65,12 @@ public:
 
     // The file from now on: its header line, and no saved place.
     void setFile(int index, const DiffFile* record);
+    // Marks shown after the header line's detail, in the order they give
+    // way (the first goes first); they stay until set again.
+    void setHeaderBadges(const QStringList& badges);
+    // The shown file's 1-based place among `files` (0: none), read with
+    // the current row's hunk as the header's first badge.
+    void setFilePlace(int place, int files);
     // No rows for the file: the model is empty.
     void clearRows();
     // No rows yet: the list hides and the status line says `text`.
@@ -83,7 +90,15 @@ public:
 
     // Steps; each works on the current row.
     void stepRow(int dir);
-    void stepHunk(int dir);
+    // To the next (dir > 0) or previous hunk's header; true when the
+    // current row was already in the last (first) hunk and the notice
+    // saying so went out.
+    bool stepHunk(int dir);
+    // The current row lies in the file's last hunk (dir > 0) or its first.
+    bool atHunkEdge(int dir) const;
+    // The next file named by `setFile` opens on the header of its first
+    // hunk (dir > 0) or its last (dir < 0) once its rows show.
+    void enterNextFileAtHunk(int dir) { m_enterNextFileAtHunk = dir; }
     // Sideways by one step; false when there is no sideways scrolling.
     bool canScrollSideways() const;
     void scrollSideways(int dir);
@@ -116,10 +131,14 @@ private:
     // The header line's text for its width: its parts give way in the
     // order of fitFileHeader (diffview/headerfit.h).
     void fitHeader();
+    // The badges in the order they give way: the position, then the marks.
+    QStringList headerBadges() const;
     void rememberFolds();
     void updateWrapState();
     void setListShown(bool shown, bool fileWithoutRows);
     void expandFoldRow(int row);
+    // Makes the first (dir > 0) or last hunk's header current, at the top.
+    void enterAtHunk(int dir);
     void trackHover(QEvent* event);
     bool scrollByWheel(QWheelEvent* event);
     void setClipboardText(const QString& text, const QString& notice);
@@ -147,6 +166,9 @@ private:
     QString m_headerLetter;
     QString m_headerPath;
     QString m_headerDetail;
+    QStringList m_headerBadges;
+    int m_filePlace = 0;
+    int m_fileCount = 0;
     std::shared_ptr<const FileRows> m_rows;  // what the model and the painter show
     ViewState m_wanted;                      // as last given
     ViewState m_view;                        // in effect
@@ -156,6 +178,8 @@ private:
     bool m_anchorValid = false;
     bool m_restoringAnchor = false;
     int m_hoverRow = -1;
+    int m_enterNextFileAtHunk = 0;  // for the next setFile
+    int m_enterAtHunk = 0;          // for the shown file's rows, once they come
     int m_wheelRemainder = 0;  // sideways wheel delta not yet turned into steps
 };
 

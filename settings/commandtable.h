@@ -19,6 +19,10 @@ inline constexpr Command kFocusFilter{"FocusFilter", "Ctrl+Shift+F"};
 inline constexpr Command kToggleMode{"ToggleMode", "Alt+V"};
 inline constexpr Command kTextView{"TextView", "Alt+T"};
 inline constexpr Command kClearFilter{"ClearFilter", "Esc"};
+// In the filter box: open the first file the filter keeps, and move into
+// the list of files.
+inline constexpr Command kOpenMatch{"OpenMatch", "Return|Enter"};
+inline constexpr Command kFocusFiles{"FocusFiles", "Down"};
 inline constexpr Command kNextRow{"NextRow", "J"};
 inline constexpr Command kPrevRow{"PrevRow", "K"};
 inline constexpr Command kScrollLeft{"ScrollLeft", "Left"};
@@ -41,7 +45,7 @@ inline constexpr Command kScrollStart{"ScrollStart", "Alt+Home"};
 inline constexpr const Command* kAll[] = {
     &kFocusFilter, &kToggleMode, &kTextView, &kClearFilter, &kNextRow, &kPrevRow, &kScrollLeft,
     &kScrollRight, &kNextHunk, &kPrevHunk, &kPrevFile, &kNextFile, &kExpandRow, &kCopy,
-    &kPageRight, &kPageLeft, &kScrollEnd, &kScrollStart,
+    &kPageRight, &kPageLeft, &kScrollEnd, &kScrollStart, &kOpenMatch, &kFocusFiles,
 };
 }  // namespace commands
 

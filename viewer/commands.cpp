@@ -30,6 +30,8 @@ const ViewerCommands::Action ViewerCommands::kActions[] = {
     {&kTextView, WindowScope, KeyClaim::Never, nullptr, [](ViewerCommands& v) { v.m_hooks.textView(); }, false},
     // The filter box: Esc clears it, then hands the keys to the diff.
     {&kClearFilter, FilterScope, KeyClaim::Always, nullptr, [](ViewerCommands& v) { v.clearFilterOrFocusDiff(); }, false},
+    {&kOpenMatch, FilterScope, KeyClaim::Always, nullptr, [](ViewerCommands& v) { v.m_hooks.openFirstMatch(); }, false},
+    {&kFocusFiles, FilterScope, KeyClaim::Always, nullptr, [](ViewerCommands& v) { v.m_hooks.focusFiles(); }, false},
     // The diff list. While the pane holds the focus for a hidden list the
     // row steps are claimed all the same but do nothing.
     {&kNextRow, ListScope, KeyClaim::Always, [](const ViewerCommands& v) { return !v.m_w.pane->list()->isHidden(); },
@@ -55,8 +57,8 @@ const ViewerCommands::Action ViewerCommands::kActions[] = {
      [](const ViewerCommands& v) { return !v.m_w.pane->list()->isHidden() && v.m_w.pane->currentIsFold(); },
      [](ViewerCommands& v) { v.m_w.pane->expandCurrentFold(); }, true},
     // The diff list and the file tree.
-    {&kNextHunk, ListScope | TreeScope, KeyClaim::Always, nullptr, [](ViewerCommands& v) { v.m_w.pane->stepHunk(+1); }, false},
-    {&kPrevHunk, ListScope | TreeScope, KeyClaim::Always, nullptr, [](ViewerCommands& v) { v.m_w.pane->stepHunk(-1); }, false},
+    {&kNextHunk, ListScope | TreeScope, KeyClaim::Always, nullptr, [](ViewerCommands& v) { v.stepHunk(+1); }, false},
+    {&kPrevHunk, ListScope | TreeScope, KeyClaim::Always, nullptr, [](ViewerCommands& v) { v.stepHunk(-1); }, false},
     {&kPrevFile, ListScope | TreeScope, KeyClaim::Always, nullptr, [](ViewerCommands& v) { v.m_hooks.stepFile(-1); }, false},
     {&kNextFile, ListScope | TreeScope, KeyClaim::Always, nullptr, [](ViewerCommands& v) { v.m_hooks.stepFile(+1); }, false},
     {&kCopy, ListScope | TreeScope, KeyClaim::Always, nullptr, [](ViewerCommands& v) { v.m_w.pane->copySelectionOrPath(); },
@@ -79,6 +81,7 @@ void ViewerCommands::rereadKeys()
             auto* s = new QShortcut(seq, m_w.window);
             s->setContext(Qt::WidgetWithChildrenShortcut);
             connect(s, &QShortcut::activated, this, [this, &row] {
+                m_hunkEdge = 0;
                 if (!row.guard || row.guard(*this))
                     row.action(*this);
             });
@@ -153,6 +156,8 @@ bool ViewerCommands::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
         if (const unsigned scope = scopeOf(watched)) {
+            if (type == QEvent::KeyPress)
+                m_hunkEdgeAtPress = std::exchange(m_hunkEdge, 0);
             const int row = commandFor(static_cast<QKeyEvent*>(event), scope, type == QEvent::ShortcutOverride);
             if (row >= 0) {
                 if (type == QEvent::ShortcutOverride)
@@ -172,6 +177,16 @@ void ViewerCommands::focusFilter()
         return;
     m_w.filter->setFocus(Qt::ShortcutFocusReason);
     m_w.filter->selectAll();
+}
+
+void ViewerCommands::stepHunk(int dir)
+{
+    if (m_hunkEdgeAtPress == dir && m_w.pane->atHunkEdge(dir)) {
+        m_hooks.stepFileAtHunk(dir);
+        return;
+    }
+    if (m_w.pane->stepHunk(dir))
+        m_hunkEdge = dir;
 }
 
 void ViewerCommands::clearFilterOrFocusDiff()

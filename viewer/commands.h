@@ -42,6 +42,14 @@ public:
         std::function<void()> toggleMode;
         std::function<void()> textView;
         std::function<void(int)> stepFile;  // -1: previous file, +1: next
+        // The filter box's keys: the first file the filter keeps opens
+        // with the focus in the diff; the focus moves to the files' list
+        // (the tree, or the file box in the compact layout).
+        std::function<void()> openFirstMatch;
+        std::function<void()> focusFiles;
+        // The next (dir > 0) or previous file, opened on its first hunk
+        // (its last hunk going backwards).
+        std::function<void(int)> stepFileAtHunk;
     };
 
     ViewerCommands(const Widgets& widgets, Hooks hooks, QObject* parent = nullptr);
@@ -86,11 +94,19 @@ private:
     int commandFor(const QKeyEvent* key, unsigned scope, bool claiming) const;
     void focusFilter();
     void clearFilterOrFocusDiff();
+    // A hunk step; pressed again right after the notice at the file's last
+    // (first) hunk, it goes on into the next (previous) file.
+    void stepHunk(int dir);
 
     Widgets m_w;
     Hooks m_hooks;
     QList<QList<QKeySequence>> m_keys;  // one list per row of kActions
     QList<QPointer<QShortcut>> m_windowShortcuts;
+    // The direction of a hunk step that ended with the notice at the edge
+    // of the file, while no other key has been pressed since; else 0. The
+    // press being handled sees it as it was before the press.
+    int m_hunkEdge = 0;
+    int m_hunkEdgeAtPress = 0;
 };
 
 }  // namespace patch

@@ -151,7 +151,9 @@ void Quillmere::buildWidgets(QBoxLayout* content)
 
     m_commands = new ViewerCommands({this, m_ui.diffPane, m_ui.fileTree, m_ui.filterEdit},
                                     {[this] { setMode(isSplit() ? ViewMode::Unified : ViewMode::Split, true); },
-                                     [this] { requestTextView(); }, [this](int dir) { stepFile(dir); }},
+                                     [this] { requestTextView(); }, [this](int dir) { stepFile(dir, false); },
+                                     [this] { openFirstMatch(); }, [this] { focusFiles(); },
+                                     [this](int dir) { stepFile(dir, true); }},
                                     this);
     m_commands->install();
 }
@@ -281,6 +283,17 @@ void Quillmere::applyFilter(const QString& text)
     if (m_ui.fileCombo)
         fillFileCombo(m_ui.fileCombo, m_ui.fileComboModel, outcome(),
                       outcome() ? m_pathTree.visibleFileIndices() : QList<int>(), m_currentFile);
+    updateHeaderBadges();
+}
+
+void Quillmere::updateHeaderBadges()
+{
+    // One walk of the kept files, on a filter's change or a file's.
+    const QList<int> kept = outcome() ? m_pathTree.visibleFileIndices() : QList<int>();
+    const int place = m_currentFile >= 0 ? int(kept.indexOf(m_currentFile)) + 1 : 0;
+    const bool filteredOut = outcome() && m_currentFile >= 0 && place == 0;
+    m_ui.diffPane->setFilePlace(place, int(kept.size()));
+    m_ui.diffPane->setHeaderBadges(filteredOut ? QStringList{QStringLiteral("(not in the filter)")} : QStringList());
 }
 
 void Quillmere::selectFile(int i)
@@ -310,6 +323,7 @@ void Quillmere::requestMaterialize(int i)
     // The header names the file asked for from now on, also when its rows
     // never come (no worker, no path).
     m_ui.diffPane->setFile(i, m_session->file(i));
+    updateHeaderBadges();
     if (request == FileSession::RowsRequest::Held)
         refresh();
     else if (request == FileSession::RowsRequest::NoPatch)
@@ -339,7 +353,7 @@ void Quillmere::refresh()
     m_ui.diffPane->showRows(m_session->rowsFor(m_currentFile), wanted);
 }
 
-void Quillmere::stepFile(int dir)
+void Quillmere::stepFile(int dir, bool atHunk)
 {
     if (!outcome())
         return;
@@ -347,9 +361,38 @@ void Quillmere::stepFile(int dir)
     if (step.atEnd) {
         showMessage(dir <= 0 ? QStringLiteral("First file") : QStringLiteral("Last file"));
     } else if (step.file >= 0 && step.file != m_currentFile) {
+        if (atHunk)
+            m_ui.diffPane->enterNextFileAtHunk(dir);
         selectFile(step.file);
+        if (!atHunk)
+            m_ui.diffPane->scrollToTop();
+    }
+}
+
+void Quillmere::openFirstMatch()
+{
+    // A filter still waiting for its pause is applied first, so that the
+    // file opened is one the text typed keeps.
+    if (m_filterTimer.isActive()) {
+        m_filterTimer.stop();
+        applyFilter(m_ui.filterEdit->text());
+    }
+    const QList<int> kept = m_pathTree.visibleFileIndices();
+    if (!outcome() || kept.isEmpty())
+        return;
+    if (kept.first() != m_currentFile) {
+        selectFile(kept.first());
         m_ui.diffPane->scrollToTop();
     }
+    ListFocusHandoff::focusDiff(m_ui.diffPane);
+}
+
+void Quillmere::focusFiles()
+{
+    if (m_compact && m_ui.fileCombo)
+        m_ui.fileCombo->setFocus(Qt::OtherFocusReason);
+    else
+        m_ui.fileTree->focusList(Qt::OtherFocusReason);
 }
 
 void Quillmere::adaptLayout()

@@ -79,6 +79,8 @@ private:
     void requestMaterialize(int index);
     void refresh();
     void applyFilter(const QString& text);
+    // The file header's marks: that the shown file is filtered out.
+    void updateHeaderBadges();
     void showMessage(const QString& text);
 
     // Theme
@@ -88,7 +90,11 @@ private:
     void requestTextView();
 
     // Navigation
-    void stepFile(int dir);
+    // To the next (dir > 0) or previous file the filter keeps, at its top
+    // or, `atHunk`, on its first hunk (its last going backwards).
+    void stepFile(int dir, bool atHunk);
+    void openFirstMatch();
+    void focusFiles();
 
     // Adaptive layout
     void adaptLayout();

@@ -9,6 +9,7 @@
 #include "diffview/diffpane.h"
 #include "diffview/diffrowdelegate.h"
 #include "diffview/diffrowmodel.h"
+#include "filetree/filetreemodel.h"
 #include "viewer/commandkeys.h"
 #include "viewer/filesession.h"
 #include "viewer/quillmere.h"
@@ -157,6 +158,33 @@ public:
         QVERIFY(m_h->waitForRows());
     }
 
+    // The file header's text after the path: its detail and badges.
+    QString headerTail() const
+    {
+        for (QLabel* l : v()->findChild<DiffPane*>()->findChildren<QLabel*>())
+            if (l->text().startsWith(QLatin1String("M  a.txt")) || l->text().startsWith(QLatin1String("R  "))
+                || l->text().startsWith(QLatin1String("D  ")))
+                return l->text().mid(l->text().indexOf(QStringLiteral("  \u00B7  ")));
+        return {};
+    }
+    QLineEdit* filterEdit() const { return v()->findChild<QLineEdit*>(); }
+    bool diffHasFocus() const
+    {
+        QWidget* f = QApplication::focusWidget();
+        return f && (f == m_list || f == v()->findChild<DiffPane*>());
+    }
+    // The file of the tree's topmost file row, walking the rows as shown.
+    int firstFileInTree() const
+    {
+        auto* view = v()->findChild<QTreeView*>();
+        for (QModelIndex i = view->model()->index(0, 0); i.isValid(); i = view->indexBelow(i)) {
+            const QVariant file = i.data(FileTreeModel::FileIndexRole);
+            if (file.isValid())
+                return file.toInt();
+        }
+        return -1;
+    }
+
     int foldsAtStart = 0;
     int currentAtStart = -1;
     DiffRowModel* model() const { return static_cast<DiffRowModel*>(m_list->model()); }
@@ -236,9 +264,14 @@ private slots:
     void defaultKeysDoNotClash()
     {
         // No two commands share a default key, and none takes a key the
-        // list moves its rows or its selection with.
+        // list moves its rows or its selection with. The filter box's own
+        // keys never reach the list: they are checked among the filter
+        // box's commands below.
+        const QList<const Command*> filterOnly = {&commands::kOpenMatch, &commands::kFocusFiles};
         QSet<QString> seen;
         for (const Command* command : commands::kAll) {
+            if (filterOnly.contains(command))
+                continue;
             for (const QKeySequence& seq : parseKeyList(QString::fromLatin1(command->defaultKeys))) {
                 const QString text = seq.toString(QKeySequence::PortableText);
                 QVERIFY2(!seen.contains(text), qPrintable(text));
@@ -250,6 +283,15 @@ private slots:
                                         "Ctrl+End", "Ctrl+Up", "Ctrl+Down", "Ctrl+A", "Ctrl+Space"};
         for (const QString& key : navigation)
             QVERIFY2(!seen.contains(QKeySequence(key).toString(QKeySequence::PortableText)), qPrintable(key));
+        QSet<QString> inFilter;
+        for (const Command* command : {&commands::kClearFilter, &commands::kFocusFilter, &commands::kOpenMatch,
+                                       &commands::kFocusFiles}) {
+            for (const QKeySequence& seq : parseKeyList(QString::fromLatin1(command->defaultKeys))) {
+                const QString text = seq.toString(QKeySequence::PortableText);
+                QVERIFY2(!inFilter.contains(text), qPrintable(text));
+                inFilter.insert(text);
+            }
+        }
     }
 
     void keyRules()
@@ -336,9 +378,10 @@ private slots:
         QCOMPARE(m_h->messages(), QStringList{"First file"});
         key(m_list, Qt::Key_BracketRight);
         QCOMPARE(v()->currentFile(), 1);
-        QCOMPARE(fileHeader->text(), QStringLiteral("R  old.txt → b/moved.txt"));
+        // Each with its place among the files; no row is current yet.
+        QCOMPARE(fileHeader->text(), QStringLiteral("R  old.txt → b/moved.txt  \u00B7  2 / 3"));
         key(m_list, Qt::Key_BracketRight);
-        QCOMPARE(fileHeader->text(), QStringLiteral("D  gone.txt"));
+        QCOMPARE(fileHeader->text(), QStringLiteral("D  gone.txt  \u00B7  3 / 3"));
         m_h->clearCommands();
         key(m_list, Qt::Key_BracketRight);
         QCOMPARE(m_h->messages(), QStringList{"Last file"});
@@ -372,6 +415,68 @@ private slots:
         m_h->clearCommands();
         key(m_list, Qt::Key_BracketRight);  // no visible file: nothing at all
         QVERIFY(m_h->messages().isEmpty());
+    }
+
+    // In the compact layout the files' list is the file box, and Down in
+    // the filter goes there; Return still opens the match in the diff.
+    void filterKeysInTheCompactLayout()
+    {
+        m_h.reset();
+        m_h = std::make_unique<ViewerHarness>(m_patch, QSize(600, 700));
+        m_h->viewer()->setMonoAdvanceForTesting(7.0);  // compact below 925 pixels
+        QVERIFY(m_h->load());
+        QVERIFY(m_h->waitForRows());
+        QVERIFY(v()->isCompact());
+        m_list = v()->findChild<DiffListView*>();
+        auto* combo = v()->findChild<QComboBox*>();
+        QVERIFY(combo && combo->isVisible());
+        filterEdit()->setFocus();
+        key(filterEdit(), Qt::Key_Down);
+        QVERIFY(combo->hasFocus());
+        filterEdit()->setFocus();
+        QTest::keyClicks(filterEdit(), "gone");
+        key(filterEdit(), Qt::Key_Return);
+        QCOMPARE(v()->currentFile(), 2);
+        QVERIFY(diffHasFocus());
+    }
+
+    // The header says when the file it shows is one the filter hides.
+    void headerNoteForFilteredOutFile_data()
+    {
+        QTest::addColumn<int>("file");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("noted");
+        // The compact layout's file box: its items once the filter is in
+        // force (the kept files, and an item for a file filtered out).
+        QTest::addColumn<int>("items");
+        QTest::newRow("no filter") << 0 << QString() << false << 3;
+        QTest::newRow("kept by the filter") << 0 << QStringLiteral("a.t") << false << 1;
+        QTest::newRow("hidden by the filter") << 2 << QStringLiteral("moved") << true << 2;
+        QTest::newRow("hidden, the filter matching nothing") << 0 << QStringLiteral("nothing matches this") << true
+                                                            << 1;
+    }
+    void headerNoteForFilteredOutFile()
+    {
+        QFETCH(int, file);
+        QFETCH(QString, filter);
+        QFETCH(bool, noted);
+        QFETCH(int, items);
+        auto* combo = v()->findChild<QComboBox*>();
+        auto* pane = v()->findChild<DiffPane*>();
+        pane->resize(1200, pane->height());
+        v()->selectFile(file);
+        QVERIFY(m_h->waitForRows());
+        filterEdit()->setText(filter);
+        QVERIFY(waitUntil([&] { return combo->count() == items; }));
+        QLabel* header = nullptr;
+        for (QLabel* l : pane->findChildren<QLabel*>())
+            if (l->text().contains(QLatin1String(file == 2 ? "gone.txt" : "a.txt")))
+                header = l;
+        QVERIFY(header);
+        QCOMPARE(header->text().endsWith(QLatin1String("(not in the filter)")), noted);
+        filterEdit()->clear();
+        QVERIFY(waitUntil([&] { return combo->count() == 3; }));
+        QVERIFY(!header->text().contains(QLatin1String("(not in the filter)")));
     }
 
     void foldRowsAndHover()
@@ -571,6 +676,26 @@ const QList<CommandCase>& commandCases()
     };
     const auto lastRow = [](T& t) { t.setCurrent(t.model()->rowCount() - 1); };
     const auto onHunk = [](int hunk) { return [hunk](T& t) { t.setCurrent(t.model()->headerRowOfHunk(hunk)); }; };
+    // File `file` shown, on hunk `hunk`'s header, where pressing `key`
+    // gives the notice of the file's edge.
+    const auto noticeIn = [onHunk](int file, int hunk, Qt::Key key) {
+        return [=](T& t) {
+            if (file != t.v()->currentFile()) {
+                t.v()->selectFile(file);
+                QVERIFY(t.m_h->waitForRows());
+            }
+            onHunk(hunk)(t);
+            t.key(t.m_list, key);
+            QCOMPARE(t.m_h->messages(), QStringList{"No more hunks in this file"});
+            QCOMPARE(t.v()->currentFile(), file);
+        };
+    };
+    // The press gave the notice at a.txt's last hunk once more.
+    const auto noticeAgain = [onHunkHeader](T& t) {
+        QCOMPARE(t.v()->currentFile(), 0);
+        onHunkHeader(2)(t);
+        QCOMPARE(t.m_h->messages(), QStringList{"No more hunks in this file"});
+    };
     static const QList<CommandCase> cases = {
         {"NextRow: no current row, the first", Focus::List, Qt::Key_J, {}, nullptr, currentIs(0)},
         {"PrevRow: no current row, the first", Focus::List, Qt::Key_K, {}, nullptr, currentIs(0)},
@@ -596,6 +721,68 @@ const QList<CommandCase>& commandCases()
          [onHunkHeader](T& t) {
              onHunkHeader(0)(t);
              QCOMPARE(t.m_h->messages(), QStringList{"No more hunks in this file"});
+         }},
+        // N at the last hunk gives the notice; N again, no key between,
+        // goes on into the next file (P likewise backwards).
+        {"NextHunk: again after the notice, the next file's first hunk", Focus::List, Qt::Key_N, {},
+         noticeIn(0, 2, Qt::Key_N),
+         [onHunkHeader](T& t) {
+             QCOMPARE(t.v()->currentFile(), 1);
+             onHunkHeader(0)(t);
+             QVERIFY(t.m_h->messages().isEmpty());
+         }},
+        {"PrevHunk: again after the notice, the previous file's last hunk", Focus::List, Qt::Key_P, {},
+         noticeIn(1, 0, Qt::Key_P),
+         [onHunkHeader](T& t) {
+             QCOMPARE(t.v()->currentFile(), 0);
+             onHunkHeader(2)(t);
+         }},
+        {"NextHunk: a key between, the notice again", Focus::List, Qt::Key_N, {},
+         [onHunk](T& t) {
+             onHunk(2)(t);
+             t.key(t.m_list, Qt::Key_N);
+             t.key(t.m_list, Qt::Key_J);  // still in the last hunk
+         },
+         noticeAgain},
+        {"NextHunk: a hunk step back between, the notice again", Focus::List, Qt::Key_N, {},
+         [onHunk](T& t) {
+             onHunk(2)(t);
+             t.key(t.m_list, Qt::Key_N);
+             t.key(t.m_list, Qt::Key_P);
+             t.key(t.m_list, Qt::Key_N);
+         },
+         noticeAgain},
+        {"NextHunk: again at the last file's last hunk, the last file", Focus::List, Qt::Key_N, {},
+         noticeIn(2, 0, Qt::Key_N),
+         [onHunkHeader](T& t) {
+             QCOMPARE(t.v()->currentFile(), 2);
+             onHunkHeader(0)(t);
+             QCOMPARE(t.m_h->messages(), QStringList{"Last file"});
+         }},
+        {"NextHunk: again from the tree, the next file", Focus::Tree, Qt::Key_N, {},
+         [onHunk](T& t) {
+             onHunk(2)(t);
+             t.key(t.v()->findChild<QTreeView*>(), Qt::Key_N);
+         },
+         [onHunkHeader](T& t) {
+             QCOMPARE(t.v()->currentFile(), 1);
+             onHunkHeader(0)(t);
+         }},
+        // The header's position: the file among those kept, the hunk of
+        // the current row.
+        {"Position: the first hunk of a.txt", Focus::List, Qt::Key_N, {}, nullptr,
+         [](T& t) { QCOMPARE(t.headerTail(), QStringLiteral("  \u00B7  1 / 3 \u00B7 hunk 1 / 3")); }},
+        {"Position: a row inside the second hunk", Focus::List, Qt::Key_J, {},
+         [onHunk](T& t) { onHunk(1)(t); },
+         [](T& t) { QCOMPARE(t.headerTail(), QStringLiteral("  \u00B7  1 / 3 \u00B7 hunk 2 / 3")); }},
+        {"Position: the next file's first hunk", Focus::List, Qt::Key_N, {}, noticeIn(0, 2, Qt::Key_N),
+         [](T& t) { QCOMPARE(t.headerTail(), QStringLiteral("  \u00B7  2 / 3 \u00B7 hunk 1 / 1")); }},
+        {"Position: among the files the filter keeps", Focus::Filter, Qt::Key_Return, {},
+         [](T& t) { QTest::keyClicks(t.filterEdit(), "o"); },
+         [](T& t) {
+             // b/moved.txt and gone.txt are kept; a.txt is not.
+             QCOMPARE(t.v()->currentFile(), 1);
+             QCOMPARE(t.headerTail(), QStringLiteral("  \u00B7  1 / 2"));
          }},
         {"PrevHunk from the tree", Focus::Tree, Qt::Key_P, {}, nullptr, onHunkHeader(2)},
         {"NextFile from the list", Focus::List, Qt::Key_BracketRight, {}, nullptr,
@@ -645,6 +832,44 @@ const QList<CommandCase>& commandCases()
          }},
         {"ClearFilter: Esc in an empty filter goes to the diff", Focus::Filter, Qt::Key_Escape, {}, nullptr,
          [](T& t) { QVERIFY(t.m_list->hasFocus()); }},
+        // Return in the filter box applies what was typed at once, opens
+        // the first file the filter keeps and hands the focus to the diff.
+        {"OpenMatch: the only match opens", Focus::Filter, Qt::Key_Return, {},
+         [](T& t) { QTest::keyClicks(t.filterEdit(), "moved"); },
+         [](T& t) {
+             QCOMPARE(t.v()->currentFile(), 1);
+             QVERIFY(t.diffHasFocus());
+         }},
+        {"OpenMatch: Enter as Return", Focus::Filter, Qt::Key_Enter, {},
+         [](T& t) { QTest::keyClicks(t.filterEdit(), "gone"); },
+         [](T& t) {
+             QCOMPARE(t.v()->currentFile(), 2);
+             QVERIFY(t.diffHasFocus());
+         }},
+        {"OpenMatch: of several, the first in the tree", Focus::Filter, Qt::Key_Return, {},
+         [](T& t) {
+             t.v()->selectFile(2);
+             QVERIFY(t.m_h->waitForRows());
+             QTest::keyClicks(t.filterEdit(), "t");
+         },
+         [](T& t) {
+             QCOMPARE(t.v()->currentFile(), t.firstFileInTree());
+             QVERIFY(t.v()->currentFile() != 2);
+             QVERIFY(t.diffHasFocus());
+         }},
+        {"OpenMatch: no match, nothing moves", Focus::Filter, Qt::Key_Return, {},
+         [](T& t) { QTest::keyClicks(t.filterEdit(), "nothing matches this"); },
+         [](T& t) {
+             QCOMPARE(t.v()->currentFile(), 0);
+             QVERIFY(t.filterEdit()->hasFocus());
+             QCOMPARE(t.filterEdit()->text(), QStringLiteral("nothing matches this"));
+         }},
+        {"FocusFiles: Down moves into the tree", Focus::Filter, Qt::Key_Down, {},
+         [](T& t) { QTest::keyClicks(t.filterEdit(), "a.t"); },
+         [](T& t) {
+             QVERIFY(t.v()->findChild<QTreeView*>()->hasFocus());
+             QCOMPARE(t.filterEdit()->text(), QStringLiteral("a.t"));
+         }},
         {"FocusFilter from the list", Focus::List, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier, nullptr,
          [](T& t) { QVERIFY(t.v()->findChild<QLineEdit*>()->hasFocus()); }},
         {"TextView from the list", Focus::List, Qt::Key_T, Qt::AltModifier, nullptr,

@@ -3,6 +3,7 @@
 // then the letter, and the name or path last. Pure widths first, then the
 // same order with widths measured in the fonts in use.
 #include "diffview/headerfit.h"
+#include "diffview/headerposition.h"
 #include "filetree/rowgeometry.h"
 #include "theme/theme.h"
 
@@ -20,6 +21,8 @@ private slots:
     void treeRow();
     void treeRowInTheFonts_data();
     void treeRowInTheFonts();
+    void position_data();
+    void position();
     void header_data();
     void header();
     void counts_data();
@@ -159,6 +162,32 @@ void TestGiveWay::header_data()
     QTest::newRow("today: no badges") << none << 120 << 340 << 0 << true << true << 200;
     QTest::newRow("today: the detail first") << none << 120 << 339 << 0 << false << true << 200;
     QTest::newRow("no detail") << none << 0 << 219 << 0 << false << false << 200;
+}
+
+void TestGiveWay::position_data()
+{
+    QTest::addColumn<int>("place");
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("hunk");
+    QTest::addColumn<int>("hunks");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a release diff") << 12 << 2751 << 3 << 8 << "12 / 2,751 · hunk 3 / 8";
+    QTest::newRow("no current row") << 12 << 2751 << 0 << 8 << "12 / 2,751";
+    QTest::newRow("a file without hunks") << 1 << 1 << 0 << 0 << "1 / 1";
+    QTest::newRow("millions") << 1000000 << 1234567 << 1000 << 1000 << "1,000,000 / 1,234,567 · hunk 1,000 / 1,000";
+    QTest::newRow("below a thousand") << 999 << 999 << 1 << 1 << "999 / 999 · hunk 1 / 1";
+    QTest::newRow("not among the files") << 0 << 3 << 1 << 2 << "";
+    QTest::newRow("past the files") << 4 << 3 << 1 << 2 << "";
+    QTest::newRow("hunk past the hunks") << 1 << 3 << 3 << 2 << "1 / 3";
+}
+
+void TestGiveWay::position()
+{
+    QFETCH(int, place);
+    QFETCH(int, files);
+    QFETCH(int, hunk);
+    QFETCH(int, hunks);
+    QTEST(positionBadge(place, files, hunk, hunks), "text");
 }
 
 void TestGiveWay::header()

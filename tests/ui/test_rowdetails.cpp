@@ -73,7 +73,8 @@ private slots:
         QVERIFY(h.load());
         QVERIFY(h.waitForRows());
         const QString mode = QStringLiteral("mode 100644 \u2192 100755");
-        QCOMPARE(headerLine(*h.viewer(), "tool.sh"), QStringLiteral("M  tool.sh  \u00B7  ") + mode);
+        QCOMPARE(headerLine(*h.viewer(), "tool.sh"), QStringLiteral("M  tool.sh  \u00B7  ") + mode
+                                                           + QStringLiteral("  \u00B7  1 / 1"));
         const QAbstractItemModel* tree = h.viewer()->findChild<QTreeView*>()->model();
         const QModelIndex row = rowNamed(tree, "tool.sh");
         QVERIFY(row.isValid());
@@ -136,9 +137,9 @@ private slots:
         QTest::addColumn<QString>("header");
         QTest::addColumn<QString>("status");
         QTest::newRow("added, literal") << QStringList{"format-patch", "--binary", "--stdout", "-1", "HEAD"}
-                                        << QStringLiteral("A  logo.png  \u00B7  116 bytes") << "Binary";
+                                        << QStringLiteral("A  logo.png  \u00B7  116 bytes  \u00B7  1 / 1") << "Binary";
         QTest::newRow("no binary patch: no size") << QStringList{"diff", "HEAD~1", "HEAD"}
-                                                  << QStringLiteral("A  logo.png") << "Binary";
+                                                  << QStringLiteral("A  logo.png  \u00B7  1 / 1") << "Binary";
     }
 
     void binarySizes()

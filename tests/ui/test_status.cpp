@@ -165,13 +165,14 @@ private slots:
         QVERIFY(status);
         QCOMPARE(status->text(), QStringLiteral("Unable to start the parse worker"));
         QVERIFY(h.viewer()->findChild<DiffListView*>()->isHidden());
-        // The file header names the file that could not be shown.
+        // The file header names the file that could not be shown, and its
+        // place among the files.
         QStringList headers;
         for (QLabel* l : h.viewer()->findChildren<QLabel*>()) {
             if (l->text().startsWith("M  "))
                 headers << l->text();
         }
-        QCOMPARE(headers, QStringList{"M  b.txt"});
+        QCOMPARE(headers, QStringList{"M  b.txt  \u00B7  2 / 2"});
     }
 
     void rapidSwitchingEndsOnLastFile()
