@@ -190,12 +190,13 @@ void PathTree::applyFilter()
     }
     // A list of its own each time (an empty one holds no block), handed out
     // shared.
+    // Nodes are numbered as the view lists them, so the files come in the
+    // tree's order (a folder the patch comes back to gathers its files).
     QList<int> files;
     files.reserve(m_matchCount);
-    for (int i = 0; i < m_fileCount; ++i) {
-        const int n = m_fileToNode[i];
-        if (n >= 0 && m_visible[n])
-            files.append(i);
+    for (int n = 0; n < nodeCount(); ++n) {
+        if (m_nodes[n].kind == PathNodeKind::FileNode && m_visible[n])
+            files.append(m_nodes[n].item);
     }
     m_visibleFiles = std::move(files);
     // Listed here, where a first load builds the tree off the GUI thread,

@@ -74,7 +74,8 @@ public:
     int nodeForFile(int fileIndex) const;
     bool isVisible(int node) const;
     QList<int> topLevelNodes() const;
-    // The files that pass the filter, in file order.
+    // The files that pass the filter, in the order the tree lists them
+    // (the order of the next and previous file steps).
     QList<int> visibleFileIndices() const { return m_visibleFiles; }
     // The visible nodes as a view lists them, kept with the filter.
     const ShownRows& shown() const { return m_shown; }

@@ -230,6 +230,16 @@ void TestPathTree::directories()
     QVERIFY(numberedDepthFirst(tree));
     QCOMPARE(tree.fileCount(), paths.size());
     QCOMPARE(tree.matchCount(), paths.size());
+    // The next and previous file steps go down the rows as shown: the kept
+    // files come in the order of the file rows above.
+    QStringList shownFiles, steppedFiles;
+    for (const QString& row : rows) {
+        if (row.trimmed().startsWith(QLatin1String("F ")))
+            shownFiles << row.trimmed().mid(2);
+    }
+    for (const int i : tree.visibleFileIndices())
+        steppedFiles << paths.at(i).section(QLatin1Char('/'), -1);
+    QCOMPARE(steppedFiles, shownFiles);
     for (int i = 0; i < paths.size(); ++i) {
         const int n = tree.nodeForFile(i);
         QVERIFY(n >= 0);
@@ -440,7 +450,7 @@ void TestPathTree::commits_data()
     QTest::newRow("files of no commit follow the commits")
         << QList<CommitInfo>{commitOf("first", {1}), commitOf("second", {2})}
         << QStringList{"C first", "  D a", "    F y.c", "C second", "  F b.c", "D a", "  F x.c", "F c.c"}
-        << QList<int>{0, 1, 2, 3};
+        << QList<int>{1, 2, 0, 3};  // as the rows list them
     QTest::newRow("cover letter first, then the commits")
         << QList<CommitInfo>{coverLetter("[PATCH 0/2] The series"), commitOf("[PATCH 1/2] first", {0, 1}),
                              commitOf("[PATCH 2/2] second", {2, 3})}
