@@ -1,5 +1,7 @@
 #include "viewer/listfocus.h"
 
+#include <QComboBox>
+
 #include "diffview/difflistview.h"
 #include "diffview/diffpane.h"
 #include "filetree/filetree.h"
@@ -27,6 +29,14 @@ void ListFocusHandoff::focusDiff(DiffPane* pane)
     DiffListView* list = pane->list();
     if (!list->currentIndex().isValid() && list->model()->rowCount() > 0)
         list->setCurrentIndex(list->model()->index(0, 0));
+}
+
+void ListFocusHandoff::focusFiles(FileTree* tree, QComboBox* fileBox, bool compact)
+{
+    if (compact && fileBox)
+        fileBox->setFocus(Qt::OtherFocusReason);
+    else
+        tree->focusList(Qt::OtherFocusReason);
 }
 
 }  // namespace patch::ui

@@ -6,6 +6,8 @@
 // on along the tab chain, out of the viewer, so the focus moves first;
 // otherwise (a file whose rows are loading) the pane keeps it.
 
+class QComboBox;
+
 namespace patch::ui {
 class DiffPane;
 class FileTree;
@@ -22,6 +24,9 @@ public:
     // hidden list cannot), and the list's first row becomes current when
     // none is.
     static void focusDiff(DiffPane* pane);
+    // The keys go to the list of files: the tree, or the file box of the
+    // compact layout.
+    static void focusFiles(FileTree* tree, QComboBox* fileBox, bool compact);
 
 private:
     bool m_treeHoldsListFocus = false;  // the tree took the focus while the list was hidden

@@ -59,14 +59,7 @@ Quillmere::~Quillmere()
     // filter would look at widgets that are already half destroyed.
     if (m_commands)
         m_commands->uninstall();
-    if (m_ui.diffPane)
-        m_ui.diffPane->disconnect(this);
-    if (m_ui.fileCombo)
-        m_ui.fileCombo->disconnect(this);
-    if (m_ui.fileTree) {
-        m_ui.fileTree->disconnect(this);
-        m_ui.fileTree->setSource(nullptr, nullptr);
-    }
+    disconnectViewerWidgets(m_ui, this);
     m_treeWidth->flush();
     m_session->disconnect(this);
     m_session->stop();
@@ -152,7 +145,8 @@ void Quillmere::buildWidgets(QBoxLayout* content)
     m_commands = new ViewerCommands({this, m_ui.diffPane, m_ui.fileTree, m_ui.filterEdit},
                                     {[this] { setMode(isSplit() ? ViewMode::Unified : ViewMode::Split, true); },
                                      [this] { requestTextView(); }, [this](int dir) { stepFile(dir, false); },
-                                     [this] { openFirstMatch(); }, [this] { focusFiles(); },
+                                     [this] { openFirstMatch(); },
+                                     [this] { ListFocusHandoff::focusFiles(m_ui.fileTree, m_ui.fileCombo, m_compact); },
                                      [this](int dir) { stepFile(dir, true); }},
                                     this);
     m_commands->install();
@@ -169,11 +163,6 @@ void Quillmere::connectWidgets()
     connect(m_ui.statsBar, &StatsBar::wrapToggled, this, &Quillmere::onWrapToggled);
     connect(m_ui.filterEdit, &QLineEdit::textChanged, this, [this] { m_filterTimer.start(); });
     connect(&m_filterTimer, &QTimer::timeout, this, [this] { applyFilter(m_ui.filterEdit->text()); });
-    connect(m_ui.fileTree, &FileTree::clearFilterRequested, this, [this] {
-        m_ui.filterEdit->clear();
-        m_ui.filterEdit->setFocus(Qt::OtherFocusReason);
-    });
-    connect(m_ui.fileTree, &FileTree::focusDiffRequested, this, [this] { ListFocusHandoff::focusDiff(m_ui.diffPane); });
     connect(m_ui.fileTree, &FileTree::fileSelected, this, [this](int i) {
         m_listFocus.userMovedInTree();
         selectFile(i);
@@ -283,17 +272,7 @@ void Quillmere::applyFilter(const QString& text)
     if (m_ui.fileCombo)
         fillFileCombo(m_ui.fileCombo, m_ui.fileComboModel, outcome(),
                       outcome() ? m_pathTree.visibleFileIndices() : QList<int>(), m_currentFile);
-    updateHeaderBadges();
-}
-
-void Quillmere::updateHeaderBadges()
-{
-    // One walk of the kept files, on a filter's change or a file's.
-    const QList<int> kept = outcome() ? m_pathTree.visibleFileIndices() : QList<int>();
-    const int place = m_currentFile >= 0 ? int(kept.indexOf(m_currentFile)) + 1 : 0;
-    const bool filteredOut = outcome() && m_currentFile >= 0 && place == 0;
-    m_ui.diffPane->setFilePlace(place, int(kept.size()));
-    m_ui.diffPane->setHeaderBadges(filteredOut ? QStringList{QStringLiteral("(not in the filter)")} : QStringList());
+    showFilePlace(m_ui, m_pathTree.visibleFileIndices(), m_currentFile, outcome());
 }
 
 void Quillmere::selectFile(int i)
@@ -323,7 +302,7 @@ void Quillmere::requestMaterialize(int i)
     // The header names the file asked for from now on, also when its rows
     // never come (no worker, no path).
     m_ui.diffPane->setFile(i, m_session->file(i));
-    updateHeaderBadges();
+    showFilePlace(m_ui, m_pathTree.visibleFileIndices(), m_currentFile, outcome());
     if (request == FileSession::RowsRequest::Held)
         refresh();
     else if (request == FileSession::RowsRequest::NoPatch)
@@ -385,14 +364,6 @@ void Quillmere::openFirstMatch()
         m_ui.diffPane->scrollToTop();
     }
     ListFocusHandoff::focusDiff(m_ui.diffPane);
-}
-
-void Quillmere::focusFiles()
-{
-    if (m_compact && m_ui.fileCombo)
-        m_ui.fileCombo->setFocus(Qt::OtherFocusReason);
-    else
-        m_ui.fileTree->focusList(Qt::OtherFocusReason);
 }
 
 void Quillmere::adaptLayout()

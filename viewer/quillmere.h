@@ -80,7 +80,6 @@ private:
     void refresh();
     void applyFilter(const QString& text);
     // The file header's marks: that the shown file is filtered out.
-    void updateHeaderBadges();
     void showMessage(const QString& text);
 
     // Theme
@@ -94,7 +93,6 @@ private:
     // or, `atHunk`, on its first hunk (its last going backwards).
     void stepFile(int dir, bool atHunk);
     void openFirstMatch();
-    void focusFiles();
 
     // Adaptive layout
     void adaptLayout();

@@ -8,6 +8,7 @@
 #include "settings/settings.h"
 #include "viewer/commandkeys.h"
 #include "viewer/filecombomodel.h"
+#include "viewer/listfocus.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -76,7 +77,36 @@ ViewerWidgets buildViewerWidgets(QWidget* owner, const UiScale& scale)
 
     w.pages->addWidget(w.mainPage);
     w.pages->addWidget(w.readingPage);
+
+    // The tree's Esc clears the filter and its hand-off gives the keys to
+    // the diff: between these widgets alone.
+    QObject::connect(w.fileTree, &FileTree::clearFilterRequested, w.filterEdit, [edit = w.filterEdit] {
+        edit->clear();
+        edit->setFocus(Qt::OtherFocusReason);
+    });
+    QObject::connect(w.fileTree, &FileTree::focusDiffRequested, w.diffPane,
+                     [pane = w.diffPane] { ListFocusHandoff::focusDiff(pane); });
     return w;
+}
+
+void disconnectViewerWidgets(const ViewerWidgets& ui, QObject* viewer)
+{
+    if (ui.diffPane)
+        ui.diffPane->disconnect(viewer);
+    if (ui.fileCombo)
+        ui.fileCombo->disconnect(viewer);
+    if (ui.fileTree) {
+        ui.fileTree->disconnect(viewer);
+        ui.fileTree->setSource(nullptr, nullptr);
+    }
+}
+
+void showFilePlace(const ViewerWidgets& ui, const QList<int>& kept, int current, bool loaded)
+{
+    const int place = loaded && current >= 0 ? int(kept.indexOf(current)) + 1 : 0;
+    const bool filteredOut = loaded && current >= 0 && place == 0;
+    ui.diffPane->setFilePlace(place, loaded ? int(kept.size()) : 0);
+    ui.diffPane->setHeaderBadges(filteredOut ? QStringList{QStringLiteral("(not in the filter)")} : QStringList());
 }
 
 }  // namespace patch::ui

@@ -5,6 +5,10 @@
 
 #include "theme/theme.h"
 
+#include <QList>
+
+class QObject;
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -41,5 +45,12 @@ struct ViewerWidgets {
 
 // Builds the tree under `owner` at `scale`, the file tree at the saved width.
 ViewerWidgets buildViewerWidgets(QWidget* owner, const UiScale& scale);
+// Cuts the widgets' signals to `viewer` and the tree's view of the outcome,
+// for a viewer being torn down: children still send events (focus out,
+// hide) as they go.
+void disconnectViewerWidgets(const ViewerWidgets& ui, QObject* viewer);
+// The header's place of file `current` among the `kept` files (the filter's),
+// or its note that the filter leaves it out; `loaded`: a patch is shown.
+void showFilePlace(const ViewerWidgets& ui, const QList<int>& kept, int current, bool loaded);
 
 }  // namespace patch::ui
