@@ -246,16 +246,7 @@ void Quillmere::populate()
     applyFilter(m_ui.filterEdit ? m_ui.filterEdit->text() : QString());
     // A tree of a million rows is laid out over later turns of the event
     // loop; the first file's row is laid out as it is selected.
-    selectFirstFile();
-}
-
-void Quillmere::selectFirstFile()
-{
-    // A file chosen meanwhile stays chosen.
-    if (!outcome() || m_currentFile >= 0)
-        return;
-    const int first = m_session->firstFileToShow();
-    if (first >= 0)
+    if (const int first = m_session->firstFileToShow(); first >= 0)
         selectFile(first);
 }
 
@@ -266,13 +257,7 @@ void Quillmere::applyFilter(const QString& text)
     // A freshly built tree already has the empty filter applied.
     if (text != m_pathTree.filterText())
         m_ui.fileTree->setFilter(text);
-    // The counter counts the files the stats bar counts.
-    m_ui.filterBox->setCounts(changedShown(m_pathTree, m_session->totals()),
-                              outcome() ? m_session->totals().changed : 0);
-    if (m_ui.fileCombo)
-        fillFileCombo(m_ui.fileCombo, m_ui.fileComboModel, outcome(),
-                      outcome() ? m_pathTree.visibleFileIndices() : QList<int>(), m_currentFile);
-    showFilePlace(m_ui, m_pathTree.visibleFileIndices(), m_currentFile, outcome());
+    showKeptFiles(m_ui, m_pathTree, m_session->totals(), outcome(), m_currentFile);
 }
 
 void Quillmere::selectFile(int i)

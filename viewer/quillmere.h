@@ -73,7 +73,6 @@ private:
     void connectWidgets();
     void onLoadFailed(const QString& message);
     void populate();
-    void selectFirstFile();
     // Asks for the rows of file `index`, which must exist, and shows them or
     // what keeps them.
     void requestMaterialize(int index);

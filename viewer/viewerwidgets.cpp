@@ -1,6 +1,8 @@
 #include "viewer/viewerwidgets.h"
 
 #include "diffview/diffpane.h"
+#include "document/pathtree.h"
+#include "document/totals.h"
 #include "filetree/filefilterbox.h"
 #include "filetree/filetree.h"
 #include "header/commitcard.h"
@@ -107,6 +109,16 @@ void showFilePlace(const ViewerWidgets& ui, const QList<int>& kept, int current,
     const bool filteredOut = loaded && current >= 0 && place == 0;
     ui.diffPane->setFilePlace(place, loaded ? int(kept.size()) : 0);
     ui.diffPane->setHeaderBadges(filteredOut ? QStringList{QStringLiteral("(not in the filter)")} : QStringList());
+}
+
+void showKeptFiles(const ViewerWidgets& ui, const PathTree& tree, const FileTotals& totals, const ScanOutcome* outcome,
+                   int current)
+{
+    ui.filterBox->setCounts(changedShown(tree, totals), outcome ? totals.changed : 0);
+    if (ui.fileCombo)
+        fillFileCombo(ui.fileCombo, ui.fileComboModel, outcome, outcome ? tree.visibleFileIndices() : QList<int>(),
+                      current);
+    showFilePlace(ui, tree.visibleFileIndices(), current, outcome);
 }
 
 }  // namespace patch::ui

@@ -16,6 +16,12 @@ class QSplitter;
 class QStackedWidget;
 class QWidget;
 
+namespace patch {
+class PathTree;
+struct FileTotals;
+struct ScanOutcome;
+}  // namespace patch
+
 namespace patch::ui {
 class CommitCard;
 class DiffPane;
@@ -52,5 +58,10 @@ void disconnectViewerWidgets(const ViewerWidgets& ui, QObject* viewer);
 // The header's place of file `current` among the `kept` files (the filter's),
 // or its note that the filter leaves it out; `loaded`: a patch is shown.
 void showFilePlace(const ViewerWidgets& ui, const QList<int>& kept, int current, bool loaded);
+// What shows the files `tree`'s filter keeps: the filter box's counter (of
+// the files the stats bar counts), the compact layout's file box and the
+// header's place of file `current`. `outcome` null: no patch is shown.
+void showKeptFiles(const ViewerWidgets& ui, const patch::PathTree& tree, const patch::FileTotals& totals,
+                   const patch::ScanOutcome* outcome, int current);
 
 }  // namespace patch::ui
