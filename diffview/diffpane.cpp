@@ -472,6 +472,11 @@ bool DiffPane::atHunkEdge(int dir) const
     return h >= 0 && h == (dir > 0 ? int(file->hunks.size()) - 1 : 0);
 }
 
+void DiffPane::insertBar(QWidget* bar)
+{
+    m_layout->insertWidget(m_layout->indexOf(m_list), bar, 0);
+}
+
 bool DiffPane::stepHunk(int dir)
 {
     const FileRows* file = m_model->file();

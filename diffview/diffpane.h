@@ -88,6 +88,10 @@ public:
     // The sideways scroll bar follows the rows' width and the viewport's.
     void updateSidewaysScroll();
 
+    // Puts `bar` (a bar of the viewer's, such as the find bar) between the
+    // file's header and its rows; the pane takes it as a child.
+    void insertBar(QWidget* bar);
+
     // Steps; each works on the current row.
     void stepRow(int dir);
     // To the next (dir > 0) or previous hunk's header; true when the

@@ -40,12 +40,22 @@ inline constexpr Command kPageRight{"PageRight", "Shift+Right"};
 inline constexpr Command kPageLeft{"PageLeft", "Shift+Left"};
 inline constexpr Command kScrollEnd{"ScrollEnd", "Alt+End"};
 inline constexpr Command kScrollStart{"ScrollStart", "Alt+Home"};
+// Find in the patch: open the find bar, go to the next and previous match,
+// and, in the find box, its own keys for the same steps and for closing it
+// (Esc in the list closes an open bar too).
+inline constexpr Command kFind{"Find", "Ctrl+F"};
+inline constexpr Command kFindNext{"FindNext", "F3"};
+inline constexpr Command kFindPrevious{"FindPrevious", "Shift+F3"};
+inline constexpr Command kCloseFind{"CloseFind", "Esc"};
+inline constexpr Command kFindNextInBox{"FindNextInBox", "Return|Enter"};
+inline constexpr Command kFindPreviousInBox{"FindPreviousInBox", "Shift+Return|Shift+Enter"};
 
 // Every command above, once.
 inline constexpr const Command* kAll[] = {
     &kFocusFilter, &kToggleMode, &kTextView, &kClearFilter, &kNextRow, &kPrevRow, &kScrollLeft,
     &kScrollRight, &kNextHunk, &kPrevHunk, &kPrevFile, &kNextFile, &kExpandRow, &kCopy,
     &kPageRight, &kPageLeft, &kScrollEnd, &kScrollStart, &kOpenMatch, &kFocusFiles,
+    &kFind, &kFindNext, &kFindPrevious, &kCloseFind, &kFindNextInBox, &kFindPreviousInBox,
 };
 }  // namespace commands
 

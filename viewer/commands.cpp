@@ -5,6 +5,7 @@
 #include "diffview/difflistview.h"
 #include "diffview/diffpane.h"
 #include "filetree/filetree.h"
+#include "viewer/findbar.h"
 #include "settings/settings.h"
 #include "settings/settingswatch.h"
 
@@ -19,10 +20,19 @@ namespace patch {
 
 using namespace commands;
 
-// The commands the next features bring (find, its next and previous match,
-// viewed marks) are rows of their own; a find bar's Esc and Return go
-// before the rows below in FindScope.
+// The find box's Esc and Return come first: they are its own there.
 const ViewerCommands::Action ViewerCommands::kActions[] = {
+    // The find box.
+    {&kCloseFind, FindScope, KeyClaim::Always, nullptr, [](ViewerCommands& v) { v.closeFind(); }, false},
+    {&kFindNextInBox, FindScope, KeyClaim::Always, nullptr, [](ViewerCommands& v) { v.m_hooks.stepFind(+1); }, false},
+    {&kFindPreviousInBox, FindScope, KeyClaim::Always, nullptr, [](ViewerCommands& v) { v.m_hooks.stepFind(-1); },
+     false},
+    // Esc in the list closes an open find bar; else the list gets it.
+    {&kCloseFind, ListScope, KeyClaim::WhenGuarded, [](const ViewerCommands& v) { return v.m_find && v.m_find->isOpen(); },
+     [](ViewerCommands& v) { v.closeFind(); }, true},
+    {&kFind, WindowScope, KeyClaim::Never, nullptr, [](ViewerCommands& v) { v.m_hooks.openFind(); }, false},
+    {&kFindNext, WindowScope, KeyClaim::Never, nullptr, [](ViewerCommands& v) { v.m_hooks.stepFind(+1); }, false},
+    {&kFindPrevious, WindowScope, KeyClaim::Never, nullptr, [](ViewerCommands& v) { v.m_hooks.stepFind(-1); }, false},
     // Anywhere in the viewer.
     {&kFocusFilter, WindowScope, KeyClaim::Never, nullptr, [](ViewerCommands& v) { v.focusFilter(); }, false},
     {&kToggleMode, WindowScope, KeyClaim::Never, nullptr,
@@ -98,6 +108,8 @@ unsigned ViewerCommands::scopeOf(const QObject* watched) const
         return TreeScope;
     if (m_w.filter && watched == m_w.filter)
         return FilterScope;
+    if (m_find && watched == m_find->box())
+        return FindScope;
     return 0;
 }
 
@@ -147,6 +159,8 @@ void ViewerCommands::uninstall()
                        static_cast<QObject*>(m_w.filter), static_cast<QObject*>(m_w.pane)})
         o->removeEventFilter(this);
     m_w.tree->removeListFilter(this);
+    if (m_find)
+        m_find->box()->removeEventFilter(this);
 }
 
 bool ViewerCommands::eventFilter(QObject* watched, QEvent* event)
@@ -187,6 +201,18 @@ void ViewerCommands::stepHunk(int dir)
     }
     if (m_w.pane->stepHunk(dir))
         m_hunkEdge = dir;
+}
+
+void ViewerCommands::setFindBar(ui::FindBar* bar)
+{
+    m_find = bar;
+    bar->box()->installEventFilter(this);
+}
+
+void ViewerCommands::closeFind()
+{
+    m_find->close();
+    m_w.pane->setFocus(Qt::OtherFocusReason);
 }
 
 void ViewerCommands::clearFilterOrFocusDiff()

@@ -23,6 +23,7 @@ class QWidget;
 namespace patch::ui {
 class DiffPane;
 class FileTree;
+class FindBar;
 }  // namespace patch::ui
 
 namespace patch {
@@ -50,6 +51,10 @@ public:
         // The next (dir > 0) or previous file, opened on its first hunk
         // (its last hunk going backwards).
         std::function<void(int)> stepFileAtHunk;
+        // The next (dir > 0) or previous match of the find bar's search.
+        std::function<void(int)> stepFind;
+        // Opens the find bar, making it the first time (setFindBar).
+        std::function<void()> openFind;
     };
 
     ViewerCommands(const Widgets& widgets, Hooks hooks, QObject* parent = nullptr);
@@ -61,6 +66,8 @@ public:
     void install();
     // Takes the event filter off again (the widgets are about to go).
     void uninstall();
+    // The find bar once it is made; its box is the find scope.
+    void setFindBar(ui::FindBar* bar);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -94,11 +101,13 @@ private:
     int commandFor(const QKeyEvent* key, unsigned scope, bool claiming) const;
     void focusFilter();
     void clearFilterOrFocusDiff();
+    void closeFind();
     // A hunk step; pressed again right after the notice at the file's last
     // (first) hunk, it goes on into the next (previous) file.
     void stepHunk(int dir);
 
     Widgets m_w;
+    QPointer<ui::FindBar> m_find;
     Hooks m_hooks;
     QList<QList<QKeySequence>> m_keys;  // one list per row of kActions
     QList<QPointer<QShortcut>> m_windowShortcuts;

@@ -17,6 +17,7 @@
 #include "viewer/copying.h"
 #include "viewer/filecombomodel.h"
 #include "viewer/filesession.h"
+#include "viewer/findbar.h"
 #include "viewer/infolist.h"
 #include "viewer/messagereader.h"
 #include "viewer/themepass.h"
@@ -147,7 +148,8 @@ void Quillmere::buildWidgets(QBoxLayout* content)
                                      [this] { requestTextView(); }, [this](int dir) { stepFile(dir, false); },
                                      [this] { openFirstMatch(); },
                                      [this] { ListFocusHandoff::focusFiles(m_ui.fileTree, m_ui.fileCombo, m_compact); },
-                                     [this](int dir) { stepFile(dir, true); }},
+                                     [this](int dir) { stepFile(dir, true); },
+                                     [this](int dir) { stepFind(dir); }, [this] { openFind(); }},
                                     this);
     m_commands->install();
 }
@@ -242,6 +244,8 @@ void Quillmere::populate()
     else
         m_pathTree.build(scan);
     m_ui.fileTree->setSource(scan, &m_pathTree);
+    if (m_ui.findBar)
+        m_ui.findBar->setPatch(contextPath(), scan, [this] { return m_pathTree.visibleFileIndices(); });
     m_currentFile = -1;
     applyFilter(m_ui.filterEdit ? m_ui.filterEdit->text() : QString());
     // A tree of a million rows is laid out over later turns of the event
@@ -258,6 +262,25 @@ void Quillmere::applyFilter(const QString& text)
     if (text != m_pathTree.filterText())
         m_ui.fileTree->setFilter(text);
     showKeptFiles(m_ui, m_pathTree, m_session->totals(), outcome(), m_currentFile);
+}
+
+void Quillmere::openFind()
+{
+    if (!m_ui.findBar) {
+        m_ui.findBar = new FindBar;
+        m_ui.diffPane->insertBar(m_ui.findBar);
+        m_ui.findBar->setPatch(contextPath(), outcome(), [this] { return m_pathTree.visibleFileIndices(); });
+        m_commands->setFindBar(m_ui.findBar);
+    }
+    m_ui.findBar->open();
+}
+
+void Quillmere::stepFind(int dir)
+{
+    if (!m_ui.findBar)
+        return;
+    if (const int file = m_ui.findBar->step(dir); file >= 0)
+        selectFile(file);
 }
 
 void Quillmere::selectFile(int i)

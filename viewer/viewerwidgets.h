@@ -28,6 +28,7 @@ class DiffPane;
 class FileComboModel;
 class FileFilterBox;
 class FileTree;
+class FindBar;
 class StatsBar;
 
 // Every pointer is null until the tree is built, then each widget is a
@@ -47,6 +48,7 @@ struct ViewerWidgets {
     FileFilterBox* filterBox = nullptr;
     QLineEdit* filterEdit = nullptr;  // the filter box's
     QLabel* filterCount = nullptr;    // the filter box's
+    FindBar* findBar = nullptr;       // in the diff pane, made when first opened
 };
 
 // Builds the tree under `owner` at `scale`, the file tree at the saved width.

@@ -267,7 +267,9 @@ private slots:
         // list moves its rows or its selection with. The filter box's own
         // keys never reach the list: they are checked among the filter
         // box's commands below.
-        const QList<const Command*> filterOnly = {&commands::kOpenMatch, &commands::kFocusFiles};
+        const QList<const Command*> filterOnly = {&commands::kOpenMatch, &commands::kFocusFiles,
+                                                  &commands::kCloseFind, &commands::kFindNextInBox,
+                                                  &commands::kFindPreviousInBox};
         QSet<QString> seen;
         for (const Command* command : commands::kAll) {
             if (filterOnly.contains(command))
@@ -290,6 +292,17 @@ private slots:
                 const QString text = seq.toString(QKeySequence::PortableText);
                 QVERIFY2(!inFilter.contains(text), qPrintable(text));
                 inFilter.insert(text);
+            }
+        }
+        // The find box's own keys, with the window's that reach it.
+        QSet<QString> inFind;
+        for (const Command* command : {&commands::kCloseFind, &commands::kFindNextInBox, &commands::kFindPreviousInBox,
+                                       &commands::kFind, &commands::kFindNext, &commands::kFindPrevious,
+                                       &commands::kFocusFilter}) {
+            for (const QKeySequence& seq : parseKeyList(QString::fromLatin1(command->defaultKeys))) {
+                const QString text = seq.toString(QKeySequence::PortableText);
+                QVERIFY2(!inFind.contains(text), qPrintable(text));
+                inFind.insert(text);
             }
         }
     }
@@ -564,7 +577,7 @@ private slots:
         // 110,000 keys on a window command once made as many shortcuts, each
         // dearer than the last; a key list now counts its first 64 keys.
         const QList<QKeySequence> defaults = windowShortcutKeys();
-        QCOMPARE(defaults.size(), 3);
+        QCOMPARE(defaults.size(), 6);
         QStringList filler;
         for (int i = 0; i < 63; ++i)
             filler << QStringLiteral("F13");
@@ -579,7 +592,7 @@ private slots:
         m_h = std::make_unique<ViewerHarness>(m_patch);
         QVERIFY(m_h->load());
         QVERIFY(m_h->waitForRows());
-        QCOMPARE(windowShortcutKeys().size(), 2 + 64);
+        QCOMPARE(windowShortcutKeys().size(), 5 + 64);
         m_list = v()->findChild<DiffListView*>();
         m_list->setFocus();
         key(m_list, Qt::Key_BracketRight);  // the 64th key
@@ -609,7 +622,7 @@ private slots:
         key(m_list, Qt::Key_Right, Qt::ControlModifier);
         QCOMPARE(v()->currentFile(), 1);
         const QList<QKeySequence> keys = windowShortcutKeys();
-        QCOMPARE(keys.size(), 3);
+        QCOMPARE(keys.size(), 6);
         QVERIFY(keys.contains(QKeySequence(QStringLiteral("Ctrl+Shift+G"))));
         QVERIFY(!keys.contains(QKeySequence(QStringLiteral("Ctrl+Shift+F"))));
     }
@@ -628,7 +641,7 @@ private slots:
         QCOMPARE(s.viewMode(), QStringLiteral("split"));
         QVERIFY(s.revision() > revision);
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(windowShortcutKeys().size(), 3);
+        QCOMPARE(windowShortcutKeys().size(), 6);
         key(m_list, Qt::Key_Right, Qt::ControlModifier);
         QCOMPARE(v()->currentFile(), 1);
         QTest::keyClick(m_list, Qt::Key_V, Qt::AltModifier);
