@@ -339,6 +339,28 @@ void DiffPane::showRows(std::shared_ptr<const FileRows> rows, const ViewState& w
     updateSidewaysScroll();
     if (m_enterAtHunk != 0 && rows)
         enterAtHunk(std::exchange(m_enterAtHunk, 0));
+    showPendingLine();
+}
+
+void DiffPane::showLineOnceShown(int file, int hunk, std::int32_t row)
+{
+    m_lineFile = file;
+    m_lineHunk = hunk;
+    m_lineRow = row;
+    showPendingLine();
+}
+
+void DiffPane::showPendingLine()
+{
+    if (m_lineFile < 0 || m_lineFile != m_file || !m_model->file())
+        return;
+    const int row = m_model->rowForAnchor(m_model->anchorForLine(m_lineHunk, m_lineRow));
+    m_lineFile = -1;
+    if (row < 0)
+        return;
+    const QModelIndex idx = m_model->index(row, 0);
+    m_list->setCurrentIndex(idx);
+    m_list->scrollTo(idx, QAbstractItemView::PositionAtCenter);
 }
 
 void DiffPane::enterAtHunk(int dir)

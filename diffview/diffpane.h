@@ -103,6 +103,9 @@ public:
     // The next file named by `setFile` opens on the header of its first
     // hunk (dir > 0) or its last (dir < 0) once its rows show.
     void enterNextFileAtHunk(int dir) { m_enterNextFileAtHunk = dir; }
+    // Makes line `row` of hunk `hunk` of file `file` current and scrolls it
+    // into view: now when the file's rows are shown, else once they come.
+    void showLineOnceShown(int file, int hunk, std::int32_t row);
     // Sideways by one step; false when there is no sideways scrolling.
     bool canScrollSideways() const;
     void scrollSideways(int dir);
@@ -184,6 +187,11 @@ private:
     int m_hoverRow = -1;
     int m_enterNextFileAtHunk = 0;  // for the next setFile
     int m_enterAtHunk = 0;          // for the shown file's rows, once they come
+    // The line showLineOnceShown asked for; file -1: none.
+    int m_lineFile = -1;
+    int m_lineHunk = 0;
+    std::int32_t m_lineRow = 0;
+    void showPendingLine();
     int m_wheelRemainder = 0;  // sideways wheel delta not yet turned into steps
 };
 

@@ -59,6 +59,7 @@ void FindBar::setPatch(const QString& path, const ScanOutcome* outcome, std::fun
     m_treeOrder = std::move(treeOrder);
     m_total = m_files = 0;
     m_perFile.clear();
+    m_matchesOf.clear();
     m_currentFile = -1;
     m_currentPlace = 0;
     if (isOpen() && !m_box->text().isEmpty())
@@ -102,6 +103,7 @@ void FindBar::searchNow()
     m_currentFile = -1;
     m_currentPlace = 0;
     m_perFile.assign(m_outcome ? std::size_t(m_outcome->files.size()) : 0u, 0);
+    m_matchesOf.clear();
     if (m_outcome && !m_query.isEmpty()) {
         m_worker = WorkerHandle::forReceiver(this);
         m_searching = startFind(m_worker, makeFindJob(m_path, *m_outcome, m_query), &FindBar::take);
@@ -119,6 +121,9 @@ void FindBar::take(const FindBatch& batch)
             m_perFile[std::size_t(c.file)] += c.count;
         }
     }
+    for (const FindMatch& m : batch.matches)
+        if (m.file >= 0)
+            m_matchesOf[m.file].push_back(m);
     m_overBound = m_overBound || batch.overBound;
     m_changed = m_changed || !batch.changedFiles.empty();
     if (batch.last)
@@ -147,6 +152,7 @@ int FindBar::step(int dir)
     }
     if (at >= 0 && inFile + dir >= 0 && inFile + dir < countOf(m_currentFile)) {
         m_currentPlace += dir;
+        m_currentInFile = inFile + dir;
         showCount();
         return m_currentFile;
     }
@@ -160,11 +166,20 @@ int FindBar::step(int dir)
         for (int j = 0; j < i; ++j)
             before += countOf(order.at(j));
         m_currentFile = order.at(i);
-        m_currentPlace = before + (dir > 0 ? 1 : countOf(m_currentFile));
+        m_currentInFile = dir > 0 ? 0 : countOf(m_currentFile) - 1;
+        m_currentPlace = before + m_currentInFile + 1;
         showCount();
         return m_currentFile;
     }
     return -1;
+}
+
+const FindMatch* FindBar::currentMatch() const
+{
+    const auto it = m_matchesOf.find(m_currentFile);
+    if (it == m_matchesOf.end() || m_currentInFile < 0 || m_currentInFile >= std::int64_t(it->second.size()))
+        return nullptr;
+    return &it->second[std::size_t(m_currentInFile)];
 }
 
 QString FindBar::countText() const

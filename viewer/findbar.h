@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 class QAbstractButton;
@@ -54,6 +55,8 @@ public:
     // order, counting on from the current one, and returns its file; -1
     // when there is none (nothing found yet, or only commit messages).
     int step(int dir);
+    // The current match, when its file's matches were kept; else null.
+    const FindMatch* currentMatch() const;
 
     // Starts the search of the box's text now, without the pause.
     void searchNow();
@@ -95,6 +98,10 @@ private:
     std::vector<std::int64_t> m_perFile;
     int m_currentFile = -1;
     std::int64_t m_currentPlace = 0;
+    std::int64_t m_currentInFile = 0;
+    // The kept matches of each file with any, in row order (the search
+    // keeps at most kMaxKeptMatches in all).
+    std::unordered_map<int, std::vector<FindMatch>> m_matchesOf;
 };
 
 }  // namespace patch::ui

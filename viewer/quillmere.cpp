@@ -279,8 +279,13 @@ void Quillmere::stepFind(int dir)
 {
     if (!m_ui.findBar)
         return;
-    if (const int file = m_ui.findBar->step(dir); file >= 0)
-        selectFile(file);
+    const int file = m_ui.findBar->step(dir);
+    if (file < 0)
+        return;
+    // The match's line once the file's rows are shown (at once when they are held).
+    if (const FindMatch* m = m_ui.findBar->currentMatch())
+        m_ui.diffPane->showLineOnceShown(file, m->hunk, m->row);
+    selectFile(file);
 }
 
 void Quillmere::selectFile(int i)

@@ -8,6 +8,7 @@
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
+#include "diffview/diffrowmodel.h"
 #include "diffview/headerposition.h"
 #include "search/findjob.h"
 #include "viewer/findbar.h"
@@ -225,6 +226,8 @@ private slots:
             {Qt::Key_F3, Qt::ShiftModifier, false, "d/three.txt", "6 of 6 matches in 3 files"},
             {Qt::Key_F3, Qt::NoModifier, false, "a/one.txt", "1 of 6 matches in 3 files"},
         };
+        auto* model = h.viewer()->findChild<DiffRowModel*>();
+        QVERIFY(model);
         for (const Step& s : steps) {
             QWidget* target = s.inBox ? static_cast<QWidget*>(o.bar->box()) : static_cast<QWidget*>(o.list);
             target->setFocus(Qt::OtherFocusReason);
@@ -232,6 +235,13 @@ private slots:
             QTest::keyClick(target, s.key, s.mods);
             QCOMPARE(h.viewer()->currentFile(), indexOf(s.file));
             QCOMPARE(o.bar->countText(), QString::fromLatin1(s.count));
+            // Once the file's rows are shown the match's line is current.
+            QVERIFY(h.waitForRows());
+            QVERIFY(waitUntil([&o, model] {
+                const DisplayRow* r = model->rowAt(o.list->currentIndex().row());
+                const DiffRow* line = r ? model->diffRow(r->leftRow) : nullptr;
+                return line && line->text.contains(QLatin1String("needle"));
+            }));
         }
     }
 
