@@ -14,6 +14,7 @@
 #include "viewer/findbar.h"
 #include "viewer/quillmere.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QLineEdit>
@@ -176,6 +177,48 @@ private slots:
         QVERIFY(waitUntil([&o] { return !o.bar->isSearching() && o.bar->countText() == QLatin1String("No matches"); }));
     }
 
+    void caseAndWholeWordToggles()
+    {
+        // The text typed, the toggles pressed and the matches; the bar
+        // counts what the engine counts with the same options.
+        struct Case {
+            const char* text;
+            bool caseSensitive;
+            bool wholeWord;
+            std::int64_t count;
+        };
+        const Case cases[] = {
+            {"NEEDLE", false, false, 6}, {"NEEDLE", true, false, 0}, {"needl", false, false, 6},
+            {"needl", false, true, 0},   {"needle", true, true, 6},
+        };
+        ViewerHarness h(m_patch);
+        Opened o;
+        QVERIFY(loadInto(h, o));
+        ctrlF(o);
+        QVERIFY(o.bar);
+        auto* caseButton = o.bar->findChild<QAbstractButton*>(QStringLiteral("findCase"));
+        auto* wordButton = o.bar->findChild<QAbstractButton*>(QStringLiteral("findWholeWord"));
+        QVERIFY(caseButton && wordButton);
+        const ScanOutcome outcome = test::scanFile(m_patch);
+        for (const Case& c : cases) {
+            const FindQuery query(QString::fromLatin1(c.text), {c.caseSensitive, c.wholeWord});
+            const FindJob job = makeFindJob(m_patch, outcome, query);
+            std::int64_t expected = 0;
+            runFind(job, nullptr, [&](FindBatch&& batch) {
+                for (const FindFileCount& fc : batch.counts)
+                    expected += fc.count;
+            });
+            o.bar->box()->clear();
+            caseButton->setChecked(c.caseSensitive);
+            wordButton->setChecked(c.wholeWord);
+            QSignalSpy finished(o.bar, &FindBar::searchFinished);
+            QTest::keyClicks(o.bar->box(), QString::fromLatin1(c.text));
+            QVERIFY(finished.wait(20000) || !finished.isEmpty());
+            QCOMPARE(expected, c.count);
+            QCOMPARE(o.bar->total(), expected);
+        }
+    }
+
     void escClosesTheBarBeforeAnythingElse()
     {
         ViewerHarness h(m_patch);
@@ -270,8 +313,8 @@ private slots:
         QVERIFY(finished.wait(20000));
         QCOMPARE(o.bar->total(), engineCount(m_bigPatch, QStringLiteral("needle")));
         QVERIFY(o.bar->total() > 1000);
-        QCOMPARE(o.bar->countText(),
-                 groupedCount(o.bar->total()) + QStringLiteral(" matches in ") + groupedCount(200) + QStringLiteral(" files"));
+        const QString expected = groupedCount(o.bar->total()) + QStringLiteral(" matches in 200 files");
+        QCOMPARE(o.bar->countText(), expected);
     }
 };
 
