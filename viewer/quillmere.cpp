@@ -18,6 +18,7 @@
 #include "viewer/filecombomodel.h"
 #include "viewer/filesession.h"
 #include "viewer/findbar.h"
+#include "viewer/findflow.h"
 #include "viewer/infolist.h"
 #include "viewer/messagereader.h"
 #include "viewer/themepass.h"
@@ -149,7 +150,8 @@ void Quillmere::buildWidgets(QBoxLayout* content)
                                      [this] { openFirstMatch(); },
                                      [this] { ListFocusHandoff::focusFiles(m_ui.fileTree, m_ui.fileCombo, m_compact); },
                                      [this](int dir) { stepFile(dir, true); },
-                                     [this](int dir) { stepFind(dir); }, [this] { openFind(); }},
+                                     [this](int dir) { stepFindBar(m_ui, dir, [this](int f) { selectFile(f); }); },
+                                     [this] { openFindBar(m_ui, m_commands, contextPath(), outcome(), m_pathTree); }},
                                     this);
     m_commands->install();
 }
@@ -262,30 +264,6 @@ void Quillmere::applyFilter(const QString& text)
     if (text != m_pathTree.filterText())
         m_ui.fileTree->setFilter(text);
     showKeptFiles(m_ui, m_pathTree, m_session->totals(), outcome(), m_currentFile);
-}
-
-void Quillmere::openFind()
-{
-    if (!m_ui.findBar) {
-        m_ui.findBar = new FindBar;
-        m_ui.diffPane->insertBar(m_ui.findBar);
-        m_ui.findBar->setPatch(contextPath(), outcome(), [this] { return m_pathTree.visibleFileIndices(); });
-        m_commands->setFindBar(m_ui.findBar);
-    }
-    m_ui.findBar->open();
-}
-
-void Quillmere::stepFind(int dir)
-{
-    if (!m_ui.findBar)
-        return;
-    const int file = m_ui.findBar->step(dir);
-    if (file < 0)
-        return;
-    // The match's line once the file's rows are shown (at once when they are held).
-    if (const FindMatch* m = m_ui.findBar->currentMatch())
-        m_ui.diffPane->showLineOnceShown(file, m->hunk, m->row);
-    selectFile(file);
 }
 
 void Quillmere::selectFile(int i)

@@ -92,8 +92,6 @@ private:
     // or, `atHunk`, on its first hunk (its last going backwards).
     void stepFile(int dir, bool atHunk);
     void openFirstMatch();
-    void openFind();
-    void stepFind(int dir);
 
     // Adaptive layout
     void adaptLayout();
