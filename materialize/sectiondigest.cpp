@@ -10,8 +10,6 @@ namespace patch {
 
 namespace {
 
-constexpr char kPropertyChanges[] = "Property changes on: ";
-
 // The section's lines: each one's bytes without the line feed.
 class LineSplitter {
 public:

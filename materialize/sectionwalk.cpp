@@ -8,6 +8,7 @@
 #include "scan/bytes.h"
 #include "scan/displaytext.h"
 #include "scan/encoding.h"
+#include "scan/hunkheader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,7 +25,6 @@ constexpr char kContinuesPastCounts[] = "A hunk body continues past its declared
 constexpr char kIncomplete[] = "The file could not be read completely";
 constexpr char kTooLarge[] = "This file is too large to render inline";
 
-constexpr char kPropertyChanges[] = "Property changes on: ";
 constexpr std::int64_t kMaxLineNumber = std::numeric_limits<std::int32_t>::max();
 
 // The transforms the scan applied before comparing the two sides of a hunk:

@@ -39,6 +39,9 @@ bool isStrayChangeLine(const char* data, std::size_t size);
 inline bool isStrayChangeLine(const QByteArray& line) { return isStrayChangeLine(line.constData(), line.size()); }
 
 // Space, tab, vertical tab and form feed; a carriage return is not white space here.
+// A Subversion "Property changes on: " line ends a section's hunks.
+inline constexpr char kPropertyChanges[] = "Property changes on: ";
+
 inline bool isSqueezeSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 // Drops leading and trailing white space and turns every inner run into one space.

@@ -193,7 +193,7 @@ Scanner::Next Scanner::betweenHunks(const PatchLineView& line, QByteArrayView l)
         return binaryFilesLine(line, l, true);
     } else if (const ForeignLine kind = foreignLineKind(l); kind != ForeignLine::None) {
         return foreignLine(line, l, kind, true);
-    } else if (startsWithText(l, "Property changes on: ")) {
+    } else if (startsWithText(l, kPropertyChanges)) {
         m_file.inPropertySection = true;
     } else if (m_file.hunkCompleted && !m_file.inPropertySection && isStrayChangeLine(l.data(), l.size())
                && !isBrzSeparator(l)) {

@@ -22,8 +22,6 @@ namespace patch {
 
 namespace {
 
-constexpr char kPropertyChanges[] = "Property changes on: ";
-
 class HunkLineSearch {
 public:
     HunkLineSearch(QIODevice* device, std::int64_t start, std::int64_t length, const FindJob& job, int fileIndex,
