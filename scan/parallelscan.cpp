@@ -11,6 +11,7 @@
 
 #include "scan/parallelscan.h"
 
+#include "platform/cpus.h"
 #include "platform/thread.h"
 #include "scan/commitmessage.h"
 #include "scan/ansistrip.h"
@@ -19,7 +20,6 @@
 #include "scan/piececut.h"
 #include "scan/scanpiece.h"
 
-#include <QThread>
 
 #include <algorithm>
 #include <utility>
@@ -55,7 +55,7 @@ void pieceRoutine(void* parameter)
 
 int threadBudget(const PieceOptions& options)
 {
-    const int wanted = options.threads > 0 ? options.threads : QThread::idealThreadCount();
+    const int wanted = options.threads > 0 ? options.threads : platform::usableProcessors();
     return std::clamp(wanted, 1, kMaxScanThreads);
 }
 
