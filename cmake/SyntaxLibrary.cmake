@@ -7,7 +7,14 @@
 # name KF5SyntaxHighlighting). A library found elsewhere under the KF5 name
 # is never taken: Debian 12's own package of it is built for Qt 5.
 
-set(QUILLMERE_DEPS_DIR "${CMAKE_SOURCE_DIR}/build/deps" CACHE PATH
+# The same folder as the script's: QUILLMERE_DEPS_DIR from the environment,
+# else build/deps in the source tree, whichever folder the build is in.
+if(DEFINED ENV{QUILLMERE_DEPS_DIR})
+  set(_deps "$ENV{QUILLMERE_DEPS_DIR}")
+else()
+  set(_deps "${CMAKE_SOURCE_DIR}/build/deps")
+endif()
+set(QUILLMERE_DEPS_DIR "${_deps}" CACHE PATH
   "Where scripts/syntax-library builds the libraries the distribution lacks")
 
 # The build of scripts/syntax-library, or a fatal error that says what to run;
