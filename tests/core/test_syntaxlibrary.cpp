@@ -25,7 +25,7 @@ public:
     void colour(const QString& line)
     {
         styles = QList<KSH::Theme::TextStyle>(line.size(), KSH::Theme::Normal);
-        highlightLine(line, KSH::State());
+        highlightLine(QStringView(line), KSH::State());
     }
 
 protected:
