@@ -372,7 +372,10 @@ void CommitCard::refreshMessage()
                                                          : QStringLiteral("Show the whole commit message")));
     const bool shown = m_messageOpen && m_commit;
     if (shown && m_messageOf != m_commit) {
+        // The panel holds no commit's text until the new one comes: a
+        // commit shown again before then is asked for again.
         m_messagePanel->clear();
+        m_messageOf = nullptr;
         emit messageWanted(m_commit);
     }
     // Up to kPanelLines lines tall; a longer message scrolls.
