@@ -69,6 +69,13 @@ void stepFindBar(const ViewerWidgets& ui, int dir, const PathTree& tree, int cur
     if (m)
         ui.diffPane->showMatchOnceShown(stop.file, m->hunk, m->row, m->start, m->length);
     select(stop.file);
+    // The card may show another commit's message (a cover letter's) over
+    // the file shown: back to the file's own.
+    const ScanOutcome* outcome = tree.outcome();
+    if (ui.commitCard && outcome && stop.file == currentFile && stop.file < outcome->files.size()) {
+        const int commit = outcome->files.at(stop.file).commitIndex;
+        ui.commitCard->setCommit(commit >= 0 && commit < outcome->commits.size() ? &outcome->commits.at(commit) : nullptr);
+    }
 }
 
 }  // namespace patch::ui

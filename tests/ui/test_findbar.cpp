@@ -418,11 +418,24 @@ private slots:
         QVERIFY(stepInList(o, +1));
         QCOMPARE(delegate->horizontalOffset(), 0);
         QVERIFY(currentLine(o) && currentLine(o)->text.startsWith(QLatin1String("needle")));
-        // Round the end, and back again; with lines wrapped nothing scrolls.
+        // Round the end, and back again.
         QVERIFY(stepInList(o, +1));
         QVERIFY(delegate->horizontalOffset() > 0);
         QVERIFY(stepInList(o, -1));
         QCOMPARE(delegate->horizontalOffset(), 0);
+
+        // With lines wrapped the far needle is on a row in view, and
+        // nothing scrolls sideways.
+        useTemporarySettings("[%General]\nWrap=true\n");
+        ViewerHarness wrapped(patch);
+        Opened w;
+        QVERIFY(loadAndFind(wrapped, w, "needle"));
+        auto* wrapping = qobject_cast<DiffRowDelegate*>(w.list->itemDelegate());
+        QVERIFY(wrapping && wrapping->wrap());
+        QVERIFY(stepInList(w, +1));
+        QVERIFY(currentLine(w) && currentLine(w)->text.endsWith(QLatin1String("needle")));
+        QVERIFY(currentInView(w));
+        QCOMPARE(wrapping->horizontalOffset(), 0);
     }
 
     void aMessageMatchOpensTheCommitsMessage()
@@ -493,6 +506,49 @@ private slots:
             QCOMPARE(qsizetype(panel->textCursor().selectionStart()), at);
             QVERIFY(panel->viewport()->rect().intersects(panel->cursorRect()));
         }
+    }
+
+    void aCoverLetterMatchShowsTheLetter()
+    {
+        // A cover letter written from the branch's description holds a
+        // needle; it has no file, so the card shows the letter alone.
+        GitRepo repo;
+        QVERIFY(repo.isValid());
+        QVERIFY(repo.write("a.txt", linesWith(10, {})));
+        QVERIFY(repo.commitAll("Base"));
+        QVERIFY(repo.write("a.txt", linesWith(10, {4})));
+        QVERIFY(repo.commitAll("The change"));
+        const QString branch = QString::fromLatin1(repo.git({"rev-parse", "--abbrev-ref", "HEAD"}).trimmed());
+        bool ok = false;
+        repo.git({"config", "branch." + branch + ".description", "Letter\n\nThe cover letter's needle."}, &ok);
+        QVERIFY(ok);
+        const QString patch = repo.writeScratch(
+            "cover.patch", repo.git({"format-patch", "--stdout", "--cover-letter", "--cover-from-description=default", "-1"}));
+        const ScanOutcome outcome = test::scanFile(patch);
+        QCOMPARE(outcome.commits.size(), 2);
+        QVERIFY(outcome.commits.first().coverLetter);
+
+        ViewerHarness h(patch);
+        Opened o;
+        QVERIFY(loadAndFind(h, o, "needle"));
+        QCOMPARE(o.bar->countText(), QStringLiteral("2 matches in 1 file"));
+        auto* card = h.viewer()->findChild<CommitCard*>();
+        auto* panel = card ? card->findChild<QPlainTextEdit*>() : nullptr;
+        QVERIFY(card && panel);
+        const int shown = h.viewer()->currentFile();
+        QVERIFY(stepInList(o, +1));
+        QCOMPARE(o.bar->countText(), QStringLiteral("1 of 2 matches in 1 file"));
+        QCOMPARE(h.viewer()->currentFile(), shown);
+        QVERIFY(waitUntil([&] { return panel->textCursor().selectedText() == QLatin1String("needle"); }));
+        QVERIFY(card->shownMessageText().contains(QStringLiteral("The cover letter's needle.")));
+        // On to the file's needle: the card shows the file's commit again.
+        QVERIFY(stepInList(o, +1));
+        QCOMPARE(o.bar->countText(), QStringLiteral("2 of 2 matches in 1 file"));
+        QVERIFY(currentLine(o) && currentLine(o)->text.contains(QLatin1String("needle")));
+        QVERIFY(waitUntil([&] { return card->shownMessageText() == QLatin1String("The change"); }));
+        QVERIFY(stepInList(o, +1));
+        QCOMPARE(o.bar->countText(), QStringLiteral("1 of 2 matches in 1 file"));
+        QVERIFY(waitUntil([&] { return panel->textCursor().selectedText() == QLatin1String("needle"); }));
     }
 
     void aFileOverTheRowLimitsShowsItsNote()
