@@ -279,6 +279,8 @@ void CommitCard::clearCommit()
 {
     m_commit = nullptr;
     m_messageOf = nullptr;
+    m_matchOf = nullptr;
+    m_messageWhole.clear();
     m_messagePanel->clear();
     hide();
 }

@@ -339,6 +339,15 @@ void TestCommitMessage::closedAtFirstAndKeptAcrossCommits()
     QVERIFY(!card->messageOpen());
     QVERIFY(panel->isHidden());
     QCOMPARE(wanted.count(), asked);
+
+    // Open, away to another commit and straight back before its message
+    // comes: the first commit's message is asked for again and shown.
+    chip->click();
+    QVERIFY(waitUntil([&] { return card->shownMessageText() == expectedMessage(m_repo, m_hashes.at(1)); }));
+    const ScanOutcome* o = h.viewer()->outcome();
+    h.viewer()->selectFile(o->commits.at(2).fileIndices.first());
+    h.viewer()->selectFile(o->commits.at(1).fileIndices.first());
+    QVERIFY(waitUntil([&] { return card->shownMessageText() == expectedMessage(m_repo, m_hashes.at(1)); }));
 }
 
 void TestCommitMessage::keyboardAndCopy()
