@@ -394,7 +394,9 @@ private slots:
         changed.replace("line 25\n", "needle at the left\n");
         QVERIFY(repo.write("wide.txt", changed));
         QVERIFY(repo.commitAll("Wide"));
-        const QString patch = repo.writeScratch("wide.patch", repo.git({"diff", "HEAD~1", "HEAD"}));
+        const QByteArray diff = repo.git({"diff", "HEAD~1", "HEAD"});
+        const QString patch = repo.writeScratch("wide.patch", diff);
+        QCOMPARE(engineCount(patch, QStringLiteral("needle")), std::int64_t(diff.count("needle")));
 
         ViewerHarness h(patch);
         Opened o;
