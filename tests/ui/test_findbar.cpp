@@ -89,6 +89,18 @@ const DiffRow* currentLine(const Opened& o)
     return model->diffRow(r->leftRow >= 0 ? r->leftRow : r->rightRow);
 }
 
+// Whether a side of the current row holds a line that `test` accepts.
+bool currentHas(const Opened& o, const std::function<bool(const QString&)>& test)
+{
+    const auto* model = static_cast<const DiffRowModel*>(o.list->model());
+    const DisplayRow* r = model->rowAt(o.list->currentIndex().row());
+    if (!r)
+        return false;
+    const DiffRow* left = model->diffRow(r->leftRow);
+    const DiffRow* right = model->diffRow(r->rightRow);
+    return (left && test(left->text)) || (right && test(right->text));
+}
+
 // F3 (Shift+F3 for `dir` < 0) in the list, or in the find box while a
 // file without rows hides the list, then the shown file's rows.
 bool stepInList(const Opened& o, int dir)
@@ -398,33 +410,39 @@ private slots:
         const QString patch = repo.writeScratch("wide.patch", diff);
         QCOMPARE(engineCount(patch, QStringLiteral("needle")), std::int64_t(diff.count("needle")));
 
-        ViewerHarness h(patch);
-        Opened o;
-        QVERIFY(loadAndFind(h, o, "needle"));
-        auto* delegate = qobject_cast<DiffRowDelegate*>(o.list->itemDelegate());
-        QVERIFY(delegate && !delegate->wrap());
-        QCOMPARE(delegate->horizontalOffset(), 0);
-        // The font in use: one advance of "0" per ASCII character.
-        const double cell = QFontMetricsF(o.list->font()).horizontalAdvance(QLatin1Char('0'));
-        const int area = delegate->textAreaWidth(o.list->viewport()->width());
-        const double left = farColumn * cell;
-        const double right = (farColumn + 6) * cell;
-        QVERIFY2(right > area, "the far needle starts out of view");
-        QVERIFY(stepInList(o, +1));
-        QVERIFY(waitUntil([&] { return delegate->horizontalOffset() > 0; }));
-        const int offset = delegate->horizontalOffset();
-        QVERIFY2(offset <= left + 1 && right <= offset + area + 1,
-                 qPrintable(QStringLiteral("offset %1, area %2, match %3..%4").arg(offset).arg(area).arg(left).arg(right)));
-        QVERIFY(currentLine(o) && currentLine(o)->text.endsWith(QLatin1String("needle")));
-        // The next needle is at the left: back to the start.
-        QVERIFY(stepInList(o, +1));
-        QCOMPARE(delegate->horizontalOffset(), 0);
-        QVERIFY(currentLine(o) && currentLine(o)->text.startsWith(QLatin1String("needle")));
-        // Round the end, and back again.
-        QVERIFY(stepInList(o, +1));
-        QVERIFY(delegate->horizontalOffset() > 0);
-        QVERIFY(stepInList(o, -1));
-        QCOMPARE(delegate->horizontalOffset(), 0);
+        const auto farNeedle = [](const QString& t) { return t.endsWith(QLatin1String("xneedle")); };
+        const auto leftNeedle = [](const QString& t) { return t.startsWith(QLatin1String("needle")); };
+        for (const char* mode : {"unified", "split"}) {
+            useTemporarySettings(QByteArray("[%General]\nViewMode=") + mode + "\n");
+            ViewerHarness h(patch);
+            Opened o;
+            QVERIFY(loadAndFind(h, o, "needle"));
+            auto* delegate = qobject_cast<DiffRowDelegate*>(o.list->itemDelegate());
+            QVERIFY(delegate && !delegate->wrap());
+            QCOMPARE(delegate->horizontalOffset(), 0);
+            // The font in use: one advance of "0" per ASCII character.
+            const double cell = QFontMetricsF(o.list->font()).horizontalAdvance(QLatin1Char('0'));
+            const int area = delegate->textAreaWidth(o.list->viewport()->width());
+            const double left = farColumn * cell;
+            const double right = (farColumn + 6) * cell;
+            QVERIFY2(right > area, "the far needle starts out of view");
+            QVERIFY(stepInList(o, +1));
+            QVERIFY(waitUntil([&] { return delegate->horizontalOffset() > 0; }));
+            const int offset = delegate->horizontalOffset();
+            QVERIFY2(offset <= left + 1 && right <= offset + area + 1,
+                     qPrintable(QStringLiteral("%5: offset %1, area %2, match %3..%4")
+                                    .arg(offset).arg(area).arg(left).arg(right).arg(QLatin1String(mode))));
+            QVERIFY(currentHas(o, farNeedle));
+            // The next needle is at the left: back to the start.
+            QVERIFY(stepInList(o, +1));
+            QCOMPARE(delegate->horizontalOffset(), 0);
+            QVERIFY(currentHas(o, leftNeedle));
+            // Round the end, and back again.
+            QVERIFY(stepInList(o, +1));
+            QVERIFY(delegate->horizontalOffset() > 0);
+            QVERIFY(stepInList(o, -1));
+            QCOMPARE(delegate->horizontalOffset(), 0);
+        }
 
         // With lines wrapped the far needle is on a row in view, and
         // nothing scrolls sideways.
@@ -435,7 +453,7 @@ private slots:
         auto* wrapping = qobject_cast<DiffRowDelegate*>(w.list->itemDelegate());
         QVERIFY(wrapping && wrapping->wrap());
         QVERIFY(stepInList(w, +1));
-        QVERIFY(currentLine(w) && currentLine(w)->text.endsWith(QLatin1String("needle")));
+        QVERIFY(currentHas(w, farNeedle));
         QVERIFY(currentInView(w));
         QCOMPARE(wrapping->horizontalOffset(), 0);
     }
