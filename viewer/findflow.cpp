@@ -35,19 +35,19 @@ void showMessageMatch(const ViewerWidgets& ui, const PathTree& tree, int current
     const auto commitOf = [outcome](int file) {
         return file >= 0 && file < outcome->files.size() ? outcome->files.at(file).commitIndex : -1;
     };
+    int first = -1;
     if (commitOf(currentFile) != commit) {
-        int first = -1;
         for (const int f : tree.visibleFileIndices()) {
             if (commitOf(f) == commit) {
                 first = f;
                 break;
             }
         }
-        if (first >= 0)
-            select(first);
-        else if (ui.commitCard)
-            ui.commitCard->setCommit(&outcome->commits.at(commit));  // as its tree row shows a cover letter
     }
+    if (first >= 0)
+        select(first);
+    else if (ui.commitCard)  // the file shown is the commit's, or it has none (as a cover letter's row)
+        ui.commitCard->setCommit(&outcome->commits.at(commit));
     if (ui.commitCard)
         ui.commitCard->showMessageMatch(&outcome->commits.at(commit), m ? m->start : 0, m ? m->length : 0);
 }

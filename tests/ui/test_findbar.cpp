@@ -531,13 +531,14 @@ private slots:
     void aCoverLetterMatchShowsTheLetter()
     {
         // A cover letter written from the branch's description holds a
-        // needle; it has no file, so the card shows the letter alone.
+        // needle; it has no file, so the card shows the letter alone. The
+        // commit after it has one in its message and one in its file.
         GitRepo repo;
         QVERIFY(repo.isValid());
         QVERIFY(repo.write("a.txt", linesWith(10, {})));
         QVERIFY(repo.commitAll("Base"));
         QVERIFY(repo.write("a.txt", linesWith(10, {4})));
-        QVERIFY(repo.commitAll("The change"));
+        QVERIFY(repo.commitAll("The change\n\nA needle in the message."));
         const QString branch = QString::fromLatin1(repo.git({"rev-parse", "--abbrev-ref", "HEAD"}).trimmed());
         bool ok = false;
         repo.git({"config", "branch." + branch + ".description", "Letter\n\nThe cover letter's needle."}, &ok);
@@ -551,24 +552,37 @@ private slots:
         ViewerHarness h(patch);
         Opened o;
         QVERIFY(loadAndFind(h, o, "needle"));
-        QCOMPARE(o.bar->countText(), QStringLiteral("2 matches in 1 file"));
+        QCOMPARE(o.bar->countText(), QStringLiteral("3 matches in 1 file"));
         auto* card = h.viewer()->findChild<CommitCard*>();
         auto* panel = card ? card->findChild<QPlainTextEdit*>() : nullptr;
         QVERIFY(card && panel);
         const int shown = h.viewer()->currentFile();
-        QVERIFY(stepInList(o, +1));
-        QCOMPARE(o.bar->countText(), QStringLiteral("1 of 2 matches in 1 file"));
-        QCOMPARE(h.viewer()->currentFile(), shown);
-        QVERIFY(waitUntil([&] { return panel->textCursor().selectedText() == QLatin1String("needle"); }));
-        QVERIFY(card->shownMessageText().contains(QStringLiteral("The cover letter's needle.")));
-        // On to the file's needle: the card shows the file's commit again.
-        QVERIFY(stepInList(o, +1));
-        QCOMPARE(o.bar->countText(), QStringLiteral("2 of 2 matches in 1 file"));
-        QVERIFY(currentLine(o) && currentLine(o)->text.contains(QLatin1String("needle")));
-        QVERIFY(waitUntil([&] { return card->shownMessageText() == QLatin1String("The change"); }));
-        QVERIFY(stepInList(o, +1));
-        QCOMPARE(o.bar->countText(), QStringLiteral("1 of 2 matches in 1 file"));
-        QVERIFY(waitUntil([&] { return panel->textCursor().selectedText() == QLatin1String("needle"); }));
+        const QString letter = QStringLiteral("The cover letter's needle.");
+        const QString change = QStringLiteral("The change\n\nA needle in the message.");
+        // The direction, the counter, and the message shown with its needle
+        // selected (none: the file's line is current). The file shown stays.
+        const struct {
+            int dir;
+            const char* count;
+            const QString* message;
+        } steps[] = {{+1, "1 of 3 matches in 1 file", &letter}, {+1, "2 of 3 matches in 1 file", &change},
+                     {+1, "3 of 3 matches in 1 file", nullptr},  {+1, "1 of 3 matches in 1 file", &letter},
+                     {-1, "3 of 3 matches in 1 file", nullptr}};
+        for (const auto& s : steps) {
+            QVERIFY(stepInList(o, s.dir));
+            QCOMPARE(o.bar->countText(), QString::fromLatin1(s.count));
+            QCOMPARE(h.viewer()->currentFile(), shown);
+            if (s.message) {
+                QVERIFY(waitUntil([&] {
+                    return card->shownMessageText().contains(*s.message)
+                        && panel->textCursor().selectedText() == QLatin1String("needle");
+                }));
+                continue;
+            }
+            QVERIFY(currentLine(o) && currentLine(o)->text.contains(QLatin1String("needle")));
+            // Back from the letter the card shows the file's commit again.
+            QVERIFY(waitUntil([&] { return card->shownMessageText() == change; }));
+        }
     }
 
     void aFileOverTheRowLimitsShowsItsNote()
