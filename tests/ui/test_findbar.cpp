@@ -178,6 +178,61 @@ class TestFindBar : public QObject {
         return o.bar && searchFor(o.bar, text);
     }
 
+    // Steps through the needles of the patch at `patch`: one in the file
+    // of each of two commits, two in the second's message.
+    void stepThroughMessages(const QString& patch)
+    {
+        const ScanOutcome outcome = test::scanFile(patch);
+        QCOMPARE(outcome.commits.size(), 2);
+        const int a = fileIndex(outcome, QStringLiteral("a.txt"));
+        const int b = fileIndex(outcome, QStringLiteral("b.txt"));
+
+        ViewerHarness h(patch);
+        Opened o;
+        QVERIFY(loadAndFind(h, o, "needle"));
+        QCOMPARE(o.bar->countText(), QStringLiteral("4 matches in 2 files"));
+        auto* card = h.viewer()->findChild<CommitCard*>();
+        auto* panel = card ? card->findChild<QPlainTextEdit*>() : nullptr;
+        QVERIFY(card && panel);
+        QVERIFY(!card->messageOpen());
+        // The direction, the file shown, the counter, and the needle of the
+        // second commit's message selected in its panel (0: none).
+        struct Step {
+            int dir;
+            int file;
+            const char* count;
+            int inMessage;
+        };
+        const Step steps[] = {
+            {+1, a, "1 of 4 matches in 2 files", 0}, {+1, b, "2 of 4 matches in 2 files", 1},
+            {+1, b, "3 of 4 matches in 2 files", 2}, {+1, b, "4 of 4 matches in 2 files", 0},
+            {+1, a, "1 of 4 matches in 2 files", 0}, {-1, b, "4 of 4 matches in 2 files", 0},
+            {-1, b, "3 of 4 matches in 2 files", 2}, {-1, b, "2 of 4 matches in 2 files", 1},
+            {-1, a, "1 of 4 matches in 2 files", 0},
+        };
+        for (const Step& s : steps) {
+            QVERIFY(stepInList(o, s.dir));
+            QCOMPARE(h.viewer()->currentFile(), s.file);
+            QCOMPARE(o.bar->countText(), QString::fromLatin1(s.count));
+            if (s.inMessage == 0) {
+                QVERIFY(currentLine(o) && currentLine(o)->text.contains(QLatin1String("needle")));
+                continue;
+            }
+            QVERIFY(card->messageOpen());
+            // The panel shows the message as git log says it, marks and all;
+            // the selection is the n-th needle of what it shows.
+            QVERIFY(waitUntil([&] { return panel->textCursor().hasSelection(); }));
+            const QString shown = card->shownMessageText();
+            QVERIFY(shown.contains(QStringLiteral("Move the [U+202E] needle along,")));
+            qsizetype at = -1;
+            for (int n = 0; n < s.inMessage; ++n)
+                at = shown.indexOf(QLatin1String("needle"), at + 1);
+            QCOMPARE(panel->textCursor().selectedText(), QStringLiteral("needle"));
+            QCOMPARE(qsizetype(panel->textCursor().selectionStart()), at);
+            QVERIFY(panel->viewport()->rect().intersects(panel->cursorRect()));
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -473,59 +528,14 @@ private slots:
         QVERIFY(repo.commitAll("First change\n\nNothing to find here."));
         QVERIFY(repo.write("b.txt", linesWith(10, {6})));
         QVERIFY(repo.commitAll(QString::fromUtf8("Second change\n\nMove the \u202E needle along,\nand a second needle.")));
-        const QString patch =
-            repo.writeScratch("series.patch", repo.git({"format-patch", "--stdout", base + "..HEAD"}));
         const QString bodies = QString::fromUtf8(repo.git({"log", "--format=%b", base + "..HEAD"}));
         QCOMPARE(bodies.count(QLatin1String("needle")), 2);
-        const ScanOutcome outcome = test::scanFile(patch);
-        QCOMPARE(outcome.commits.size(), 2);
-        const int a = fileIndex(outcome, QStringLiteral("a.txt"));
-        const int b = fileIndex(outcome, QStringLiteral("b.txt"));
-
-        ViewerHarness h(patch);
-        Opened o;
-        QVERIFY(loadAndFind(h, o, "needle"));
-        QCOMPARE(o.bar->countText(), QStringLiteral("4 matches in 2 files"));
-        auto* card = h.viewer()->findChild<CommitCard*>();
-        auto* panel = card ? card->findChild<QPlainTextEdit*>() : nullptr;
-        QVERIFY(card && panel);
-        QVERIFY(!card->messageOpen());
-        // The direction, the file shown, the counter, and the needle of the
-        // second commit's message selected in its panel (0: none).
-        struct Step {
-            int dir;
-            int file;
-            const char* count;
-            int inMessage;
-        };
-        const Step steps[] = {
-            {+1, a, "1 of 4 matches in 2 files", 0}, {+1, b, "2 of 4 matches in 2 files", 1},
-            {+1, b, "3 of 4 matches in 2 files", 2}, {+1, b, "4 of 4 matches in 2 files", 0},
-            {+1, a, "1 of 4 matches in 2 files", 0}, {-1, b, "4 of 4 matches in 2 files", 0},
-            {-1, b, "3 of 4 matches in 2 files", 2}, {-1, b, "2 of 4 matches in 2 files", 1},
-            {-1, a, "1 of 4 matches in 2 files", 0},
-        };
-        for (const Step& s : steps) {
-            QVERIFY(stepInList(o, s.dir));
-            QCOMPARE(h.viewer()->currentFile(), s.file);
-            QCOMPARE(o.bar->countText(), QString::fromLatin1(s.count));
-            if (s.inMessage == 0) {
-                QVERIFY(currentLine(o) && currentLine(o)->text.contains(QLatin1String("needle")));
-                continue;
-            }
-            QVERIFY(card->messageOpen());
-            // The panel shows the message as git log says it, marks and all;
-            // the selection is the n-th needle of what it shows.
-            QVERIFY(waitUntil([&] { return panel->textCursor().hasSelection(); }));
-            const QString shown = card->shownMessageText();
-            QVERIFY(shown.contains(QStringLiteral("Move the [U+202E] needle along,")));
-            qsizetype at = -1;
-            for (int n = 0; n < s.inMessage; ++n)
-                at = shown.indexOf(QLatin1String("needle"), at + 1);
-            QCOMPARE(panel->textCursor().selectedText(), QStringLiteral("needle"));
-            QCOMPARE(qsizetype(panel->textCursor().selectionStart()), at);
-            QVERIFY(panel->viewport()->rect().intersects(panel->cursorRect()));
-        }
+        // As mails (the subject a header) and as a log (the subject the
+        // message's first line).
+        stepThroughMessages(repo.writeScratch("series.patch", repo.git({"format-patch", "--stdout", base + "..HEAD"})));
+        if (QTest::currentTestFailed())
+            return;
+        stepThroughMessages(repo.writeScratch("series.log", repo.git({"log", "-p", "--reverse", base + "..HEAD"})));
     }
 
     void aCoverLetterMatchShowsTheLetter()
