@@ -5,6 +5,7 @@
 #include "diffview/headerfit.h"
 #include "diffview/headerposition.h"
 #include "diffview/rowcopy.h"
+#include "diffview/sidewaysreveal.h"
 #include "materialize/filerows.h"
 #include "scan/displaytext.h"
 #include "scan/labels.h"
@@ -26,6 +27,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -344,9 +346,16 @@ void DiffPane::showRows(std::shared_ptr<const FileRows> rows, const ViewState& w
 
 void DiffPane::showLineOnceShown(int file, int hunk, std::int32_t row)
 {
+    showMatchOnceShown(file, hunk, row, 0, 0);
+}
+
+void DiffPane::showMatchOnceShown(int file, int hunk, std::int32_t row, std::int32_t start, std::int32_t length)
+{
     m_lineFile = file;
     m_lineHunk = hunk;
     m_lineRow = row;
+    m_lineStart = start;
+    m_lineLength = length;
     showPendingLine();
 }
 
@@ -354,13 +363,44 @@ void DiffPane::showPendingLine()
 {
     if (m_lineFile < 0 || m_lineFile != m_file || !m_model->file())
         return;
-    const int row = m_model->rowForAnchor(m_model->anchorForLine(m_lineHunk, m_lineRow));
     m_lineFile = -1;
+    const int row = openPendingLine();
     if (row < 0)
         return;
     const QModelIndex idx = m_model->index(row, 0);
     m_list->setCurrentIndex(idx);
     m_list->scrollTo(idx, QAbstractItemView::PositionAtCenter);
+    if (m_lineLength > 0)
+        revealSideways(m_lineRow);
+}
+
+int DiffPane::openPendingLine()
+{
+    int row = m_model->rowShowingLine(m_lineHunk, m_lineRow);
+    if (row < 0) {
+        const QSet<std::uint64_t> keys = foldKeysShowing(*m_model->file(), m_lineHunk, m_lineRow);
+        if (!keys.isEmpty() && !m_model->expandedKeys().contains(keys)) {
+            // As a click on the fold opens it: the folds are the file's.
+            m_model->expandFolds(keys);
+            rememberFolds();
+            m_anchorValid = false;
+            updateWrapState();
+            updateSidewaysScroll();
+            row = m_model->rowShowingLine(m_lineHunk, m_lineRow);
+        }
+    }
+    // A line the rows do not hold (not one of the file's): its hunk's place.
+    return row >= 0 ? row : m_model->rowForAnchor(m_model->anchorForLine(m_lineHunk, m_lineRow));
+}
+
+void DiffPane::revealSideways(std::int32_t index)
+{
+    if (!canScrollSideways())
+        return;
+    const int area = m_delegate->textAreaWidth(m_list->viewport()->width());
+    const auto left = int(std::floor(m_delegate->unitX(index, m_lineStart)));
+    const auto right = int(std::ceil(m_delegate->unitX(index, qsizetype(m_lineStart) + m_lineLength)));
+    m_sideways->setValue(offsetRevealing(m_sideways->value(), area, left, right));
 }
 
 void DiffPane::enterAtHunk(int dir)

@@ -106,6 +106,11 @@ public:
     // Makes line `row` of hunk `hunk` of file `file` current and scrolls it
     // into view: now when the file's rows are shown, else once they come.
     void showLineOnceShown(int file, int hunk, std::int32_t row);
+    // The same for a find's match: units [start, start + length) of the
+    // line's text. A fold hiding the line opens, and when lines are not
+    // wrapped the sideways scroll moves so the match (its start, when it is
+    // wider than the text area) is in view.
+    void showMatchOnceShown(int file, int hunk, std::int32_t row, std::int32_t start, std::int32_t length);
     // Sideways by one step; false when there is no sideways scrolling.
     bool canScrollSideways() const;
     void scrollSideways(int dir);
@@ -191,7 +196,12 @@ private:
     int m_lineFile = -1;
     int m_lineHunk = 0;
     std::int32_t m_lineRow = 0;
+    std::int32_t m_lineStart = 0;
+    std::int32_t m_lineLength = 0;  // 0: the line only
     void showPendingLine();
+    // The row showing the pending line, its folds opened; -1: none.
+    int openPendingLine();
+    void revealSideways(std::int32_t index);
     int m_wheelRemainder = 0;  // sideways wheel delta not yet turned into steps
 };
 

@@ -202,6 +202,23 @@ int DiffRowDelegate::lineWidth(std::int32_t index) const
     return static_cast<int>(std::lround(exactLineWidth(index)));
 }
 
+double DiffRowDelegate::unitX(std::int32_t index, qsizetype unit) const
+{
+    const DiffRow* row = diffRow(index);
+    if (!row)
+        return 0;
+    const QString before = row->text.left(std::clamp<qsizetype>(unit, 0, row->text.size()));
+    const double plain = unshapedWidth(before, m_measure);
+    if (plain >= 0)
+        return plain;
+    QList<TextSegment> segments = cutSegments(before, SpanView());
+    measureSegments(segments, m_measure);
+    double x = 0;
+    for (const TextSegment& s : segments)
+        x += s.width;
+    return x;
+}
+
 int DiffRowDelegate::lineCount(std::int32_t index, int width) const
 {
     const DiffRow* row = diffRow(index);

@@ -56,6 +56,10 @@ public:
     // The unwrapped width of one line of the file in pixels, rounded; 0
     // for a row that is not there.
     int lineWidth(std::int32_t index) const;
+    // Where unit `unit` of that line's text begins in pixels from the
+    // text's left edge, unwrapped: the width of the text before it (a line
+    // the font shapes is measured as its pieces, left to right).
+    double unitX(std::int32_t index, qsizetype unit) const;
     // What line text gets at that viewport width.
     int textAreaWidth(int viewportWidth) const;
     static bool wrapAllowed(bool wanted, int rowCount, int longestLine);

@@ -145,6 +145,22 @@ void DiffRowModel::collapseHunkContext(int hunk)
     rebuild();
 }
 
+void DiffRowModel::expandFolds(const QSet<std::uint64_t>& keys)
+{
+    m_expanded.unite(keys);
+    rebuild();
+}
+
+int DiffRowModel::rowShowingLine(int hunk, std::int32_t index) const
+{
+    for (qsizetype i = 0; i < m_rows.size() && m_rows[i].hunkIndex <= hunk; ++i) {
+        const DisplayRow& r = m_rows[i];
+        if (r.hunkIndex == hunk && isLine(r) && (r.leftRow == index || r.rightRow == index))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 bool DiffRowModel::hasFolds() const
 {
     return std::any_of(m_rows.cbegin(), m_rows.cend(),

@@ -51,6 +51,8 @@ public:
     void expandAllContext();
     void collapseAllContext();
     void collapseHunkContext(int hunk);
+    // Opens the folds of `keys` as well as those open already.
+    void expandFolds(const QSet<std::uint64_t>& keys);
 
     // Questions about one visible row; a row out of range has no answers
     // (null, false, -1).
@@ -64,6 +66,9 @@ public:
 
     bool hasFolds() const;
     int headerRowOfHunk(int hunk) const;
+    // The row showing DiffRow `index` of hunk `hunk` on either side; -1
+    // when no row shows it (a fold hides it, or it is not there).
+    int rowShowingLine(int hunk, std::int32_t index) const;
     RowAnchor anchorForRow(int row) const;
     // The place of line `index` of hunk `hunk`, wherever a rebuild shows it.
     RowAnchor anchorForLine(int hunk, std::int32_t index) const;

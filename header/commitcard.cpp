@@ -22,6 +22,7 @@
 #include <QSignalBlocker>
 #include <QStringList>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -278,6 +279,8 @@ void CommitCard::clearCommit()
 {
     m_commit = nullptr;
     m_messageOf = nullptr;
+    m_matchOf = nullptr;
+    m_messageWhole.clear();
     m_messagePanel->clear();
     hide();
 }
@@ -298,11 +301,40 @@ void CommitCard::setMessage(const CommitInfo* commit, const QString& body, bool 
     // then the body. A log's message holds its subject line itself.
     const QString subject = cleanSubject(commit->subject);
     QString whole = body;
-    if (!commit->message.withSubject)
+    m_bodyStart = 0;
+    if (!commit->message.withSubject) {
         whole = body.isEmpty() ? subject : subject + QStringLiteral("\n\n") + body;
+        m_bodyStart = whole.size() - body.size();
+    }
     m_messageOf = commit;
+    m_messageWhole = whole;
     m_messagePanel->setPlainText(shownMessage(whole, cut));
     refreshMessage();
+    selectMessageMatch();
+}
+
+void CommitCard::showMessageMatch(const CommitInfo* commit, qsizetype start, qsizetype length)
+{
+    m_matchOf = commit;
+    m_matchStart = start;
+    m_matchLength = length;
+    setMessageOpen(true);
+    selectMessageMatch();
+}
+
+void CommitCard::selectMessageMatch()
+{
+    if (!m_matchOf || m_matchOf != m_commit || m_messageOf != m_commit)
+        return;
+    m_matchOf = nullptr;
+    const ShownRange range = shownMessageRange(m_messageWhole, m_bodyStart + m_matchStart, m_matchLength);
+    if (range.start < 0)
+        return;
+    QTextCursor cursor(m_messagePanel->document());
+    cursor.setPosition(int(range.start));
+    cursor.setPosition(int(range.start + range.length), QTextCursor::KeepAnchor);
+    m_messagePanel->setTextCursor(cursor);
+    m_messagePanel->ensureCursorVisible();
 }
 
 void CommitCard::setMessageNote(const CommitInfo* commit, const QString& note)
@@ -310,6 +342,8 @@ void CommitCard::setMessageNote(const CommitInfo* commit, const QString& note)
     if (!commit || commit != m_commit)
         return;
     m_messageOf = commit;
+    m_messageWhole.clear();
+    m_matchOf = nullptr;
     m_messagePanel->setPlainText(note);
     refreshMessage();
 }
@@ -340,7 +374,10 @@ void CommitCard::refreshMessage()
                                                          : QStringLiteral("Show the whole commit message")));
     const bool shown = m_messageOpen && m_commit;
     if (shown && m_messageOf != m_commit) {
+        // The panel holds no commit's text until the new one comes: a
+        // commit shown again before then is asked for again.
         m_messagePanel->clear();
+        m_messageOf = nullptr;
         emit messageWanted(m_commit);
     }
     // Up to kPanelLines lines tall; a longer message scrolls.

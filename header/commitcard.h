@@ -46,6 +46,12 @@ public:
     // could not be read.
     void setMessage(const CommitInfo* commit, const QString& body, bool cut);
     void setMessageNote(const CommitInfo* commit, const QString& note);
+    // Opens the panel and selects units [start, start + length) of
+    // `commit`'s body as read back (a find's match in the message),
+    // scrolled into view: now when the panel holds that commit's message,
+    // else once setMessage hands it over. Ignored for a commit not shown by
+    // then; a later call replaces it.
+    void showMessageMatch(const CommitInfo* commit, qsizetype start, qsizetype length);
     // The chip, the card's stop in the Tab chain.
     QWidget* messageChip() const;
     // The panel's text as shown.
@@ -66,6 +72,7 @@ private:
     void toggle();
     void refresh();
     void refreshMessage();
+    void selectMessageMatch();
     void applyLook();
     // The details' texts shortened to the row's width (header/detailfit.h).
     void fitDetails();
@@ -76,6 +83,15 @@ private:
     bool m_messageOpen = false;
     const CommitInfo* m_commit = nullptr;
     const CommitInfo* m_messageOf = nullptr;  // the commit the panel's text is of
+    // The message the panel shows before marking (scan/commitmessage.h's
+    // body, after the subject's paragraph when the body lacks it) and where
+    // the body starts in it.
+    QString m_messageWhole;
+    qsizetype m_bodyStart = 0;
+    // The match showMessageMatch asked for, in the body; commit null: none.
+    const CommitInfo* m_matchOf = nullptr;
+    qsizetype m_matchStart = 0;
+    qsizetype m_matchLength = 0;
     QPushButton* m_subjectButton = nullptr;
     QPushButton* m_messageChip = nullptr;
     QPlainTextEdit* m_messagePanel = nullptr;

@@ -4,13 +4,25 @@
 
 #include <QStringView>
 
+#include <algorithm>
+
 namespace patch::ui {
+
+namespace {
+
+// The message's characters that are shown: cut before marking, so the
+// bound counts the message's own characters.
+QString keptPart(const QString& text)
+{
+    return text.size() > kMaxMessageChars ? cutText(text, kMaxMessageChars).chopped(1) : text;
+}
+
+}  // namespace
 
 QString shownMessage(const QString& text, bool cut)
 {
     const bool tooLong = text.size() > kMaxMessageChars;
-    // Cut before marking, so the bound counts the message's own characters.
-    QString kept = tooLong ? cutText(text, kMaxMessageChars).chopped(1) : text;
+    QString kept = keptPart(text);
     QString shown;
     shown.reserve(kept.size() + 2);
     qsizetype pos = 0;
@@ -29,6 +41,18 @@ QString shownMessage(const QString& text, bool cut)
         shown.append(QChar(0x2026));
     }
     return shown;
+}
+
+ShownRange shownMessageRange(const QString& text, qsizetype start, qsizetype length)
+{
+    const qsizetype kept = keptPart(text).size();
+    if (start < 0 || length < 0 || start >= kept)
+        return {};
+    const qsizetype end = std::min(kept, start + length);
+    // Lines are marked character by character, so what a prefix shows is
+    // the start of what the whole shows; the "…" of a cut comes after both.
+    const qsizetype shownStart = shownMessage(text.left(start), false).size();
+    return {shownStart, shownMessage(text.left(end), false).size() - shownStart};
 }
 
 }  // namespace patch::ui

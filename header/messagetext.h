@@ -15,4 +15,13 @@ inline constexpr qsizetype kMaxMessageChars = 65536;
 // only the start of the message.
 QString shownMessage(const QString& text, bool cut);
 
+// Where units [start, start + length) of `text` stand in shownMessage(text,
+// cut): a mark is wider than the character it stands for. A range that
+// begins past what is shown has start -1; one that runs past it ends there.
+struct ShownRange {
+    qsizetype start = -1;
+    qsizetype length = 0;
+};
+ShownRange shownMessageRange(const QString& text, qsizetype start, qsizetype length);
+
 }  // namespace patch::ui

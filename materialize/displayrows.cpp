@@ -170,6 +170,26 @@ QSet<std::uint64_t> allFoldKeys(const FileRows* file)
     return keys;
 }
 
+QSet<std::uint64_t> foldKeysShowing(const FileRows& file, std::int32_t hunk, std::int32_t row)
+{
+    if (hunk < 0 || hunk >= file.hunks.size())
+        return {};
+    const DiffHunk& h = file.hunks[hunk];
+    const std::int32_t first = std::max(0, h.firstRow);
+    const std::int32_t end = std::min(h.endRow, static_cast<std::int32_t>(file.rows.size()));
+    if (row < first || row >= end)
+        return {};
+    QSet<std::uint64_t> keys{foldKey(-1, 0)};
+    if (file.rows[row].kind != DiffRowKind::Context)
+        return keys;
+    // A run is named by its first row (HunkRows::addContextRun).
+    std::int32_t runStart = row;
+    while (runStart > first && file.rows[runStart - 1].kind == DiffRowKind::Context)
+        --runStart;
+    keys.insert(foldKey(hunk, runStart));
+    return keys;
+}
+
 ViewOptions viewOptionsFor(const FileRows& file, bool split, bool trimContext)
 {
     ViewOptions options;

@@ -51,6 +51,12 @@ QString foldLabel(std::int32_t hiddenCount);
 // context run of every hunk. With a null file, only the whole-file key.
 QSet<std::uint64_t> allFoldKeys(const FileRows* file);
 
+// The keys that open every fold that may hide DiffRow `row` of hunk `hunk`:
+// the whole-file fold's, and the key of the context run the row lies in
+// when it is a context line (its run folds as one). Empty for a row that is
+// not in the hunk.
+QSet<std::uint64_t> foldKeysShowing(const FileRows& file, std::int32_t hunk, std::int32_t row);
+
 // The options the viewer shows `file` with: three lines of context, and
 // the whole file folded when its changes are only in white space or line
 // endings.

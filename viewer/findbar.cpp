@@ -51,17 +51,18 @@ FindBar::~FindBar()
     m_worker.stop();
 }
 
-void FindBar::setPatch(const QString& path, const ScanOutcome* outcome, std::function<QList<int>()> treeOrder)
+void FindBar::setPatch(const QString& path, const ScanOutcome* outcome, std::function<QList<FindStop>()> order)
 {
     stopSearch();
     m_path = path;
     m_outcome = outcome;
-    m_treeOrder = std::move(treeOrder);
+    m_order = std::move(order);
     m_total = m_files = 0;
     m_perFile.clear();
+    m_perMessage.clear();
     m_matchesOf.clear();
-    m_currentFile = -1;
-    m_currentPlace = 0;
+    m_messageMatchesOf.clear();
+    m_current = FindPlace();
     if (isOpen() && !m_box->text().isEmpty())
         restartPause();
 }
@@ -100,10 +101,11 @@ void FindBar::searchNow()
     m_query = FindQuery(m_box->text(), FindOptions{m_case->isChecked(), m_word->isChecked()});
     m_total = m_files = 0;
     m_overBound = m_changed = false;
-    m_currentFile = -1;
-    m_currentPlace = 0;
+    m_current = FindPlace();
     m_perFile.assign(m_outcome ? std::size_t(m_outcome->files.size()) : 0u, 0);
+    m_perMessage.assign(m_outcome ? std::size_t(m_outcome->commits.size()) : 0u, 0);
     m_matchesOf.clear();
+    m_messageMatchesOf.clear();
     if (m_outcome && !m_query.isEmpty()) {
         m_worker = WorkerHandle::forReceiver(this);
         m_searching = startFind(m_worker, makeFindJob(m_path, *m_outcome, m_query), &FindBar::take);
@@ -119,11 +121,16 @@ void FindBar::take(const FindBatch& batch)
             if (m_perFile[std::size_t(c.file)] == 0 && c.count > 0)
                 ++m_files;
             m_perFile[std::size_t(c.file)] += c.count;
+        } else if (c.file < 0 && c.commit >= 0 && std::size_t(c.commit) < m_perMessage.size()) {
+            m_perMessage[std::size_t(c.commit)] += c.count;
         }
     }
-    for (const FindMatch& m : batch.matches)
+    for (const FindMatch& m : batch.matches) {
         if (m.file >= 0)
             m_matchesOf[m.file].push_back(m);
+        else if (m.commit >= 0)
+            m_messageMatchesOf[m.commit].push_back(m);
+    }
     m_overBound = m_overBound || batch.overBound;
     m_changed = m_changed || !batch.changedFiles.empty();
     if (batch.last)
@@ -133,53 +140,33 @@ void FindBar::take(const FindBatch& batch)
         emit searchFinished();
 }
 
-int FindBar::step(int dir)
+std::int64_t FindBar::countOf(const FindStop& stop) const
 {
-    const QList<int> order = m_treeOrder ? m_treeOrder() : QList<int>();
-    auto countOf = [this](int file) {
-        return file >= 0 && std::size_t(file) < m_perFile.size() ? m_perFile[std::size_t(file)] : 0;
+    const auto at = [](const std::vector<std::int64_t>& counts, int i) {
+        return i >= 0 && std::size_t(i) < counts.size() ? counts[std::size_t(i)] : 0;
     };
-    // The current match's place in the tree's order: the matches of the
-    // files before its file, then its number in its file.
-    const int n = int(order.size());
-    int at = m_currentFile >= 0 ? int(order.indexOf(m_currentFile)) : -1;
-    std::int64_t inFile = 0;
-    if (at >= 0) {
-        std::int64_t before = 0;
-        for (int i = 0; i < at; ++i)
-            before += countOf(order.at(i));
-        inFile = m_currentPlace - before - 1;
-    }
-    if (at >= 0 && inFile + dir >= 0 && inFile + dir < countOf(m_currentFile)) {
-        m_currentPlace += dir;
-        m_currentInFile = inFile + dir;
-        showCount();
-        return m_currentFile;
-    }
-    // On to the next (previous) file with matches, round the ends.
-    int start = at >= 0 ? at : (dir > 0 ? -1 : n);
-    for (int k = 1; k <= n; ++k) {
-        const int i = ((start + dir * k) % n + n) % n;
-        if (countOf(order.at(i)) == 0)
-            continue;
-        std::int64_t before = 0;
-        for (int j = 0; j < i; ++j)
-            before += countOf(order.at(j));
-        m_currentFile = order.at(i);
-        m_currentInFile = dir > 0 ? 0 : countOf(m_currentFile) - 1;
-        m_currentPlace = before + m_currentInFile + 1;
-        showCount();
-        return m_currentFile;
-    }
-    return -1;
+    return stop.file >= 0 ? at(m_perFile, stop.file) : at(m_perMessage, stop.commit);
+}
+
+FindStop FindBar::step(int dir)
+{
+    const QList<FindStop> order = m_order ? m_order() : QList<FindStop>();
+    const FindPlace next = findStep(order, [this](const FindStop& stop) { return countOf(stop); }, m_current, dir);
+    if (next.place <= 0)
+        return {};
+    m_current = next;
+    showCount();
+    return m_current.stop;
 }
 
 const FindMatch* FindBar::currentMatch() const
 {
-    const auto it = m_matchesOf.find(m_currentFile);
-    if (it == m_matchesOf.end() || m_currentInFile < 0 || m_currentInFile >= std::int64_t(it->second.size()))
+    const FindStop& stop = m_current.stop;
+    const auto& kept = stop.file >= 0 ? m_matchesOf : m_messageMatchesOf;
+    const auto it = kept.find(stop.file >= 0 ? stop.file : stop.commit);
+    if (m_current.place <= 0 || it == kept.end() || m_current.inStop >= std::int64_t(it->second.size()))
         return nullptr;
-    return &it->second[std::size_t(m_currentInFile)];
+    return &it->second[std::size_t(m_current.inStop)];
 }
 
 QString FindBar::countText() const
@@ -192,8 +179,8 @@ QString FindBar::countText() const
     else {
         const QString total = m_overBound ? QStringLiteral("1,000,000+") : groupedCount(m_total);
         const QString files = m_files == 1 ? tr("1 file") : tr("%1 files").arg(groupedCount(m_files));
-        if (m_currentPlace > 0)
-            text = tr("%1 of %2 matches in %3").arg(groupedCount(m_currentPlace), total, files);
+        if (m_current.place > 0)
+            text = tr("%1 of %2 matches in %3").arg(groupedCount(m_current.place), total, files);
         else
             text = tr("%1 matches in %2").arg(total, files);
     }

@@ -9,6 +9,7 @@
 // of a stopped search is counted after that (WorkerHandle::stop). The
 // outcome handed to setPatch outlives the bar or is replaced first.
 
+#include "document/findorder.h"
 #include "search/findjob.h"
 #include "worker/workerhandle.h"
 
@@ -42,8 +43,8 @@ public:
     ~FindBar() override;
 
     // The patch searched: its path, the scan's outcome (null: none) and the
-    // files in the tree's order, asked for at each step.
-    void setPatch(const QString& path, const ScanOutcome* outcome, std::function<QList<int>()> treeOrder);
+    // order of the files and messages (findStops), asked for at each step.
+    void setPatch(const QString& path, const ScanOutcome* outcome, std::function<QList<FindStop>()> order);
 
     // Shows the bar with its text selected and the focus in the box.
     void open();
@@ -51,11 +52,12 @@ public:
     void close();
     bool isOpen() const { return !isHidden(); }
 
-    // Moves to the next (dir > 0) or previous file match in the tree's
-    // order, counting on from the current one, and returns its file; -1
-    // when there is none (nothing found yet, or only commit messages).
-    int step(int dir);
-    // The current match, when its file's matches were kept; else null.
+    // Moves to the next (dir > 0) or previous match in the order, round
+    // the ends, counting on from the current one, and returns its stop: a
+    // file, or a commit whose message holds it; neither (both -1) when
+    // there is none (nothing found yet, or only where the filter hides).
+    FindStop step(int dir);
+    // The current match, when its stop's matches were kept; else null.
     const FindMatch* currentMatch() const;
 
     // Starts the search of the box's text now, without the pause.
@@ -84,7 +86,7 @@ private:
     WorkerHandle m_worker;
     QString m_path;
     const ScanOutcome* m_outcome = nullptr;
-    std::function<QList<int>()> m_treeOrder;
+    std::function<QList<FindStop>()> m_order;
 
     FindQuery m_query;
     bool m_searching = false;
@@ -92,16 +94,18 @@ private:
     bool m_changed = false;
     std::int64_t m_total = 0;
     std::int64_t m_files = 0;
-    // Matches counted per file index (commit messages are counted in the
-    // total only); the place of the current match: its file and its
-    // 1-based number among the matches in tree order, 0 for none.
+    // Matches counted per file index and per commit's message (the files
+    // with any are counted in m_files, the messages in the total only);
+    // the current match's place in the order (place 0: none).
     std::vector<std::int64_t> m_perFile;
-    int m_currentFile = -1;
-    std::int64_t m_currentPlace = 0;
-    std::int64_t m_currentInFile = 0;
-    // The kept matches of each file with any, in row order (the search
-    // keeps at most kMaxKeptMatches in all).
+    std::vector<std::int64_t> m_perMessage;
+    FindPlace m_current;
+    // The kept matches of each file with any, in row order, and of each
+    // commit's message, in text order (the search keeps at most
+    // kMaxKeptMatches in all).
     std::unordered_map<int, std::vector<FindMatch>> m_matchesOf;
+    std::unordered_map<int, std::vector<FindMatch>> m_messageMatchesOf;
+    std::int64_t countOf(const FindStop& stop) const;
 };
 
 }  // namespace patch::ui

@@ -2,7 +2,8 @@
 // The find bar's part in the viewer: made in the diff pane when first
 // opened, its box's keys joined to the command table then; a step to the
 // next or previous match names the file to show and has the pane make the
-// match's line current once that file's rows are shown.
+// match's line current once that file's rows are shown, or opens the commit
+// card's message on a match in a commit's message.
 
 #include <QList>
 #include <QString>
@@ -25,8 +26,13 @@ struct ViewerWidgets;
 // keeps, which must outlive the bar.
 void openFindBar(ViewerWidgets& ui, ViewerCommands* commands, const QString& patchPath,
                  const ScanOutcome* outcome, const PathTree& tree);
-// Steps to the next (`dir` > 0) or previous match and has `select` show its
-// file; nothing when there is no bar or no match.
-void stepFindBar(const ViewerWidgets& ui, int dir, const std::function<void(int)>& select);
+// Steps to the next (`dir` > 0) or previous match in the order of `tree`'s
+// files and messages (findStops) and has `select` show its file. A match in
+// a commit's message is shown in the card's message panel, the card showing
+// that commit: with `currentFile` when that file is the commit's, else with
+// the commit's first file the tree keeps, else (a cover letter) alone.
+// Nothing when there is no bar or no match.
+void stepFindBar(const ViewerWidgets& ui, int dir, const PathTree& tree, int currentFile,
+                 const std::function<void(int)>& select);
 
 }  // namespace patch::ui

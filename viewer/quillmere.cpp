@@ -150,7 +150,7 @@ void Quillmere::buildWidgets(QBoxLayout* content)
                                      [this] { openFirstMatch(); },
                                      [this] { ListFocusHandoff::focusFiles(m_ui.fileTree, m_ui.fileCombo, m_compact); },
                                      [this](int dir) { stepFile(dir, true); },
-                                     [this](int dir) { stepFindBar(m_ui, dir, [this](int f) { selectFile(f); }); },
+                                     [this](int dir) { stepFindBar(m_ui, dir, m_pathTree, m_currentFile, [this](int f) { selectFile(f); }); },
                                      [this] { openFindBar(m_ui, m_commands, contextPath(), outcome(), m_pathTree); }},
                                     this);
     m_commands->install();
@@ -247,7 +247,7 @@ void Quillmere::populate()
         m_pathTree.build(scan);
     m_ui.fileTree->setSource(scan, &m_pathTree);
     if (m_ui.findBar)
-        m_ui.findBar->setPatch(contextPath(), scan, [this] { return m_pathTree.visibleFileIndices(); });
+        m_ui.findBar->setPatch(contextPath(), scan, [this] { return findStops(m_pathTree); });
     m_currentFile = -1;
     applyFilter(m_ui.filterEdit ? m_ui.filterEdit->text() : QString());
     // A tree of a million rows is laid out over later turns of the event

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 #include "support/signfile.h"
 
 using namespace patch;
@@ -51,6 +53,8 @@ private slots:
     void wholeFileFold();
     void viewerOptions();
     void foldKeys();
+    void foldKeysShowEveryLine_data();
+    void foldKeysShowEveryLine();
     void labels();
     void nullFile();
     void namesOutsideTheRowsAreClamped();
@@ -195,6 +199,57 @@ void TestDisplayRows::foldKeys()
     QCOMPARE(foldKey(2, 5), (Q_UINT64_C(3) << 32) | 5);
     QCOMPARE(foldKey(1, 0x7fffffff), (Q_UINT64_C(2) << 32) | 0x7fffffff);
     QVERIFY(foldKey(0, 7) != foldKey(1, 7));
+}
+
+void TestDisplayRows::foldKeysShowEveryLine_data()
+{
+    QTest::addColumn<QStringList>("hunks");
+    QTest::addColumn<bool>("split");
+    QTest::addColumn<bool>("wholeFile");
+    QTest::newRow("runs before, between and after changes")
+        << QStringList{QStringLiteral("        -       +        ")} << false << false;
+    QTest::newRow("the same side by side") << QStringList{QStringLiteral("        -       +        ")} << true << false;
+    QTest::newRow("a hunk of context only, then another")
+        << QStringList{QStringLiteral("          "), QStringLiteral("  --++         -")} << false << false;
+    QTest::newRow("the whole file folded") << QStringList{QStringLiteral("       -+       "), QStringLiteral("-+")} << true
+                                           << true;
+}
+
+void TestDisplayRows::foldKeysShowEveryLine()
+{
+    // Whatever folds hide a line, its keys open them, and they open no
+    // other run of context than the line's own.
+    QFETCH(QStringList, hunks);
+    QFETCH(bool, split);
+    QFETCH(bool, wholeFile);
+    const FileRows file = fileFromSigns(hunks);
+    ViewOptions options;
+    options.split = split;
+    options.trimContext = true;
+    options.collapseWholeFile = wholeFile;
+    const auto shows = [](const QList<DisplayRow>& rows, std::int32_t line) {
+        return std::any_of(rows.cbegin(), rows.cend(), [line](const DisplayRow& r) {
+            return r.kind != DisplayRowKind::Fold && r.kind != DisplayRowKind::HunkHeader
+                && (r.leftRow == line || r.rightRow == line);
+        });
+    };
+    int hidden = 0;
+    for (std::int32_t h = 0; h < file.hunks.size(); ++h) {
+        for (std::int32_t line = file.hunks[h].firstRow; line < file.hunks[h].endRow; ++line) {
+            const QSet<std::uint64_t> keys = foldKeysShowing(file, h, line);
+            QVERIFY(keys.contains(foldKey(-1, 0)));
+            QVERIFY(keys.size() <= 2);
+            hidden += shows(buildDisplayRows(&file, options, {}), line) ? 0 : 1;
+            const QList<DisplayRow> opened = buildDisplayRows(&file, options, keys);
+            QVERIFY2(shows(opened, line), qPrintable(QStringLiteral("hunk %1 line %2: %3").arg(h).arg(line).arg(describe(opened))));
+            // The other hunk's lines are not keys of this one.
+            QVERIFY(foldKeysShowing(file, h, h + 1 < file.hunks.size() ? file.hunks[h + 1].firstRow : file.hunks[h].endRow)
+                        .isEmpty());
+        }
+    }
+    QVERIFY(hidden > 0);  // the table's files fold something
+    QVERIFY(foldKeysShowing(file, -1, 0).isEmpty());
+    QVERIFY(foldKeysShowing(file, std::int32_t(file.hunks.size()), 0).isEmpty());
 }
 
 void TestDisplayRows::labels()

@@ -134,6 +134,8 @@ private slots:
     void initTestCase();
     void shownText_data();
     void shownText();
+    void shownRange_data();
+    void shownRange();
     void messageAsGitLogSays_data();
     void messageAsGitLogSays();
     void closedAtFirstAndKeptAcrossCommits();
@@ -223,6 +225,37 @@ void TestCommitMessage::shownText()
     QCOMPARE(patch::ui::shownMessage(text, cut), shown);
 }
 
+void TestCommitMessage::shownRange_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("selected");  // the shown text the range covers
+    QTest::newRow("plain") << "One needle\nTwo" << 4 << 6 << "needle";
+    QTest::newRow("after a mark") << "x\u202Ey needle" << 4 << 6 << "needle";
+    QTest::newRow("on the next line, after marks") << "\u200B\u200B\nneedle" << 3 << 6 << "needle";
+    QTest::newRow("the hidden character itself") << "x\u202Ey" << 1 << 1 << "[U+202E]";
+    QTest::newRow("across lines") << "ab\ncd" << 1 << 3 << "b\nc";
+    QTest::newRow("past the end: none") << "abc" << 3 << 1 << QString();
+    QTest::newRow("running past the end: cut there") << "abc" << 1 << 9 << "bc";
+    QTest::newRow("past the bound: none") << QString(patch::ui::kMaxMessageChars + 10, QLatin1Char('a'))
+                                          << int(patch::ui::kMaxMessageChars + 2) << 3 << QString();
+}
+
+void TestCommitMessage::shownRange()
+{
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, selected);
+    const patch::ui::ShownRange range = patch::ui::shownMessageRange(text, start, length);
+    if (selected.isNull()) {
+        QCOMPARE(range.start, qsizetype(-1));
+        return;
+    }
+    QCOMPARE(patch::ui::shownMessage(text, false).mid(range.start, range.length), selected);
+}
+
 void TestCommitMessage::messageAsGitLogSays_data()
 {
     QTest::addColumn<QString>("form");
@@ -306,6 +339,15 @@ void TestCommitMessage::closedAtFirstAndKeptAcrossCommits()
     QVERIFY(!card->messageOpen());
     QVERIFY(panel->isHidden());
     QCOMPARE(wanted.count(), asked);
+
+    // Open, away to another commit and straight back before its message
+    // comes: the first commit's message is asked for again and shown.
+    chip->click();
+    QVERIFY(waitUntil([&] { return card->shownMessageText() == expectedMessage(m_repo, m_hashes.at(1)); }));
+    const ScanOutcome* o = h.viewer()->outcome();
+    h.viewer()->selectFile(o->commits.at(2).fileIndices.first());
+    h.viewer()->selectFile(o->commits.at(1).fileIndices.first());
+    QVERIFY(waitUntil([&] { return card->shownMessageText() == expectedMessage(m_repo, m_hashes.at(1)); }));
 }
 
 void TestCommitMessage::keyboardAndCopy()
