@@ -62,21 +62,28 @@ void FindBar::setPatch(const QString& path, const ScanOutcome* outcome, std::fun
     m_matchesOf.clear();
     m_currentFile = -1;
     m_currentPlace = 0;
+    emit resultsCleared();
     if (isOpen() && !m_box->text().isEmpty())
         restartPause();
 }
 
 void FindBar::open()
 {
+    const bool opening = isHidden();
     show();
     m_box->setFocus(Qt::ShortcutFocusReason);
     m_box->selectAll();
+    if (opening)
+        emit shownChanged(true);
 }
 
 void FindBar::close()
 {
     stopSearch();
+    const bool closing = !isHidden();
     hide();
+    if (closing)
+        emit shownChanged(false);
 }
 
 void FindBar::stopSearch()
@@ -104,6 +111,7 @@ void FindBar::searchNow()
     m_currentPlace = 0;
     m_perFile.assign(m_outcome ? std::size_t(m_outcome->files.size()) : 0u, 0);
     m_matchesOf.clear();
+    emit resultsCleared();
     if (m_outcome && !m_query.isEmpty()) {
         m_worker = WorkerHandle::forReceiver(this);
         m_searching = startFind(m_worker, makeFindJob(m_path, *m_outcome, m_query), &FindBar::take);
@@ -129,6 +137,8 @@ void FindBar::take(const FindBatch& batch)
     if (batch.last)
         m_searching = false;
     showCount();
+    if (!batch.counts.empty())
+        emit countsAdded(batch.counts);
     if (batch.last)
         emit searchFinished();
 }
@@ -154,6 +164,7 @@ int FindBar::step(int dir)
         m_currentPlace += dir;
         m_currentInFile = inFile + dir;
         showCount();
+        emit currentMoved();
         return m_currentFile;
     }
     // On to the next (previous) file with matches, round the ends.
@@ -169,9 +180,22 @@ int FindBar::step(int dir)
         m_currentInFile = dir > 0 ? 0 : countOf(m_currentFile) - 1;
         m_currentPlace = before + m_currentInFile + 1;
         showCount();
+        emit currentMoved();
         return m_currentFile;
     }
     return -1;
+}
+
+const std::vector<FindMatch>* FindBar::keptMatchesOf(int file) const
+{
+    const auto it = m_matchesOf.find(file);
+    return it == m_matchesOf.end() ? nullptr : &it->second;
+}
+
+std::int64_t FindBar::currentKept() const
+{
+    const FindMatch* m = currentMatch();
+    return m ? std::int64_t(m - keptMatchesOf(m_currentFile)->data()) : -1;
 }
 
 const FindMatch* FindBar::currentMatch() const

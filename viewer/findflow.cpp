@@ -4,6 +4,7 @@
 #include "document/pathtree.h"
 #include "viewer/commands.h"
 #include "viewer/findbar.h"
+#include "viewer/findpaint.h"
 #include "viewer/viewerwidgets.h"
 
 namespace patch::ui {
@@ -16,6 +17,7 @@ void openFindBar(ViewerWidgets& ui, ViewerCommands* commands, const QString& pat
         ui.diffPane->insertBar(ui.findBar);
         ui.findBar->setPatch(patchPath, outcome, [&tree] { return tree.visibleFileIndices(); });
         commands->setFindBar(ui.findBar);
+        showFindResults(ui);
     }
     ui.findBar->open();
 }
