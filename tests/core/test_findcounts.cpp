@@ -6,6 +6,7 @@
 #include "document/findcounts.h"
 #include "document/pathtree.h"
 #include "fixtures.h"
+#include "hunkwords.h"
 #include "search/findjob.h"
 
 #include <QTest>
@@ -17,24 +18,10 @@ using patch::test::GitRepo;
 
 namespace {
 
-// Occurrences of `word` in the hunk lines (after the first "@@") of git's
-// diff of one file, without the sign: what a search of the rows finds.
+// Occurrences of `word` in the rows of git's own diff of one file.
 std::int64_t gitCount(const GitRepo& repo, const QString& path, const QByteArray& word)
 {
-    const QByteArray diff = repo.git({"diff", "HEAD~1", "HEAD", "--", path});
-    std::int64_t n = 0;
-    bool inHunks = false;
-    for (const QByteArray& line : diff.split('\n')) {
-        if (line.startsWith("@@")) {
-            inHunks = true;
-            continue;
-        }
-        if (!inHunks || line.isEmpty() || !(line[0] == ' ' || line[0] == '+' || line[0] == '-'))
-            continue;
-        for (qsizetype at = line.indexOf(word, 1); at >= 0; at = line.indexOf(word, at + word.size()))
-            ++n;
-    }
-    return n;
+    return test::hunkLineOccurrences(repo.git({"diff", "HEAD~1", "HEAD", "--", path}), word);
 }
 
 // What every row should show, made from scratch: a file's own count, a

@@ -6,6 +6,7 @@
 // bar takes both away, and a search stopped by closing delivers nothing.
 
 #include "fixtures.h"
+#include "hunkwords.h"
 #include "jobends.h"
 #include "pixels.h"
 #include "viewerharness.h"
@@ -24,39 +25,27 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace patch;
 using namespace patch::ui;
 using patch::test::GitRepo;
 
 namespace {
 
-// Occurrences of `word` in the hunk lines of git's diff of one file.
+// Occurrences of `word` in the rows of git's own diff of one file.
 std::int64_t gitCount(const GitRepo& repo, const QString& path, const QByteArray& word)
 {
-    const QByteArray diff = repo.git({"diff", "HEAD~1", "HEAD", "--", path});
-    std::int64_t n = 0;
-    bool inHunks = false;
-    for (const QByteArray& line : diff.split('\n')) {
-        inHunks = inHunks || line.startsWith("@@");
-        if (!inHunks || line.startsWith("@@") || line.isEmpty())
-            continue;
-        for (qsizetype at = line.indexOf(word, 1); at >= 0; at = line.indexOf(word, at + word.size()))
-            ++n;
-    }
-    return n;
+    return test::hunkLineOccurrences(repo.git({"diff", "HEAD~1", "HEAD", "--", path}), word);
 }
 
-QByteArray linesWith(int count, std::initializer_list<int> withNeedle)
+// Thirty numbered lines, "needle" after the numbers in `withNeedle`.
+QByteArray needlesAt(std::initializer_list<int> withNeedle)
 {
-    QByteArray out;
-    for (int i = 1; i <= count; ++i) {
-        out += "line " + QByteArray::number(i);
-        for (int n : withNeedle)
-            if (n == i)
-                out += " needle";
-        out += '\n';
-    }
-    return out;
+    QByteArrayList lines;
+    for (int i = 1; i <= 30; ++i)
+        lines << "line " + QByteArray::number(i) + (std::count(withNeedle.begin(), withNeedle.end(), i) ? " needle" : "");
+    return lines.join('\n') + '\n';
 }
 
 // Every row of the tree's model, parents before children.
@@ -129,25 +118,26 @@ private slots:
         // d/e/three (3, one of them on a context line).
         const QStringList paths{"a/one.txt", "b/two.txt", "c/none.txt", "d/e/three.txt"};
         for (const QString& p : paths)
-            QVERIFY(m_repo.write(p, linesWith(30, p.startsWith('d') ? std::initializer_list<int>{11}
-                                                                      : std::initializer_list<int>{})));
+            QVERIFY(m_repo.write(p, p.startsWith('d') ? needlesAt({11}) : needlesAt({})));
         QVERIFY(m_repo.commitAll("Initial"));
-        QVERIFY(m_repo.write("a/one.txt", linesWith(30, {5})));
-        QVERIFY(m_repo.write("b/two.txt", linesWith(30, {5, 7})));
-        QVERIFY(m_repo.write("c/none.txt", linesWith(30, {}).replace("line 7\n", "line seven\n")));
-        QVERIFY(m_repo.write("d/e/three.txt", linesWith(30, {10, 11, 12})));
+        QVERIFY(m_repo.write("a/one.txt", needlesAt({5})));
+        QVERIFY(m_repo.write("b/two.txt", needlesAt({5, 7})));
+        QVERIFY(m_repo.write("c/none.txt", needlesAt({}).replace("line 7\n", "line seven\n")));
+        QVERIFY(m_repo.write("d/e/three.txt", needlesAt({10, 11, 12})));
         QVERIFY(m_repo.commitAll("Needles"));
         m_patch = m_repo.writeScratch("needles.patch", m_repo.git({"diff", "HEAD~1", "HEAD"}));
 
         // Enough that a search is still running when the bar closes, on
         // most machines; the check holds either way.
         QVERIFY(m_bigRepo.isValid());
-        for (int f = 0; f < 200; ++f)
-            m_bigRepo.write(QStringLiteral("f%1.txt").arg(f), test::numberedLines(400, "needle"));
-        QVERIFY(m_bigRepo.commitAll("Initial"));
-        for (int f = 0; f < 200; ++f)
-            m_bigRepo.write(QStringLiteral("f%1.txt").arg(f), test::numberedLines(400, "needles"));
-        QVERIFY(m_bigRepo.commitAll("Plural"));
+        auto everyFileSays = [this](const char* word) {
+            bool written = true;
+            for (int f = 0; f < 200; ++f)
+                written = written && m_bigRepo.write(QStringLiteral("f%1.txt").arg(f), test::numberedLines(400, word));
+            return written && m_bigRepo.commitAll(QString::fromLatin1(word));
+        };
+        QVERIFY(everyFileSays("needle"));
+        QVERIFY(everyFileSays("needles"));
         m_bigPatch = m_bigRepo.writeScratch("big.patch", m_bigRepo.git({"diff", "HEAD~1", "HEAD"}));
     }
 
