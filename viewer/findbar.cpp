@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <utility>
+
 namespace patch::ui {
 
 FindBar::FindBar(QWidget* parent) : QWidget(parent)
@@ -65,6 +67,8 @@ void FindBar::setPatch(const QString& path, const ScanOutcome* outcome, std::fun
     emit resultsCleared();
     if (isOpen() && !m_box->text().isEmpty())
         restartPause();
+    else if (!m_box->text().isEmpty())
+        m_cutShort = true;
 }
 
 void FindBar::open()
@@ -75,10 +79,15 @@ void FindBar::open()
     m_box->selectAll();
     if (opening)
         emit shownChanged(true);
+    // Closed before its search ended (or began): what the bar holds is
+    // not all there is, so it searches again.
+    if (opening && std::exchange(m_cutShort, false))
+        searchNow();
 }
 
 void FindBar::close()
 {
+    m_cutShort = m_cutShort || m_searching || m_pause->isActive();
     stopSearch();
     const bool closing = !isHidden();
     hide();

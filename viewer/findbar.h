@@ -111,6 +111,7 @@ private:
     bool m_searching = false;
     bool m_overBound = false;
     bool m_changed = false;
+    bool m_cutShort = false;  // closed while searching or in the pause
     std::int64_t m_total = 0;
     std::int64_t m_files = 0;
     // Matches counted per file index (commit messages are counted in the

@@ -17,6 +17,7 @@
 #include "document/pathtree.h"
 #include "filetree/filefilterbox.h"
 #include "filetree/filetreemodel.h"
+#include "search/findjob.h"
 #include "theme/changeshades.h"
 #include "viewer/findbar.h"
 #include "viewer/quillmere.h"
@@ -290,6 +291,28 @@ private slots:
             QCOMPARE(countShown(row), qint64(-1));
         QVERIFY(v.pane->findMarks().empty());
         QCOMPARE(test::pixelsOf(v.rows(), foundMatch(false, v.h.viewer()->isDark())), 0);
+
+        // Opened again, the bar searches again: it counts every match, and
+        // so does the tree.
+        QSignalSpy finished(v.bar, &FindBar::searchFinished);
+        v.list->setFocus(Qt::OtherFocusReason);
+        QVERIFY(waitUntil([&v] { return v.list->hasFocus(); }));
+        QTest::keyClick(v.list, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(v.bar->isOpen());
+        QVERIFY(finished.wait(20000) || !finished.isEmpty());
+        const ScanOutcome outcome = test::scanFile(m_bigPatch);
+        std::int64_t expected = 0;
+        runFind(makeFindJob(m_bigPatch, outcome, FindQuery(QStringLiteral("needle"), {})), nullptr,
+                [&expected](FindBatch&& b) {
+                    for (const FindFileCount& c : b.counts)
+                        expected += c.count;
+                });
+        QCOMPARE(v.bar->total(), expected);
+        qint64 inTree = 0;
+        for (const QModelIndex& row : allRows(v.tree))
+            if (row.data(FileTreeModel::FileIndexRole).isValid())
+                inTree += countShown(row);
+        QCOMPARE(inTree, qint64(expected));
     }
 };
 
