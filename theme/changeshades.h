@@ -47,8 +47,10 @@
 // Every shade keeps the hue of its palette colour: tints and bands are the
 // change colour mixed with the window colour (a grey), selected bands the
 // change colour mixed with black, marks on the selection the dark theme's
-// change colour mixed with white, the find highlights amber mixed with the
-// window colour. The mix is named beside each value.
+// change colour mixed with white, the find highlight amber mixed with the
+// window colour and the current match's the same hue at full saturation,
+// which sets it apart at a glance beyond its luminance. The mix is named
+// beside each value.
 
 #include <QColor>
 
@@ -74,11 +76,12 @@ inline constexpr char kGreenOnSelection[] = "#B7DFB8";  // t 0.425
 inline constexpr char kBlueOnSelection[] = "#B1DAFA";   // t 0.495
 inline constexpr char kRedOnSelection[] = "#F5CBCB";    // t 0.625
 inline constexpr char kAmberOnSelection[] = "#F0D19B";  // t 0.515
-// mix(window, amber, t): every match found, and the current one.
-inline constexpr char kDarkFoundMatch[] = "#725420";    // t 0.465
-inline constexpr char kDarkCurrentMatch[] = "#896423";  // t 0.58
-inline constexpr char kLightFoundMatch[] = "#C4986B";   // t 0.58
-inline constexpr char kLightCurrentMatch[] = "#B8824B";  // t 0.705
+// mix(window, amber, t): every match found.
+inline constexpr char kDarkFoundMatch[] = "#725420";   // t 0.465
+inline constexpr char kLightFoundMatch[] = "#C4986B";  // t 0.58
+// The current match: amber's hue at full saturation, value v.
+inline constexpr char kDarkCurrentMatch[] = "#945E00";   // v 0.58
+inline constexpr char kLightCurrentMatch[] = "#DB6E00";  // v 0.86
 }  // namespace colors
 
 enum class Change { Added, Removed };
