@@ -201,12 +201,6 @@ const std::vector<FindMatch>* FindBar::keptMatchesOf(int file) const
     return it == m_matchesOf.end() ? nullptr : &it->second;
 }
 
-std::int64_t FindBar::currentKept() const
-{
-    const FindMatch* m = currentMatch();
-    return m ? std::int64_t(m - keptMatchesOf(m_currentFile)->data()) : -1;
-}
-
 const FindMatch* FindBar::currentMatch() const
 {
     const auto it = m_matchesOf.find(m_currentFile);

@@ -71,10 +71,8 @@ public:
     // (null: none kept); valid until the next change the signals below tell.
     const std::vector<std::int64_t>& fileCounts() const { return m_perFile; }
     const std::vector<FindMatch>* keptMatchesOf(int file) const;
-    // The current match's file (-1: none) and its place among that file's
-    // kept matches (-1 when not kept).
+    // The current match's file; -1: none.
     int currentFile() const { return m_currentFile; }
-    std::int64_t currentKept() const;
     // The running search's task (expired when none runs), the definite end
     // a check that a stopped search delivered nothing waits for.
     std::weak_ptr<const TaskState> searchTask() const { return m_worker.state(); }
