@@ -273,6 +273,54 @@ private slots:
             QCOMPARE(countShown(row), qint64(0));
     }
 
+    void pastTheKeptBoundTheTreeStillCounts()
+    {
+        // 1,200,000 matches in one file, three in another: the search keeps
+        // a million; the tree shows every file's whole count.
+        GitRepo repo;
+        QVERIFY(repo.isValid());
+        QByteArray before, after;
+        for (int i = 0; i < 12; ++i) {
+            before += "xxxxxxxxxx\n";
+            after += QByteArray(100000, 'a') + '\n';
+        }
+        QVERIFY(repo.write("big.txt", before));
+        QVERIFY(repo.write("small.txt", "x\n"));
+        QVERIFY(repo.commitAll("Initial"));
+        QVERIFY(repo.write("big.txt", after));
+        QVERIFY(repo.write("small.txt", "a a a\n"));
+        QVERIFY(repo.commitAll("Letters"));
+        const QString patch = repo.writeScratch("letters.patch", repo.git({"diff", "HEAD~1", "HEAD"}));
+        const ScanOutcome outcome = test::scanFile(patch);
+        Viewer v(patch);
+        QVERIFY(v.open());
+        QVERIFY(v.find("a"));
+        QVERIFY(v.bar->countText().contains(QLatin1String("1,000,000+")));
+        std::size_t kept = 0;
+        for (const QModelIndex& row : allRows(v.tree)) {
+            const QVariant file = row.data(FileTreeModel::FileIndexRole);
+            if (!file.isValid())
+                continue;
+            const int f = file.toInt();
+            QCOMPARE(countShown(row), qint64(gitCount(repo, outcome.files[f].newPath(), "a")));
+            if (const std::vector<FindMatch>* m = v.bar->keptMatchesOf(f))
+                kept += m->size();
+        }
+        QCOMPARE(gitCount(repo, QStringLiteral("big.txt"), "a"), std::int64_t(1200000));
+        QVERIFY(kept <= std::size_t(kMaxKeptMatches));
+        // The shown file's marks are its kept matches, on rows it has.
+        QTest::keyClick(v.list, Qt::Key_F3);
+        QVERIFY(v.h.waitForRows());
+        const FindMarks& marks = v.pane->findMarks();
+        QVERIFY(!marks.empty());
+        const FileRows* rows = v.pane->model()->file();
+        QVERIFY(rows);
+        for (const FoundSpan& s : *marks.spans)
+            QVERIFY(s.row >= 0 && s.row < rows->rows.size() && s.start + s.length <= rows->rows[s.row].text.size());
+        QVERIFY(test::drainQueuedCalls());
+        QVERIFY(test::pixelsOf(v.rows(), foundMatch(true, v.h.viewer()->isDark())) > 0);
+    }
+
     void aSearchStoppedByClosingDeliversNothing()
     {
         Viewer v(m_bigPatch);
