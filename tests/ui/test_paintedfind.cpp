@@ -52,22 +52,25 @@ private slots:
 void TestPaintedFind::onEveryTint_data()
 {
     QTest::addColumn<bool>("dark");
+    QTest::addColumn<double>("factor");
     QTest::addColumn<bool>("split");
     QTest::addColumn<QString>("sign");
     QTest::addColumn<bool>("band");
     QTest::addColumn<bool>("selected");
     for (bool dark : {false, true})
-        for (bool split : {false, true})
-            for (const char* sign : {" ", "+", "-"})
-                for (bool band : {false, true})
-                    for (bool selected : {false, true}) {
-                        if (band && *sign == ' ')
-                            continue;  // context rows have no word bands
-                        QTest::addRow("%s %s %s%s%s", dark ? "dark" : "light", split ? "split" : "unified",
-                                      *sign == '+' ? "added" : *sign == '-' ? "removed" : "context",
-                                      band ? " on a band" : "", selected ? " selected" : "")
-                            << dark << split << QString::fromLatin1(sign) << band << selected;
-                    }
+        for (double factor : {1.0, 2.0})
+            for (bool split : {false, true})
+                for (const char* sign : {" ", "+", "-"})
+                    for (bool band : {false, true})
+                        for (bool selected : {false, true}) {
+                            if (band && *sign == ' ')
+                                continue;  // context rows have no word bands
+                            QTest::addRow("%s %.0fx %s %s%s%s", dark ? "dark" : "light", factor,
+                                          split ? "split" : "unified",
+                                          *sign == '+' ? "added" : *sign == '-' ? "removed" : "context",
+                                          band ? " on a band" : "", selected ? " selected" : "")
+                                << dark << factor << split << QString::fromLatin1(sign) << band << selected;
+                        }
 }
 
 // "EEEE HHHH EEEE HHHH": a match on the second word (over the band when
@@ -75,18 +78,20 @@ void TestPaintedFind::onEveryTint_data()
 void TestPaintedFind::onEveryTint()
 {
     QFETCH(bool, dark);
+    QFETCH(double, factor);
     QFETCH(bool, split);
     QFETCH(QString, sign);
     QFETCH(bool, band);
     QFETCH(bool, selected);
     Scene scene({sign}, split, dark);
+    scene.delegate.setScale(UiScale{factor});
     DiffRow& row = scene.file.rows[0];
     row.text = QStringLiteral("EEEE HHHH EEEE HHHH");
     if (band)
         scene.file.setSpans(0, InlineSpans{{3, 11}});
     scene.show();
     scene.delegate.setFindMarks(withCurrent(makeFindMarks({{0, 5, 4}, {0, 15, 4}}), {0, 15, 4}));
-    const int width = 1600;
+    const int width = 1600 * int(factor);
     const QImage image = scene.paint(scene.rowShowing(0), width, selected);
     const int left = textLeftOf(scene, width, image.height(), split, row.kind);
     const double cell = scene.delegate.charWidth();
