@@ -143,6 +143,7 @@ void DiffPane::setFile(int index, const DiffFile* record)
     m_record = record;
     m_anchorValid = false;
     m_enterAtHunk = std::exchange(m_enterNextFileAtHunk, 0);
+    updateFindMarks();
     if (!record)
         return;
     const QString letter = statusLetter(record->status);
@@ -537,6 +538,23 @@ bool DiffPane::atHunkEdge(int dir) const
 void DiffPane::insertBar(QWidget* bar)
 {
     m_layout->insertWidget(m_layout->indexOf(m_list), bar, 0);
+}
+
+void DiffPane::setFindMarksSource(FindMarksSource source)
+{
+    m_findMarksSource = std::move(source);
+    updateFindMarks();
+}
+
+void DiffPane::updateFindMarks()
+{
+    m_delegate->setFindMarks(m_findMarksSource && m_file >= 0 ? m_findMarksSource(m_file) : FindMarks());
+    m_list->viewport()->update();
+}
+
+const FindMarks& DiffPane::findMarks() const
+{
+    return m_delegate->findMarks();
 }
 
 bool DiffPane::stepHunk(int dir)

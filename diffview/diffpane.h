@@ -22,6 +22,7 @@
 //   focus that should go elsewhere first; `listShown` follows showing it.
 
 #include "diffview/diffrowmodel.h"
+#include "diffview/findmarks.h"
 #include "settings/viewstate.h"
 #include "theme/theme.h"
 
@@ -31,6 +32,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -91,6 +93,15 @@ public:
     // Puts `bar` (a bar of the viewer's, such as the find bar) between the
     // file's header and its rows; the pane takes it as a child.
     void insertBar(QWidget* bar);
+
+    // Where the matches to mark in a file's rows come from: asked for the
+    // shown file's whenever `setFile` names one and at `updateFindMarks`.
+    // The source must outlive the pane or be replaced first.
+    using FindMarksSource = std::function<FindMarks(int file)>;
+    void setFindMarksSource(FindMarksSource source);
+    // Asks the source for the shown file's marks again and repaints.
+    void updateFindMarks();
+    const FindMarks& findMarks() const;
 
     // Steps; each works on the current row.
     void stepRow(int dir);
@@ -203,6 +214,7 @@ private:
     int openPendingLine();
     void revealSideways(std::int32_t index);
     int m_wheelRemainder = 0;  // sideways wheel delta not yet turned into steps
+    FindMarksSource m_findMarksSource;
 };
 
 }  // namespace patch::ui

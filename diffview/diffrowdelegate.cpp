@@ -4,6 +4,7 @@
 #include "diffview/linebreaks.h"
 #include "diffview/rowcolors.h"
 #include "materialize/filerows.h"
+#include "theme/changeshades.h"
 #include "scan/labels.h"
 
 #include <QApplication>
@@ -101,6 +102,11 @@ void DiffRowDelegate::setHorizontalOffset(int value)
     m_horizontalOffset = std::max(0, value);
 }
 
+void DiffRowDelegate::setFindMarks(FindMarks marks)
+{
+    m_findMarks = std::move(marks);
+}
+
 void DiffRowDelegate::forgetWidths()
 {
     m_cachedContentWidth = -1;
@@ -135,22 +141,24 @@ const InvisibleChange* DiffRowDelegate::invisibleChange(std::int32_t index) cons
     return rows ? rows->invisibleChangeOf(index) : nullptr;
 }
 
-QList<TextSegment> DiffRowDelegate::rowSegments(std::int32_t index, const DiffRow& row) const
+QList<TextSegment> DiffRowDelegate::rowSegments(std::int32_t index, const DiffRow& row,
+                                                const FoundRanges* found) const
 {
     const InvisibleChange* change = invisibleChange(index);
-    QList<TextSegment> segments = cutSegments(row.text, spansOf(row), change && change->whitespace);
+    QList<TextSegment> segments = cutSegments(row.text, spansOf(row), change && change->whitespace, found);
     if (change && change->carriageReturn)
         segments.append(carriageReturnMark());
     return segments;
 }
 
-QList<TextSegment> DiffRowDelegate::measuredSegments(std::int32_t index) const
+QList<TextSegment> DiffRowDelegate::measuredSegments(std::int32_t index, const FoundRanges* found) const
 {
     const DiffRow* row = diffRow(index);
     if (!row)
         return {};
-    QList<TextSegment> segments = rowSegments(index, *row);
-    if (!needsShaping(row->text)) {
+    QList<TextSegment> segments = rowSegments(index, *row, found);
+    // The widths kept are those of the pieces cut without matches.
+    if (!needsShaping(row->text) || (found && !found->empty())) {
         measureSegments(segments, m_measure);
         return segments;
     }
@@ -452,12 +460,19 @@ void DiffRowDelegate::paintSide(QPainter* p, const SideCells& cells, std::int32_
     pen.highlight = pen.normal;
     pen.band = wordBandColor(row->kind, m_dark, selected);
     pen.mark = selected ? onSelection : mutedText(m_dark);
+    // A match is marked the same on a selected row: its text is the
+    // theme's text colour there too, which keeps its ratio on both shades.
+    pen.found = foundMatch(false, m_dark);
+    pen.current = foundMatch(true, m_dark);
+    pen.foundText = ui::text(m_dark);
     pen.baseline = baselineIn(cells.column, firstLineHeight, m_measure.metrics());
     pen.lineHeight = lineHeight;
 
+    const FoundRanges found = foundOnRow(m_findMarks, index, static_cast<int>(row->text.size()));
+    const FoundRanges* matches = found.empty() ? nullptr : &found;
     p->save();
     p->setClipRect(area, Qt::IntersectClip);
-    const QList<TextSegment> segments = wrap ? rowSegments(index, *row) : measuredSegments(index);
+    const QList<TextSegment> segments = wrap ? rowSegments(index, *row, matches) : measuredSegments(index, matches);
     const TextExtent extent = layoutText(segments, m_measure, area.left(), area.width(), offset, wrap, &pen,
                                          wrap ? &wrapMemo(index, segments).breaks : nullptr);
     p->restore();

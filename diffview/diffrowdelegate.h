@@ -3,10 +3,11 @@
 // hunk headers and folds as tinted bands, diff lines with line-number
 // gutters, the sign column, tints, inline highlights, the "\ No newline"
 // marker, soft wrapping and the sideways offset of the pane's own scroll
-// bar. Also the width measures behind that scroll bar and the rule that
-// decides whether a file may wrap.
+// bar, and the find bar's matches over all of it. Also the width measures
+// behind that scroll bar and the rule that decides whether a file may wrap.
 
 #include "diffview/celllayout.h"
+#include "diffview/findmarks.h"
 #include "diffview/textlayout.h"
 #include "materialize/displayrows.h"
 #include "materialize/filerows.h"
@@ -49,6 +50,10 @@ public:
     void setViewState(const ViewState& view);
     void setHoverRow(int row);
     void setHorizontalOffset(int value);
+    // The matches to mark in the model's rows (empty: none); the caller
+    // repaints. They change no width or height.
+    void setFindMarks(FindMarks marks);
+    const FindMarks& findMarks() const { return m_findMarks; }
 
     double charWidth() const { return m_measure.charWidth(); }
     // The widest line of the file in pixels; 0 without a file.
@@ -78,11 +83,12 @@ private:
     const DiffRow* diffRow(std::int32_t index) const;
     SpanView spansOf(const DiffRow& row) const;
     // The pieces of a line with their widths; those the font measures are
-    // measured once per file's rows.
-    QList<TextSegment> measuredSegments(std::int32_t index) const;
-    // The pieces of a row as drawn: its text cut at its spans, with the
-    // marks of a change nothing else would show (InvisibleChange).
-    QList<TextSegment> rowSegments(std::int32_t index, const DiffRow& row) const;
+    // measured once per file's rows (cut at matches, afresh).
+    QList<TextSegment> measuredSegments(std::int32_t index, const FoundRanges* found = nullptr) const;
+    // The pieces of a row as drawn: its text cut at its spans and at the
+    // matches `found`, with the marks of a change nothing else would show
+    // (InvisibleChange).
+    QList<TextSegment> rowSegments(std::int32_t index, const DiffRow& row, const FoundRanges* found = nullptr) const;
     const InvisibleChange* invisibleChange(std::int32_t index) const;
     double exactLineWidth(std::int32_t index) const;
     int lineCount(std::int32_t index, int width) const;
@@ -112,6 +118,7 @@ private:
     ViewState m_view;
     int m_horizontalOffset = 0;
     int m_hoverRow = -1;
+    FindMarks m_findMarks;
     TextMeasure m_measure;  // the monospace font, its metrics and character width
     QFont m_smallFont;
     RowGeometry m_geometry;

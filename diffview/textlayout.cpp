@@ -47,6 +47,27 @@ std::vector<bool> highlightedUnits(int length, SpanView spans)
     return marks;
 }
 
+// Which match, if any, each unit of a line lies in; empty when none does.
+// Where matches overlap the current one wins.
+std::vector<Found> foundUnits(int length, const FoundRanges* found)
+{
+    std::vector<Found> levels;
+    if (!found)
+        return levels;
+    for (const FoundRange& r : *found) {
+        const int from = std::clamp(r.start, 0, length);
+        const int to = std::clamp(r.end, 0, length);
+        if (from >= to)
+            continue;
+        if (levels.empty())
+            levels.assign(static_cast<std::size_t>(length), Found::None);
+        const Found level = r.current ? Found::Current : Found::Match;
+        for (int i = from; i < to; ++i)
+            levels[static_cast<std::size_t>(i)] = std::max(levels[static_cast<std::size_t>(i)], level);
+    }
+    return levels;
+}
+
 // Characters that are never joined, reordered, kerned or combined with
 // their neighbours in a monospace line: a run of them is as wide as the sum
 // of their advances, so it need not be shaped to be measured. Combining
@@ -118,19 +139,19 @@ public:
         }
         QPainter* p = m_pen.painter;
         const double baseline = m_pen.baseline + line * m_pen.lineHeight;
-        if (segment.highlighted && band > 0)
-            p->fillRect(QRectF(x, baseline - m_ascent, band, m_pen.lineHeight), m_fill);
+        if (const QColor* fill = fillOf(segment); fill && band > 0)
+            p->fillRect(QRectF(x, baseline - m_ascent, band, m_pen.lineHeight), *fill);
         if (x >= m_right || x + width <= m_left)
             return;
         if (segment.mark) {
-            drawMark(segment.text, x, width, baseline);
+            drawMark(segment.text, x, width, baseline, markOf(segment));
             return;
         }
         if (segment.blank != ShownBlank::None) {
-            drawBlank(segment, from, to, x, width, baseline);
+            drawBlank(segment, from, to, x, width, baseline, markOf(segment));
             return;
         }
-        p->setPen(segment.highlighted ? m_pen.highlight : m_pen.normal);
+        p->setPen(textOf(segment));
         if (segment.ascii) {
             // Only the units that can show: a long line scrolled sideways
             // is not shaped in full for every paint.
@@ -166,6 +187,26 @@ public:
     }
 
 private:
+    bool marksMatch(const TextSegment& s) const { return s.found != Found::None && m_pen.found.isValid(); }
+    // What is drawn behind a piece: a match's highlight over the word band
+    // it may lie in; null for none.
+    const QColor* fillOf(const TextSegment& s) const
+    {
+        if (marksMatch(s))
+            return s.found == Found::Current ? &m_pen.current : &m_pen.found;
+        return s.highlighted ? &m_fill : nullptr;
+    }
+    // The colour of a piece's text. A match keeps the text colour given for
+    // it whatever colours the rest of the line takes: the pen's `normal`
+    // and `highlight` are where colours of the line's own would come in.
+    QColor textOf(const TextSegment& s) const
+    {
+        if (marksMatch(s))
+            return m_pen.foundText;
+        return s.highlighted ? m_pen.highlight : m_pen.normal;
+    }
+    QColor markOf(const TextSegment& s) const { return marksMatch(s) ? m_pen.foundText : m_pen.mark; }
+
     void gather(const TextSegment& segment, int from, int to, double x, int line)
     {
         if (!m_paragraph.isEmpty() && line != m_paragraphLine)
@@ -174,12 +215,12 @@ private:
             m_paragraphX = x;
             m_paragraphLine = line;
         }
-        if (segment.highlighted) {
+        if (const QColor* fill = fillOf(segment)) {
             QTextLayout::FormatRange range;
             range.start = static_cast<int>(m_paragraph.size());
             range.length = to - from;
-            range.format.setForeground(m_pen.highlight);
-            range.format.setBackground(m_fill);
+            range.format.setForeground(textOf(segment));
+            range.format.setBackground(*fill);
             m_formats.append(range);
         }
         m_paragraph += QStringView(segment.text).mid(from, to - from);
@@ -187,7 +228,8 @@ private:
 
     // Spaces as dots in the middle of their cells, a tab as an arrow
     // across the cells it takes; drawn with the mark pen.
-    void drawBlank(const TextSegment& segment, int from, int to, double x, double width, double baseline) const
+    void drawBlank(const TextSegment& segment, int from, int to, double x, double width, double baseline,
+                   const QColor& colour) const
     {
         QPainter* p = m_pen.painter;
         const double cell = m_measure.cell();
@@ -196,7 +238,7 @@ private:
         p->save();
         p->setRenderHint(QPainter::Antialiasing, true);
         p->setPen(Qt::NoPen);
-        p->setBrush(m_pen.mark);
+        p->setBrush(colour);
         if (segment.blank == ShownBlank::Spaces) {
             for (int i = 0; i < to - from; ++i)
                 p->drawEllipse(QPointF(x + (i + 0.5) * cell, middle), dot / 2, dot / 2);
@@ -204,7 +246,7 @@ private:
             const double left = x + cell * 0.2;
             const double right = x + std::max(cell * 0.8, width - cell * 0.2);
             const double head = std::max(2.0, cell * 0.35);
-            p->setPen(QPen(m_pen.mark, std::max(1.0, cell / 8)));
+            p->setPen(QPen(colour, std::max(1.0, cell / 8)));
             p->drawLine(QPointF(left, middle), QPointF(right, middle));
             p->drawLine(QPointF(right - head, middle - head), QPointF(right, middle));
             p->drawLine(QPointF(right - head, middle + head), QPointF(right, middle));
@@ -212,13 +254,13 @@ private:
         p->restore();
     }
 
-    void drawMark(const QString& name, double x, double width, double baseline) const
+    void drawMark(const QString& name, double x, double width, double baseline, const QColor& colour) const
     {
         QPainter* p = m_pen.painter;
         const double cell = m_measure.cell();
         const double top = baseline - m_ascent;
         const double height = m_ascent + m_measure.metrics().descent();
-        p->setPen(QPen(m_pen.mark, 1));
+        p->setPen(QPen(colour, 1));
         p->setBrush(Qt::NoBrush);
         p->drawRect(QRectF(x + 1.5, top + 0.5, std::max(0.0, width - 3), std::max(0.0, height - 1)));
         p->drawText(QPointF(x + cell, baseline), name);
@@ -356,13 +398,15 @@ double unshapedWidth(const QString& text, const TextMeasure& measure)
     return cells * measure.cell() + other;
 }
 
-QList<TextSegment> cutSegments(const QString& text, SpanView spans, bool showBlanks)
+QList<TextSegment> cutSegments(const QString& text, SpanView spans, bool showBlanks, const FoundRanges* found)
 {
     QList<TextSegment> segments;
     const int n = static_cast<int>(text.size());
     if (n == 0)
         return segments;
     const std::vector<bool> highlighted = highlightedUnits(n, spans);
+    const std::vector<Found> levels = foundUnits(n, found);
+    auto foundAt = [&levels](int i) { return levels.empty() ? Found::None : levels[static_cast<std::size_t>(i)]; };
     int column = 0;
     TextSegment current;
     auto flush = [&] {
@@ -379,6 +423,7 @@ QList<TextSegment> cutSegments(const QString& text, SpanView spans, bool showBla
             const char32_t code = markedCode(text, i);
             mark.text = markName(code);
             mark.highlighted = lit;
+            mark.found = foundAt(i);
             mark.mark = true;
             mark.ascii = false;
             segments.append(std::move(mark));
@@ -392,6 +437,7 @@ QList<TextSegment> cutSegments(const QString& text, SpanView spans, bool showBla
             flush();
             TextSegment blank;
             blank.highlighted = true;
+            blank.found = foundAt(i);
             if (u == u'\t') {
                 const int spaces = kTabStop - column % kTabStop;
                 blank.text = QString(spaces, QLatin1Char(' '));
@@ -400,7 +446,8 @@ QList<TextSegment> cutSegments(const QString& text, SpanView spans, bool showBla
                 ++i;
             } else {
                 int end = i;
-                while (end < n && text.at(end) == QLatin1Char(' ') && highlighted[static_cast<std::size_t>(end)])
+                while (end < n && text.at(end) == QLatin1Char(' ') && highlighted[static_cast<std::size_t>(end)]
+                       && foundAt(end) == blank.found)
                     ++end;
                 blank.text = QString(end - i, QLatin1Char(' '));
                 blank.blank = ShownBlank::Spaces;
@@ -410,9 +457,11 @@ QList<TextSegment> cutSegments(const QString& text, SpanView spans, bool showBla
             segments.append(std::move(blank));
             continue;
         }
-        if (lit != current.highlighted && !current.text.isEmpty())
+        const Found level = foundAt(i);
+        if ((lit != current.highlighted || level != current.found) && !current.text.isEmpty())
             flush();
         current.highlighted = lit;
+        current.found = level;
         if (u == u'\t') {
             const int spaces = kTabStop - column % kTabStop;
             current.text.append(QString(spaces, QLatin1Char(' ')));
@@ -427,7 +476,8 @@ QList<TextSegment> cutSegments(const QString& text, SpanView spans, bool showBla
         while (end < n) {
             const char16_t v = text.at(end).unicode();
             const bool litHere = !highlighted.empty() && highlighted[static_cast<std::size_t>(end)];
-            if (v == u'\t' || markLength(text, end) != 0 || litHere != lit || (showBlanks && lit && v == u' '))
+            if (v == u'\t' || markLength(text, end) != 0 || litHere != lit || foundAt(end) != level
+                || (showBlanks && lit && v == u' '))
                 break;
             if (v >= 0x80)
                 current.ascii = false;

@@ -16,7 +16,12 @@
 // highlights formats of it: a right-to-left word keeps the place the
 // bidirectional algorithm gives it and the band is drawn behind its
 // glyphs. Any other line is drawn piece by piece, a cell a unit for ASCII.
+//
+// Matches of the find bar are pieces of their own too, their highlight
+// drawn over the word bands and their text, marks and blanks in the pen's
+// `foundText` whatever colour the rest of the line takes.
 
+#include "diffview/findmarks.h"
 #include "materialize/filerows.h"
 #include "scan/displaytext.h"
 
@@ -76,6 +81,9 @@ private:
 // middle dots, each on its own piece of spaces.
 enum class ShownBlank : std::uint8_t { None, Tab, Spaces };
 
+// Whether a piece lies in a match of the find bar.
+enum class Found : std::uint8_t { None, Match, Current };
+
 struct TextSegment {
     QString text;          // tabs expanded; for a mark, the name of its character
     double width = 0;      // the advance of the whole piece (set by measureSegments)
@@ -83,6 +91,7 @@ struct TextSegment {
     bool mark = false;
     bool ascii = true;     // every unit below U+0080
     ShownBlank blank = ShownBlank::None;
+    Found found = Found::None;
 };
 
 inline int markColumns(const TextSegment& mark) { return static_cast<int>(mark.text.size()) + 2; }
@@ -90,10 +99,13 @@ inline int markColumns(const TextSegment& mark) { return static_cast<int>(mark.t
 using InlineSpans = QList<InlineSpan>;
 
 // Cuts `text` at every change of highlight (an index inside some [start, end)
-// of `spans`) and around every hidden format character. With `showBlanks`
-// the tabs and runs of spaces inside the spans are pieces of their own,
-// drawn as arrows and dots.
-QList<TextSegment> cutSegments(const QString& text, SpanView spans, bool showBlanks = false);
+// of `spans`), at every edge of a match in `found` and around every hidden
+// format character. With `showBlanks` the tabs and runs of spaces inside
+// the spans are pieces of their own, drawn as arrows and dots. A match
+// that starts inside a character (a surrogate pair, a mark) takes the
+// character whole.
+QList<TextSegment> cutSegments(const QString& text, SpanView spans, bool showBlanks = false,
+                               const FoundRanges* found = nullptr);
 // The mark a row shows after its text for the carriage return that ended
 // its line, highlighted.
 TextSegment carriageReturnMark();
@@ -130,6 +142,11 @@ struct TextPen {
     QColor highlight;   // text of highlighted pieces
     QColor band;        // fill behind them; when not set, `highlight` at alpha 0.28
     QColor mark;
+    // The highlights of matches and the current match, and the text on
+    // them; when `found` is not set, matches are drawn as the rest.
+    QColor found;
+    QColor current;
+    QColor foundText;
     double baseline = 0;  // of the first line
     int lineHeight = 18;
 };

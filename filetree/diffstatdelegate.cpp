@@ -102,6 +102,12 @@ void DiffstatDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         widths.counts = countMetrics.horizontalAdvance(parts.counts) + gap;
         widths.shortCounts = countMetrics.horizontalAdvance(parts.shortCounts) + gap;
     }
+    // The match count's box holds its text with a pad either side.
+    const int matchPad = m_scale.px(4);
+    if (!parts.matches.isEmpty()) {
+        widths.matches = countMetrics.horizontalAdvance(parts.matches) + 2 * matchPad + gap;
+        widths.shortMatches = countMetrics.horizontalAdvance(parts.shortMatches) + 2 * matchPad + gap;
+    }
     const int letterWidth = qRound(m_digitWidth * 2);
     if (parts.file)
         widths.letter = letterWidth + m_scale.px(4);
@@ -135,10 +141,36 @@ void DiffstatDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->setPen(selected ? ui::selectionText(m_dark) : ui::mutedText(m_dark));
         painter->drawText(QRect(x, top, width, height), kTextAlign, counts);
     }
+    if (fit.matches != CountsForm::None) {
+        const bool whole = fit.matches == CountsForm::Whole;
+        // Right of everything but the squares, whose reserve ends at the inset.
+        const int right = r.right() + 1 - m_scale.px(4) - (fit.squares ? widths.squares : 0);
+        paintMatches(painter, r, right, whole ? parts.matches : parts.shortMatches,
+                     (whole ? widths.matches : widths.shortMatches) - gap);
+    }
     painter->restore();
 
     if (fit.squares)
         paintBar(painter, r, parts.green, parts.red, selected);
+}
+
+void DiffstatDelegate::paintMatches(QPainter* painter, const QRect& r, int right, const QString& text,
+                                    int width) const
+{
+    // The shade and the text colour of a match in the rows, on a selected
+    // row too: the ratio between them is the one the rows keep.
+    const int height = std::min(r.height(), QFontMetrics(m_smallFont).height() + m_scale.px(2));
+    const QRect box(right - width, r.top() + (r.height() - height) / 2, width, height);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(foundMatch(false, m_dark));
+    const double radius = m_scale.px(3);
+    painter->drawRoundedRect(QRectF(box), radius, radius);
+    painter->setFont(m_smallFont);
+    painter->setPen(ui::text(m_dark));
+    painter->drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
+    painter->restore();
 }
 
 DiffstatDelegate::RowParts DiffstatDelegate::partsOf(const QModelIndex& index)
@@ -147,6 +179,10 @@ DiffstatDelegate::RowParts DiffstatDelegate::partsOf(const QModelIndex& index)
     parts.file = index.data(FileTreeModel::KindRole).toInt() == static_cast<int>(PathNodeKind::FileNode);
     parts.green = index.data(FileTreeModel::GreenSquaresRole).toInt();
     parts.red = index.data(FileTreeModel::RedSquaresRole).toInt();
+    if (const qint64 matches = index.data(FileTreeModel::FindCountRole).toLongLong(); matches > 0) {
+        parts.matches = matchCountText(matches, false);
+        parts.shortMatches = matchCountText(matches, true);
+    }
     if (!parts.file) {
         // Directory names and commit subjects: their label alone.
         parts.name = index.data(Qt::DisplayRole).toString();

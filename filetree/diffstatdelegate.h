@@ -1,9 +1,11 @@
 #pragma once
 // Paints a file tree row: status letter, name, line counts and a change bar
-// of up to five squares; directory and commit rows show their label. The
-// name takes the width first: in a narrow row the squares, the counts and
-// the letter give way before it (the order is fitTreeRow's,
-// filetree/rowgeometry.h), and only then does it end in "…".
+// of up to five squares; directory and commit rows show their label. While
+// the find bar counts, a row with matches shows their number at its right,
+// on the find highlight's shade. The name takes the width first: in a
+// narrow row the squares, the counts, the match count and the letter give
+// way before it (the order is fitTreeRow's, filetree/rowgeometry.h), and
+// only then does it end in "…".
 
 #include "scan/records.h"
 #include "theme/theme.h"
@@ -38,11 +40,15 @@ private:
         QString name;         // made safe for display
         QString counts;       // whole; empty when the row has none
         QString shortCounts;  // their short form
+        QString matches;      // the find bar's, whole; empty for none
+        QString shortMatches;
         int green = 0;
         int red = 0;
     };
     static RowParts partsOf(const QModelIndex& index);
     void paintBar(QPainter* painter, const QRect& rect, int green, int red, bool selected) const;
+    // The match count in a box whose right edge is `right`.
+    void paintMatches(QPainter* painter, const QRect& rect, int right, const QString& text, int width) const;
 
     UiScale m_scale;
     bool m_dark = false;

@@ -62,6 +62,7 @@ FileTree::FileTree(QWidget* parent) : QWidget(parent)
     layout->setSpacing(0);
 
     m_model = new FileTreeModel(this);
+    m_model->setFindCounts(&m_findCounts);
 
     m_headerStrip = new QWidget(this);
     m_headerStrip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -185,6 +186,7 @@ void FileTree::setSource(const ScanOutcome* outcome, PathTree* tree)
     m_tree = tree;
     m_currentFile = -1;
     ++m_sourceGeneration;
+    m_findCounts.stop();
     m_model->setSource(outcome, tree);
     m_shownRevision = tree ? tree->revision() : 0;
     expandAndReselect();
@@ -195,6 +197,7 @@ void FileTree::setFilter(const QString& text)
     if (!m_tree)
         return;
     m_tree->setFilter(text);
+    m_findCounts.refilter();
     // Resetting the model costs a persistent index per expanded row in the
     // view; with the same rows there is nothing to reset.
     if (m_tree->revision() == m_shownRevision) {
@@ -204,6 +207,28 @@ void FileTree::setFilter(const QString& text)
     m_model->refresh();
     m_shownRevision = m_tree->revision();
     expandAndReselect();
+}
+
+void FileTree::startFindCounts()
+{
+    if (m_tree)
+        m_findCounts.start(*m_tree);
+    m_view->viewport()->update();
+}
+
+void FileTree::addFindCounts(const std::vector<std::pair<int, std::int64_t>>& counts)
+{
+    if (!m_findCounts.counting())
+        return;
+    for (const auto& [file, count] : counts)
+        m_findCounts.add(file, count);
+    m_view->viewport()->update();
+}
+
+void FileTree::stopFindCounts()
+{
+    m_findCounts.stop();
+    m_view->viewport()->update();
 }
 
 void FileTree::selectFile(int fileIndex)

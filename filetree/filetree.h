@@ -3,12 +3,15 @@
 // files. Turns clicks, the current row, a few keys and a context menu into
 // signals carrying file indexes, and says so when the filter matches nothing.
 
+#include "document/findcounts.h"
 #include "theme/theme.h"
 
 #include <QModelIndexList>
 #include <QWidget>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QProxyStyle;
@@ -41,6 +44,14 @@ public:
     void selectFile(int fileIndex);
     int matchCount() const;
     QWidget* headerStrip() const { return m_headerStrip; }
+
+    // The find bar's matches per row, shown at the rows' right while
+    // counting: start from none, add (file, count) pairs as they come, stop
+    // to show none. A new source stops it.
+    void startFindCounts();
+    void addFindCounts(const std::vector<std::pair<int, std::int64_t>>& counts);
+    void stopFindCounts();
+    const FindCounts& findCounts() const { return m_findCounts; }
 
     // A tree of more rows than this is expanded over several turns of the
     // event loop, about this many rows a turn, so that laying out a million
@@ -94,6 +105,7 @@ private:
     QWidget* m_headerStrip = nullptr;
     QLabel* m_emptyLabel = nullptr;
     DiffstatDelegate* m_delegate = nullptr;
+    FindCounts m_findCounts;
     QProxyStyle* m_arrowStyle = nullptr;  // draws the folder arrows at the scale
     int m_currentFile = -1;
     // Rows with children not yet expanded, in the order they are shown;

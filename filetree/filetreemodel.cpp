@@ -1,5 +1,6 @@
 #include "filetree/filetreemodel.h"
 
+#include "document/findcounts.h"
 #include "document/pathtree.h"
 #include "scan/commitmeta.h"
 #include "scan/displaytext.h"
@@ -179,6 +180,8 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const
         const int commit = m_tree->commitOf(n);
         return commit >= 0 ? QVariant(commit) : QVariant();
     }
+    case FindCountRole:
+        return qint64(m_findCounts ? m_findCounts->ofNode(n) : -1);
     default:
         return {};
     }

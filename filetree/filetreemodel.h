@@ -7,6 +7,7 @@
 namespace patch {
 struct ScanOutcome;
 struct DiffFile;
+class FindCounts;
 class PathTree;
 }  // namespace patch
 
@@ -31,12 +32,17 @@ public:
         RowDetailRole,
         // Its short form, for a row too narrow for it: "→ 100755".
         ShortRowDetailRole,
+        // The find bar's matches in the row (a folder's: in the files the
+        // filter keeps below it), as a qint64; -1 while nothing is counted.
+        FindCountRole,
     };
 
     explicit FileTreeModel(QObject* parent = nullptr);
 
     // Both are kept, not owned; the caller keeps them alive while set.
     void setSource(const ScanOutcome* outcome, const PathTree* tree);
+    // Kept, not owned; null: no counts.
+    void setFindCounts(const FindCounts* counts) { m_findCounts = counts; }
     // Call after the tree's filter changed.
     void refresh();
     QModelIndex indexForFile(int fileIndex) const;
@@ -69,6 +75,7 @@ private:
 
     const ScanOutcome* m_outcome = nullptr;
     const PathTree* m_tree = nullptr;
+    const FindCounts* m_findCounts = nullptr;
     // A row's model id is its node's slot in the tree's shown rows (node + 1;
     // 0 is the invisible root): the tree lists them with its filter.
     bool m_dark = true;

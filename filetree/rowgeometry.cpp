@@ -8,6 +8,11 @@ namespace patch::ui {
 
 namespace {
 
+int formWidth(CountsForm form, int whole, int shortForm)
+{
+    return form == CountsForm::Whole ? whole : form == CountsForm::Short ? shortForm : 0;
+}
+
 int keptWidth(const TreeRowWidths& w, const TreeRowFit& fit)
 {
     int sum = 0;
@@ -15,13 +20,26 @@ int keptWidth(const TreeRowWidths& w, const TreeRowFit& fit)
         sum += w.badges[i];
     if (fit.squares)
         sum += w.squares;
-    if (fit.counts == CountsForm::Whole)
-        sum += w.counts;
-    else if (fit.counts == CountsForm::Short)
-        sum += w.shortCounts;
+    sum += formWidth(fit.counts, w.counts, w.shortCounts);
+    sum += formWidth(fit.matches, w.matches, w.shortMatches);
     if (fit.letter)
         sum += w.letter;
     return sum;
+}
+
+// A count with a short form gives way to it, then goes; false when it is
+// gone already.
+bool shorten(CountsForm& form, int whole, int shortForm)
+{
+    if (form == CountsForm::Whole) {
+        form = shortForm < whole ? CountsForm::Short : CountsForm::None;
+        return true;
+    }
+    if (form == CountsForm::Short) {
+        form = CountsForm::None;
+        return true;
+    }
+    return false;
 }
 
 // One step of giving way: the next part in the written order shortens or
@@ -36,14 +54,8 @@ bool giveWay(const TreeRowWidths& w, TreeRowFit& fit)
         fit.squares = false;
         return true;
     }
-    if (fit.counts == CountsForm::Whole) {
-        fit.counts = w.shortCounts < w.counts ? CountsForm::Short : CountsForm::None;
+    if (shorten(fit.counts, w.counts, w.shortCounts) || shorten(fit.matches, w.matches, w.shortMatches))
         return true;
-    }
-    if (fit.counts == CountsForm::Short) {
-        fit.counts = CountsForm::None;
-        return true;
-    }
     if (fit.letter) {
         fit.letter = false;
         return true;
@@ -53,7 +65,7 @@ bool giveWay(const TreeRowWidths& w, TreeRowFit& fit)
 
 // At most four characters: below 1,000 as it is, then whole thousands
 // ("1k" … "999k") and whole millions ("1M" …), rounded down.
-QString shortNumber(int n)
+QString shortNumber(std::int64_t n)
 {
     if (n < 1000)
         return QString::number(n);
@@ -69,6 +81,7 @@ TreeRowFit fitTreeRow(const TreeRowWidths& w, int room)
     TreeRowFit fit;
     fit.squares = w.squares > 0;
     fit.counts = w.counts > 0 ? CountsForm::Whole : CountsForm::None;
+    fit.matches = w.matches > 0 ? CountsForm::Whole : CountsForm::None;
     fit.letter = w.letter > 0;
     while (keptWidth(w, fit) + w.name > room && giveWay(w, fit)) {
     }
@@ -81,6 +94,12 @@ QString countsText(int added, int removed, bool shortForm)
     if (!shortForm)
         return QStringLiteral("+%1 \u2212%2").arg(added).arg(removed);
     return QStringLiteral("+%1 \u2212%2").arg(shortNumber(std::max(0, added)), shortNumber(std::max(0, removed)));
+}
+
+QString matchCountText(std::int64_t matches, bool shortForm)
+{
+    const std::int64_t n = std::max<std::int64_t>(0, matches);
+    return shortForm ? shortNumber(n) : QString::number(n);
 }
 
 int folderArrowSize(UiScale scale)

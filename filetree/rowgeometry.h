@@ -9,8 +9,10 @@
 //      slot is kept for marks such as a viewed check),
 //   2. the change bar's squares,
 //   3. the counts: their short form ("+1k −567"), then none,
-//   4. the status letter,
-//   5. the name, which ends in "…" in whatever room is left.
+//   4. the find bar's match count: its short form ("12k"), then none (it
+//      is what a reader looks for while the bar is open),
+//   5. the status letter,
+//   6. the name, which ends in "…" in whatever room is left.
 
 #include "theme/theme.h"
 
@@ -18,6 +20,7 @@
 #include <QRect>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 namespace patch::ui {
@@ -31,6 +34,8 @@ struct TreeRowWidths {
     int shortCounts = 0;      // their short form; equal to `counts` when none is shorter
     int letter = 0;           // the letter cell
     int name = 0;             // the whole name
+    int matches = 0;          // the find bar's match count in its whole form
+    int shortMatches = 0;     // its short form; equal to `matches` when none is shorter
 };
 
 enum class CountsForm { Whole, Short, None };
@@ -42,6 +47,7 @@ struct TreeRowFit {
     CountsForm counts = CountsForm::None;
     bool letter = false;
     int nameWidth = 0;      // below the name's width: the name ends in "…"
+    CountsForm matches = CountsForm::None;
 };
 
 // Invariant: the parts kept and `nameWidth` add up to at most `room`
@@ -54,6 +60,9 @@ TreeRowFit fitTreeRow(const TreeRowWidths& widths, int room);
 // "+12k", "+3M"), rounded down so a short count never claims more lines
 // than the file has.
 QString countsText(int added, int removed, bool shortForm);
+// The number of matches in a row, whole ("1234") or short ("1k"), rounded
+// down as the counts are.
+QString matchCountText(std::int64_t matches, bool shortForm);
 
 // The arrow of a folder row, drawn in the branch cell `cell` (the view's
 // indentation wide): a triangle pointing right when collapsed and down

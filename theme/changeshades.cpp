@@ -23,6 +23,8 @@ struct Shades {
     Pair band[2];
     Pair selectedBand[2];
     QColor green, blue, red, amber;
+    QColor found[2];    // by theme
+    QColor current[2];
 };
 
 const Shades& shades()
@@ -33,7 +35,9 @@ const Shades& shades()
         {{hex(kLightAddedBand), hex(kLightRemovedBand)}, {hex(kDarkAddedBand), hex(kDarkRemovedBand)}},
         {{hex(kLightSelectedAddedBand), hex(kLightSelectedRemovedBand)},
          {hex(kDarkSelectedAddedBand), hex(kDarkSelectedRemovedBand)}},
-        hex(kGreenOnSelection), hex(kBlueOnSelection), hex(kRedOnSelection), hex(kAmberOnSelection)};
+        hex(kGreenOnSelection), hex(kBlueOnSelection), hex(kRedOnSelection), hex(kAmberOnSelection),
+        {hex(kLightFoundMatch), hex(kDarkFoundMatch)},
+        {hex(kLightCurrentMatch), hex(kDarkCurrentMatch)}};
     return s;
 }
 
@@ -47,5 +51,7 @@ QColor greenOnSelection() { return shades().green; }
 QColor blueOnSelection() { return shades().blue; }
 QColor redOnSelection() { return shades().red; }
 QColor amberOnSelection() { return shades().amber; }
+
+QColor foundMatch(bool current, bool dark) { return current ? shades().current[dark] : shades().found[dark]; }
 
 }  // namespace patch::ui

@@ -19,7 +19,9 @@
 //     word bands       0.055 – 0.090  ≥ 1.4:1 above their row's tint; text
 //                                     ≥ 6.5:1
 //     find highlight   0.100 – 0.150  above every band, in its own hue;
-//                                     text ≥ 4.5:1 up to 0.151
+//                                     text ≥ 4.5:1 up to 0.151; the
+//                                     current match ≥ 1.25:1 above the
+//                                     others
 //     syntax colours   ≥ 0.57         ≥ 4.5:1 on the lightest band; on the
 //                                     find highlight the text colour is used
 //   light theme (text #212121, L 0.015; pane #FAFAFA, L 0.956)
@@ -29,19 +31,26 @@
 //     word bands       0.42 – 0.55    ≥ 1.4:1 below their row's tint; text
 //                                     ≥ 7:1
 //     find highlight   0.26 – 0.36    below every band, in its own hue;
-//                                     text ≥ 4.5:1 down to 0.243
+//                                     text ≥ 4.5:1 down to 0.243; the
+//                                     current match ≥ 1.25:1 below the
+//                                     others
 //     syntax colours   ≤ 0.055        ≥ 4.5:1 on the darkest band; on the
 //                                     find highlight the text colour is used
 //   selected rows (selection L 0.166 dark, 0.142 light; text white)
 //     word bands       0.05 – 0.08    darker than the selection (≥ 1.6:1),
 //                                     white text ≥ 8:1
+//     find highlight   as above       the same shades, their text in the
+//                                     theme's text colour, not white
 //     change hues      ≥ 0.60         letters and squares ≥ 3:1 on both
 //                                     selection fills
 //
 // Every shade keeps the hue of its palette colour: tints and bands are the
 // change colour mixed with the window colour (a grey), selected bands the
 // change colour mixed with black, marks on the selection the dark theme's
-// change colour mixed with white. The mix is named beside each value.
+// change colour mixed with white, the find highlight amber mixed with the
+// window colour and the current match's the same hue at full saturation,
+// which sets it apart at a glance beyond its luminance. The mix is named
+// beside each value.
 
 #include <QColor>
 
@@ -67,6 +76,12 @@ inline constexpr char kGreenOnSelection[] = "#B7DFB8";  // t 0.425
 inline constexpr char kBlueOnSelection[] = "#B1DAFA";   // t 0.495
 inline constexpr char kRedOnSelection[] = "#F5CBCB";    // t 0.625
 inline constexpr char kAmberOnSelection[] = "#F0D19B";  // t 0.515
+// mix(window, amber, t): every match found.
+inline constexpr char kDarkFoundMatch[] = "#725420";   // t 0.465
+inline constexpr char kLightFoundMatch[] = "#C4986B";  // t 0.58
+// The current match: amber's hue at full saturation, value v.
+inline constexpr char kDarkCurrentMatch[] = "#945E00";   // v 0.58
+inline constexpr char kLightCurrentMatch[] = "#DB6E00";  // v 0.86
 }  // namespace colors
 
 enum class Change { Added, Removed };
@@ -83,5 +98,10 @@ QColor greenOnSelection();
 QColor blueOnSelection();
 QColor redOnSelection();
 QColor amberOnSelection();
+
+// The highlight behind a match of the find bar, drawn over tints and word
+// bands alike (on a selected row too); the current match's is stronger.
+// The text on either keeps the theme's `text` colour.
+QColor foundMatch(bool current, bool dark);
 
 }  // namespace patch::ui

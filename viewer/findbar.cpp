@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <utility>
+
 namespace patch::ui {
 
 FindBar::FindBar(QWidget* parent) : QWidget(parent)
@@ -63,21 +65,35 @@ void FindBar::setPatch(const QString& path, const ScanOutcome* outcome, std::fun
     m_matchesOf.clear();
     m_messageMatchesOf.clear();
     m_current = FindPlace();
+    emit resultsCleared();
     if (isOpen() && !m_box->text().isEmpty())
         restartPause();
+    else if (!m_box->text().isEmpty())
+        m_cutShort = true;
 }
 
 void FindBar::open()
 {
+    const bool opening = isHidden();
     show();
     m_box->setFocus(Qt::ShortcutFocusReason);
     m_box->selectAll();
+    if (opening)
+        emit shownChanged(true);
+    // Closed before its search ended (or began): what the bar holds is
+    // not all there is, so it searches again.
+    if (opening && std::exchange(m_cutShort, false))
+        searchNow();
 }
 
 void FindBar::close()
 {
+    m_cutShort = m_cutShort || m_searching || m_pause->isActive();
     stopSearch();
+    const bool closing = !isHidden();
     hide();
+    if (closing)
+        emit shownChanged(false);
 }
 
 void FindBar::stopSearch()
@@ -106,6 +122,7 @@ void FindBar::searchNow()
     m_perMessage.assign(m_outcome ? std::size_t(m_outcome->commits.size()) : 0u, 0);
     m_matchesOf.clear();
     m_messageMatchesOf.clear();
+    emit resultsCleared();
     if (m_outcome && !m_query.isEmpty()) {
         m_worker = WorkerHandle::forReceiver(this);
         m_searching = startFind(m_worker, makeFindJob(m_path, *m_outcome, m_query), &FindBar::take);
@@ -136,6 +153,8 @@ void FindBar::take(const FindBatch& batch)
     if (batch.last)
         m_searching = false;
     showCount();
+    if (!batch.counts.empty())
+        emit countsAdded(batch.counts);
     if (batch.last)
         emit searchFinished();
 }
@@ -156,7 +175,14 @@ FindStop FindBar::step(int dir)
         return {};
     m_current = next;
     showCount();
+    emit currentMoved();
     return m_current.stop;
+}
+
+const std::vector<FindMatch>* FindBar::keptMatchesOf(int file) const
+{
+    const auto it = m_matchesOf.find(file);
+    return it == m_matchesOf.end() ? nullptr : &it->second;
 }
 
 const FindMatch* FindBar::currentMatch() const

@@ -68,9 +68,28 @@ public:
     QString countText() const;
     std::int64_t total() const { return m_total; }
 
+    // The matches counted in each file so far, by file index (empty before
+    // the first search), and the kept matches of one file in row order
+    // (null: none kept); valid until the next change the signals below tell.
+    const std::vector<std::int64_t>& fileCounts() const { return m_perFile; }
+    const std::vector<FindMatch>* keptMatchesOf(int file) const;
+    // The current match's file; -1: none.
+    int currentFile() const { return m_current.place > 0 ? m_current.stop.file : -1; }
+    // The running search's task (expired when none runs), the definite end
+    // a check that a stopped search delivered nothing waits for.
+    std::weak_ptr<const TaskState> searchTask() const { return m_worker.state(); }
+
 signals:
     // The search of the last query ended (not sent for a stopped one).
     void searchFinished();
+    // Every count and match is gone: a new search starts, or another patch.
+    void resultsCleared();
+    // Counts (and the matches with them) came for these files, added to
+    // what fileCounts() held.
+    void countsAdded(const std::vector<patch::FindFileCount>& counts);
+    void currentMoved();
+    // The bar was opened or closed.
+    void shownChanged(bool open);
 
 private:
     void take(const FindBatch& batch);
@@ -92,6 +111,7 @@ private:
     bool m_searching = false;
     bool m_overBound = false;
     bool m_changed = false;
+    bool m_cutShort = false;  // closed while searching or in the pause
     std::int64_t m_total = 0;
     std::int64_t m_files = 0;
     // Matches counted per file index and per commit's message (the files

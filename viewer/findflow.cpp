@@ -6,6 +6,7 @@
 #include "header/commitcard.h"
 #include "viewer/commands.h"
 #include "viewer/findbar.h"
+#include "viewer/findpaint.h"
 #include "viewer/viewerwidgets.h"
 
 namespace patch::ui {
@@ -18,6 +19,7 @@ void openFindBar(ViewerWidgets& ui, ViewerCommands* commands, const QString& pat
         ui.diffPane->insertBar(ui.findBar);
         ui.findBar->setPatch(patchPath, outcome, [&tree] { return findStops(tree); });
         commands->setFindBar(ui.findBar);
+        showFindResults(ui);
     }
     ui.findBar->open();
 }

@@ -28,6 +28,8 @@ QColor greenOnSel(bool) { return greenOnSelection(); }
 QColor blueOnSel(bool) { return blueOnSelection(); }
 QColor redOnSel(bool) { return redOnSelection(); }
 QColor amberOnSel(bool) { return amberOnSelection(); }
+QColor foundShade(bool d) { return foundMatch(false, d); }
+QColor currentShade(bool d) { return foundMatch(true, d); }
 
 }  // namespace
 
@@ -42,6 +44,8 @@ private slots:
     void budget();
     void huesKept_data();
     void huesKept();
+    void matchesAboveBands_data();
+    void matchesAboveBands();
 };
 
 void TestContrast::arithmetic_data()
@@ -109,6 +113,13 @@ void TestContrast::pairs_data()
         {"line numbers on removed row", mutedText, removedTint, 4.5},
         {"plus sign on added row", green, addedTint, 4.5},
         {"minus sign on removed row", red, removedTint, 4.5},
+        // A match is drawn over whatever lies under it, the selection too,
+        // its text in the theme's text colour.
+        {"text on a match", text, foundShade, 4.5},
+        {"text on the current match", text, currentShade, 4.5},
+        {"current match from the others", currentShade, foundShade, 1.25},
+        {"match from the pane", foundShade, pane, 1.5},
+        {"match from the selection", foundShade, selection, 1.2},
     };
     for (bool dark : {false, true}) {
         for (const auto& row : table)
@@ -149,6 +160,10 @@ void TestContrast::budget_data()
         QTest::addRow("%s selected added word", theme) << Shade(selectedAddedBand) << dark << 0.05 << 0.08;
         QTest::addRow("%s selected removed word", theme) << Shade(selectedRemovedBand) << dark << 0.05 << 0.08;
     }
+    QTest::newRow("dark match") << Shade(foundShade) << true << 0.100 << 0.150;
+    QTest::newRow("dark current match") << Shade(currentShade) << true << 0.100 << 0.150;
+    QTest::newRow("light match") << Shade(foundShade) << false << 0.26 << 0.36;
+    QTest::newRow("light current match") << Shade(currentShade) << false << 0.26 << 0.36;
     QTest::newRow("green on selection") << Shade(greenOnSel) << false << 0.60 << 1.0;
     QTest::newRow("blue on selection") << Shade(blueOnSel) << false << 0.60 << 1.0;
     QTest::newRow("red on selection") << Shade(redOnSel) << false << 0.60 << 1.0;
@@ -178,6 +193,8 @@ void TestContrast::huesKept_data()
         QTest::addRow("%s removed word", theme) << Shade(removedBand) << Shade(red) << dark;
         QTest::addRow("%s selected added word", theme) << Shade(selectedAddedBand) << Shade(green) << dark;
         QTest::addRow("%s selected removed word", theme) << Shade(selectedRemovedBand) << Shade(red) << dark;
+        QTest::addRow("%s match", theme) << Shade(foundShade) << Shade(amber) << dark;
+        QTest::addRow("%s current match", theme) << Shade(currentShade) << Shade(amber) << dark;
     }
     // On the selection: the dark theme's change colours, lightened.
     QTest::newRow("green on selection") << Shade(greenOnSel) << Shade(green) << true;
@@ -198,6 +215,30 @@ void TestContrast::huesKept()
     const double apart = std::min(std::abs(kept - wanted), 360 - std::abs(kept - wanted));
     QVERIFY2(apart <= 6, qPrintable(QStringLiteral("%1 has hue %2, %3 has %4")
                                          .arg(shade(dark).name()).arg(kept).arg(palette(dark).name()).arg(wanted)));
+}
+
+void TestContrast::matchesAboveBands_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// Both match shades lie beyond every tint and band, away from the pane (a
+// match reads as stronger than the change words under it), and the
+// current one beyond the other.
+void TestContrast::matchesAboveBands()
+{
+    QFETCH(bool, dark);
+    const double paneL = relativeLuminance(pane(dark));
+    auto away = [&](const QColor& c) { return std::abs(relativeLuminance(c) - paneL); };
+    const double found = away(foundMatch(false, dark));
+    const double current = away(foundMatch(true, dark));
+    QVERIFY(current > found);
+    for (Change change : {Change::Added, Change::Removed}) {
+        QVERIFY(found > away(changeTint(change, dark)));
+        QVERIFY(found > away(wordBand(change, dark)));
+    }
 }
 
 QTEST_MAIN(TestContrast)

@@ -19,6 +19,10 @@ class TestGiveWay : public QObject {
 private slots:
     void treeRow_data();
     void treeRow();
+    void treeRowWithMatches_data();
+    void treeRowWithMatches();
+    void matchCounts_data();
+    void matchCounts();
     void treeRowInTheFonts_data();
     void treeRowInTheFonts();
     void position_data();
@@ -85,6 +89,69 @@ void TestGiveWay::treeRow()
     QTEST(fit.counts, "countsForm");
     QTEST(fit.letter, "letterKept");
     QTEST(fit.nameWidth, "nameWidth");
+}
+
+void TestGiveWay::treeRowWithMatches_data()
+{
+    QTest::addColumn<int>("room");
+    QTest::addColumn<bool>("squaresKept");
+    QTest::addColumn<CountsForm>("countsForm");
+    QTest::addColumn<CountsForm>("matchesForm");
+    QTest::addColumn<bool>("letterKept");
+    QTest::addColumn<int>("nameWidth");
+    // Letter 18, name 100, squares 35, counts 60 (short 40), the find
+    // bar's match count 30 (short 20): 243 in all. The match count gives
+    // way after the line counts, before the letter.
+    using C = CountsForm;
+    QTest::newRow("all fit") << 243 << true << C::Whole << C::Whole << true << 100;
+    QTest::newRow("the squares go") << 242 << false << C::Whole << C::Whole << true << 100;
+    QTest::newRow("without the squares, exactly") << 208 << false << C::Whole << C::Whole << true << 100;
+    QTest::newRow("short counts") << 207 << false << C::Short << C::Whole << true << 100;
+    QTest::newRow("no counts") << 187 << false << C::None << C::Whole << true << 100;
+    QTest::newRow("matches whole, exactly") << 148 << false << C::None << C::Whole << true << 100;
+    QTest::newRow("short matches") << 147 << false << C::None << C::Short << true << 100;
+    QTest::newRow("short matches, exactly") << 138 << false << C::None << C::Short << true << 100;
+    QTest::newRow("no matches") << 137 << false << C::None << C::None << true << 100;
+    QTest::newRow("the letter goes") << 117 << false << C::None << C::None << false << 100;
+    QTest::newRow("the name shortens last") << 90 << false << C::None << C::None << false << 90;
+}
+
+void TestGiveWay::treeRowWithMatches()
+{
+    QFETCH(int, room);
+    TreeRowWidths w{{}, 35, 60, 40, 18, 100};
+    w.matches = 30;
+    w.shortMatches = 20;
+    const TreeRowFit fit = fitTreeRow(w, room);
+    QTEST(fit.squares, "squaresKept");
+    QTEST(fit.counts, "countsForm");
+    QTEST(fit.matches, "matchesForm");
+    QTEST(fit.letter, "letterKept");
+    QTEST(fit.nameWidth, "nameWidth");
+    // Never more than the room.
+    const int kept = (fit.squares ? 35 : 0) + (fit.counts == CountsForm::Whole ? 60 : fit.counts == CountsForm::Short ? 40 : 0)
+        + (fit.matches == CountsForm::Whole ? 30 : fit.matches == CountsForm::Short ? 20 : 0) + (fit.letter ? 18 : 0);
+    QVERIFY(kept + fit.nameWidth <= std::max(0, room));
+}
+
+void TestGiveWay::matchCounts_data()
+{
+    QTest::addColumn<qint64>("matches");
+    QTest::addColumn<QString>("whole");
+    QTest::addColumn<QString>("shortForm");
+    QTest::newRow("one") << qint64(1) << "1" << "1";
+    QTest::newRow("below a thousand") << qint64(999) << "999" << "999";
+    QTest::newRow("a thousand") << qint64(1000) << "1000" << "1k";
+    QTest::newRow("rounded down") << qint64(12999) << "12999" << "12k";
+    QTest::newRow("millions") << qint64(3999999) << "3999999" << "3M";
+    QTest::newRow("past 32 bits") << qint64(5000000000) << "5000000000" << "5000M";
+}
+
+void TestGiveWay::matchCounts()
+{
+    QFETCH(qint64, matches);
+    QTEST(matchCountText(matches, false), "whole");
+    QTEST(matchCountText(matches, true), "shortForm");
 }
 
 void TestGiveWay::treeRowInTheFonts_data()

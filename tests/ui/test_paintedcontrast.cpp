@@ -33,44 +33,17 @@
 
 #include <cmath>
 
+#include "pixels.h"
 #include "rowscene.h"
 
 using namespace patch;
 using namespace patch::ui;
 using patch::test::Pane;
 using patch::test::Scene;
+using patch::test::dominant;
+using patch::test::farthest;
 
 namespace {
-
-// The most common colour of `area`.
-QColor dominant(const QImage& image, const QRect& area)
-{
-    QHash<QRgb, int> counts;
-    const QRect r = area & image.rect();
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            ++counts[image.pixel(x, y) | 0xff000000u];
-    QRgb best = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            best = it.key();
-        }
-    }
-    return QColor::fromRgb(best);
-}
-
-// The ratio of the pixel of `area` farthest from `background`.
-double farthest(const QImage& image, const QRect& area, const QColor& background)
-{
-    double best = 1;
-    const QRect r = area & image.rect();
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            best = std::max(best, contrastRatio(QColor::fromRgb(image.pixel(x, y)), background));
-    return best;
-}
 
 // How many pixels of `area` stand at least `ratio` from `background`.
 int pixelsAtLeast(const QImage& image, const QRect& area, const QColor& background, double ratio)

@@ -16,7 +16,10 @@
 
 #include <random>
 
+#include "pixels.h"
+
 using namespace patch::ui;
+using patch::test::columnsWhere;
 
 namespace {
 
@@ -67,22 +70,6 @@ QTextLine leftToRightLine(QTextLayout& layout)
     line.setLineWidth(1000);
     layout.endLayout();
     return line;
-}
-
-// The first and last columns of `image` with a pixel `is` accepts; -1 -1
-// when there is none.
-template <typename Test>
-std::pair<int, int> columnsWhere(const QImage& image, Test is)
-{
-    int left = -1, right = -1;
-    for (int x = 0; x < image.width(); ++x)
-        for (int y = 0; y < image.height(); ++y)
-            if (is(image.pixelColor(x, y))) {
-                left = left < 0 ? x : left;
-                right = x;
-                break;
-            }
-    return {left, right};
 }
 
 bool isBlueBand(const QColor& c) { return c.blue() > 150 && c.red() < 100 && c.green() < 100; }
