@@ -10,6 +10,12 @@ SegmentColours segmentColours(const QString& text, const QList<TextSegment>& seg
     SegmentColours out;
     if (spans.isEmpty())
         return out;
+    // The spans are walked once, forwards, which needs them in order and
+    // apart, as the table promises; the row is not coloured on trust.
+    for (const StyleSpan* a = spans.begin(); a + 1 < spans.end(); ++a) {
+        if (a[1].start < a->start + a->length)
+            return out;
+    }
     out.first.reserve(static_cast<std::size_t>(segments.size()) + 1);
     const int n = static_cast<int>(text.size());
     const StyleSpan* span = spans.begin();
@@ -22,7 +28,8 @@ SegmentColours segmentColours(const QString& text, const QList<TextSegment>& seg
             // which is the spaces up to its stop.
             const std::size_t pieceRuns = out.runs.size();
             int unit = s.source;
-            for (int at = 0; at < s.text.size() && unit < n;) {
+            int at = 0;
+            while (at < s.text.size() && unit < n) {
                 const bool tab = text.at(unit) == QLatin1Char('\t');
                 const bool pair = QChar::isHighSurrogate(text.at(unit).unicode()) && unit + 1 < n
                     && QChar::isLowSurrogate(text.at(unit + 1).unicode());
@@ -42,6 +49,10 @@ SegmentColours segmentColours(const QString& text, const QList<TextSegment>& seg
                 at += width;
                 unit += units;
             }
+            // What the walk relies on: the piece is its units expanded, so
+            // both ends meet. Pieces cut from other text: no colours.
+            if (at != s.text.size())
+                return {};
         }
         column += columns;
     }

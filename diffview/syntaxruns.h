@@ -57,7 +57,8 @@ inline bool takesSyntaxColour(const TextSegment& s)
 }
 
 // The colours of `segments`, cut from `text` by cutSegments, for the spans
-// of one side of that text. Spans past the text's end are cut off.
+// of one side of that text. Spans past the text's end are cut off; spans
+// out of order or overlapping, or pieces that are not `text`'s, give none.
 SegmentColours segmentColours(const QString& text, const QList<TextSegment>& segments, StyleSpanRange spans,
                               const SyntaxColours& palette);
 

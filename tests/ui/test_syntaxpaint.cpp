@@ -144,6 +144,7 @@ private slots:
     void wrappedLine();
     void paneKeepsStylesToTheirRows();
     void settingAndMenuEntry();
+    void storedOffPaintsPlain();
 };
 
 void TestSyntaxPaint::sides_data()
@@ -458,6 +459,27 @@ void TestSyntaxPaint::settingAndMenuEntry()
     QVERIFY(reread.wait(10000));
     QVERIFY(test::drainQueuedCalls());
     QVERIFY(!pane->paintedStyles());
+}
+
+// A viewer opened with the setting off paints plain text, styles or not.
+void TestSyntaxPaint::storedOffPaintsPlain()
+{
+    useTemporarySettings("[%General]\nSyntaxColours=false\n");
+    test::GitRepo repo;
+    QVERIFY(repo.isValid());
+    repo.write("a.py", "x = 1\n");
+    repo.commitAll("one");
+    repo.write("a.py", "x = 2\n");
+    repo.commitAll("two");
+    ViewerHarness h(repo.writeScratch("a.patch", repo.git({"format-patch", "--stdout", "HEAD~1"})));
+    QVERIFY(h.load());
+    QVERIFY(h.waitForRows());
+    auto* pane = h.viewer()->findChild<DiffPane*>();
+    QVERIFY(pane && pane->shownRows());
+    pane->setRowStyles(stylesOf(pane->shownRows(), {{{0, RowSide::Old}, {span(0, 1, SyntaxStyle::Variable)}}}));
+    QVERIFY(!pane->paintedStyles());
+    emit h.viewer()->findChild<StatsBar*>()->syntaxColoursToggled(true);
+    QVERIFY(pane->paintedStyles());
 }
 
 QTEST_MAIN(TestSyntaxPaint)
