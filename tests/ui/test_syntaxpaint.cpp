@@ -133,7 +133,17 @@ QString stretchFault(const QImage& image, const QRect& area, QRgb wanted, QRgb u
 
 class TestSyntaxPaint : public QObject {
     Q_OBJECT
+    test::GitRepo m_repo;
+    QString m_patch;  // one C line changed, by git
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_repo.isValid());
+        for (const char* line : {"int a;\n", "int b;\n"})
+            QVERIFY(m_repo.write("a.c", line) && m_repo.commitAll(QString::fromLatin1(line)));
+        m_patch = m_repo.writeScratch("a.patch", m_repo.git({"format-patch", "--stdout", "HEAD~1"}));
+    }
     void init() { useTemporarySettings({}); }
     void sides_data();
     void sides();
@@ -418,14 +428,7 @@ void TestSyntaxPaint::paneKeepsStylesToTheirRows()
 // of the file is followed too.
 void TestSyntaxPaint::settingAndMenuEntry()
 {
-    test::GitRepo repo;
-    QVERIFY(repo.isValid());
-    repo.write("a.c", "int a;\n");
-    repo.commitAll("one");
-    repo.write("a.c", "int b;\n");
-    repo.commitAll("two");
-    const QString path = repo.writeScratch("a.patch", repo.git({"format-patch", "--stdout", "HEAD~1"}));
-    ViewerHarness h(path);
+    ViewerHarness h(m_patch);
     QVERIFY(h.load());
     QVERIFY(h.waitForRows());
     auto* pane = h.viewer()->findChild<DiffPane*>();
@@ -465,13 +468,7 @@ void TestSyntaxPaint::settingAndMenuEntry()
 void TestSyntaxPaint::storedOffPaintsPlain()
 {
     useTemporarySettings("[%General]\nSyntaxColours=false\n");
-    test::GitRepo repo;
-    QVERIFY(repo.isValid());
-    repo.write("a.py", "x = 1\n");
-    repo.commitAll("one");
-    repo.write("a.py", "x = 2\n");
-    repo.commitAll("two");
-    ViewerHarness h(repo.writeScratch("a.patch", repo.git({"format-patch", "--stdout", "HEAD~1"})));
+    ViewerHarness h(m_patch);
     QVERIFY(h.load());
     QVERIFY(h.waitForRows());
     auto* pane = h.viewer()->findChild<DiffPane*>();
