@@ -151,6 +151,7 @@ private slots:
     void ignoredStyles();
     void layouts_data();
     void layouts();
+    void wrappedLine_data();
     void wrappedLine();
     void paneKeepsStylesToTheirRows();
     void settingAndMenuEntry();
@@ -294,6 +295,7 @@ void TestSyntaxPaint::layouts_data()
     QTest::newRow("after a shown tab") << "\tHHHH EEEE" << 1 << 4 << 4 << 9 << true;
     QTest::newRow("after accented letters") << QStringLiteral("\u00E9\u00E9 HHHH EEEE") << 3 << 4 << 3 << 8 << false;
     QTest::newRow("a shaped line") << QStringLiteral("HHHH EEEE \u05E9\u05DC\u05D5\u05DD") << 0 << 4 << 0 << 5 << false;
+    QTest::newRow("a right-to-left word") << QStringLiteral("EEEE \u05E9\u05DC\u05D5\u05DD") << 5 << 4 << 5 << 0 << false;
     QTest::newRow("a shaped line, in the middle") << QStringLiteral("EEEE HHHH EEEE e\u0301") << 5 << 4 << 5 << 10 << false;
 }
 
@@ -329,6 +331,9 @@ void TestSyntaxPaint::layouts()
     const QRect coloured = cells(scene, left, cell, cell + length, 0, image.height());
     const QRect plain = cells(scene, left, plainCell, plainCell + 4, 0, image.height());
     const QRgb textColour = text(false).rgb();
+    // A font set without glyphs for a script draws nothing of it.
+    if (pixelsOf(plainImage, coloured, textColour) == 0)
+        QSKIP("the fonts here draw nothing of these characters");
     QVERIFY2(stretchFault(image, coloured, kLightKeyword, textColour).isEmpty(),
              qPrintable(stretchFault(image, coloured, kLightKeyword, textColour)));
     QVERIFY2(stretchFault(image, plain, textColour, kLightKeyword).isEmpty(),
@@ -350,12 +355,20 @@ void TestSyntaxPaint::layouts()
     QVERIFY2(moved <= 2, qPrintable(QStringLiteral("%1 columns differ").arg(moved)));
 }
 
-// A wrapped line's span on its second line is coloured there; its rows
-// keep their height.
+void TestSyntaxPaint::wrappedLine_data()
+{
+    QTest::addColumn<QString>("lead");
+    QTest::newRow("drawn piece by piece") << QString();
+    QTest::newRow("drawn as a paragraph") << QStringLiteral("e\u0301 ");
+}
+
+// A wrapped line's span on its last line is coloured there; its rows keep
+// their height.
 void TestSyntaxPaint::wrappedLine()
 {
+    QFETCH(QString, lead);
     Scene scene({QStringLiteral("+")});
-    QString line;
+    QString line = lead;
     for (int i = 0; i < 12; ++i)
         line += QStringLiteral("EEEE ");
     line += QStringLiteral("HHHH");
