@@ -147,6 +147,8 @@ private slots:
     void init() { useTemporarySettings({}); }
     void sides_data();
     void sides();
+    void paintedContrast_data();
+    void paintedContrast();
     void ignoredStyles_data();
     void ignoredStyles();
     void layouts_data();
@@ -234,6 +236,47 @@ void TestSyntaxPaint::sides()
     // Normal text is the theme's, coloured row or not.
     QVERIFY2(stretchFault(image, rest, textColour, keyword).isEmpty(), qPrintable(stretchFault(image, rest, textColour, keyword)));
     QVERIFY(pixelsOf(image, rest, string) == 0);
+}
+
+void TestSyntaxPaint::paintedContrast_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("sign");
+    for (bool dark : {false, true}) {
+        for (const char* sign : {" ", "-", "+"})
+            QTest::addRow("%s %s", dark ? "dark" : "light", *sign == '-' ? "removed" : *sign == '+' ? "added" : "context")
+                << dark << QString::fromLatin1(sign);
+    }
+}
+
+// Every style in the theme's palette, painted on its row: the glyphs'
+// pixels stand 4.5:1 from the background as painted.
+void TestSyntaxPaint::paintedContrast()
+{
+    QFETCH(bool, dark);
+    QFETCH(QString, sign);
+    Scene scene({sign}, false, dark);
+    scene.file.rows[0].text = QStringLiteral("HHHH");
+    scene.model.clear();
+    scene.show();
+    scene.delegate.setSyntaxPalette(syntaxPaletteFor(defaultRawSyntaxColours(dark), dark));
+    const std::shared_ptr<const FileRows> rows = sharedRows(scene);
+    const int width = 800;
+    for (int style = 1; style < kSyntaxStyleCount; ++style) {
+        const auto s = static_cast<SyntaxStyle>(style);
+        scene.delegate.setRowStyles(stylesOf(rows, {{{0, RowSide::Old}, {span(0, 4, s)}}, {{0, RowSide::New}, {span(0, 4, s)}}}),
+                                    rows);
+        const QImage image = scene.paint(scene.rowShowing(0), width);
+        const QRect area = cells(scene, scene.textLeft(width), 0, 4, 0, image.height());
+        // The background: the pixel at the row's far right, past the text.
+        const QColor back = QColor::fromRgb(image.pixel(width - 2, image.height() / 2));
+        double best = 1;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                best = std::max(best, contrastRatio(QColor::fromRgb(image.pixel(x, y)), back));
+        QVERIFY2(best >= 4.5, qPrintable(QStringLiteral("style %1: %2:1 on %3").arg(style).arg(best, 0, 'f', 2).arg(back.name())));
+        QVERIFY(pixelsOf(image, area, colourOf(syntaxPaletteFor(defaultRawSyntaxColours(dark), dark), s)) > 0);
+    }
 }
 
 void TestSyntaxPaint::ignoredStyles_data()
