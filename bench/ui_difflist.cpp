@@ -2,13 +2,17 @@
 // file of many rows to the list and paint it, to scroll through it, to
 // resize the window, and the first content-width measurement.
 //
-// ui_difflist [--rows N] [--cjk] [--words N] [--wrap] [--batched N] [--split]
-// (--words: each line goes on with N words of prose, so that it wraps)
+// ui_difflist [--rows N] [--cjk] [--words N] [--wrap] [--batched N] [--split] [--styles]
+// (--words: each line goes on with N words of prose, so that it wraps;
+// --styles: every row's sides carry syntax spans, a span every few units,
+// handed over once the file is shown, as colours arrive after the rows)
 // Prints one line per measure: name, milliseconds.
 
 #include "diffview/difflistview.h"
 #include "diffview/diffrowdelegate.h"
 #include "diffview/diffrowmodel.h"
+#include "diffview/syntaxcolours.h"
+#include "materialize/rowstyles.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -53,6 +57,31 @@ FileRows makeFile(int rows, bool cjk, int words)
     return file;
 }
 
+// Both sides of every row in spans of 5 units with a gap of 1 between,
+// cycling through the styles: far busier than real colouring.
+std::shared_ptr<const RowStyles> makeStyles(const std::shared_ptr<const FileRows>& file)
+{
+    auto styles = std::make_shared<RowStyles>();
+    styles->rows = file;
+    styles->rowCount = static_cast<std::int32_t>(file->rows.size());
+    int style = 1;
+    for (const DiffRow& row : file->rows) {
+        for (int side = 0; side < 2; ++side) {
+            styles->sideStart.push_back(static_cast<std::uint32_t>(styles->spans.size()));
+            for (int at = 0; at + 5 <= row.text.size(); at += 6) {
+                StyleSpan span;
+                span.start = at;
+                span.length = 5;
+                span.style = static_cast<SyntaxStyle>(style);
+                style = style % (kSyntaxStyleCount - 1) + 1;
+                styles->spans.push_back(span);
+            }
+        }
+    }
+    styles->sideStart.push_back(static_cast<std::uint32_t>(styles->spans.size()));
+    return styles;
+}
+
 double ms(const QElapsedTimer& t)
 {
     return t.nsecsElapsed() / 1e6;
@@ -73,6 +102,7 @@ int main(int argc, char** argv)
     bool cjk = false;
     bool wrap = false;
     bool split = false;
+    bool withStyles = false;
     int batch = 0;
     int words = 0;
     const QStringList args = app.arguments();
@@ -87,11 +117,14 @@ int main(int argc, char** argv)
             wrap = true;
         else if (args[i] == "--split")
             split = true;
+        else if (args[i] == "--styles")
+            withStyles = true;
         else if (args[i] == "--batched" && i + 1 < args.size())
             batch = args[++i].toInt();
     }
 
-    const FileRows file = makeFile(rows, cjk, words);
+    const auto shared = std::make_shared<const FileRows>(makeFile(rows, cjk, words));
+    const FileRows& file = *shared;
     DiffRowModel model;
     DiffRowDelegate delegate;
     delegate.setModel(&model);
@@ -128,6 +161,15 @@ int main(int argc, char** argv)
         longest = std::max(longest, ms(t));
     }
     report("lay out again (longest)", longest);
+    if (withStyles) {
+        // The step of the GUI thread when colours arrive: taking the
+        // table and painting the rows in view with it.
+        const auto styles = makeStyles(shared);
+        t.restart();
+        delegate.setRowStyles(styles, shared);
+        list.viewport()->repaint();
+        report("styles arrive", ms(t));
+    }
     std::printf("%-28s %10d\n", "display rows", model.rowCount());
 
     t.restart();

@@ -297,6 +297,7 @@ void DiffPane::showRows(std::shared_ptr<const FileRows> rows, const ViewState& w
     m_model->setContent(shown.get(), m_view, m_foldsByFile.value(m_file));
     m_delegate->setViewState(m_view);
     m_rows = std::move(shown);
+    m_delegate->setRowStyles(m_styles, m_rows);
     const int count = m_model->rowCount();
     // The current row again.
     if (haveCurrent && count > 0) {
@@ -489,6 +490,30 @@ void DiffPane::applyTheme(UiScale scale, bool dark)
     setPaletteColors(m_status, {{QPalette::WindowText, ui::mutedText(dark)}});
     const int m = scale.px(10);
     m_layout->setContentsMargins(m, m, m, m);
+}
+
+void DiffPane::setRowStyles(std::shared_ptr<const RowStyles> styles)
+{
+    m_styles = std::move(styles);
+    m_delegate->setRowStyles(m_styles, m_rows);
+    m_list->viewport()->update();
+}
+
+void DiffPane::setSyntaxPalette(const SyntaxColours& palette)
+{
+    m_delegate->setSyntaxPalette(palette);
+    m_list->viewport()->update();
+}
+
+void DiffPane::setSyntaxColoursShown(bool on)
+{
+    m_delegate->setSyntaxColoursShown(on);
+    m_list->viewport()->update();
+}
+
+const RowStyles* DiffPane::paintedStyles() const
+{
+    return m_delegate->paintedStyles();
 }
 
 void DiffPane::updateSidewaysScroll()

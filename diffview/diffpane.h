@@ -23,6 +23,7 @@
 
 #include "diffview/diffrowmodel.h"
 #include "diffview/findmarks.h"
+#include "diffview/syntaxcolours.h"
 #include "settings/viewstate.h"
 #include "theme/theme.h"
 
@@ -87,6 +88,18 @@ public:
     bool wrapAllowed() const;
 
     void applyTheme(UiScale scale, bool dark);
+    // Syntax colours of the rows: painted while they were made for the rows
+    // shown (RowStyles::madeFor, checked again whenever rows are shown),
+    // the switch is on and the row is not selected; null: plain text.
+    // Each only repaints: no row is laid out or measured again.
+    void setRowStyles(std::shared_ptr<const RowStyles> styles);
+    // The theme's palette (syntaxPaletteFor), set after applyTheme.
+    void setSyntaxPalette(const SyntaxColours& palette);
+    void setSyntaxColoursShown(bool on);
+    // The rows shown (null while none are), those styles are made for.
+    std::shared_ptr<const FileRows> shownRows() const { return m_rows; }
+    // The styles painted now; null while the text is plain.
+    const RowStyles* paintedStyles() const;
     // The sideways scroll bar follows the rows' width and the viewport's.
     void updateSidewaysScroll();
 
@@ -193,6 +206,7 @@ private:
     int m_filePlace = 0;
     int m_fileCount = 0;
     std::shared_ptr<const FileRows> m_rows;  // what the model and the painter show
+    std::shared_ptr<const RowStyles> m_styles;  // as last given, whatever rows they are of
     ViewState m_wanted;                      // as last given
     ViewState m_view;                        // in effect
     QHash<int, QSet<std::uint64_t>> m_foldsByFile;

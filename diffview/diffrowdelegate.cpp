@@ -3,6 +3,7 @@
 #include "diffview/diffrowmodel.h"
 #include "diffview/linebreaks.h"
 #include "diffview/rowcolors.h"
+#include "diffview/syntaxruns.h"
 #include "materialize/filerows.h"
 #include "theme/changeshades.h"
 #include "scan/labels.h"
@@ -42,6 +43,7 @@ bool isChange(const DiffRow* row)
 DiffRowDelegate::DiffRowDelegate(QObject* parent) : QStyledItemDelegate(parent)
 {
     setScale(UiScale{});
+    setDark(false);
 }
 
 DiffRowDelegate::~DiffRowDelegate() = default;
@@ -85,6 +87,7 @@ void DiffRowDelegate::setScale(UiScale scale)
 void DiffRowDelegate::setDark(bool dark)
 {
     m_dark = dark;
+    m_syntaxPalette = syntaxPaletteFor(defaultRawSyntaxColours(dark), dark);
 }
 
 void DiffRowDelegate::setViewState(const ViewState& view)
@@ -105,6 +108,25 @@ void DiffRowDelegate::setHorizontalOffset(int value)
 void DiffRowDelegate::setFindMarks(FindMarks marks)
 {
     m_findMarks = std::move(marks);
+}
+
+void DiffRowDelegate::setRowStyles(std::shared_ptr<const RowStyles> styles, std::shared_ptr<const FileRows> shown)
+{
+    if (styles && styles->madeFor(shown)) {
+        m_styles = std::move(styles);
+        m_stylesRows = std::move(shown);
+    } else {
+        m_styles.reset();
+        m_stylesRows.reset();
+    }
+}
+
+const RowStyles* DiffRowDelegate::paintedStyles() const
+{
+    // The model may have moved on to other rows since the styles were set.
+    if (!m_syntaxShown || !m_styles || m_stylesRows.get() != file())
+        return nullptr;
+    return m_styles.get();
 }
 
 void DiffRowDelegate::forgetWidths()
@@ -146,8 +168,10 @@ QList<TextSegment> DiffRowDelegate::rowSegments(std::int32_t index, const DiffRo
 {
     const InvisibleChange* change = invisibleChange(index);
     QList<TextSegment> segments = cutSegments(row.text, spansOf(row), change && change->whitespace, found);
-    if (change && change->carriageReturn)
+    if (change && change->carriageReturn) {
         segments.append(carriageReturnMark());
+        segments.last().source = static_cast<std::int32_t>(row.text.size());
+    }
     return segments;
 }
 
@@ -473,6 +497,14 @@ void DiffRowDelegate::paintSide(QPainter* p, const SideCells& cells, std::int32_
     p->save();
     p->setClipRect(area, Qt::IntersectClip);
     const QList<TextSegment> segments = wrap ? rowSegments(index, *row, matches) : measuredSegments(index, matches);
+    // On the selection the text keeps the selection's text colour.
+    SegmentColours colours;
+    if (const RowStyles* styles = selected ? nullptr : paintedStyles()) {
+        const RowSide side = paintedSide(m_view.split(), leftColumn, row->kind);
+        colours = segmentColours(row->text, segments, styles->of(index, side), m_syntaxPalette);
+        if (!colours.isEmpty())
+            pen.colours = &colours;
+    }
     const TextExtent extent = layoutText(segments, m_measure, area.left(), area.width(), offset, wrap, &pen,
                                          wrap ? &wrapMemo(index, segments).breaks : nullptr);
     p->restore();

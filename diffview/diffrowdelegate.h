@@ -8,9 +8,11 @@
 
 #include "diffview/celllayout.h"
 #include "diffview/findmarks.h"
+#include "diffview/syntaxcolours.h"
 #include "diffview/textlayout.h"
 #include "materialize/displayrows.h"
 #include "materialize/filerows.h"
+#include "materialize/rowstyles.h"
 #include "settings/viewstate.h"
 #include "theme/theme.h"
 
@@ -20,6 +22,7 @@
 #include <QStyledItemDelegate>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace patch::ui {
@@ -54,6 +57,17 @@ public:
     // repaints. They change no width or height.
     void setFindMarks(FindMarks marks);
     const FindMarks& findMarks() const { return m_findMarks; }
+    // Syntax colours. `styles` are painted while the model shows `shown`
+    // and they were made for it (RowStyles::madeFor); any others, or null,
+    // leave the text plain. None of these changes a row's size or a width
+    // measured: the caller repaints, nothing is laid out again.
+    void setRowStyles(std::shared_ptr<const RowStyles> styles, std::shared_ptr<const FileRows> shown);
+    // The palette of the current theme (syntaxPaletteFor); setDark sets
+    // the one of the default raw colours, so a palette is set after it.
+    void setSyntaxPalette(const SyntaxColours& palette) { m_syntaxPalette = palette; }
+    void setSyntaxColoursShown(bool on) { m_syntaxShown = on; }
+    // The styles painted now: null while the text is plain.
+    const RowStyles* paintedStyles() const;
 
     double charWidth() const { return m_measure.charWidth(); }
     // The widest line of the file in pixels; 0 without a file.
@@ -128,6 +142,12 @@ private:
     // Of the lines that wrapped, by DiffRow.
     mutable QHash<std::int32_t, WrapMemo> m_wraps;
     mutable QString m_expanded;  // the last line lineCount expanded, its units kept for the next
+    std::shared_ptr<const RowStyles> m_styles;
+    // The rows m_styles were made for, held so that no other rows can take
+    // their address while they are.
+    std::shared_ptr<const FileRows> m_stylesRows;
+    SyntaxColours m_syntaxPalette{};
+    bool m_syntaxShown = true;
 };
 
 }  // namespace patch::ui

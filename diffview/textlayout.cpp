@@ -1,6 +1,7 @@
 #include "diffview/textlayout.h"
 
 #include "diffview/linebreaks.h"
+#include "diffview/syntaxruns.h"
 #include "materialize/rowtext.h"
 
 #include <QPainter>
@@ -126,13 +127,14 @@ public:
     // comes (flush).
     void setParagraphs(bool on) { m_paragraphs = on; }
 
-    // Draws units [from, to) of `segment` with its left edge at `x`; `band`
-    // is how much of the piece's width the highlight band may cover.
-    void draw(const TextSegment& segment, int from, int to, double x, double width, double band, int line)
+    // Draws units [from, to) of `segment`, piece `index` of the line, with
+    // its left edge at `x`; `band` is how much of the piece's width the
+    // highlight band may cover.
+    void draw(const TextSegment& segment, int index, int from, int to, double x, double width, double band, int line)
     {
         if (m_paragraphs) {
             if (joinsParagraph(segment)) {
-                gather(segment, from, to, x, line);
+                gather(segment, index, from, to, x, line);
                 return;
             }
             flush();
@@ -151,23 +153,29 @@ public:
             drawBlank(segment, from, to, x, width, baseline, markOf(segment));
             return;
         }
-        p->setPen(textOf(segment));
+        const ColourRunRange runs = colourRuns(segment, index);
         if (segment.ascii) {
             // Only the units that can show: a long line scrolled sideways
             // is not shaped in full for every paint.
             const double cell = m_measure.cell();
             const int skip = std::max(0, static_cast<int>((m_left - x) / cell));
             const int last = std::min(to, from + static_cast<int>(std::ceil((m_right - x) / cell)));
-            if (from + skip < last)
-                p->drawText(QPointF(x + skip * cell, baseline), segment.text.mid(from + skip, last - from - skip));
+            eachColour(segment, runs, from + skip, last, [&](int a, int b) {
+                p->drawText(QPointF(x + (a - from) * cell, baseline), segment.text.mid(a, b - a));
+            });
             return;
         }
-        QString piece;
-        piece.reserve(to - from + 2);
-        piece += QChar(kLeftToRightOverride);
-        piece += QStringView(segment.text).mid(from, to - from);
-        piece += QChar(kPopDirectionalFormatting);
-        p->drawText(QPointF(x, baseline), piece);
+        // A piece drawn alone needs no shaping: the advances of its
+        // characters add up to where each stretch of one colour starts.
+        eachColour(segment, runs, from, to, [&](int a, int b) {
+            QString piece;
+            piece.reserve(b - a + 2);
+            piece += QChar(kLeftToRightOverride);
+            piece += QStringView(segment.text).mid(a, b - a);
+            piece += QChar(kPopDirectionalFormatting);
+            const double at = a == from ? 0 : m_measure.advance(segment.text.mid(from, a - from));
+            p->drawText(QPointF(x + at, baseline), piece);
+        });
     }
 
     // Draws the paragraph gathered so far.
@@ -207,7 +215,41 @@ private:
     }
     QColor markOf(const TextSegment& s) const { return marksMatch(s) ? m_pen.foundText : m_pen.mark; }
 
-    void gather(const TextSegment& segment, int from, int to, double x, int line)
+
+    ColourRunRange colourRuns(const TextSegment& segment, int index) const
+    {
+        if (!m_pen.colours || !takesSyntaxColour(segment))
+            return {};
+        return m_pen.colours->of(index);
+    }
+
+    // Calls draw(a, b) for each stretch of units [from, to) of one colour,
+    // the pen set to it: the runs' colours, the rest in the piece's own.
+    template <typename Draw>
+    void eachColour(const TextSegment& segment, ColourRunRange runs, int from, int to, Draw draw) const
+    {
+        QPainter* p = m_pen.painter;
+        const QColor own = textOf(segment);
+        int at = from;
+        auto stretch = [&](int end, const QColor& colour) {
+            if (at >= end)
+                return;
+            p->setPen(colour);
+            draw(at, end);
+            at = end;
+        };
+        for (const ColourRun& run : runs) {
+            if (run.to <= at)
+                continue;
+            if (run.from >= to)
+                break;
+            stretch(run.from, own);
+            stretch(std::min(run.to, to), QColor::fromRgb(run.colour));
+        }
+        stretch(to, own);
+    }
+
+    void gather(const TextSegment& segment, int index, int from, int to, double x, int line)
     {
         if (!m_paragraph.isEmpty() && line != m_paragraphLine)
             flush();
@@ -221,6 +263,17 @@ private:
             range.length = to - from;
             range.format.setForeground(textOf(segment));
             range.format.setBackground(*fill);
+            m_formats.append(range);
+        }
+        for (const ColourRun& run : colourRuns(segment, index)) {
+            const int a = std::max(run.from, from);
+            const int b = std::min(run.to, to);
+            if (a >= b)
+                continue;
+            QTextLayout::FormatRange range;
+            range.start = static_cast<int>(m_paragraph.size()) + a - from;
+            range.length = b - a;
+            range.format.setForeground(QColor::fromRgb(run.colour));
             m_formats.append(range);
         }
         m_paragraph += QStringView(segment.text).mid(from, to - from);
@@ -420,6 +473,7 @@ QList<TextSegment> cutSegments(const QString& text, SpanView spans, bool showBla
         if (const int units = markLength(text, i)) {
             flush();
             TextSegment mark;
+            mark.source = i;
             const char32_t code = markedCode(text, i);
             mark.text = markName(code);
             mark.highlighted = lit;
@@ -436,6 +490,7 @@ QList<TextSegment> cutSegments(const QString& text, SpanView spans, bool showBla
             // is not a highlighted space.
             flush();
             TextSegment blank;
+            blank.source = i;
             blank.highlighted = true;
             blank.found = foundAt(i);
             if (u == u'\t') {
@@ -460,6 +515,8 @@ QList<TextSegment> cutSegments(const QString& text, SpanView spans, bool showBla
         const Found level = foundAt(i);
         if ((lit != current.highlighted || level != current.found) && !current.text.isEmpty())
             flush();
+        if (current.text.isEmpty())
+            current.source = i;
         current.highlighted = lit;
         current.found = level;
         if (u == u'\t') {
@@ -609,10 +666,11 @@ TextExtent layoutText(const QList<TextSegment>& segments, const TextMeasure& mea
         // One line: every piece whole, its band as wide as the piece
         // wherever the line is scrolled.
         double& x = extent.end;
-        for (const TextSegment& s : segments) {
+        for (int i = 0; i < segments.size(); ++i) {
+            const TextSegment& s = segments.at(i);
             const double w = wrap ? wrapWidth(s) : s.width;
             if (writer)
-                writer->draw(s, 0, static_cast<int>(s.text.size()), origin + x, w, w, 0);
+                writer->draw(s, i, 0, static_cast<int>(s.text.size()), origin + x, w, w, 0);
             x += w;
         }
         if (writer)
@@ -656,7 +714,8 @@ TextExtent layoutText(const QList<TextSegment>& segments, const TextMeasure& mea
     int next = 0;   // the next line start to reach
     int line = 0;
     double x = 0;
-    for (const TextSegment& s : segments) {
+    for (int index = 0; index < segments.size(); ++index) {
+        const TextSegment& s = segments.at(index);
         const int units = s.mark ? 1 : static_cast<int>(s.text.size());
         for (int from = 0; from < units;) {
             if (next < lines.starts.size() && lines.starts.at(next) == at + from) {
@@ -670,7 +729,7 @@ TextExtent layoutText(const QList<TextSegment>& segments, const TextMeasure& mea
             for (int i = from; !uniform && i < to; ++i)
                 w += advances[static_cast<std::size_t>(at + i)];
             const int end = s.mark ? static_cast<int>(s.text.size()) : to;
-            writer->draw(s, from, end, origin + x, w, std::min(w, std::max(0.0, maxWidth - x)), line);
+            writer->draw(s, index, from, end, origin + x, w, std::min(w, std::max(0.0, maxWidth - x)), line);
             x += w;
             from = to;
         }

@@ -92,6 +92,7 @@ struct TextSegment {
     bool ascii = true;     // every unit below U+0080
     ShownBlank blank = ShownBlank::None;
     Found found = Found::None;
+    std::int32_t source = 0;  // the unit of the line's text the piece starts at
 };
 
 inline int markColumns(const TextSegment& mark) { return static_cast<int>(mark.text.size()) + 2; }
@@ -135,6 +136,8 @@ double unshapedWidth(const QString& text, const TextMeasure& measure);
 // widths (measureSegments).
 double cursorToX(const QList<TextSegment>& segments, const TextMeasure& measure, int segment, int unit);
 
+struct SegmentColours;
+
 // What painting needs; measuring passes none.
 struct TextPen {
     QPainter* painter = nullptr;
@@ -147,6 +150,9 @@ struct TextPen {
     QColor found;
     QColor current;
     QColor foundText;
+    // The syntax colours of the pieces' plain units (syntaxruns.h); none:
+    // every plain unit in `normal`.
+    const SegmentColours* colours = nullptr;
     double baseline = 0;  // of the first line
     int lineHeight = 18;
 };

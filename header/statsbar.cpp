@@ -271,6 +271,10 @@ void StatsBar::showOptionsMenu()
     wrap->setEnabled(m_wrapAllowed);
     wrap->setChecked(m_wrapAllowed && Settings::instance().wrap());
 
+    QAction* syntax = menu->addAction(QStringLiteral("Syntax colours"));
+    syntax->setCheckable(true);
+    syntax->setChecked(Settings::instance().syntaxColours());
+
     // The chip stands at the bar's right end: a menu opened at its left
     // edge would stand out past the window's.
     const QRect chipRect(m_optionsChip->mapToGlobal(QPoint(0, 0)), m_optionsChip->size());
@@ -281,11 +285,14 @@ void StatsBar::showOptionsMenu()
         return;
     const bool trimOn = trim->isChecked();
     const bool wrapOn = wrap->isChecked();
+    const bool syntaxOn = syntax->isChecked();
     delete menu;
     if (chosen == trim)
         emit trimContextToggled(trimOn);
     else if (chosen == wrap)
         emit wrapToggled(wrapOn);
+    else if (chosen == syntax)
+        emit syntaxColoursToggled(syntaxOn);
 }
 
 void StatsBar::applyLook()

@@ -200,6 +200,7 @@ void Settings::take(const Reading& reading)
     m_viewMode.clear();
     m_trimContext = true;
     m_wrap = false;
+    m_syntaxColours = true;
     m_treeWidth = kDefaultTreeWidth;
     m_shortcuts.clear();
     // Anything but a small regular file of the user's own leaves the
@@ -231,6 +232,7 @@ void Settings::readValues(const QByteArray& bytes)
     m_viewMode = ini.value(QStringLiteral("ViewMode")).toString();
     m_trimContext = ini.value(QStringLiteral("TrimContext"), true).toBool();
     m_wrap = ini.value(QStringLiteral("Wrap"), false).toBool();
+    m_syntaxColours = ini.value(QStringLiteral("SyntaxColours"), true).toBool();
     m_treeWidth = ini.value(QStringLiteral("TreeWidth"), kDefaultTreeWidth).toInt();
     ini.endGroup();
 
@@ -328,6 +330,14 @@ void Settings::setWrap(bool on)
         return;
     m_wrap = on;
     save("Wrap", on ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void Settings::setSyntaxColours(bool on)
+{
+    if (on == m_syntaxColours)
+        return;
+    m_syntaxColours = on;
+    save("SyntaxColours", on ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 void Settings::setTreeWidth(int width)

@@ -21,6 +21,7 @@
 #include "viewer/findflow.h"
 #include "viewer/infolist.h"
 #include "viewer/messagereader.h"
+#include "viewer/syntaxswitch.h"
 #include "viewer/themepass.h"
 
 #include <QApplication>
@@ -165,6 +166,7 @@ void Quillmere::connectWidgets()
         refresh();
     });
     connect(m_ui.statsBar, &StatsBar::wrapToggled, this, &Quillmere::onWrapToggled);
+    serveSyntaxSwitch(m_ui.statsBar, m_ui.diffPane);
     connect(m_ui.filterEdit, &QLineEdit::textChanged, this, [this] { m_filterTimer.start(); });
     connect(&m_filterTimer, &QTimer::timeout, this, [this] { applyFilter(m_ui.filterEdit->text()); });
     connect(m_ui.fileTree, &FileTree::fileSelected, this, [this](int i) {

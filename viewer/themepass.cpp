@@ -2,6 +2,7 @@
 #include "viewer/themepass.h"
 
 #include "diffview/diffpane.h"
+#include "diffview/syntaxcolours.h"
 #include "filetree/filefilterbox.h"
 #include "filetree/filetree.h"
 #include "header/commitcard.h"
@@ -41,8 +42,10 @@ void applyViewerTheme(QWidget* viewer, const ViewerWidgets& w, QPushButton* text
         w.commitCard->setScale(scale);
         w.commitCard->setDark(d);
     }
-    if (w.diffPane)
+    if (w.diffPane) {
         w.diffPane->applyTheme(scale, d);
+        w.diffPane->setSyntaxPalette(syntaxPaletteFor(defaultRawSyntaxColours(d), d));
+    }
     if (w.fileCombo) {
         w.fileCombo->setFont(smallUiFont(scale));
         setPaletteColors(w.fileCombo, {{QPalette::Base, ui::field(d)}, {QPalette::Text, ui::text(d)},

@@ -64,7 +64,7 @@ QDateTime modified(const QString& path)
     return QFileInfo(path).lastModified();  // a fresh object: no cached status
 }
 
-enum class Change { ViewMode, TrimContext, Wrap, TreeWidth };
+enum class Change { ViewMode, TrimContext, Wrap, TreeWidth, SyntaxColours };
 
 void apply(Change change, const QString& text, int number)
 {
@@ -74,6 +74,7 @@ void apply(Change change, const QString& text, int number)
     case Change::TrimContext: s.setTrimContext(number != 0); break;
     case Change::Wrap: s.setWrap(number != 0); break;
     case Change::TreeWidth: s.setTreeWidth(number); break;
+    case Change::SyntaxColours: s.setSyntaxColours(number != 0); break;
     }
 }
 
@@ -198,29 +199,36 @@ void TestSettings::readsGeneral_data()
     QTest::addColumn<bool>("trim");
     QTest::addColumn<bool>("wrap");
     QTest::addColumn<int>("treeWidth");
+    QTest::addColumn<bool>("syntax");
 
-    QTest::newRow("no file") << QByteArray() << QString() << true << false << 220;
+    QTest::newRow("no file") << QByteArray() << QString() << true << false << 220 << true;
     QTest::newRow("all set") << QByteArray("[%General]\nViewMode=split\nTrimContext=false\nWrap=true\n"
                                            "TreeWidth=300\n")
-                             << "split" << false << true << 300;
+                             << "split" << false << true << 300 << true;
     QTest::newRow("unified") << QByteArray("[%General]\nViewMode=unified\n") << "unified" << true
-                             << false << 220;
+                             << false << 220 << true;
     QTest::newRow("ViewMode Split reads empty") << QByteArray("[%General]\nViewMode=Split\n")
-                                                << QString() << true << false << 220;
+                                                << QString() << true << false << 220 << true;
     QTest::newRow("unknown mode") << QByteArray("[%General]\nViewMode=tabs\n") << QString() << true
-                                  << false << 220;
+                                  << false << 220 << true;
     QTest::newRow("width 50 clamps up") << QByteArray("[%General]\nTreeWidth=50\n") << QString()
-                                        << true << false << 120;
+                                        << true << false << 120 << true;
     QTest::newRow("width 900 clamps down") << QByteArray("[%General]\nTreeWidth=900\n") << QString()
-                                           << true << false << 500;
+                                           << true << false << 500 << true;
     QTest::newRow("width not a number") << QByteArray("[%General]\nTreeWidth=wide\n") << QString()
-                                        << true << false << 120;
+                                        << true << false << 120 << true;
     QTest::newRow("bools: 0 and FALSE") << QByteArray("[%General]\nTrimContext=0\nWrap=FALSE\n")
-                                        << QString() << false << false << 220;
+                                        << QString() << false << false << 220 << true;
     QTest::newRow("bools: empty is false, other text true")
-        << QByteArray("[%General]\nTrimContext=\nWrap=yes\n") << QString() << false << true << 220;
+        << QByteArray("[%General]\nTrimContext=\nWrap=yes\n") << QString() << false << true << 220 << true;
     QTest::newRow("plain [General] is not the group")
-        << QByteArray("[General]\nWrap=true\nTreeWidth=400\n") << QString() << true << false << 220;
+        << QByteArray("[General]\nWrap=true\nTreeWidth=400\n") << QString() << true << false << 220 << true;
+    QTest::newRow("syntax colours off") << QByteArray("[%General]\nSyntaxColours=false\n") << QString() << true
+                                        << false << 220 << false;
+    QTest::newRow("syntax colours: other text is true")
+        << QByteArray("[%General]\nSyntaxColours=on\n") << QString() << true << false << 220 << true;
+    QTest::newRow("syntax colours: empty is false")
+        << QByteArray("[%General]\nSyntaxColours=\n") << QString() << true << false << 220 << false;
 }
 
 void TestSettings::readsGeneral()
@@ -234,6 +242,7 @@ void TestSettings::readsGeneral()
     QTEST(s.trimContext(), "trim");
     QTEST(s.wrap(), "wrap");
     QTEST(s.treeWidth(), "treeWidth");
+    QTEST(s.syntaxColours(), "syntax");
 }
 
 void TestSettings::readsShortcuts_data()
@@ -336,6 +345,12 @@ void TestSettings::saveChangesOnlyThatValue_data()
     QTest::newRow("mode cleared") << Change::ViewMode << QString() << 0
                                   << "[%General]\nViewMode=split\n" + tail
                                   << "[%General]\nViewMode=\n" + tail;
+    QTest::newRow("syntax colours turned off")
+        << Change::SyntaxColours << QString() << 0 << "[%General]\nViewMode=split\n" + tail
+        << "[%General]\nViewMode=split\nSyntaxColours=false\n" + tail;
+    QTest::newRow("syntax colours turned on")
+        << Change::SyntaxColours << QString() << 1 << "[%General]\nSyntaxColours=false\nWrap=true\n" + tail
+        << "[%General]\nSyntaxColours=true\nWrap=true\n" + tail;
     QTest::newRow("group appended") << Change::TrimContext << QString() << 0 << tail.mid(1)
                                     << tail.mid(1) + "\n[%General]\nTrimContext=false\n";
 }
@@ -380,6 +395,7 @@ void TestSettings::unchangedValueWritesNothing_data()
     QTest::newRow("same mode") << Change::ViewMode << "split" << 0;
     QTest::newRow("same trimming") << Change::TrimContext << QString() << 0;
     QTest::newRow("same wrap") << Change::Wrap << QString() << 1;
+    QTest::newRow("same syntax colours") << Change::SyntaxColours << QString() << 1;
     QTest::newRow("width 119 when 120 stored") << Change::TreeWidth << QString() << 119;
     QTest::newRow("same width") << Change::TreeWidth << QString() << 120;
 }
@@ -556,6 +572,7 @@ void TestSettings::handEditedFileKeepsEveryByte()
     case Change::Wrap: QCOMPARE(again.wrap(), number != 0); break;
     case Change::TreeWidth: QCOMPARE(again.treeWidth(), number); break;
     case Change::TrimContext: QCOMPARE(again.trimContext(), number != 0); break;
+    case Change::SyntaxColours: QCOMPARE(again.syntaxColours(), number != 0); break;
     }
 }
 

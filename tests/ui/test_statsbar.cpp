@@ -251,18 +251,21 @@ void TestStatsBar::menuEntries_data()
     QTest::addColumn<QString>("wrapText");
     QTest::addColumn<bool>("wrapEnabled");
     QTest::addColumn<bool>("wrapChecked");
+    QTest::addColumn<bool>("syntaxChecked");
 
     const QString reason = QStringLiteral("over 5000 rows or 10000 characters per line");
     QTest::newRow("no settings file") << QByteArray() << true << QString() << true
-                                      << "Wrap long lines" << true << false;
+                                      << "Wrap long lines" << true << false << true;
     QTest::newRow("wrap on") << QByteArray("[%General]\nWrap=true\n") << true << QString() << true
-                             << "Wrap long lines" << true << true;
+                             << "Wrap long lines" << true << true << true;
     QTest::newRow("trim off") << QByteArray("[%General]\nTrimContext=false\n") << true << QString()
-                              << false << "Wrap long lines" << true << false;
+                              << false << "Wrap long lines" << true << false << true;
     QTest::newRow("wrap on but not allowed")
         << QByteArray("[%General]\nWrap=true\n") << false << reason << true
         << "Wrap long lines (disabled: over 5000 rows or 10000 characters per line)" << false
-        << false;
+        << false << true;
+    QTest::newRow("syntax colours off") << QByteArray("[%General]\nSyntaxColours=false\n") << true << QString()
+                                        << true << "Wrap long lines" << true << false << false;
 }
 
 void TestStatsBar::menuEntries()
@@ -291,13 +294,16 @@ void TestStatsBar::menuEntries()
     const int barLeft = bar.mapToGlobal(QPoint(0, 0)).x();
     QVERIFY(seen.pos.x() >= barLeft);
     QVERIFY(seen.pos.x() + seen.size.width() <= barLeft + bar.width());
-    QCOMPARE(seen.entries.size(), 2);
+    QCOMPARE(seen.entries.size(), 3);
     QCOMPARE(seen.entries[0].text, QStringLiteral("Trim context to 3 lines"));
     QTEST(seen.entries[0].checked, "trimChecked");
     QVERIFY(seen.entries[0].enabled);
     QTEST(seen.entries[1].text, "wrapText");
     QTEST(seen.entries[1].enabled, "wrapEnabled");
     QTEST(seen.entries[1].checked, "wrapChecked");
+    QCOMPARE(seen.entries[2].text, QStringLiteral("Syntax colours"));
+    QVERIFY(seen.entries[2].enabled);
+    QTEST(seen.entries[2].checked, "syntaxChecked");
 
     // Dismissing reports nothing.
     QCOMPARE(trimSpy.count(), 0);
@@ -310,13 +316,17 @@ void TestStatsBar::menuChoices_data()
     QTest::addColumn<int>("entry");
     QTest::addColumn<int>("trimSignals");
     QTest::addColumn<int>("wrapSignals");
+    QTest::addColumn<int>("syntaxSignals");
     QTest::addColumn<bool>("value");
 
-    QTest::newRow("trim turned off") << QByteArray() << 0 << 1 << 0 << false;
-    QTest::newRow("trim turned on") << QByteArray("[%General]\nTrimContext=false\n") << 0 << 1 << 0
+    QTest::newRow("trim turned off") << QByteArray() << 0 << 1 << 0 << 0 << false;
+    QTest::newRow("trim turned on") << QByteArray("[%General]\nTrimContext=false\n") << 0 << 1 << 0 << 0
                                     << true;
-    QTest::newRow("wrap turned on") << QByteArray() << 1 << 0 << 1 << true;
-    QTest::newRow("wrap turned off") << QByteArray("[%General]\nWrap=true\n") << 1 << 0 << 1 << false;
+    QTest::newRow("wrap turned on") << QByteArray() << 1 << 0 << 1 << 0 << true;
+    QTest::newRow("wrap turned off") << QByteArray("[%General]\nWrap=true\n") << 1 << 0 << 1 << 0 << false;
+    QTest::newRow("syntax colours turned off") << QByteArray() << 2 << 0 << 0 << 1 << false;
+    QTest::newRow("syntax colours turned on") << QByteArray("[%General]\nSyntaxColours=false\n") << 2 << 0 << 0
+                                              << 1 << true;
 }
 
 void TestStatsBar::menuChoices()
@@ -325,6 +335,7 @@ void TestStatsBar::menuChoices()
     QFETCH(int, entry);
     QFETCH(int, trimSignals);
     QFETCH(int, wrapSignals);
+    QFETCH(int, syntaxSignals);
     QFETCH(bool, value);
 
     useSettingsFile(settings);
@@ -336,11 +347,13 @@ void TestStatsBar::menuChoices()
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
     QSignalSpy trimSpy(&bar, &StatsBar::trimContextToggled);
     QSignalSpy wrapSpy(&bar, &StatsBar::wrapToggled);
+    QSignalSpy syntaxSpy(&bar, &StatsBar::syntaxColoursToggled);
     const MenuSeen seen = openOptionsMenu(bar, [entry](QMenu* m) { choose(m, entry); });
     QVERIFY(seen.opened);
     QCOMPARE(trimSpy.count(), trimSignals);
     QCOMPARE(wrapSpy.count(), wrapSignals);
-    QSignalSpy& fired = trimSignals ? trimSpy : wrapSpy;
+    QCOMPARE(syntaxSpy.count(), syntaxSignals);
+    QSignalSpy& fired = trimSignals ? trimSpy : wrapSignals ? wrapSpy : syntaxSpy;
     QCOMPARE(fired.at(0).at(0).toBool(), value);
 
     // The bar reports; it never stores.
@@ -361,6 +374,7 @@ void TestStatsBar::barDeletedWhileMenuOpen()
     bool emitted = false;
     connect(bar, &StatsBar::trimContextToggled, this, [&emitted] { emitted = true; });
     connect(bar, &StatsBar::wrapToggled, this, [&emitted] { emitted = true; });
+    connect(bar, &StatsBar::syntaxColoursToggled, this, [&emitted] { emitted = true; });
     const MenuSeen seen = openOptionsMenu(*bar, [&bar](QMenu*) { delete bar; });
     QVERIFY(seen.opened);
     QVERIFY(bar.isNull());
