@@ -1,0 +1,463 @@
+// Syntax colours of a file's rows: the definition chosen by name and by
+// first line, the compact spans of a side, the styles of known C, Python
+// and Markdown hunks, the fragment rules against colouring the whole file,
+// and passes that are stopped or take too long. Patches are made by git.
+
+#include "materialize/materializejob.h"
+#include "scan/scanjob.h"
+#include "syntax/colouring.h"
+#include "syntax/firstline.h"
+#include "syntax/fragmentstart.h"
+#include "syntax/sidespans.h"
+#include "syntax/stylenames.h"
+
+#include "support/fixtures.h"
+
+#include <QColor>
+#include <QTest>
+
+#include <atomic>
+
+using namespace patch;
+using patch::test::GitRepo;
+
+namespace {
+
+// A file of one repository changed from `before` to `after`, diffed by git
+// with `context` lines, and its rows as the viewer builds them.
+struct Changed {
+    QString path;
+    QString patch;
+    QList<QString> oldLines;
+    QList<QString> newLines;
+    std::shared_ptr<const FileRows> rows;
+};
+
+QList<QString> linesOf(const QByteArray& text)
+{
+    QList<QString> out = QString::fromUtf8(text).split(u'\n');
+    if (!out.isEmpty() && out.back().isEmpty())
+        out.removeLast();
+    return out;
+}
+
+Changed change(GitRepo& repo, const QString& path, const QByteArray& before, const QByteArray& after, int context = 3)
+{
+    Changed c;
+    c.path = path;
+    repo.write(path, before);
+    repo.commitAll(QStringLiteral("before"));
+    repo.write(path, after);
+    c.patch = repo.writeScratch(QStringLiteral("change.patch"),
+                                repo.git({QStringLiteral("diff"), QStringLiteral("-U%1").arg(context)}));
+    const ScanOutcome scanned = patch::test::scanFile(c.patch);  // checked in pieces too
+    const std::shared_ptr<ScanOutcome> outcome = runScan(c.patch, nullptr);
+    if (outcome->files.size() == 1 && scanned.files.size() == 1)
+        c.rows = runMaterialize(makeMaterializeJob(c.patch, *outcome, 0, 0), nullptr);
+    c.oldLines = linesOf(before);
+    c.newLines = linesOf(after);
+    return c;
+}
+
+// The first row whose text contains `needle`, or -1.
+qsizetype rowWith(const FileRows& rows, const QString& needle)
+{
+    for (qsizetype r = 0; r < rows.rows.size(); ++r) {
+        if (rows.rows[r].text.contains(needle))
+            return r;
+    }
+    return -1;
+}
+
+// The style of the first unit of `needle` in row `row`'s side; a value of no
+// style when the row or the needle is not there.
+SyntaxStyle styleAt(const RowStyles& styles, const FileRows& rows, qsizetype row, RowSide side, const QString& needle)
+{
+    constexpr auto kNowhere = static_cast<SyntaxStyle>(255);
+    if (row < 0 || row >= rows.rows.size())
+        return kNowhere;
+    const QString& text = rows.rows.at(row).text;
+    const qsizetype at = text.indexOf(needle);
+    if (at < 0)
+        return kNowhere;
+    const StyleSpanRange spans = styles.of(row, side);
+    return unitStyles(spans.first, spans.last, static_cast<int>(text.size())).at(static_cast<std::size_t>(at));
+}
+
+// The rows' sides whose styles differ from colouring the whole old (new)
+// file, as "old 12" or "new 7".
+QStringList disagreements(const Changed& c, const RowStyles& styles, const QString& definition)
+{
+    const TextStyles whole[2] = {colourWholeText(definition, c.oldLines), colourWholeText(definition, c.newLines)};
+    QStringList out;
+    for (qsizetype r = 0; r < c.rows->rows.size(); ++r) {
+        const DiffRow& row = c.rows->rows[r];
+        const int width = static_cast<int>(row.text.size());
+        for (RowSide side : {RowSide::Old, RowSide::New}) {
+            const bool old = side == RowSide::Old;
+            if (row.kind == (old ? DiffRowKind::Added : DiffRowKind::Removed))
+                continue;
+            const TextStyles& w = whole[old ? 0 : 1];
+            const qsizetype line = (old ? row.oldLine : row.newLine) - 1;
+            const StyleSpanRange mine = styles.of(r, side);
+            if (unitStyles(mine.first, mine.last, width)
+                != unitStyles(w.spans.data() + w.starts[line], w.spans.data() + w.starts[line + 1], width))
+                out << QStringLiteral("%1 %2").arg(old ? QStringLiteral("old") : QStringLiteral("new")).arg(line + 1);
+        }
+    }
+    return out;
+}
+
+QByteArray numbered(const char* format, int from, int to)
+{
+    QByteArray out;
+    for (int i = from; i <= to; ++i)
+        out += QByteArray(format).replace("%d", QByteArray::number(i)) + '\n';
+    return out;
+}
+
+}  // namespace
+
+class TestSyntax : public QObject {
+    Q_OBJECT
+private slots:
+    void firstLineNamesLanguage_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("env python3") << "#!/usr/bin/env python3" << "x.py";
+        QTest::newRow("env with option") << "#!/usr/bin/env -S python3.11 -u" << "x.py";
+        QTest::newRow("env with variable") << "#!/usr/bin/env LC_ALL=C perl -w" << "x.pl";
+        QTest::newRow("bin sh") << "#!/bin/sh" << "x.sh";
+        QTest::newRow("bash with space") << "#! /bin/bash -e" << "x.sh";
+        QTest::newRow("node") << "#!/usr/bin/node" << "x.js";
+        QTest::newRow("emacs mode") << "# -*- mode: python; coding: utf-8 -*-" << "x.py";
+        QTest::newRow("emacs bare") << "// <vector> -*- C++ -*-" << "x.cpp";
+        QTest::newRow("vim set ft") << "# vim: set ft=sh:" << "x.sh";
+        QTest::newRow("vim filetype") << "/* vim: filetype=c */" << "x.c";
+        QTest::newRow("unknown interpreter") << "#!/usr/bin/frobnicate" << "";
+        QTest::newRow("emacs without close") << "# -*- mode: python" << "";
+        QTest::newRow("plain text") << "hello, world" << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("bare hash bang") << "#!" << "";
+    }
+    void firstLineNamesLanguage()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, fileName);
+        QCOMPARE(fileNameForFirstLine(line), fileName);
+    }
+
+    void definitionByNameElseFirstLine_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("firstLine");
+        QTest::addColumn<QString>("definition");
+        QTest::newRow("C") << "src/main.c" << "" << "C";
+        QTest::newRow("Python") << "lib/tool.py" << "" << "Python";
+        QTest::newRow("Markdown") << "README.md" << "" << "Markdown";
+        QTest::newRow("Rust") << "src/lib.rs" << "" << "Rust";
+        QTest::newRow("Go") << "main.go" << "" << "Go";
+        QTest::newRow("JSON") << "package.json" << "" << "JSON";
+        QTest::newRow("YAML") << "ci/config.yaml" << "" << "YAML";
+        QTest::newRow("shell by name") << "build.sh" << "" << "Bash";
+        QTest::newRow("name wins over first line") << "tool.c" << "#!/usr/bin/python3" << "C";
+        QTest::newRow("shebang python") << "bin/tool" << "#!/usr/bin/env python3" << "Python";
+        QTest::newRow("shebang sh") << "debian/rules.d/hook" << "#!/bin/sh" << "Bash";
+        QTest::newRow("mode line") << "scripts/thing" << "# -*- mode: python -*-" << "Python";
+        QTest::newRow("nothing known") << "LICENSE-notes" << "Permission is granted" << "";
+    }
+    void definitionByNameElseFirstLine()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, firstLine);
+        QFETCH(QString, definition);
+        QCOMPARE(definitionNameFor(path, firstLine), definition);
+    }
+
+    // What the painter gets for one line: Normal left out, neighbours of one
+    // style merged, a run past UINT16_MAX cut, reports out of order dropped.
+    void sideSpansAreCompact_data()
+    {
+        QTest::addColumn<QList<QList<int>>>("reports");  // start, length, style
+        QTest::addColumn<QList<QList<int>>>("spans");
+        const int kw = static_cast<int>(SyntaxStyle::Keyword);
+        const int str = static_cast<int>(SyntaxStyle::String);
+        QTest::newRow("normal left out") << QList<QList<int>>{{0, 3, 0}, {3, 2, kw}, {5, 4, 0}}
+                                         << QList<QList<int>>{{3, 2, kw}};
+        QTest::newRow("adjacent merged") << QList<QList<int>>{{0, 1, str}, {1, 5, str}, {6, 1, kw}}
+                                         << QList<QList<int>>{{0, 6, str}, {6, 1, kw}};
+        QTest::newRow("gap not merged") << QList<QList<int>>{{0, 1, str}, {2, 1, str}}
+                                        << QList<QList<int>>{{0, 1, str}, {2, 1, str}};
+        QTest::newRow("long cut") << QList<QList<int>>{{0, 70000, str}}
+                                  << QList<QList<int>>{{0, 65535, str}, {65535, 4465, str}};
+        QTest::newRow("merge up to the limit") << QList<QList<int>>{{0, 65000, str}, {65000, 1000, str}}
+                                               << QList<QList<int>>{{0, 65535, str}, {65535, 465, str}};
+        QTest::newRow("overlap dropped") << QList<QList<int>>{{0, 4, kw}, {2, 4, str}, {4, 1, str}}
+                                         << QList<QList<int>>{{0, 4, kw}, {4, 1, str}};
+        QTest::newRow("empty and negative dropped") << QList<QList<int>>{{0, 0, kw}, {-1, 3, kw}, {1, -2, kw}}
+                                                    << QList<QList<int>>{};
+    }
+    void sideSpansAreCompact()
+    {
+        QFETCH(QList<QList<int>>, reports);
+        QFETCH(QList<QList<int>>, spans);
+        // An earlier line's span stays apart from this line's.
+        std::vector<StyleSpan> out(1, StyleSpan{0, 9, SyntaxStyle::String, 0});
+        for (const QList<int>& r : reports)
+            appendStyleSpan(out, 1, r[0], r[1], static_cast<SyntaxStyle>(r[2]));
+        QList<QList<int>> got;
+        for (std::size_t i = 1; i < out.size(); ++i)
+            got.append({out[i].start, out[i].length, static_cast<int>(out[i].style)});
+        QCOMPARE(got, spans);
+        QCOMPARE(out.front().length, 9);
+    }
+
+    void fragmentTests_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("insideComment");
+        QTest::addColumn<QString>("quote");
+        QTest::addColumn<bool>("codeAfterQuote");
+        QTest::newRow("close first") << QStringList{" * text", " */", "int x; /* a */"} << true << "" << false;
+        QTest::newRow("open first") << QStringList{"int x; /* a */", " */"} << false << "" << false;
+        QTest::newRow("close before open on a line") << QStringList{"end */ int y; /* b"} << true << "" << false;
+        QTest::newRow("neither") << QStringList{"int x;", "return x;"} << false << "" << false;
+        QTest::newRow("docstring end then code")
+            << QStringList{"    that's all.", "    \"\"\"", "    if x:", "        return f(x)", "    y = 2"} << false
+            << "\"\"\"" << true;
+        QTest::newRow("docstring opens prose")
+            << QStringList{"def f(x):", "    '''Return the thing", "    that the caller asked for", "    when it is there"}
+            << false << "'''" << false;
+    }
+    void fragmentTests()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(bool, insideComment);
+        QFETCH(QString, quote);
+        QFETCH(bool, codeAfterQuote);
+        const QList<QStringView> views(lines.cbegin(), lines.cend());
+        QCOMPARE(closesBeforeOpening(views, u"/*", u"*/"), insideComment);
+        const TripleQuote q = firstTripleQuote(views);
+        QCOMPARE(q.quote.toString(), quote);
+        if (!quote.isEmpty())
+            QCOMPARE(readsAsPythonCode(views.mid(q.nextLine)), codeAfterQuote);
+    }
+
+    // Known hunks of three languages, each check a row (found by a piece of
+    // its text), a side, a piece of the row and the styles every version of
+    // the definitions since 5.103 gives it.
+    void knownHunks_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QString>("definition");
+        QTest::addColumn<QStringList>("checks");  // "row|side|piece|Style/Style"
+        QTest::newRow("C") << "src/hello.c"
+                           << QByteArray("#include <stdio.h>\n\nint main(void)\n{\n    /* greet */\n"
+                                         "    printf(\"hello\\n\");\n    return 0;\n}\n")
+                           << QByteArray("#include <stdio.h>\n\nint main(void)\n{\n    /* greet */\n"
+                                         "    printf(\"hello, world\\n\");\n    return 0;\n}\n")
+                           << "C"
+                           << QStringList{"return 0|old|return|Keyword/ControlFlow", "return 0|new|return|Keyword/ControlFlow",
+                                          "greet|old|greet|Comment", "greet|new|greet|Comment",
+                                          "hello, world|new|world|String", "\"hello\\n\"|old|hello|String",
+                                          "main|new|main|Normal/Function"};
+        QTest::newRow("Python") << "tool.py"
+                                << QByteArray("import os\n\n\ndef f(x):\n    # note\n    if x:\n        return \"yes\"\n"
+                                              "    return 'no'\n")
+                                << QByteArray("import os\n\n\ndef f(x):\n    # note\n    if x:\n        return \"yes\"\n"
+                                              "    return 'nope'\n")
+                                << "Python"
+                                << QStringList{"def f|new|def|Keyword", "def f|new|f(|Normal", "# note|new|note|Comment",
+                                               "if x|old|if|Keyword/ControlFlow", "\"yes\"|new|yes|String",
+                                               "'nope'|new|nope|String", "'no'|old|no|String"};
+        QTest::newRow("Markdown") << "docs/README.md"
+                                  << QByteArray("# Title\n\nSome plain words here.\n\n<!-- a note -->\n\nThe end.\n")
+                                  << QByteArray("# Title\n\nSome plain words there.\n\n<!-- a note -->\n\nThe end.\n")
+                                  << "Markdown"
+                                  << QStringList{"# Title|new|Title|Function/Keyword", "a note|old|note|Comment",
+                                                 "there|new|plain|Normal", "here|old|plain|Normal"};
+    }
+    void knownHunks()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(QString, definition);
+        QFETCH(QStringList, checks);
+        GitRepo repo;
+        QVERIFY(repo.isValid());
+        const Changed c = change(repo, path, before, after, 10);
+        QVERIFY(c.rows && !c.rows->rows.isEmpty());
+        const Colouring colouring = colourRows(c.rows, c.path, nullptr);
+        QCOMPARE(colouring.end, ColouringEnd::Coloured);
+        QCOMPARE(colouring.definition, definition);
+        const RowStyles& s = *colouring.styles;
+        QVERIFY(s.madeFor(c.rows));
+        QCOMPARE(s.rowCount, c.rows->rows.size());
+        QCOMPARE(s.sideStart.size(), static_cast<std::size_t>(2 * c.rows->rows.size() + 1));
+        for (const QString& check : checks) {
+            const QStringList f = check.split(u'|');
+            const qsizetype row = rowWith(*c.rows, f[0]);
+            QVERIFY2(row >= 0 && c.rows->rows[row].text.contains(f[2]), qPrintable(check));
+            const RowSide side = f[1] == QLatin1String("old") ? RowSide::Old : RowSide::New;
+            const QString got = syntaxStyleName(styleAt(s, *c.rows, row, side, f[2]));
+            QVERIFY2(f[3].split(u'/').contains(got), qPrintable(check + QStringLiteral(": ") + got));
+        }
+        // An added row has no old side, a removed row no new one.
+        for (qsizetype r = 0; r < c.rows->rows.size(); ++r) {
+            const DiffRowKind kind = c.rows->rows[r].kind;
+            if (kind == DiffRowKind::Added)
+                QVERIFY(s.of(r, RowSide::Old).isEmpty());
+            if (kind == DiffRowKind::Removed)
+                QVERIFY(s.of(r, RowSide::New).isEmpty());
+        }
+    }
+
+    // A change inside a long block comment: the hunk starts inside it, and
+    // its first "*/" comes before any "/*". Coloured fresh, the comment's
+    // text is code; with the rule, as the whole file colours it.
+    void cHunkInsideCommentAsWholeFile()
+    {
+        GitRepo repo;
+        QVERIFY(repo.isValid());
+        const QByteArray head = "int before;\n/*\n" + numbered(" * line %d of the notes, if any; return (x)", 1, 20);
+        const QByteArray tail = " */\nint after(int x)\n{\n    return x + 1;\n}\n";
+        const Changed c = change(repo, QStringLiteral("notes.c"), head + tail,
+                                 QByteArray(head).replace("line 18 of", "line eighteen of") + tail);
+        QVERIFY(c.rows);
+        QCOMPARE(c.rows->hunks.size(), 1);
+        const Colouring ruled = colourRows(c.rows, c.path, nullptr);
+        const Colouring bare = colourRows(c.rows, c.path, nullptr, kColouringBudgetMs, FragmentRules{false, false});
+        QVERIFY(ruled.styles && bare.styles);
+        QCOMPARE(disagreements(c, *ruled.styles, ruled.definition), QStringList());
+        QVERIFY(!disagreements(c, *bare.styles, bare.definition).isEmpty());
+        QCOMPARE(ruled.sidesStartedInside, 2);
+    }
+
+    // A change just below a long docstring: the hunk starts inside it and
+    // its closing quotes open a string when coloured fresh, so the code
+    // after them reads as a string. Coloured again from inside a string,
+    // the hunk agrees with the whole file; a hunk that opens a docstring it
+    // does not close is left as it is.
+    void pythonHunkInsideDocstringAsWholeFile_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<int>("restarted");
+        const QByteArray doc = "def f(x):\n    \"\"\"Return the thing.\n\n" + numbered("    Line %d of the notes.", 1, 12);
+        const QByteArray code = "    \"\"\"\n    if x:\n        y = g(x)\n        return y\n    return None\n";
+        QTest::newRow("starts inside")
+            << doc + code << doc + QByteArray(code).replace("if x:", "if x is not None:") << 2;
+        const QByteArray open = "import os\n\n\ndef g():\n    x = 1\n    '''Begin the notes, as\n"
+            + numbered("    note %d tells", 1, 12) + "    '''\n    return x\n";
+        QTest::newRow("opens and stays open")
+            << open << QByteArray(open).replace("x = 1", "x = 2") << 0;
+    }
+    void pythonHunkInsideDocstringAsWholeFile()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(int, restarted);
+        GitRepo repo;
+        QVERIFY(repo.isValid());
+        const Changed c = change(repo, QStringLiteral("mod.py"), before, after);
+        QVERIFY(c.rows);
+        QCOMPARE(c.rows->hunks.size(), 1);
+        const Colouring ruled = colourRows(c.rows, c.path, nullptr);
+        QVERIFY(ruled.styles);
+        QCOMPARE(disagreements(c, *ruled.styles, ruled.definition), QStringList());
+        QCOMPARE(ruled.sidesStartedInside, restarted);
+        if (restarted) {
+            const Colouring bare = colourRows(c.rows, c.path, nullptr, kColouringBudgetMs, FragmentRules{false, false});
+            QVERIFY(!disagreements(c, *bare.styles, bare.definition).isEmpty());
+        }
+    }
+
+    // Each hunk side starts fresh: a comment opened in one hunk does not run
+    // on into the next.
+    void hunksColouredApart()
+    {
+        GitRepo repo;
+        QVERIFY(repo.isValid());
+        const QByteArray before = "/* open\n" + numbered("int v%d;", 1, 30);
+        const QByteArray after = QByteArray(before).replace("/* open", "/* opened").replace("int v28;", "int w28;");
+        const Changed c = change(repo, QStringLiteral("apart.c"), before, after, 1);
+        QVERIFY(c.rows);
+        QCOMPARE(c.rows->hunks.size(), 2);
+        const Colouring colouring = colourRows(c.rows, c.path, nullptr);
+        QVERIFY(colouring.styles);
+        const qsizetype first = rowWith(*c.rows, QStringLiteral("v1;"));
+        const qsizetype second = rowWith(*c.rows, QStringLiteral("w28;"));
+        QCOMPARE(styleAt(*colouring.styles, *c.rows, first, RowSide::New, QStringLiteral("v1")), SyntaxStyle::Comment);
+        QVERIFY(styleAt(*colouring.styles, *c.rows, second, RowSide::New, QStringLiteral("int")) != SyntaxStyle::Comment);
+    }
+
+    // A pass stopped before or while it runs delivers nothing; one over its
+    // time stays plain; a file of no known language, or without rows, too.
+    void passesThatEndWithoutColours()
+    {
+        GitRepo repo;
+        QVERIFY(repo.isValid());
+        const QByteArray before = numbered("int value_%d = %d;", 1, 400);
+        const Changed c = change(repo, QStringLiteral("big.c"), before, QByteArray(before).replace(" = ", " =  "));
+        QVERIFY(c.rows && c.rows->rows.size() > 400);
+        std::atomic<bool> cancel{true};
+        Colouring stopped = colourRows(c.rows, c.path, &cancel);
+        QCOMPARE(stopped.end, ColouringEnd::Stopped);
+        QVERIFY(!stopped.styles);
+        const Colouring slow = colourRows(c.rows, c.path, nullptr, 0);
+        QCOMPARE(slow.end, ColouringEnd::TooSlow);
+        QVERIFY(!slow.styles);
+        const Colouring unknown = colourRows(c.rows, QStringLiteral("notes.unknown-kind"), nullptr);
+        QCOMPARE(unknown.end, ColouringEnd::Plain);
+        QVERIFY(!unknown.styles);
+        QCOMPARE(colourRows(nullptr, c.path, nullptr).end, ColouringEnd::Plain);
+        QCOMPARE(colourRows(std::make_shared<const FileRows>(), c.path, nullptr).end, ColouringEnd::Plain);
+        const Colouring done = colourRows(c.rows, c.path, nullptr);
+        QCOMPARE(done.end, ColouringEnd::Coloured);
+        QVERIFY(done.styles);
+    }
+
+    // The library's own themes: every style has a colour, and the light
+    // theme's normal text is darker than the dark theme's.
+    void rawColoursOfBothThemes()
+    {
+        const auto light = rawSyntaxColours(false);
+        const auto dark = rawSyntaxColours(true);
+        const int normal = static_cast<int>(SyntaxStyle::Normal);
+        QVERIFY(qGray(light[normal]) < 128);
+        QVERIFY(qGray(dark[normal]) > 128);
+        QVERIFY(light != dark);
+        for (int i = 0; i < kSyntaxStyleCount; ++i)
+            QVERIFY(qAlpha(light[i]) == 255 && qAlpha(dark[i]) == 255);
+        QCOMPARE(syntaxStyleName(SyntaxStyle::ControlFlow), QLatin1String("ControlFlow"));
+        QCOMPARE(syntaxStyleName(SyntaxStyle::Error), QLatin1String("Error"));
+    }
+
+    void toolPrintsStyleNames()
+    {
+        GitRepo repo;
+        QVERIFY(repo.isValid());
+        const Changed c = change(repo, QStringLiteral("t.c"), "int f(void)\n{\n    return 1;\n}\n",
+                                 "int f(void)\n{\n    return 2;\n}\n");
+        const patch::test::ProcessResult r = patch::test::runProcess(
+            QStringLiteral(QUILLMERE_BIN_DIR "/quillmere-scan"),
+            {QStringLiteral("--rows"), QStringLiteral("0"), QStringLiteral("--syntax"), c.patch});
+        QCOMPARE(r.exitCode, 0);
+        const QString out = QString::fromUtf8(r.out);
+        QVERIFY2(out.contains(QStringLiteral("syntax: C (coloured)")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("  both: DataType 0+3")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("  new: ")) && out.contains(QStringLiteral("  old: ")), qPrintable(out));
+        const patch::test::ProcessResult bad = patch::test::runProcess(
+            QStringLiteral(QUILLMERE_BIN_DIR "/quillmere-scan"),
+            {QStringLiteral("--rows"), QStringLiteral("0"), QStringLiteral("--syntax"), QStringLiteral("--display"),
+             QStringLiteral("split"), c.patch});
+        QCOMPARE(bad.exitCode, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyntax)
+#include "test_syntax.moc"
