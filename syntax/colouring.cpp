@@ -162,6 +162,7 @@ private:
 struct Language {
     QString blockOpen;  // "/*" for the C-like definitions; empty: no such rule
     QString blockClose;
+    bool preprocessor = false;  // the C family's directives, with their continued lines
     bool python = false;
 };
 
@@ -173,7 +174,11 @@ Language languageOf(const ksh::Definition& definition)
         language.blockOpen = block.first;
         language.blockClose = block.second;
     }
-    language.python = definition.name() == QLatin1String("Python");
+    const QString name = definition.name();
+    language.preprocessor = name == QLatin1String("C") || name == QLatin1String("C++")
+        || name == QLatin1String("ISO C++") || name == QLatin1String("Objective-C")
+        || name == QLatin1String("Objective-C++");
+    language.python = name == QLatin1String("Python");
     return language;
 }
 
@@ -183,21 +188,49 @@ bool colourSide(Pass& pass, SpanHighlighter& highlighter, const Language& langua
                 SideColours& side)
 {
     if (rules.commentStart && !language.blockOpen.isEmpty()
-        && closesBeforeOpening(side.lines, language.blockOpen, language.blockClose)) {
+        && (closesBeforeOpening(side.lines, language.blockOpen, language.blockClose)
+            || continuesStarComment(side.lines))) {
         pass.colour(side, highlighter.colour(language.blockOpen, ksh::State(), nullptr));
         return true;
     }
-    const ksh::State end = pass.colour(side, ksh::State());
+    if (rules.commentStart && language.preprocessor && continuesDirective(side.lines)) {
+        pass.colour(side, highlighter.colour(u"#define x \\", ksh::State(), nullptr));
+        return true;
+    }
+    // A Python fragment inside brackets opened above it: a string that
+    // begins a line there is an item, not a docstring.
+    ksh::State from;
+    bool inside = false;
+    if (rules.stringRestart && language.python) {
+        QString openers = openersBefore(side.lines);
+        if (openers.isEmpty() && holdsStringItems(side.lines))
+            openers = QStringLiteral("(");
+        if (!openers.isEmpty()) {
+            from = highlighter.colour(QStringLiteral("x = ") + openers, ksh::State(), nullptr);
+            inside = true;
+        } else if (firstTripleQuote(side.lines).quote.isEmpty() && !readsAsPythonCode(side.lines)) {
+            // Prose without any triple quote: the inside of a docstring.
+            from = highlighter.colour(u"\"\"\"", ksh::State(), nullptr);
+            inside = true;
+        }
+    }
+    const ksh::State end = pass.colour(side, from);
     if (!rules.stringRestart || !language.python || pass.state() != PassState::Going || !highlighter.isInside(end))
-        return false;
+        return inside;
+    // Ends inside a string opened by its first triple quote: that quote
+    // closed a string opened above when the text after it reads as code, or
+    // the text before it does not.
     const TripleQuote quote = firstTripleQuote(side.lines);
-    if (quote.quote.isEmpty() || !readsAsPythonCode(side.lines.mid(quote.nextLine)))
-        return false;
+    if (quote.quote.isEmpty())
+        return inside;
+    const QList<QStringView> before = side.lines.mid(0, quote.nextLine - 1);
+    if (!readsAsPythonCode(side.lines.mid(quote.nextLine)) && (before.isEmpty() || readsAsPythonCode(before)))
+        return inside;
     SideColours again;
     again.lines = side.lines;
     const ksh::State againEnd = pass.colour(again, highlighter.colour(quote.quote, ksh::State(), nullptr));
     if (pass.state() != PassState::Going || highlighter.isInside(againEnd))
-        return false;
+        return inside;
     side.starts = std::move(again.starts);
     side.spans = std::move(again.spans);
     return true;

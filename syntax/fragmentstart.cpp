@@ -1,5 +1,6 @@
 #include "syntax/fragmentstart.h"
 
+#include <algorithm>
 #include <array>
 
 namespace patch {
@@ -19,6 +20,27 @@ bool closesBeforeOpening(const QList<QStringView>& lines, QStringView open, QStr
     return false;
 }
 
+bool continuesStarComment(const QList<QStringView>& lines)
+{
+    for (QStringView raw : lines) {
+        const QStringView line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (!line.startsWith(u'*'))
+            return false;
+        return line.size() == 1 || line[1] == u' ' || line[1] == u'\t' || line[1] == u'*' || line[1] == u'/';
+    }
+    return false;
+}
+
+bool continuesDirective(const QList<QStringView>& lines)
+{
+    if (lines.isEmpty())
+        return false;
+    const QStringView first = lines.front().trimmed();
+    return first.endsWith(u'\\') && !first.startsWith(u'#');
+}
+
 TripleQuote firstTripleQuote(const QList<QStringView>& lines)
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -30,6 +52,58 @@ TripleQuote firstTripleQuote(const QList<QStringView>& lines)
             return {QStringView(u"'''"), i + 1};
     }
     return {};
+}
+
+QString openersBefore(const QList<QStringView>& lines)
+{
+    QString open;      // the brackets opened inside the fragment, innermost last
+    QString missing;   // the openers of the unmatched closers, innermost first
+    for (QStringView line : lines) {
+        QChar quote;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QChar c = line[i];
+            if (!quote.isNull()) {
+                if (c == u'\\')
+                    ++i;
+                else if (c == quote)
+                    quote = QChar();
+                continue;
+            }
+            if (c == u'#')
+                break;
+            if (c == u'"' || c == u'\'') {
+                quote = c;
+            } else if (c == u'(' || c == u'[' || c == u'{') {
+                open.append(c);
+            } else if (c == u')' || c == u']' || c == u'}') {
+                const QChar opener = c == u')' ? u'(' : c == u']' ? u'[' : u'{';
+                if (!open.isEmpty() && open.back() == opener)
+                    open.chop(1);
+                else if (open.isEmpty())
+                    missing.append(opener);
+            }
+        }
+    }
+    std::reverse(missing.begin(), missing.end());
+    return missing;
+}
+
+bool holdsStringItems(const QList<QStringView>& lines)
+{
+    for (QStringView raw : lines) {
+        const QStringView line = raw.trimmed();
+        if (line.size() < 3 || (line[0] != u'"' && line[0] != u'\''))
+            continue;
+        if (line.startsWith(u"\"\"\"") || line.startsWith(u"'''"))
+            continue;
+        const qsizetype close = line.indexOf(line[0], 1);
+        if (close < 0)
+            continue;
+        const QStringView after = line.mid(close + 1).trimmed();
+        if (after.startsWith(u',') || after.startsWith(u':') || after.endsWith(u','))
+            return true;
+    }
+    return false;
 }
 
 namespace {
@@ -48,10 +122,18 @@ bool readsAsStatement(QStringView line)
         if (line.startsWith(QStringView(w)))
             return true;
     }
+    // A block's head ends in ':' too, but so does many a line of prose: the
+    // heads that count are those of the leading words above.
     const QChar last = line.back();
-    if (last == u':' || last == u',' || last == u'(' || last == u')' || last == u'[' || last == u']'
-        || last == u'{' || last == u'}')
+    if (last == u'(' || last == u')' || last == u'[' || last == u']' || last == u'{' || last == u'}')
         return true;
+    // An item of a call or a literal, not a clause of a sentence.
+    if (last == u',') {
+        for (QChar c : line) {
+            if (c == u'=' || c == u'(' || c == u'[' || c == u'{' || c == u'\'' || c == u'"')
+                return true;
+        }
+    }
     // An assignment: "x = 1", "x += 1".
     return line.indexOf(u" = ") > 0 || line.contains(u" += ") || line.contains(u" -= ");
 }

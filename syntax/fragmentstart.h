@@ -12,6 +12,15 @@ namespace patch {
 // fragment starts inside a block comment ("*/" before "/*").
 bool closesBeforeOpening(const QList<QStringView>& lines, QStringView open, QStringView close);
 
+// The first non-blank line of `lines` reads as the inside of a block
+// comment of the C family: it begins with a lone "*" or one followed by a
+// blank, '*' or '/' (" * text", " **", " */"), as such comments go on.
+bool continuesStarComment(const QList<QStringView>& lines);
+
+// The first line of `lines` ends in a backslash and is no directive itself:
+// it goes on with a preprocessor directive that began above it.
+bool continuesDirective(const QList<QStringView>& lines);
+
 // The first triple quote of `lines`, "\"\"\"" or "'''", and the line after
 // the one it stands in; empty and -1 when there is none.
 struct TripleQuote {
@@ -20,9 +29,21 @@ struct TripleQuote {
 };
 TripleQuote firstTripleQuote(const QList<QStringView>& lines);
 
+// The brackets left open above the fragment: for each closing bracket of
+// `lines` ("(", "[", "{" kinds) that no earlier opening one matches, its
+// opening one, outermost first ("{(" for "x)" then "}"). Brackets inside
+// quotes of one line and after '#' are not counted.
+QString openersBefore(const QList<QStringView>& lines);
+
+// A line of `lines` begins with a string of one line that an item of a
+// list or a dictionary follows (",", ":"): the fragment lies inside
+// brackets even where none of its own are unmatched.
+bool holdsStringItems(const QList<QStringView>& lines);
+
 // Most of the non-blank lines of `lines` read as Python code rather than
-// prose: each ends the way statements do (':', ',', a bracket), holds an
-// assignment or a call, or starts with a keyword, a decorator or a comment.
+// prose: each starts with a keyword, a decorator or a comment, ends in a
+// bracket, or in a comma after a bracket, a quote or '=', or holds an
+// assignment.
 bool readsAsPythonCode(const QList<QStringView>& lines);
 
 }  // namespace patch
