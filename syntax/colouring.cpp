@@ -164,6 +164,7 @@ struct Language {
     QString blockClose;
     bool preprocessor = false;  // the C family's directives, with their continued lines
     bool python = false;
+    bool json = false;
 };
 
 Language languageOf(const ksh::Definition& definition)
@@ -179,6 +180,7 @@ Language languageOf(const ksh::Definition& definition)
         || name == QLatin1String("ISO C++") || name == QLatin1String("Objective-C")
         || name == QLatin1String("Objective-C++");
     language.python = name == QLatin1String("Python");
+    language.json = name == QLatin1String("JSON");
     return language;
 }
 
@@ -189,13 +191,26 @@ bool colourSide(Pass& pass, SpanHighlighter& highlighter, const Language& langua
 {
     if (rules.commentStart && !language.blockOpen.isEmpty()
         && (closesBeforeOpening(side.lines, language.blockOpen, language.blockClose)
-            || continuesStarComment(side.lines))) {
-        pass.colour(side, highlighter.colour(language.blockOpen, ksh::State(), nullptr));
+            || continuesStarComment(side.lines) || startsAsProse(side.lines))) {
+        // Documentation tags are coloured only inside "/**".
+        const QString open = holdsDocumentationTags(side.lines) ? language.blockOpen + u'*' : language.blockOpen;
+        pass.colour(side, highlighter.colour(open, ksh::State(), nullptr));
         return true;
     }
     if (rules.commentStart && language.preprocessor && continuesDirective(side.lines)) {
         pass.colour(side, highlighter.colour(u"#define x \\", ksh::State(), nullptr));
         return true;
+    }
+    // A JSON fragment is inside the objects and arrays its unmatched
+    // brackets close, or inside an object when it holds members.
+    if (rules.commentStart && language.json) {
+        QString openers = openersBefore(side.lines);
+        if (openers.isEmpty() && holdsMembers(side.lines))
+            openers = QStringLiteral("{");
+        if (!openers.isEmpty()) {
+            pass.colour(side, highlighter.colour(openers, ksh::State(), nullptr));
+            return true;
+        }
     }
     // A Python fragment inside brackets opened above it: a string that
     // begins a line there is an item, not a docstring.

@@ -33,6 +33,70 @@ bool continuesStarComment(const QList<QStringView>& lines)
     return false;
 }
 
+bool holdsDocumentationTags(const QList<QStringView>& lines)
+{
+    for (QStringView line : lines) {
+        for (QStringView tag : {QStringView(u"@param"), QStringView(u"@return"), QStringView(u"@brief"),
+                                QStringView(u"@throw"), QStringView(u"@a "), QStringView(u"@c "),
+                                QStringView(u"@p "), QStringView(u"\\brief"), QStringView(u"\\param")}) {
+            if (line.contains(tag))
+                return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// A line of a sentence: four words or more, mostly of letters, ending as a
+// sentence or a clause does, and nothing a statement or a directive starts
+// or ends with.
+bool readsAsSentence(QStringView line)
+{
+    if (line.startsWith(u'#') || line.startsWith(u"//") || line.startsWith(u'*') || line.contains(u" = "))
+        return false;
+    const QChar last = line.back();
+    if (!(last.isLetter() || last == u'.' || last == u':'))
+        return false;
+    int words = 0;
+    int plain = 0;
+    qsizetype i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == u' ')
+            ++i;
+        const qsizetype start = i;
+        bool letters = true;
+        while (i < line.size() && line[i] != u' ') {
+            const QChar c = line[i];
+            if (!(c.isLetter() || c == u'.' || c == u',' || c == u';' || c == u':' || c == u'\'' || c == u'-'))
+                letters = false;
+            ++i;
+        }
+        if (i > start) {
+            ++words;
+            plain += letters;
+        }
+    }
+    return words >= 4 && plain * 10 >= words * 7;
+}
+
+}  // namespace
+
+bool startsAsProse(const QList<QStringView>& lines)
+{
+    int seen = 0;
+    for (QStringView raw : lines) {
+        const QStringView line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.contains(u"/*") || line.contains(u"*/") || !readsAsSentence(line))
+            return false;
+        if (++seen == 2)
+            return true;
+    }
+    return false;
+}
+
 bool continuesDirective(const QList<QStringView>& lines)
 {
     if (lines.isEmpty())
@@ -101,6 +165,19 @@ bool holdsStringItems(const QList<QStringView>& lines)
             continue;
         const QStringView after = line.mid(close + 1).trimmed();
         if (after.startsWith(u',') || after.startsWith(u':') || after.endsWith(u','))
+            return true;
+    }
+    return false;
+}
+
+bool holdsMembers(const QList<QStringView>& lines)
+{
+    for (QStringView raw : lines) {
+        const QStringView line = raw.trimmed();
+        if (!line.startsWith(u'"'))
+            continue;
+        const qsizetype close = line.indexOf(u'"', 1);
+        if (close > 0 && line.mid(close + 1).trimmed().startsWith(u':'))
             return true;
     }
     return false;

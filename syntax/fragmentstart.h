@@ -17,6 +17,15 @@ bool closesBeforeOpening(const QList<QStringView>& lines, QStringView open, QStr
 // blank, '*' or '/' (" * text", " **", " */"), as such comments go on.
 bool continuesStarComment(const QList<QStringView>& lines);
 
+// The fragment's first two non-blank lines are sentences (four words or
+// more, mostly of letters, ending in a letter, '.' or ':'), before any
+// comment marker: the inside of a comment of prose.
+bool startsAsProse(const QList<QStringView>& lines);
+
+// A line of `lines` holds a documentation tag ("@param", "\brief"): the
+// comment is one of the documentation comments ("/**").
+bool holdsDocumentationTags(const QList<QStringView>& lines);
+
 // The first line of `lines` ends in a backslash and is no directive itself:
 // it goes on with a preprocessor directive that began above it.
 bool continuesDirective(const QList<QStringView>& lines);
@@ -39,6 +48,10 @@ QString openersBefore(const QList<QStringView>& lines);
 // list or a dictionary follows (",", ":"): the fragment lies inside
 // brackets even where none of its own are unmatched.
 bool holdsStringItems(const QList<QStringView>& lines);
+
+// A line of `lines` begins with a quoted name and a colon ("\"name\": 1"):
+// the member of an object.
+bool holdsMembers(const QList<QStringView>& lines);
 
 // Most of the non-blank lines of `lines` read as Python code rather than
 // prose: each starts with a keyword, a decorator or a comment, ends in a
