@@ -213,35 +213,79 @@ private slots:
         QCOMPARE(out.front().length, 9);
     }
 
+    // The tests of the text alone, each rule on lines that should and lines
+    // that should not set it off.
     void fragmentTests_data()
     {
+        QTest::addColumn<QString>("rule");
         QTest::addColumn<QStringList>("lines");
-        QTest::addColumn<bool>("insideComment");
-        QTest::addColumn<QString>("quote");
-        QTest::addColumn<bool>("codeAfterQuote");
-        QTest::newRow("close first") << QStringList{" * text", " */", "int x; /* a */"} << true << "" << false;
-        QTest::newRow("open first") << QStringList{"int x; /* a */", " */"} << false << "" << false;
-        QTest::newRow("close before open on a line") << QStringList{"end */ int y; /* b"} << true << "" << false;
-        QTest::newRow("neither") << QStringList{"int x;", "return x;"} << false << "" << false;
-        QTest::newRow("docstring end then code")
-            << QStringList{"    that's all.", "    \"\"\"", "    if x:", "        return f(x)", "    y = 2"} << false
-            << "\"\"\"" << true;
-        QTest::newRow("docstring opens prose")
-            << QStringList{"def f(x):", "    '''Return the thing", "    that the caller asked for", "    when it is there"}
-            << false << "'''" << false;
+        QTest::addColumn<QString>("result");
+        auto row = [](const char* name, const char* rule, QStringList lines, const char* result) {
+            QTest::newRow(name) << QString::fromLatin1(rule) << lines << QString::fromLatin1(result);
+        };
+        row("close first", "closes", {" * text", " */", "int x; /* a */"}, "yes");
+        row("open first", "closes", {"int x; /* a */", " */"}, "no");
+        row("close before open on a line", "closes", {"end */ int y; /* b"}, "yes");
+        row("neither", "closes", {"int x;", "return x;"}, "no");
+        row("star text", "star", {"", " * the notes go on"}, "yes");
+        row("lone star", "star", {"   *"}, "yes");
+        row("double star", "star", {" ** ends here"}, "yes");
+        row("dereference", "star", {"*p = 1;"}, "no");
+        row("code first", "star", {"int x;", " * y"}, "no");
+        row("continued macro", "directive", {"    { 1, x }, \\", "    { 0 }"}, "yes");
+        row("directive itself", "directive", {"#define X \\", "  1"}, "no");
+        row("no backslash", "directive", {"    { 1, x },"}, "no");
+        row("licence prose", "prose", {"   This file is part of the library.", "   You can redistribute it and/or"}, "yes");
+        row("one sentence then code", "prose", {"   This file is part of the library.", "int x;"}, "no");
+        row("declaration", "prose", {"extern int value (int a, int b);", "int x;"}, "no");
+        row("prose after a marker", "prose", {"/* This file is part of it.", "   and so on and on"}, "no");
+        row("doc tag", "tags", {" *  @param  x  An argument."}, "yes");
+        row("email is no tag", "tags", {" * Written by someone@example.org"}, "no");
+        row("unmatched closers", "openers", {"    'a': (1, 2),", "  ])", "}"}, "{([");
+        row("balanced", "openers", {"f(x)", "[1, {2: 3}]"}, "");
+        row("brackets in quotes and comments", "openers", {"s = ')'  # )", "t = \"]\""}, "");
+        row("string items", "items", {"    'key': 1,"}, "yes");
+        row("string list", "items", {"    \"a\", \"b\","}, "yes");
+        row("one-line docstring", "items", {"    \"Return it.\""}, "no");
+        row("members", "members", {"  \"name\": 1,"}, "yes");
+        row("string values", "members", {"  \"a\", \"b\""}, "no");
+        row("docstring end then code", "quote",
+            {"    that's all.", "    \"\"\"", "    if x:", "        return f(x)", "    y = 2"}, "\"\"\" code");
+        row("docstring opens prose", "quote",
+            {"def f(x):", "    '''Return the thing", "    that the caller asked for", "    when it is there"}, "''' prose");
+        row("prose ending in colons", "quote", {"    \"\"\"", "    Arguments, all optional:", "    fp : a file"}, "\"\"\" prose");
+        row("no triple quote", "quote", {"x = 'a'"}, "");
     }
     void fragmentTests()
     {
+        QFETCH(QString, rule);
         QFETCH(QStringList, lines);
-        QFETCH(bool, insideComment);
-        QFETCH(QString, quote);
-        QFETCH(bool, codeAfterQuote);
+        QFETCH(QString, result);
         const QList<QStringView> views(lines.cbegin(), lines.cend());
-        QCOMPARE(closesBeforeOpening(views, u"/*", u"*/"), insideComment);
-        const TripleQuote q = firstTripleQuote(views);
-        QCOMPARE(q.quote.toString(), quote);
-        if (!quote.isEmpty())
-            QCOMPARE(readsAsPythonCode(views.mid(q.nextLine)), codeAfterQuote);
+        auto yes = [](bool b) { return b ? QStringLiteral("yes") : QStringLiteral("no"); };
+        QString got;
+        if (rule == QLatin1String("closes"))
+            got = yes(closesBeforeOpening(views, u"/*", u"*/"));
+        else if (rule == QLatin1String("star"))
+            got = yes(continuesStarComment(views));
+        else if (rule == QLatin1String("directive"))
+            got = yes(continuesDirective(views));
+        else if (rule == QLatin1String("prose"))
+            got = yes(startsAsProse(views));
+        else if (rule == QLatin1String("tags"))
+            got = yes(holdsDocumentationTags(views));
+        else if (rule == QLatin1String("openers"))
+            got = openersBefore(views);
+        else if (rule == QLatin1String("items"))
+            got = yes(holdsStringItems(views));
+        else if (rule == QLatin1String("members"))
+            got = yes(holdsMembers(views));
+        else if (rule == QLatin1String("quote")) {
+            const TripleQuote q = firstTripleQuote(views);
+            if (!q.quote.isEmpty())
+                got = q.quote.toString() + QLatin1String(readsAsPythonCode(views.mid(q.nextLine)) ? " code" : " prose");
+        }
+        QCOMPARE(got, result);
     }
 
     // Known hunks of three languages, each check a row (found by a piece of
@@ -316,61 +360,71 @@ private slots:
         }
     }
 
-    // A change inside a long block comment: the hunk starts inside it, and
-    // its first "*/" comes before any "/*". Coloured fresh, the comment's
-    // text is code; with the rule, as the whole file colours it.
-    void cHunkInsideCommentAsWholeFile()
+    // Fragments that start inside something opened above them, made by git
+    // from files changed in one place: with the rules each side is
+    // coloured as colouring the whole file colours it; each side from a
+    // fresh state without them, some line is not. A fragment that opens
+    // what it leaves open is coloured as it stands.
+    void fragmentsAsWholeFile_data()
     {
-        GitRepo repo;
-        QVERIFY(repo.isValid());
-        const QByteArray head = "int before;\n/*\n" + numbered(" * line %d of the notes, if any; return (x)", 1, 20);
-        const QByteArray tail = " */\nint after(int x)\n{\n    return x + 1;\n}\n";
-        const Changed c = change(repo, QStringLiteral("notes.c"), head + tail,
-                                 QByteArray(head).replace("line 18 of", "line eighteen of") + tail);
-        QVERIFY(c.rows);
-        QCOMPARE(c.rows->hunks.size(), 1);
-        const Colouring ruled = colourRows(c.rows, c.path, nullptr);
-        const Colouring bare = colourRows(c.rows, c.path, nullptr, kColouringBudgetMs, FragmentRules{false, false});
-        QVERIFY(ruled.styles && bare.styles);
-        QCOMPARE(disagreements(c, *ruled.styles, ruled.definition), QStringList());
-        QVERIFY(!disagreements(c, *bare.styles, bare.definition).isEmpty());
-        QCOMPARE(ruled.sidesStartedInside, 2);
-    }
-
-    // A change just below a long docstring: the hunk starts inside it and
-    // its closing quotes open a string when coloured fresh, so the code
-    // after them reads as a string. Coloured again from inside a string,
-    // the hunk agrees with the whole file; a hunk that opens a docstring it
-    // does not close is left as it is.
-    void pythonHunkInsideDocstringAsWholeFile_data()
-    {
+        QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("after");
-        QTest::addColumn<int>("restarted");
-        const QByteArray doc = "def f(x):\n    \"\"\"Return the thing.\n\n" + numbered("    Line %d of the notes.", 1, 12);
-        const QByteArray code = "    \"\"\"\n    if x:\n        y = g(x)\n        return y\n    return None\n";
-        QTest::newRow("starts inside")
-            << doc + code << doc + QByteArray(code).replace("if x:", "if x is not None:") << 2;
+        QTest::addColumn<int>("startedInside");  // sides the rules started inside
+
+        const QByteArray notes = "int before;\n/*\n" + numbered(" * line %d of the notes, if any; return (x)", 1, 20);
+        const QByteArray notesEnd = " */\nint after(int x)\n{\n    return x + 1;\n}\n";
+        QTest::newRow("C: star comment closed in the hunk")
+            << "notes.c" << notes + notesEnd << QByteArray(notes).replace("line 18 of", "line eighteen of") + notesEnd << 2;
+        QTest::newRow("C: star comment closed below the hunk")
+            << "notes.c" << notes + notesEnd << QByteArray(notes).replace("line 9 of", "line nine of") + notesEnd << 2;
+        const QByteArray licence = "/* Copyright (C) 2027 The Authors of this file.\n"
+            + numbered("   This is line %d of the licence and it says what it says here.", 1, 20)
+            + "   End of the licence.  */\n\n#include <stddef.h>\nint value (void);\n";
+        QTest::newRow("C: prose comment")
+            << "prose.h" << licence << QByteArray(licence).replace("line 9 of", "line nine of") << 2;
+        const QByteArray doc = "/**\n *  @brief  What it does.\n" + numbered(" *  @param  __a%d  An argument.", 1, 14)
+            + " *  @return  Nothing.\n */\nvoid f(int __a1);\n";
+        QTest::newRow("C++: documentation comment")
+            << "doc.h" << doc << QByteArray(doc).replace("__a7  An", "__a7  One") << 2;
+        const QByteArray macro = "#define TABLE(x) \\\n" + numbered("    { %d, x, \"name\" }, \\", 1, 16) + "    { 0 }\n";
+        QTest::newRow("C: continued directive")
+            << "table.h" << macro << QByteArray(macro).replace("{ 9, x", "{ 99, x") << 2;
+
+        const QByteArray docstring = "def f(x):\n    \"\"\"Return the thing.\n\n"
+            + numbered("    Line %d of the notes.", 1, 12);
+        const QByteArray body = "    \"\"\"\n    if x:\n        y = g(x)\n        return y\n    return None\n";
+        QTest::newRow("Python: docstring closed in the hunk")
+            << "mod.py" << docstring + body << docstring + QByteArray(body).replace("if x:", "if x is not None:") << 2;
+        QTest::newRow("Python: inside a docstring")
+            << "mod.py" << docstring + body << QByteArray(docstring).replace("Line 6 of", "Line six of") + body << 2;
+        const QByteArray table = "TABLE = {\n" + numbered("    'key_%d': 'value',", 1, 20) + "}\n";
+        QTest::newRow("Python: items of a dictionary")
+            << "table.py" << table << QByteArray(table).replace("'key_9'", "'key_nine'") << 2;
         const QByteArray open = "import os\n\n\ndef g():\n    x = 1\n    '''Begin the notes, as\n"
             + numbered("    note %d tells", 1, 12) + "    '''\n    return x\n";
-        QTest::newRow("opens and stays open")
-            << open << QByteArray(open).replace("x = 1", "x = 2") << 0;
+        QTest::newRow("Python: opens a docstring") << "mod.py" << open << QByteArray(open).replace("x = 1", "x = 2") << 0;
+
+        const QByteArray members = "{\n  \"name\": \"quillmere\",\n" + numbered("  \"key%d\": %d,", 1, 20) + "  \"end\": true\n}\n";
+        QTest::newRow("JSON: members of an object")
+            << "package.json" << members << QByteArray(members).replace("\"key9\": 9", "\"key9\": 99") << 2;
     }
-    void pythonHunkInsideDocstringAsWholeFile()
+    void fragmentsAsWholeFile()
     {
+        QFETCH(QString, path);
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
-        QFETCH(int, restarted);
+        QFETCH(int, startedInside);
         GitRepo repo;
         QVERIFY(repo.isValid());
-        const Changed c = change(repo, QStringLiteral("mod.py"), before, after);
+        const Changed c = change(repo, path, before, after);
         QVERIFY(c.rows);
         QCOMPARE(c.rows->hunks.size(), 1);
         const Colouring ruled = colourRows(c.rows, c.path, nullptr);
         QVERIFY(ruled.styles);
         QCOMPARE(disagreements(c, *ruled.styles, ruled.definition), QStringList());
-        QCOMPARE(ruled.sidesStartedInside, restarted);
-        if (restarted) {
+        QCOMPARE(ruled.sidesStartedInside, startedInside);
+        if (startedInside) {
             const Colouring bare = colourRows(c.rows, c.path, nullptr, kColouringBudgetMs, FragmentRules{false, false});
             QVERIFY(!disagreements(c, *bare.styles, bare.definition).isEmpty());
         }
