@@ -19,39 +19,6 @@ namespace ksh = KSyntaxHighlighting;
 
 namespace {
 
-// The library's default styles, Normal to Alert, stand in the order of
-// SyntaxStyle; its last two (Error, Others) come the other way round.
-static_assert(static_cast<int>(ksh::Theme::Alert) == static_cast<int>(SyntaxStyle::Alert), "styles in the library's order");
-static_assert(static_cast<int>(ksh::Theme::String) == static_cast<int>(SyntaxStyle::String), "styles in the library's order");
-static_assert(static_cast<int>(ksh::Theme::Comment) == static_cast<int>(SyntaxStyle::Comment), "styles in the library's order");
-static_assert(static_cast<int>(SyntaxStyle::Alert) + 3 == kSyntaxStyleCount, "two styles after Alert");
-
-SyntaxStyle styleOf(ksh::Theme::TextStyle style)
-{
-    switch (style) {
-    case ksh::Theme::Error:
-        return SyntaxStyle::Error;
-    case ksh::Theme::Others:
-        return SyntaxStyle::Others;
-    default:
-        break;
-    }
-    const int i = static_cast<int>(style);
-    return i >= 0 && i <= static_cast<int>(SyntaxStyle::Alert) ? static_cast<SyntaxStyle>(i) : SyntaxStyle::Normal;
-}
-
-ksh::Theme::TextStyle libraryStyleOf(SyntaxStyle style)
-{
-    switch (style) {
-    case SyntaxStyle::Error:
-        return ksh::Theme::Error;
-    case SyntaxStyle::Others:
-        return ksh::Theme::Others;
-    default:
-        return static_cast<ksh::Theme::TextStyle>(static_cast<int>(style));
-    }
-}
-
 using Clock = std::chrono::steady_clock;
 
 std::int64_t nanosecondsSince(Clock::time_point start)
@@ -399,12 +366,7 @@ std::int64_t definitionsLoadNanoseconds()
 
 std::array<QRgb, kSyntaxStyleCount> rawSyntaxColours(bool dark)
 {
-    std::array<QRgb, kSyntaxStyleCount> colours{};
-    LibraryUse use;
-    const ksh::Theme theme = use.repository().defaultTheme(dark ? ksh::Repository::DarkTheme : ksh::Repository::LightTheme);
-    for (int i = 0; i < kSyntaxStyleCount; ++i)
-        colours[static_cast<std::size_t>(i)] = theme.textColor(libraryStyleOf(static_cast<SyntaxStyle>(i)));
-    return colours;
+    return themeColours(dark);
 }
 
 }  // namespace patch

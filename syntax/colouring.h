@@ -76,7 +76,9 @@ TextStyles colourWholeText(const QString& definition, const QList<QString>& line
 std::int64_t definitionsLoadNanoseconds();
 
 // The text colour the library's default light (dark) theme gives each
-// style, for a palette to start from.
+// style, for a palette to start from. Read once, with the definitions'
+// index: after the first use anywhere it never waits for a pass, so the
+// GUI thread may ask.
 std::array<QRgb, kSyntaxStyleCount> rawSyntaxColours(bool dark);
 
 }  // namespace patch

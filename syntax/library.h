@@ -10,14 +10,21 @@
 // whole pass, and every library object it makes (its highlighter, states,
 // definition handles) is gone before it lets go. Passes of several jobs
 // therefore run one after another; a stopped pass lets go at its next
-// line.
+// line. The GUI thread never waits for a pass: what it asks for (the
+// themes' colours) is read once, when the repository is made, and kept.
 //
 // The repository is made on first use, under the lock, and lives as long as
 // the process: the plugin is never unmapped, and a detached job may still
 // be colouring when the process ends.
 
-#include <KSyntaxHighlighting/Repository>
+#include "materialize/rowstyles.h"
 
+#include <KSyntaxHighlighting/Repository>
+#include <KSyntaxHighlighting/Theme>
+
+#include <QRgb>
+
+#include <array>
 #include <cstdint>
 #include <mutex>
 
@@ -39,5 +46,12 @@ private:
 // How long the first use took to read the definitions' index, in
 // nanoseconds; 0 before it.
 std::int64_t repositoryLoadNanoseconds();
+
+// The text colour of each style in the library's default light (dark)
+// theme. Takes the lock only before the repository is made, when no pass
+// can hold it.
+std::array<QRgb, kSyntaxStyleCount> themeColours(bool dark);
+
+SyntaxStyle styleOf(KSyntaxHighlighting::Theme::TextStyle style);
 
 }  // namespace patch
