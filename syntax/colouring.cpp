@@ -156,7 +156,7 @@ Language languageOf(const ksh::Definition& definition)
 bool colourSide(Pass& pass, SpanHighlighter& highlighter, const Language& language, FragmentRules rules,
                 SideColours& side)
 {
-    if (rules.commentStart && !language.blockOpen.isEmpty()
+    if (rules.blocks && !language.blockOpen.isEmpty()
         && (closesBeforeOpening(side.lines, language.blockOpen, language.blockClose)
             || continuesStarComment(side.lines) || startsAsProse(side.lines))) {
         // Documentation tags are coloured only inside "/**".
@@ -164,13 +164,13 @@ bool colourSide(Pass& pass, SpanHighlighter& highlighter, const Language& langua
         pass.colour(side, highlighter.colour(open, ksh::State(), nullptr));
         return true;
     }
-    if (rules.commentStart && language.preprocessor && continuesDirective(side.lines)) {
+    if (rules.blocks && language.preprocessor && continuesDirective(side.lines)) {
         pass.colour(side, highlighter.colour(u"#define x \\", ksh::State(), nullptr));
         return true;
     }
     // A JSON fragment is inside the objects and arrays its unmatched
     // brackets close, or inside an object when it holds members.
-    if (rules.commentStart && language.json) {
+    if (rules.blocks && language.json) {
         QString openers = openersBefore(side.lines);
         if (openers.isEmpty() && holdsMembers(side.lines))
             openers = QStringLiteral("{");
@@ -183,7 +183,7 @@ bool colourSide(Pass& pass, SpanHighlighter& highlighter, const Language& langua
     // begins a line there is an item, not a docstring.
     ksh::State from;
     bool inside = false;
-    if (rules.stringRestart && language.python) {
+    if (rules.python && language.python) {
         QString openers = openersBefore(side.lines);
         if (openers.isEmpty() && holdsStringItems(side.lines))
             openers = QStringLiteral("(");
@@ -197,7 +197,7 @@ bool colourSide(Pass& pass, SpanHighlighter& highlighter, const Language& langua
         }
     }
     const ksh::State end = pass.colour(side, from);
-    if (!rules.stringRestart || !language.python || pass.state() != PassState::Going || !highlighter.isInside(end))
+    if (!rules.python || !language.python || pass.state() != PassState::Going || !highlighter.isInside(end))
         return inside;
     // Ends inside a string opened by its first triple quote: that quote
     // closed a string opened above when the text after it reads as code, or

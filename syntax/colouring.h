@@ -4,15 +4,24 @@
 // Each hunk side is coloured on its own (old: context and removed rows;
 // new: context and added), from a fresh state of the definition chosen by
 // the file's display path, else by its first line (syntax/firstline.h),
-// since a hunk is a fragment and what lies between hunks is unknown. Two
-// rules correct the fragments that start inside something
+// since a hunk is a fragment and what lies between hunks is unknown. Where
+// the text shows that the fragment starts inside something opened above
+// it, the side starts from the state a line that opens it leaves
 // (syntax/fragmentstart.h):
-// - a side of a definition with "/*" "*/" comments whose first "*/" comes
-//   before any "/*" starts inside a comment;
-// - a Python side whose colouring ends inside a string, and whose text after
-//   its first triple quote reads as code, started inside a string closed by
-//   that quote: it is coloured again from inside one, and the second
-//   colouring is kept when it ends outside a string.
+// - the C family ("/*" "*/" comments): a side whose first "*/" comes
+//   before any "/*", or that goes on with a star comment (" * text") or
+//   with prose, starts inside a comment ("/**" when it holds documentation
+//   tags); one whose first line ends in a backslash, inside a directive;
+// - JSON: inside the brackets its unmatched closers close, or an object
+//   when it holds members;
+// - Python: inside the brackets its unmatched closers close, or some
+//   brackets when a line begins with a string item; prose without a triple
+//   quote, inside a docstring. A side whose colouring ends inside a string
+//   opened by its first triple quote, where the text after that quote
+//   reads as code or the text before it does not, is coloured again from
+//   inside a string that the quote closes, and that colouring is kept when
+//   it ends outside a string.
+// Measured against colouring whole files (bench/syntax_bench accuracy).
 //
 // Contract: `colourRows` runs on any thread and takes the syntax library's
 // lock for its whole pass (syntax/library.h). It reads `rows` only. It polls
@@ -38,9 +47,10 @@ namespace patch {
 
 enum class ColouringEnd : std::uint8_t { Coloured, Plain, TooSlow, Stopped };
 
+// The fragment rules above, for measuring what they bring.
 struct FragmentRules {
-    bool commentStart = true;  // "*/" before "/*": inside a comment
-    bool stringRestart = true;  // Python: coloured again from inside a string
+    bool blocks = true;  // the C family's and JSON's
+    bool python = true;  // Python's
 };
 
 struct Colouring {
