@@ -14,6 +14,9 @@
 #include "support/fixtures.h"
 
 #include <QColor>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include <atomic>
@@ -505,6 +508,26 @@ private slots:
         QVERIFY2(out.contains(QStringLiteral("syntax: C (coloured)")), qPrintable(out));
         QVERIFY2(out.contains(QStringLiteral("  both: DataType 0+3")), qPrintable(out));
         QVERIFY2(out.contains(QStringLiteral("  new: ")) && out.contains(QStringLiteral("  old: ")), qPrintable(out));
+        const patch::test::ProcessResult json = patch::test::runProcess(
+            QStringLiteral(QUILLMERE_BIN_DIR "/quillmere-scan"),
+            {QStringLiteral("--rows"), QStringLiteral("0"), QStringLiteral("--syntax"), QStringLiteral("--json"), c.patch});
+        QCOMPARE(json.exitCode, 0);
+        const QJsonObject o = QJsonDocument::fromJson(json.out).object();
+        QCOMPARE(o.value(QLatin1String("definition")).toString(), QStringLiteral("C"));
+        QCOMPARE(o.value(QLatin1String("end")).toString(), QStringLiteral("coloured"));
+        const QJsonArray rows = o.value(QLatin1String("rows")).toArray();
+        QCOMPARE(rows.size(), 5);
+        // "int f(void)": a context row, the type's span on both sides.
+        const QJsonArray first{0, 3, QStringLiteral("DataType")};
+        QCOMPARE(rows.at(0).toObject().value(QLatin1String("oldSpans")).toArray().at(0).toArray(), first);
+        QCOMPARE(rows.at(0).toObject().value(QLatin1String("newSpans")).toArray().at(0).toArray(), first);
+        for (const QJsonValue& row : rows) {
+            const QString kind = row.toObject().value(QLatin1String("kind")).toString();
+            if (kind == QLatin1String("+"))
+                QVERIFY(row.toObject().value(QLatin1String("oldSpans")).toArray().isEmpty());
+            if (kind == QLatin1String("-"))
+                QVERIFY(row.toObject().value(QLatin1String("newSpans")).toArray().isEmpty());
+        }
         const patch::test::ProcessResult bad = patch::test::runProcess(
             QStringLiteral(QUILLMERE_BIN_DIR "/quillmere-scan"),
             {QStringLiteral("--rows"), QStringLiteral("0"), QStringLiteral("--syntax"), QStringLiteral("--display"),
