@@ -19,7 +19,9 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
+#include <thread>
 
 using namespace patch;
 using patch::test::GitRepo;
@@ -476,6 +478,42 @@ private slots:
         const Colouring done = colourRows(c.rows, c.path, nullptr);
         QCOMPARE(done.end, ColouringEnd::Coloured);
         QVERIFY(done.styles);
+
+        // Rows whose hunks overlap break what the table is filled by: plain.
+        auto overlapping = std::make_shared<FileRows>(*c.rows);
+        DiffHunk again = overlapping->hunks.front();
+        overlapping->hunks.append(again);
+        QCOMPARE(colourRows(overlapping, c.path, nullptr).end, ColouringEnd::Plain);
+        auto cut = std::make_shared<FileRows>(*c.rows);
+        cut->truncated = true;
+        QCOMPARE(colourRows(cut, c.path, nullptr).end, ColouringEnd::Plain);
+    }
+
+    // Passes on several threads at once wait for each other's lock and
+    // colour as one pass alone does.
+    void passesOnSeveralThreads()
+    {
+        GitRepo repo;
+        QVERIFY(repo.isValid());
+        const QByteArray before = "/* notes */\n" + numbered("static int value_%d(void) { return %d; }", 1, 300);
+        const Changed c = change(repo, QStringLiteral("many.c"), before, QByteArray(before).replace("return", "return -"));
+        QVERIFY(c.rows);
+        const Colouring alone = colourRows(c.rows, c.path, nullptr);
+        QVERIFY(alone.styles);
+        std::vector<Colouring> results(6);
+        std::vector<std::thread> threads;
+        for (Colouring& r : results)
+            threads.emplace_back([&r, &c] { r = colourRows(c.rows, c.path, nullptr); });
+        for (std::thread& t : threads)
+            t.join();
+        for (const Colouring& r : results) {
+            QVERIFY(r.styles);
+            QCOMPARE(r.styles->sideStart, alone.styles->sideStart);
+            QVERIFY(std::equal(r.styles->spans.begin(), r.styles->spans.end(), alone.styles->spans.begin(),
+                               alone.styles->spans.end(), [](const StyleSpan& a, const StyleSpan& b) {
+                                   return a.start == b.start && a.length == b.length && a.style == b.style;
+                               }));
+        }
     }
 
     // The library's own themes: every style has a colour, and the light
