@@ -70,6 +70,7 @@ private:
 struct SideColours {
     std::vector<std::int32_t> rows;  // the rows of the side, ascending
     QList<QStringView> lines;
+    bool atTop = false;  // its first line is its file's first
     std::vector<std::uint32_t> starts;
     std::vector<StyleSpan> spans;
 };
@@ -132,6 +133,7 @@ struct Language {
     bool preprocessor = false;  // the C family's directives, with their continued lines
     bool python = false;
     bool json = false;
+    bool markdown = false;  // the start of a document is a context of its own
 };
 
 Language languageOf(const ksh::Definition& definition)
@@ -148,6 +150,7 @@ Language languageOf(const ksh::Definition& definition)
         || name == QLatin1String("Objective-C++");
     language.python = name == QLatin1String("Python");
     language.json = name == QLatin1String("JSON");
+    language.markdown = name == QLatin1String("Markdown");
     return language;
 }
 
@@ -179,10 +182,23 @@ bool colourSide(Pass& pass, SpanHighlighter& highlighter, const Language& langua
             return true;
         }
     }
+    // Below its first line a Markdown fragment is past the document's
+    // start, where the front matter is looked for.
+    bool inside = false;
+    ksh::State from;
+    if (rules.blocks && language.markdown) {
+        if (!side.atTop) {
+            from = highlighter.colour(u"", ksh::State(), nullptr);
+            inside = true;
+        }
+        // Its first "-->" before any "<!--": inside an HTML comment.
+        if (closesBeforeOpening(side.lines, u"<!--", u"-->")) {
+            from = highlighter.colour(u"<!--", from, nullptr);
+            inside = true;
+        }
+    }
     // A Python fragment inside brackets opened above it: a string that
     // begins a line there is an item, not a docstring.
-    ksh::State from;
-    bool inside = false;
     if (rules.python && language.python) {
         QString openers = openersBefore(side.lines);
         if (openers.isEmpty() && holdsStringItems(side.lines))
@@ -300,6 +316,7 @@ Colouring colourRows(const std::shared_ptr<const FileRows>& rows, const QString&
         SideColours sides[2];
         for (RowSide s : {RowSide::Old, RowSide::New}) {
             SideColours& side = sides[static_cast<int>(s)];
+            side.atTop = (s == RowSide::Old ? hunk.oldStart : hunk.newStart) <= 1;
             for (std::int32_t r = hunk.firstRow; r < hunk.endRow; ++r) {
                 const DiffRow& d = rows->rows.at(r);
                 if (onSide(d.kind, s)) {

@@ -14,6 +14,9 @@
 //   tags); one whose first line ends in a backslash, inside a directive;
 // - JSON: inside the brackets its unmatched closers close, or an object
 //   when it holds members;
+// - Markdown: a side that does not start at the file's first line starts
+//   past the document's start (after an empty line); one whose first "-->"
+//   comes before any "<!--", inside an HTML comment;
 // - Python: inside the brackets its unmatched closers close, or some
 //   brackets when a line begins with a string item; prose without a triple
 //   quote, inside a docstring. A side whose colouring ends inside a string
@@ -49,7 +52,7 @@ enum class ColouringEnd : std::uint8_t { Coloured, Plain, TooSlow, Stopped };
 
 // The fragment rules above, for measuring what they bring.
 struct FragmentRules {
-    bool blocks = true;  // the C family's and JSON's
+    bool blocks = true;  // the C family's, JSON's and Markdown's
     bool python = true;  // Python's
 };
 

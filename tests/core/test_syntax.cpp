@@ -410,6 +410,13 @@ private slots:
             + numbered("    note %d tells", 1, 12) + "    '''\n    return x\n";
         QTest::newRow("Python: opens a docstring") << "mod.py" << open << QByteArray(open).replace("x = 1", "x = 2") << 0;
 
+        const QByteArray steps = "# Notes\n\n" + numbered("Step %d needs this:", 1, 12);
+        QTest::newRow("Markdown: below the document's start")
+            << "notes.md" << steps << QByteArray(steps).replace("Step 8 needs", "Step eight needs") << 2;
+        const QByteArray html = "# Notes\n\n<!-- YAML\n" + numbered("- version: v%d.0.0", 1, 14) + "-->\n\nThe end.\n";
+        QTest::newRow("Markdown: inside an HTML comment")
+            << "notes.md" << html << QByteArray(html).replace("v12.0.0", "v12.1.0") << 2;
+
         const QByteArray members = "{\n  \"name\": \"quillmere\",\n" + numbered("  \"key%d\": %d,", 1, 20) + "  \"end\": true\n}\n";
         QTest::newRow("JSON: members of an object")
             << "package.json" << members << QByteArray(members).replace("\"key9\": 9", "\"key9\": 99") << 2;
