@@ -134,6 +134,7 @@ struct Language {
     bool python = false;
     bool json = false;
     bool markdown = false;  // the start of a document is a context of its own
+    bool shell = false;
 };
 
 Language languageOf(const ksh::Definition& definition)
@@ -151,6 +152,7 @@ Language languageOf(const ksh::Definition& definition)
     language.python = name == QLatin1String("Python");
     language.json = name == QLatin1String("JSON");
     language.markdown = name == QLatin1String("Markdown");
+    language.shell = name == QLatin1String("Bash") || name == QLatin1String("Zsh");
     return language;
 }
 
@@ -179,6 +181,24 @@ bool colourSide(Pass& pass, SpanHighlighter& highlighter, const Language& langua
             openers = QStringLiteral("{");
         if (!openers.isEmpty()) {
             pass.colour(side, highlighter.colour(openers, ksh::State(), nullptr));
+            return true;
+        }
+    }
+    // A shell fragment inside a function or a case above it.
+    if (rules.blocks && language.shell) {
+        const bool function = closesBraceFirst(side.lines);
+        const bool inCase = endsCaseFirst(side.lines);
+        if (function || inCase) {
+            ksh::State from;
+            if (function)
+                from = highlighter.colour(u"f() {", from, nullptr);
+            if (inCase) {
+                from = highlighter.colour(u"case x in", from, nullptr);
+                // Inside a branch unless the side begins with a pattern.
+                if (!beginsWithPattern(side.lines))
+                    from = highlighter.colour(u"x)", from, nullptr);
+            }
+            pass.colour(side, from);
             return true;
         }
     }

@@ -14,6 +14,9 @@
 //   tags); one whose first line ends in a backslash, inside a directive;
 // - JSON: inside the brackets its unmatched closers close, or an object
 //   when it holds members;
+// - the shell: a side whose first ";;" or "esac" comes before any "case"
+//   starts inside a case, one whose "}" line comes before any "{" inside a
+//   function;
 // - Markdown: a side that does not start at the file's first line starts
 //   past the document's start (after an empty line); one whose first "-->"
 //   comes before any "<!--", inside an HTML comment;
@@ -52,7 +55,7 @@ enum class ColouringEnd : std::uint8_t { Coloured, Plain, TooSlow, Stopped };
 
 // The fragment rules above, for measuring what they bring.
 struct FragmentRules {
-    bool blocks = true;  // the C family's, JSON's and Markdown's
+    bool blocks = true;  // the C family's, JSON's, the shell's and Markdown's
     bool python = true;  // Python's
 };
 

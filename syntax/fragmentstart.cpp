@@ -170,6 +170,59 @@ bool holdsStringItems(const QList<QStringView>& lines)
     return false;
 }
 
+namespace {
+
+// `word` stands in `line` as a word of its own (blanks, ';' or the line's
+// ends around it).
+bool holdsWord(QStringView line, QStringView word)
+{
+    for (qsizetype at = line.indexOf(word); at >= 0; at = line.indexOf(word, at + 1)) {
+        const qsizetype end = at + word.size();
+        const bool startOk = at == 0 || line[at - 1] == u' ' || line[at - 1] == u'\t' || line[at - 1] == u';';
+        const bool endOk = end == line.size() || line[end] == u' ' || line[end] == u'\t' || line[end] == u';';
+        if (startOk && endOk)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool endsCaseFirst(const QList<QStringView>& lines)
+{
+    for (QStringView line : lines) {
+        if (holdsWord(line, u"case"))
+            return false;
+        if (line.contains(u";;") || holdsWord(line, u"esac"))
+            return true;
+    }
+    return false;
+}
+
+bool closesBraceFirst(const QList<QStringView>& lines)
+{
+    for (QStringView raw : lines) {
+        const QStringView line = raw.trimmed();
+        if (line.contains(u'{'))
+            return false;
+        if (line == u"}" || line.startsWith(u"} "))
+            return true;
+    }
+    return false;
+}
+
+bool beginsWithPattern(const QList<QStringView>& lines)
+{
+    for (QStringView raw : lines) {
+        const QStringView line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        const qsizetype close = line.indexOf(u')');
+        return close > 0 && !line.left(close).contains(u' ');
+    }
+    return false;
+}
+
 bool holdsMembers(const QList<QStringView>& lines)
 {
     for (QStringView raw : lines) {

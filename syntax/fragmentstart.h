@@ -53,6 +53,13 @@ bool holdsStringItems(const QList<QStringView>& lines);
 // the member of an object.
 bool holdsMembers(const QList<QStringView>& lines);
 
+// The shell's: a ";;" or "esac" comes before any "case": the fragment is
+// inside a case; a line "}" comes before any "{": inside a function.
+bool endsCaseFirst(const QList<QStringView>& lines);
+bool closesBraceFirst(const QList<QStringView>& lines);
+// The first non-blank line is a case's pattern: one word ending in ')'.
+bool beginsWithPattern(const QList<QStringView>& lines);
+
 // Most of the non-blank lines of `lines` read as Python code rather than
 // prose: each starts with a keyword, a decorator or a comment, ends in a
 // bracket, or in a comma after a bracket, a quote or '=', or holds an

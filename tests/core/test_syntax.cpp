@@ -252,6 +252,14 @@ private slots:
         row("string items", "items", {"    'key': 1,"}, "yes");
         row("string list", "items", {"    \"a\", \"b\","}, "yes");
         row("one-line docstring", "items", {"    \"Return it.\""}, "no");
+        row("case ends first", "case", {"        echo x", "        ;;", "    stop)"}, "yes");
+        row("case opens first", "case", {"case $1 in", "  a) x;;"}, "no");
+        row("esac first", "case", {"  *) usage", "esac"}, "yes");
+        row("word inside a word", "case", {"echo showcase;", "x"}, "no");
+        row("pattern first", "pattern", {"", "    --fakeroot)", "        x=1"}, "yes");
+        row("command first", "pattern", {"        echo \"a (b)\""}, "no");
+        row("brace closes first", "brace", {"    return 0", "}"}, "yes");
+        row("brace opens first", "brace", {"f() {", "}"}, "no");
         row("members", "members", {"  \"name\": 1,"}, "yes");
         row("string values", "members", {"  \"a\", \"b\""}, "no");
         row("docstring end then code", "quote",
@@ -283,6 +291,12 @@ private slots:
             got = openersBefore(views);
         else if (rule == QLatin1String("items"))
             got = yes(holdsStringItems(views));
+        else if (rule == QLatin1String("case"))
+            got = yes(endsCaseFirst(views));
+        else if (rule == QLatin1String("pattern"))
+            got = yes(beginsWithPattern(views));
+        else if (rule == QLatin1String("brace"))
+            got = yes(closesBraceFirst(views));
         else if (rule == QLatin1String("members"))
             got = yes(holdsMembers(views));
         else if (rule == QLatin1String("quote")) {
@@ -416,6 +430,11 @@ private slots:
         const QByteArray html = "# Notes\n\n<!-- YAML\n" + numbered("- version: v%d.0.0", 1, 14) + "-->\n\nThe end.\n";
         QTest::newRow("Markdown: inside an HTML comment")
             << "notes.md" << html << QByteArray(html).replace("v12.0.0", "v12.1.0") << 2;
+
+        const QByteArray script = "#!/bin/sh\nrun() {\n    case \"$1\" in\n"
+            + numbered("    start%d)\n        echo \"starting %d\"\n        ;;", 1, 8) + "    esac\n}\n\nrun \"$@\"\n";
+        QTest::newRow("shell: inside a case")
+            << "run.sh" << script << QByteArray(script).replace("starting 6", "starting six") << 2;
 
         const QByteArray members = "{\n  \"name\": \"quillmere\",\n" + numbered("  \"key%d\": %d,", 1, 20) + "  \"end\": true\n}\n";
         QTest::newRow("JSON: members of an object")
