@@ -1,6 +1,7 @@
 #include "viewer/filesession.h"
 
 #include "materialize/materializejob.h"
+#include "viewer/rowcolouring.h"
 #include "scan/scanjob.h"
 
 namespace patch {
@@ -19,6 +20,8 @@ void FileSession::stop()
     m_scanJob = WorkerHandle();
     m_rowsJob.stop(0);
     m_rowsJob = WorkerHandle();
+    m_colourJob.stop(0);
+    m_colourJob = WorkerHandle();
 }
 
 bool FileSession::startScan(const QString& path)
@@ -113,12 +116,16 @@ FileSession::RowsRequest FileSession::requestRows(int index)
     ++m_generation;
     m_rowsJob.stop(0);
     m_rowsJob = WorkerHandle();
+    m_colourJob.stop(0);
+    m_colourJob = WorkerHandle();
     m_requested = index;
     m_recentFiles.removeAll(index);
     m_recentFiles.append(index);
     evictRows();
-    if (!needsRows(index))
+    if (!needsRows(index)) {
+        startColouring(index);
         return RowsRequest::Held;
+    }
     if (m_path.isEmpty())
         return RowsRequest::NoPatch;
     m_rowsJob = WorkerHandle::forReceiver(this);
@@ -146,6 +153,8 @@ void FileSession::evictRows()
         const auto it = m_rows.constFind(f);
         if (it != m_rows.constEnd() && !(*it)->rows.isEmpty())
             m_rows.erase(it);
+        m_styles.remove(f);
+        m_plain.remove(f);
     }
 }
 
@@ -159,7 +168,35 @@ void FileSession::onRowsBuilt(int i, int gen, std::shared_ptr<const FileRows> ro
     if (!rows->encoding.isEmpty())
         m_encodings.insert(i, rows->encoding);
     m_rows.insert(i, std::move(rows));
+    m_styles.remove(i);
+    m_plain.remove(i);
     emit fileReady(i);
+    startColouring(i);
+}
+
+void FileSession::startColouring(int index)
+{
+    // Only the file requested last is coloured, once for the rows held.
+    if (index != m_requested || m_styles.contains(index) || m_plain.contains(index))
+        return;
+    const DiffFile* f = file(index);
+    std::shared_ptr<const FileRows> rows = rowsFor(index);
+    if (!f || !rows || rows->rows.isEmpty())
+        return;
+    m_colourJob = startRowColouring(this, std::move(rows), f->displayPath(), index, m_generation);
+}
+
+void FileSession::onRowsColoured(int i, int gen, std::shared_ptr<const RowStyles> styles)
+{
+    if (gen != m_generation || i != m_requested)
+        return;
+    m_colourJob = WorkerHandle();
+    if (!styles || !styles->madeFor(rowsFor(i))) {
+        m_plain.insert(i);
+        return;
+    }
+    m_styles.insert(i, styles);
+    emit stylesReady(i, std::move(styles));
 }
 
 }  // namespace patch

@@ -8,12 +8,14 @@
 #include "document/pathtree.h"
 #include "document/totals.h"
 #include "materialize/filerows.h"
+#include "materialize/rowstyles.h"
 #include "scan/records.h"
 #include "worker/workerhandle.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -48,6 +50,9 @@ public:
     // `totals` as the worker added them up; null: added up here.
     void onScanResult(std::shared_ptr<ScanOutcome> result, const FileTotals* totals = nullptr);
     void onRowsBuilt(int fileIndex, int generation, std::shared_ptr<const FileRows> rows);
+    // `styles` null: the file stays plain (no known language, or its
+    // colouring took too long).
+    void onRowsColoured(int fileIndex, int generation, std::shared_ptr<const RowStyles> styles);
 
     const ScanOutcome* outcome() const { return m_outcome.get(); }
     const DiffFile* file(int index) const;
@@ -72,6 +77,12 @@ public:
     int generation() const { return m_generation; }
     bool hasScanJob() const { return !m_scanJob.isEmpty(); }
     bool hasRowsJob() const { return !m_rowsJob.isEmpty(); }
+    // The syntax colours held for file `index`, made for the rows held for
+    // it, or null.
+    std::shared_ptr<const RowStyles> stylesFor(int index) const { return m_styles.value(index); }
+    bool hasColourJob() const { return !m_colourJob.isEmpty(); }
+    // The task of the current colouring pass, as rowsTask.
+    std::weak_ptr<const TaskState> colourTask() const { return m_colourJob.state(); }
     // The task of the current rows job, empty when there is none. It lives
     // until the job's thread has let go of it and the delivery it queued,
     // if any, has run or been dropped: the end a test of a stopped job
@@ -86,9 +97,15 @@ signals:
     void failed(const QString& message);
     // The rows of the file last requested have arrived.
     void fileReady(int index);
+    // The syntax colours of the rows of file `index` last shown by
+    // fileReady (or held) have arrived; `styles` is made for those rows.
+    void stylesReady(int index, std::shared_ptr<const RowStyles> styles);
 
 private:
     void evictRows();
+    // After the rows of the file requested last are shown: the second pass,
+    // which colours them on a worker of its own (viewer/rowcolouring).
+    void startColouring(int index);
 
     QString m_path;
     std::shared_ptr<ScanOutcome> m_outcome;
@@ -96,11 +113,15 @@ private:
     FileTotals m_totals;
     WorkerHandle m_scanJob;
     WorkerHandle m_rowsJob;
+    WorkerHandle m_colourJob;
     int m_generation = 0;
     int m_requested = -1;  // the file of the current request
     QList<int> m_recentFiles;  // least recently requested first
     QHash<int, std::shared_ptr<const FileRows>> m_rows;
     QHash<int, QString> m_encodings;
+    // Kept with the rows they were made for, and let go with them.
+    QHash<int, std::shared_ptr<const RowStyles>> m_styles;
+    QSet<int> m_plain;  // held rows that stay plain
 };
 
 }  // namespace patch

@@ -167,6 +167,7 @@ void Quillmere::connectWidgets()
     });
     connect(m_ui.statsBar, &StatsBar::wrapToggled, this, &Quillmere::onWrapToggled);
     serveSyntaxSwitch(m_ui.statsBar, m_ui.diffPane);
+    serveSyntaxColours(m_session, m_ui.diffPane, [this] { return m_currentFile; }, [this] { return m_dark; });
     connect(m_ui.filterEdit, &QLineEdit::textChanged, this, [this] { m_filterTimer.start(); });
     connect(&m_filterTimer, &QTimer::timeout, this, [this] { applyFilter(m_ui.filterEdit->text()); });
     connect(m_ui.fileTree, &FileTree::fileSelected, this, [this](int i) {
@@ -323,6 +324,7 @@ void Quillmere::refresh()
     wanted.wrap = Settings::instance().wrap();
     wanted.trimContext = Settings::instance().trimContext();
     m_ui.diffPane->showRows(m_session->rowsFor(m_currentFile), wanted);
+    m_ui.diffPane->setRowStyles(m_session->stylesFor(m_currentFile));
 }
 
 void Quillmere::stepFile(int dir, bool atHunk)

@@ -4,6 +4,8 @@
 #include "header/statsbar.h"
 #include "settings/settings.h"
 #include "settings/settingswatch.h"
+#include "syntax/colouring.h"
+#include "viewer/filesession.h"
 
 namespace patch::ui {
 
@@ -18,6 +20,24 @@ void serveSyntaxSwitch(StatsBar* bar, DiffPane* pane)
         QObject::connect(watch, &SettingsWatch::reread, pane,
                          [pane] { pane->setSyntaxColoursShown(Settings::instance().syntaxColours()); });
     }
+}
+
+SyntaxColours syntaxPaletteNow(bool dark)
+{
+    return syntaxPaletteFor(rawSyntaxColoursReady() ? rawSyntaxColours(dark) : defaultRawSyntaxColours(dark), dark);
+}
+
+void serveSyntaxColours(FileSession* session, DiffPane* pane, std::function<int()> currentFile,
+                        std::function<bool()> dark)
+{
+    QObject::connect(session, &FileSession::stylesReady, pane,
+                     [pane, currentFile = std::move(currentFile), dark = std::move(dark)](
+                         int index, const std::shared_ptr<const RowStyles>& styles) {
+                         if (index != currentFile())
+                             return;
+                         pane->setSyntaxPalette(syntaxPaletteNow(dark()));
+                         pane->setRowStyles(styles);
+                     });
 }
 
 }  // namespace patch::ui

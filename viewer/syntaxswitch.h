@@ -1,6 +1,15 @@
 #pragma once
 // Syntax colours on and off: the "SyntaxColours" setting, the stats bar's
-// menu entry that switches and stores it, and the settings file read again.
+// menu entry that switches and stores it, and the settings file read again;
+// the colours of the shown file joined to the pane as they arrive.
+
+#include "diffview/syntaxcolours.h"
+
+#include <functional>
+
+namespace patch {
+class FileSession;
+}
 
 namespace patch::ui {
 
@@ -10,5 +19,16 @@ class StatsBar;
 // The pane shows the setting now, and again whenever the entry is chosen
 // or the file is read again; the connections end with either widget.
 void serveSyntaxSwitch(StatsBar* bar, DiffPane* pane);
+
+// The palette painted in the theme `dark` says: from the syntax library's
+// theme once its definitions are loaded (the first colouring pass loads
+// them), the pane's own default colours before.
+SyntaxColours syntaxPaletteNow(bool dark);
+
+// The colours the session makes for the shown file's rows reach the pane
+// as they arrive (`currentFile` names the file shown, `dark` the theme),
+// with the library's palette; the connection ends with either object.
+void serveSyntaxColours(FileSession* session, DiffPane* pane, std::function<int()> currentFile,
+                        std::function<bool()> dark);
 
 }  // namespace patch::ui

@@ -7,6 +7,7 @@
 #include "filetree/filetree.h"
 #include "header/commitcard.h"
 #include "header/statsbar.h"
+#include "viewer/syntaxswitch.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -44,7 +45,7 @@ void applyViewerTheme(QWidget* viewer, const ViewerWidgets& w, QPushButton* text
     }
     if (w.diffPane) {
         w.diffPane->applyTheme(scale, d);
-        w.diffPane->setSyntaxPalette(syntaxPaletteFor(defaultRawSyntaxColours(d), d));
+        w.diffPane->setSyntaxPalette(syntaxPaletteNow(d));
     }
     if (w.fileCombo) {
         w.fileCombo->setFont(smallUiFont(scale));

@@ -15,7 +15,9 @@
 #include "theme/contrast.h"
 #include "theme/theme.h"
 #include "viewerharness.h"
+#include "syntax/colouring.h"
 #include "viewer/quillmere.h"
+#include "viewer/syntaxswitch.h"
 
 #include <QFile>
 #include <QImage>
@@ -158,6 +160,7 @@ private slots:
     void paneKeepsStylesToTheirRows();
     void settingAndMenuEntry();
     void storedOffPaintsPlain();
+    void sessionColoursReachThePane();
 };
 
 void TestSyntaxPaint::sides_data()
@@ -533,6 +536,33 @@ void TestSyntaxPaint::storedOffPaintsPlain()
     QVERIFY(!pane->paintedStyles());
     emit h.viewer()->findChild<StatsBar*>()->syntaxColoursToggled(true);
     QVERIFY(pane->paintedStyles());
+}
+
+// The colours the viewer's session makes for the shown file reach its pane,
+// made for the rows shown, with the syntax library's palette; the file
+// shown again from the rows held, in the other layout, keeps them.
+void TestSyntaxPaint::sessionColoursReachThePane()
+{
+    ViewerHarness h(m_patch);
+    QVERIFY(h.load());
+    QVERIFY(h.waitForRows());
+    auto* pane = h.viewer()->findChild<DiffPane*>();
+    QVERIFY(pane && pane->shownRows());
+    QTRY_VERIFY_WITH_TIMEOUT(pane->paintedStyles() != nullptr, 20000);
+    const RowStyles* painted = pane->paintedStyles();
+    QCOMPARE(painted, h.viewer()->session()->stylesFor(h.viewer()->currentFile()).get());
+    QVERIFY(painted->madeFor(pane->shownRows()));
+    // "int" on the added line is coloured (a type or a keyword, as every
+    // version of the definitions has it).
+    bool coloured = false;
+    for (qsizetype r = 0; r < painted->rowCount; ++r)
+        coloured = coloured || !painted->of(r, RowSide::New).isEmpty();
+    QVERIFY(coloured);
+    QVERIFY(rawSyntaxColoursReady());
+    QCOMPARE(syntaxPaletteNow(false), syntaxPaletteFor(rawSyntaxColours(false), false));
+    emit h.viewer()->findChild<StatsBar*>()->modeChanged(true);
+    QVERIFY(pane->viewState().split());
+    QCOMPARE(pane->paintedStyles(), painted);
 }
 
 QTEST_MAIN(TestSyntaxPaint)

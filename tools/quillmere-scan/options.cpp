@@ -6,7 +6,7 @@ QString usageText()
 {
     return QStringLiteral(
         "usage: quillmere-scan [--json] [--threads N] PATCH\n"
-        "       quillmere-scan --rows N [--json] [--display unified|split] [--expand-all] [--no-trim] PATCH\n"
+        "       quillmere-scan --rows N [--json] [--display unified|split] [--expand-all] [--no-trim] [--syntax] PATCH\n"
         "       quillmere-scan --help\n"
         "  Scans PATCH and lists its files: status letter, added, removed, path, detail.\n"
         "  --json          prints the whole scan result as one JSON object\n"
@@ -18,6 +18,8 @@ QString usageText()
         "                  instead, with context trimmed to 3 lines around each change\n"
         "  --expand-all    with --display, opens every fold\n"
         "  --no-trim       with --display, shows every context line\n"
+        "  --syntax        with --rows, prints each row's syntax colours as style names\n"
+        "                  (old: and new: for its sides, both: when they agree)\n"
         "  --help          prints this text\n"
         "Exit code 0 when the scan succeeded, 1 when it failed, 2 for a usage error\n"
         "or a patch that cannot be opened.\n");

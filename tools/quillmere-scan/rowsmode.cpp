@@ -2,6 +2,7 @@
 
 #include "options.h"
 #include "rowsreport.h"
+#include "syntaxreport.h"
 
 #include "materialize/displayrows.h"
 #include "materialize/materializejob.h"
@@ -25,6 +26,7 @@ struct RowsOptions {
     bool split = false;
     bool trim = true;
     bool expandAll = false;
+    bool syntax = false;
     QString patchPath;
 };
 
@@ -76,6 +78,8 @@ bool parse(const QStringList& arguments, RowsOptions& options, QString& error)
             options.expandAll = true;
         } else if (arg == QLatin1String("--no-trim")) {
             options.trim = false;
+        } else if (arg == QLatin1String("--syntax")) {
+            options.syntax = true;
         } else if (arg == QLatin1String("--rows") || arg == QLatin1String("--display")) {
             if (i + 1 >= arguments.size()) {
                 error = QStringLiteral("%1 needs a value").arg(arg);
@@ -106,6 +110,10 @@ bool parse(const QStringList& arguments, RowsOptions& options, QString& error)
     }
     if (options.patchPath.isEmpty()) {
         error = QStringLiteral("no patch given");
+        return false;
+    }
+    if (options.syntax && options.display) {
+        error = QStringLiteral("--syntax prints the rows, not --display");
         return false;
     }
     return true;
@@ -153,7 +161,12 @@ int runRowsMode(const QStringList& arguments)
     }
 
     QByteArray report;
-    if (options.display) {
+    if (options.syntax) {
+        const auto rows = std::make_shared<const FileRows>(built);
+        const Colouring colouring = colourRows(rows, file.displayPath(), nullptr);
+        report = options.json ? syntaxJson(file, *rows, options.index, colouring)
+                              : syntaxText(file, *rows, options.index, colouring);
+    } else if (options.display) {
         const QSet<std::uint64_t> expanded = options.expandAll ? allFoldKeys(&built) : QSet<std::uint64_t>();
         const QList<DisplayRow> rows =
             buildDisplayRows(&built, viewOptionsFor(built, options.split, options.trim), expanded);

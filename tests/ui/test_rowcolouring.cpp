@@ -1,0 +1,150 @@
+// The session's second pass: the syntax colours of the rows shown, made on a
+// worker after the rows and handed over with the rows they were made for,
+// kept with the rows of the recent files, and never delivered once another
+// file is asked for. Patches are made by git.
+
+#include "fixtures.h"
+#include "jobends.h"
+
+#include "viewer/filesession.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace patch;
+using patch::test::GitRepo;
+
+namespace {
+
+// Files 0 to 3: a.c, b.py, c.txt (no known language) and d.c, each with one
+// changed line, as a patch beside the repository.
+QString fourPatch(GitRepo& repo)
+{
+    const QByteArray c = "int f(void)\n{\n    return 1;\n}\n";
+    repo.write(QStringLiteral("a.c"), c);
+    repo.write(QStringLiteral("b.py"), "def f():\n    return 'one'\n");
+    repo.write(QStringLiteral("c.txt"), "one\ntwo\n");
+    repo.write(QStringLiteral("d.c"), c);
+    repo.commitAll(QStringLiteral("base"));
+    repo.write(QStringLiteral("a.c"), QByteArray(c).replace("1", "2"));
+    repo.write(QStringLiteral("b.py"), "def f():\n    return 'two'\n");
+    repo.write(QStringLiteral("c.txt"), "one\nTWO\n");
+    repo.write(QStringLiteral("d.c"), QByteArray(c).replace("1", "3"));
+    return repo.writeScratch(QStringLiteral("four.patch"), repo.git({QStringLiteral("diff")}));
+}
+
+// The files whose styles arrived, in order, each checked against the rows
+// held for it when they came.
+struct StylesLog {
+    QList<int> files;
+    bool allMadeForHeldRows = true;
+};
+
+void record(FileSession& session, StylesLog& log)
+{
+    QObject::connect(&session, &FileSession::stylesReady, &session,
+                     [&session, &log](int index, const std::shared_ptr<const RowStyles>& styles) {
+                         log.files.append(index);
+                         if (!styles || !styles->madeFor(session.rowsFor(index)) || session.stylesFor(index) != styles)
+                             log.allMadeForHeldRows = false;
+                     });
+}
+
+// A session over fourPatch, loaded, with its signals recorded.
+struct Loaded {
+    GitRepo repo;
+    FileSession session;
+    StylesLog log;
+    QSignalSpy ready{&session, &FileSession::fileReady};
+    QSignalSpy coloured{&session, &FileSession::stylesReady};
+
+    bool load()
+    {
+        record(session, log);
+        QSignalSpy loaded(&session, &FileSession::loaded);
+        return repo.isValid() && session.startScan(fourPatch(repo)) && loaded.wait(10000)
+            && session.outcome()->files.size() == 4;
+    }
+};
+
+}  // namespace
+
+class TestRowColouring : public QObject {
+    Q_OBJECT
+private slots:
+    // Rows first, colours after, for the rows shown; held colours come back
+    // with held rows and are not made again.
+    void coloursFollowRows()
+    {
+        Loaded l;
+        QVERIFY(l.load());
+
+        QCOMPARE(l.session.requestRows(0), FileSession::RowsRequest::Started);
+        QVERIFY(l.ready.wait(10000));
+        QVERIFY(!l.session.stylesFor(0));  // the rows are shown before their colours
+        QVERIFY(l.coloured.wait(10000));
+        QCOMPARE(l.log.files, QList<int>{0});
+        QVERIFY(l.log.allMadeForHeldRows);
+        QVERIFY(!l.session.hasColourJob());
+
+        QCOMPARE(l.session.requestRows(1), FileSession::RowsRequest::Started);
+        QVERIFY(l.coloured.wait(10000));
+        QCOMPARE(l.log.files, (QList<int>{0, 1}));
+
+        // Held: the same styles, no second pass.
+        const std::shared_ptr<const RowStyles> held = l.session.stylesFor(0);
+        QCOMPARE(l.session.requestRows(0), FileSession::RowsRequest::Held);
+        QVERIFY(!l.session.hasColourJob());
+        QCOMPARE(l.session.stylesFor(0), held);
+        QVERIFY(l.log.allMadeForHeldRows);
+    }
+
+    // A file of no known language stays plain: its pass ends without
+    // colours and is not run again for the same rows.
+    void plainFileGetsNoColours()
+    {
+        Loaded l;
+        QVERIFY(l.load());
+        QCOMPARE(l.session.requestRows(2), FileSession::RowsRequest::Started);
+        QVERIFY(l.ready.wait(10000));
+        const std::weak_ptr<const TaskState> pass = l.session.colourTask();
+        QVERIFY(!pass.expired());
+        QVERIFY(test::waitForTaskEnd(pass));
+        QVERIFY(l.log.files.isEmpty());
+        QVERIFY(!l.session.stylesFor(2));
+        QVERIFY(!l.session.hasColourJob());
+        QCOMPARE(l.session.requestRows(2), FileSession::RowsRequest::Held);
+        QVERIFY(!l.session.hasColourJob());
+    }
+
+    // Another file asked for stops the pass: whether it had finished or not,
+    // its colours never arrive.
+    void stoppedPassDeliversNothing()
+    {
+        Loaded l;
+        QVERIFY(l.load());
+        QCOMPARE(l.session.requestRows(0), FileSession::RowsRequest::Started);
+        QVERIFY(l.ready.wait(10000));
+        const std::weak_ptr<const TaskState> first = l.session.colourTask();
+        QVERIFY(!first.expired());
+        QCOMPARE(l.session.requestRows(3), FileSession::RowsRequest::Started);
+        QVERIFY(test::waitForTaskEnd(first));
+        QVERIFY(!l.coloured.isEmpty() || l.coloured.wait(10000));  // file 3's, maybe already in
+        QVERIFY(test::drainQueuedCalls());
+        QCOMPARE(l.log.files, QList<int>{3});
+        QVERIFY(!l.session.stylesFor(0));
+
+        // Stopping the session stops its pass too.
+        QCOMPARE(l.session.requestRows(1), FileSession::RowsRequest::Started);
+        QVERIFY(l.ready.wait(10000));
+        const std::weak_ptr<const TaskState> last = l.session.colourTask();
+        l.session.stop();
+        QVERIFY(test::waitForTaskEnd(last));
+        QVERIFY(test::drainQueuedCalls());
+        QCOMPARE(l.log.files, QList<int>{3});
+        QVERIFY(l.log.allMadeForHeldRows);
+    }
+};
+
+QTEST_MAIN(TestRowColouring)
+#include "test_rowcolouring.moc"
