@@ -17,12 +17,15 @@
 
 namespace patch {
 
-// The bytes one thread read last from the plain patch: consecutive
-// sections are looked at for the key from here before any is walked.
+// The bytes one thread read last from the plain patch: a run of items
+// (search/findruns.h) read with one read.
 struct PatchWindow {
     std::int64_t start = -1;
     QByteArray bytes;
-    bool holds(std::int64_t from, std::int64_t to) const { return start >= 0 && from >= start && to <= start + bytes.size(); }
+    bool holds(std::int64_t from, std::int64_t to) const
+    {
+        return start >= 0 && from >= start && from <= to && to <= start + bytes.size();
+    }
 };
 
 struct SectionFound {
@@ -39,6 +42,14 @@ struct SectionFound {
 // the scan's stamp) at the first, positioned at each after it; a section of
 // an encoded part opens a decoder of its own.
 SectionFound searchSection(const FindJob& job, int fileIndex, const std::atomic<bool>* cancelFlag,
-                           std::atomic<std::int64_t>& budget, OpenedSection& plain, PatchWindow& window);
+                           std::atomic<std::int64_t>& budget, OpenedSection& plain);
+
+// The same of a section outside encoded parts that `window` holds whole,
+// read while `plain` was the patch scanned (the caller checked the stamp
+// after the read). Its lines are walked in memory, the content digest
+// folded in the same pass; only a section that is not UTF-8 is read again,
+// from `plain`, for detection to settle its encoding.
+SectionFound searchSectionInWindow(const FindJob& job, int fileIndex, const std::atomic<bool>* cancelFlag,
+                                   std::atomic<std::int64_t>& budget, OpenedSection& plain, const PatchWindow& window);
 
 }  // namespace patch
