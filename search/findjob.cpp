@@ -87,7 +87,7 @@ void searchMessage(const FindJob& job, int commit, OpenedSection& plain, const P
     const QString text = commitMessageText(&plain.file, message);
     SectionFound found;
     found.count = job.query.findIn(text, [&](qsizetype start, qsizetype length) {
-        if (budget.fetch_sub(1, std::memory_order_relaxed) > 0)
+        if (takeFromBudget(budget))
             found.matches.push_back({-1, commit, -1, -1, static_cast<std::int32_t>(start),
                                      static_cast<std::int32_t>(length)});
     });

@@ -97,7 +97,7 @@ void HunkLineSearch<Lines>::searchLine(const char* body, qsizetype size, bool as
 {
     SectionFound& out = *m_out;
     const auto keep = [&](qsizetype start, qsizetype length) {
-        if (m_budget.fetch_sub(1, std::memory_order_relaxed) <= 0)
+        if (!takeFromBudget(m_budget))
             return;
         out.matches.push_back({m_fileIndex, -1, m_hunk, m_row, static_cast<std::int32_t>(start),
                                static_cast<std::int32_t>(length)});

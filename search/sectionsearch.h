@@ -36,6 +36,16 @@ struct SectionFound {
     bool cancelled = false;
 };
 
+// Takes one match from `budget`, what may still be kept over the whole
+// search: false when nothing is left. The first match refused takes the
+// budget below zero, which tells that matches were counted past the bound;
+// after that the budget is only read, so threads counting a million
+// matches do not all write the one counter.
+inline bool takeFromBudget(std::atomic<std::int64_t>& budget)
+{
+    return budget.load(std::memory_order_relaxed) >= 0 && budget.fetch_sub(1, std::memory_order_relaxed) > 0;
+}
+
 // `budget` is what may still be kept over the whole search; it is taken
 // from as matches are kept. `plain` is the patch as one thread keeps it
 // open for the sections outside encoded parts: opened (and checked against
