@@ -174,6 +174,8 @@ private slots:
     void runsShareOutEveryItem();
     void runEdgesMatchRows_data();
     void runEdgesMatchRows();
+    void colouredSeriesMatchesRows_data();
+    void colouredSeriesMatchesRows();
 };
 
 void TestFind::queryCuts_data()
@@ -732,6 +734,32 @@ void TestFind::runEdgesMatchRows_data()
     QTest::newRow("series: café") << false << "café" << false << false;
     QTest::newRow("diff cut short: needle") << true << "needle" << false << false;
     QTest::newRow("diff cut short: last line's text") << true << "text text" << false << false;
+}
+
+void TestFind::colouredSeriesMatchesRows_data()
+{
+    addQueryColumns();
+    QTest::newRow("needle") << "needle" << false << false;
+    QTest::newRow("one letter") << "e" << false << false;
+}
+
+void TestFind::colouredSeriesMatchesRows()
+{
+    // The series across runs as git colours it: every line is stripped of
+    // its colours into one buffer before the walk sees it.
+    const auto [query, options] = fetchedQuery();
+    GitRepo repo;
+    QVERIFY(repo.isValid());
+    QVERIFY(!seriesAcrossRuns(repo, false).isEmpty());
+    bool ok = false;
+    const QByteArray coloured = repo.git({QStringLiteral("log"), QStringLiteral("-p"), QStringLiteral("-U1"),
+                                          QStringLiteral("--color=always"), QStringLiteral("HEAD~1..HEAD")},
+                                         &ok);
+    QVERIFY(ok && coloured.contains("\x1b[32m+"));
+    const QString path = repo.writeScratch(QStringLiteral("coloured.patch"), coloured);
+    const ScanOutcome outcome = test::scanFile(path);
+    QVERIFY(outcome.coloured);
+    compareWithRows(path, query, options);
 }
 
 void TestFind::runEdgesMatchRows()
