@@ -174,8 +174,6 @@ private slots:
     void runsShareOutEveryItem();
     void runEdgesMatchRows_data();
     void runEdgesMatchRows();
-    void colouredSeriesMatchesRows_data();
-    void colouredSeriesMatchesRows();
 };
 
 void TestFind::queryCuts_data()
@@ -680,7 +678,9 @@ namespace {
 // A series of git's with sections on both sides of the runs' edges: many
 // files of some tens of KB, one much longer than a run, one in Latin-1 (its
 // encoding detected from the device); "needle" in rows and messages.
-QString seriesAcrossRuns(GitRepo& repo, bool cutLastNewline)
+enum class SeriesForm { Mailed, CutShort, Coloured };
+
+QString seriesAcrossRuns(GitRepo& repo, SeriesForm form)
 {
     const auto body = [](int file, int lines, const char* word) {
         QByteArray out;
@@ -706,7 +706,7 @@ QString seriesAcrossRuns(GitRepo& repo, bool cutLastNewline)
                                 &ok);
     if (!ok)
         return QString();
-    if (cutLastNewline) {
+    if (form == SeriesForm::CutShort) {
         // A plain diff of everything against the empty tree, its last hunk
         // line left without its line feed, as a truncated copy would end.
         const QByteArray empty = repo.git({QStringLiteral("hash-object"), QStringLiteral("-t"), QStringLiteral("tree"),
@@ -717,6 +717,14 @@ QString seriesAcrossRuns(GitRepo& repo, bool cutLastNewline)
         if (!ok || !patch.endsWith('\n'))
             return QString();
         patch.chop(1);
+    } else if (form == SeriesForm::Coloured) {
+        // The log as git colours it: every line is stripped of its colours
+        // into one buffer before the walk sees it.
+        patch = repo.git({QStringLiteral("log"), QStringLiteral("-p"), QStringLiteral("-U1"),
+                          QStringLiteral("--color=always"), QStringLiteral("HEAD")},
+                         &ok);
+        if (!ok || !patch.contains("\x1b[32m+"))
+            return QString();
     }
     return repo.writeScratch(QStringLiteral("runs.patch"), patch);
 }
@@ -725,54 +733,34 @@ QString seriesAcrossRuns(GitRepo& repo, bool cutLastNewline)
 
 void TestFind::runEdgesMatchRows_data()
 {
-    QTest::addColumn<bool>("cutLastNewline");
+    QTest::addColumn<int>("form");
     addQueryColumns();
-    QTest::newRow("series: needle") << false << "needle" << false << false;
-    QTest::newRow("series: NEEDLE sensitive") << false << "NEEDLE" << true << false;
-    QTest::newRow("series: one letter") << false << "e" << false << false;
-    QTest::newRow("series: whole word text") << false << "text" << false << true;
-    QTest::newRow("series: café") << false << "café" << false << false;
-    QTest::newRow("diff cut short: needle") << true << "needle" << false << false;
-    QTest::newRow("diff cut short: last line's text") << true << "text text" << false << false;
-}
-
-void TestFind::colouredSeriesMatchesRows_data()
-{
-    addQueryColumns();
-    QTest::newRow("needle") << "needle" << false << false;
-    QTest::newRow("one letter") << "e" << false << false;
-}
-
-void TestFind::colouredSeriesMatchesRows()
-{
-    // The series across runs as git colours it: every line is stripped of
-    // its colours into one buffer before the walk sees it.
-    const auto [query, options] = fetchedQuery();
-    GitRepo repo;
-    QVERIFY(repo.isValid());
-    QVERIFY(!seriesAcrossRuns(repo, false).isEmpty());
-    bool ok = false;
-    const QByteArray coloured = repo.git({QStringLiteral("log"), QStringLiteral("-p"), QStringLiteral("-U1"),
-                                          QStringLiteral("--color=always"), QStringLiteral("HEAD~1..HEAD")},
-                                         &ok);
-    QVERIFY(ok && coloured.contains("\x1b[32m+"));
-    const QString path = repo.writeScratch(QStringLiteral("coloured.patch"), coloured);
-    const ScanOutcome outcome = test::scanFile(path);
-    QVERIFY(outcome.coloured);
-    compareWithRows(path, query, options);
+    const int mailed = int(SeriesForm::Mailed);
+    const int cutShort = int(SeriesForm::CutShort);
+    const int coloured = int(SeriesForm::Coloured);
+    QTest::newRow("series: needle") << mailed << "needle" << false << false;
+    QTest::newRow("series: NEEDLE sensitive") << mailed << "NEEDLE" << true << false;
+    QTest::newRow("series: one letter") << mailed << "e" << false << false;
+    QTest::newRow("series: whole word text") << mailed << "text" << false << true;
+    QTest::newRow("series: café") << mailed << "café" << false << false;
+    QTest::newRow("diff cut short: needle") << cutShort << "needle" << false << false;
+    QTest::newRow("diff cut short: last line's text") << cutShort << "text text" << false << false;
+    QTest::newRow("coloured log: needle") << coloured << "needle" << false << false;
+    QTest::newRow("coloured log: one letter") << coloured << "e" << false << false;
 }
 
 void TestFind::runEdgesMatchRows()
 {
-    QFETCH(bool, cutLastNewline);
+    QFETCH(int, form);
     const auto [query, options] = fetchedQuery();
     GitRepo repo;
     QVERIFY(repo.isValid());
-    const QString path = seriesAcrossRuns(repo, cutLastNewline);
+    const QString path = seriesAcrossRuns(repo, SeriesForm(form));
     QVERIFY(!path.isEmpty());
     // The fixture does reach what it is for: several runs, one section
     // read from its device, the window's edge inside the patch.
     const ScanOutcome outcome = test::scanFile(path);
+    QCOMPARE(outcome.coloured, SeriesForm(form) == SeriesForm::Coloured);
     const FindRuns runs = findRunsOf(makeFindJob(path, outcome, FindQuery(query, options)));
     int windowed = 0;
     int device = 0;
