@@ -162,6 +162,8 @@ private slots:
     void wholeWord_data();
     void wholeWord();
     void asciiPathAgreesWithUnits();
+    void bytesMayMatch_data();
+    void bytesMayMatch();
     void multiEncodingPatchMatchesRows_data();
     void multiEncodingPatchMatchesRows();
     void gitCorpusMatchesRows_data();
@@ -291,6 +293,45 @@ void TestFind::asciiPathAgreesWithUnits()
             q.findIn(QString::fromLatin1(text), [&](qsizetype s, qsizetype n) { b.emplace_back(s, n); });
             QVERIFY2(a == b, query);
         }
+    }
+}
+
+void TestFind::bytesMayMatch_data()
+{
+    // The key is put at every place of 70 bytes of filler, so that it lies
+    // at each place of the sixteen-byte loads, across two of them and in
+    // the bytes left after the last.
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("placed");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<bool>("may");
+    QTest::newRow("one letter, other case") << "q" << QByteArray("Q") << false << true;
+    QTest::newRow("one letter, case kept") << "q" << QByteArray("Q") << true << false;
+    QTest::newRow("digits") << "494" << QByteArray("494") << false << true;
+    QTest::newRow("first and last only") << "494" << QByteArray("4x4") << false << false;
+    QTest::newRow("mixed case") << "NeeDle" << QByteArray("nEEdLE") << false << true;
+    QTest::newRow("mixed case, sensitive") << "NeeDle" << QByteArray("nEEdLE") << true << false;
+    QTest::newRow("longer than a load") << "abcdefghijklmnopq" << QByteArray("ABCDEFGHIJKLMNOPQ") << false << true;
+    QTest::newRow("one byte short") << "abcdefghijklmnopq" << QByteArray("abcdefghijklmnop") << false << false;
+    QTest::newRow("a tab") << "a\tb" << QByteArray("A\tB") << false << true;
+    QTest::newRow("not ASCII: may") << "zz" << QByteArray("\xc3\xa9") << false << true;
+}
+
+void TestFind::bytesMayMatch()
+{
+    QFETCH(QString, key);
+    QFETCH(QByteArray, placed);
+    QFETCH(bool, caseSensitive);
+    QFETCH(bool, may);
+    const FindQuery q(key, {caseSensitive, false});
+    QVERIFY(q.hasAsciiKey());
+    const QByteArray filler(70, '.');
+    QVERIFY(!q.mayMatchBytes(filler.constData(), filler.size()));
+    for (qsizetype at = 0; at + placed.size() <= filler.size(); ++at) {
+        QByteArray bytes = filler;
+        bytes.replace(at, placed.size(), placed);
+        for (const qsizetype size : {bytes.size(), at + placed.size()})
+            QVERIFY2(q.mayMatchBytes(bytes.constData(), size) == may, qPrintable(QStringLiteral("at %1 of %2").arg(at).arg(size)));
     }
 }
 
