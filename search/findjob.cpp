@@ -11,6 +11,7 @@
 #include "search/sectionsearch.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <algorithm>
 #include <utility>
@@ -181,7 +182,10 @@ void runFind(const FindJob& job, const std::atomic<bool>* cancelFlag, const Find
                 }
             }
         };
-        int threads = job.threads > 0 ? job.threads : static_cast<int>(std::thread::hardware_concurrency());
+        // The processors this process may run on, as the scan counts them
+        // (a process bound to two cores runs two threads, not one per core
+        // of the machine).
+        int threads = job.threads > 0 ? job.threads : QThread::idealThreadCount();
         threads = std::clamp(threads, 1, kMaxFindThreads);
         threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads),
                                                          std::max<std::size_t>(1, runs.runs.size())));
