@@ -30,8 +30,9 @@ FindRuns findRunsOf(const FindJob& job)
         if (!s.searched)
             continue;
         const bool plain = !s.part.isEncoded();
+        // A record whose end lies before its start reads as empty.
         placed.push_back({{static_cast<std::int32_t>(i), false}, plain ? s.start : s.part.rawStart,
-                          plain ? s.end : s.part.rawStart, plain});
+                          plain ? std::max(s.start, s.end) : s.part.rawStart, plain});
     }
     const auto sectionsEnd = static_cast<std::ptrdiff_t>(placed.size());
     for (std::size_t i = 0; i < job.messages.size(); ++i) {

@@ -691,6 +691,7 @@ void TestFind::runsShareOutEveryItem_data()
     QTest::newRow("records out of order are put in order")
         << "s0 100-200 | s1 0-50 | m0 60-70" << "W0-200: s1 m0 s0";
     QTest::newRow("nothing to search") << "b0 0-10 | m0 none" << "";
+    QTest::newRow("an end before the start reads as empty") << "s0 0-10 | s1 30-20 | s2 40-50" << "W0-50: s0 s1 s2";
 }
 
 void TestFind::runsShareOutEveryItem()
