@@ -1,10 +1,13 @@
-// find_bench PATCH WORD... — times the find job over a whole patch: the
+// find_bench [--only-threads N] PATCH WORD... — times the find job over a
+// whole patch: the
 // patch is scanned once, then each word is searched (case-insensitive) on
 // all threads, on one, and by `LC_ALL=C grep -c -i -F WORD PATCH`, in turn,
 // five times each; prints per word the matches, the files, the median time
 // to the first batch and to all results on all threads, the medians on one
 // thread and of grep, their ratio, and the matches kept (at most
-// kMaxKeptMatches; "+" marks a count past it).
+// kMaxKeptMatches; "+" marks a count past it). With --only-threads, each
+// word is searched fifty times on N threads and nothing else is run: a
+// steady load for a profiler to look at.
 #include "scan/scanjob.h"
 #include "search/findjob.h"
 
@@ -76,15 +79,31 @@ double median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 3) {
-        std::fprintf(stderr, "usage: find_bench PATCH WORD...\n");
+    QStringList args = app.arguments();
+    int onlyThreads = 0;
+    if (args.size() > 2 && args[1] == QLatin1String("--only-threads")) {
+        onlyThreads = args[2].toInt();
+        args.remove(1, 2);
+    }
+    if (args.size() < 3 || (onlyThreads < 0)) {
+        std::fprintf(stderr, "usage: find_bench [--only-threads N] PATCH WORD...\n");
         return 2;
     }
     const std::shared_ptr<ScanOutcome> outcome = runScan(args[1], nullptr);
     if (!outcome || outcome->failed) {
         std::fprintf(stderr, "the patch could not be scanned\n");
         return 1;
+    }
+    if (onlyThreads > 0) {
+        for (int w = 2; w < args.size(); ++w) {
+            FindJob job = makeFindJob(args[1], *outcome, FindQuery(args[w], {}));
+            job.threads = onlyThreads;
+            std::vector<double> all;
+            for (int i = 0; i < 50; ++i)
+                all.push_back(runOnce(job).allMs);
+            std::printf("%-12s %9.1f ms on %d threads\n", qPrintable(args[w]), median(all), onlyThreads);
+        }
+        return 0;
     }
     std::printf("%-12s %10s %7s %9s %9s %12s %9s %9s %8s\n", "word", "matches", "files", "first ms", "all ms",
                 "1 thread ms", "grep ms", "1t/grep", "kept");

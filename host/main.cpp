@@ -5,6 +5,7 @@
 #include "pluginregistry.h"
 #include "previewwindow.h"
 #include "settle.h"
+#include "textwatch.h"
 #include "versioninfo.h"
 
 #include "contract/viewcommand.h"
@@ -25,6 +26,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -91,9 +93,15 @@ int printVersion()
 }
 
 // Sends one key sequence in portable text ("J", "Ctrl+C", "Space") as press
-// and release events, through the shortcut machinery, to the focus widget.
+// and release events, through the shortcut machinery, to the focus widget;
+// "text:WORD" types the characters of WORD there, one after the other.
 bool sendKeys(QWidget* window, const QString& text)
 {
+    if (text.startsWith(QLatin1String("text:")) && text.size() > 5) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClicks(target && target->window() == window ? target : window, text.mid(5));
+        return true;
+    }
     const QKeySequence seq = QKeySequence::fromString(text, QKeySequence::PortableText);
     if (seq.isEmpty() || seq[0].key() == Qt::Key_unknown)
         return false;
@@ -129,8 +137,9 @@ int main(int argc, char** argv)
     QCommandLineOption clipOpt(QStringLiteral("print-clipboard"), QStringLiteral("Print the clipboard's text at the end."));
     QCommandLineOption exitOpt(QStringLiteral("exit"), QStringLiteral("Quit at the end."));
     QCommandLineOption timingOpt(QStringLiteral("timing"), QStringLiteral("Print load and paint times and the longest GUI stall."));
+    QCommandLineOption watchOpt(QStringLiteral("watch-text"), QStringLiteral("With --timing, report when the text of the widget of this object name was painted after each key."), QStringLiteral("name"));
     QCommandLineOption versionOpt(QStringLiteral("version"), QStringLiteral("Print the versions and exit."));
-    parser.addOptions({themeOpt, scaleOpt, sizeOpt, pluginsOpt, logOpt, infoOpt, keysOpt, shotOpt, clipOpt, exitOpt, timingOpt, versionOpt});
+    parser.addOptions({themeOpt, scaleOpt, sizeOpt, pluginsOpt, logOpt, infoOpt, keysOpt, shotOpt, clipOpt, exitOpt, timingOpt, watchOpt, versionOpt});
     if (!parser.parse(QApplication::arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -221,6 +230,9 @@ int main(int argc, char** argv)
     window->openViewer(viewer, context);
 
     const bool timing = parser.isSet(timingOpt);
+    std::unique_ptr<TextWatch> watch;
+    if (timing && parser.isSet(watchOpt))
+        watch = std::make_unique<TextWatch>(parser.value(watchOpt), [&settler] { return settler.now(); });
     const auto report = [&](const QString& what, qint64 start) {
         if (!timing)
             return;
@@ -249,10 +261,19 @@ int main(int argc, char** argv)
             const QStringList keys = parser.value(keysOpt).split(QLatin1Char(' '), Qt::SkipEmptyParts);
             for (const QString& k : keys) {
                 const qint64 start = settler.now();
+                if (watch)
+                    watch->arm(start);
                 if (!sendKeys(window, k))
                     complain(QStringLiteral("cannot parse key sequence: ") + k);
                 settle(QStringLiteral("after the key %1").arg(k), [] { return true; });
                 report(QStringLiteral("key %1").arg(k), start);
+                if (watch) {
+                    std::fprintf(stdout, "Timing text %s first-ms %lld last-ms %lld changes %d: %s\n",
+                                 parser.value(watchOpt).toUtf8().constData(), static_cast<long long>(watch->firstMs()),
+                                 static_cast<long long>(watch->lastMs()), watch->changes(),
+                                 patch::escapedText(watch->text()).toUtf8().constData());
+                    std::fflush(stdout);
+                }
             }
         }
     }

@@ -1,14 +1,17 @@
-// The search's job: the commit messages first, then the sections shared
-// out over threads that take the next file index from one counter; each
-// finished file with matches or a change joins the pending batch, which is
-// handed to the sink once it holds enough to be worth a delivery.
+// The search's job: the runs of sections and commit messages
+// (search/findruns.h) shared out over threads that take the next run from
+// one counter and read its stretch once; each finished file with matches
+// or a change joins the pending batch, which is handed to the sink once it
+// holds enough to be worth a delivery.
 
 #include "search/findjob.h"
 
 #include "scan/commitmessage.h"
+#include "search/findruns.h"
 #include "search/sectionsearch.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <algorithm>
 #include <utility>
@@ -20,9 +23,6 @@ namespace patch {
 namespace {
 
 constexpr int kMaxFindThreads = 16;
-// A thread takes this many consecutive files at a time, which lie in one
-// stretch of the patch that it reads once to look for the key.
-constexpr std::size_t kRunFiles = 32;
 // A batch is handed on once it holds this many matches or files.
 constexpr std::size_t kBatchMatches = 4096;
 constexpr std::size_t kBatchFiles = 64;
@@ -66,38 +66,59 @@ private:
     FindBatch m_batch;
 };
 
-void searchMessages(const FindJob& job, const std::atomic<bool>* cancelFlag, std::atomic<std::int64_t>& budget,
-                    BatchCollector& collector)
+// One commit message searched; its matches are handed on only when the
+// patch is still the one scanned once it is read. `window`, when it holds
+// the message's bytes, spares reading one that cannot hold the key: a line
+// of the text is a stretch of a line of those bytes (an indent, a '>' and a
+// carriage return taken off), so a key that is not in the bytes is not in
+// the text. Only a message without a declared charset is judged so, whose
+// ASCII bytes read as themselves.
+void searchMessage(const FindJob& job, int commit, OpenedSection& plain, const PatchWindow* window,
+                   std::atomic<std::int64_t>& budget, BatchCollector& collector)
 {
-    if (job.messages.empty())
+    const CommitMessage& message = job.messages[static_cast<std::size_t>(commit)];
+    if (window && message.part.charset.isEmpty() && job.query.hasAsciiKey() && !message.part.isEncoded()
+        && window->holds(message.start, message.end)
+        && !job.query.mayMatchBytes(window->bytes.constData() + (message.start - window->start),
+                                    static_cast<qsizetype>(message.end - message.start)))
         return;
-    QFile patch(job.patchPath);
-    if (!patch.open(QIODevice::ReadOnly))
+    if (!plain.file.isOpen()
+        && openSection(job.patchPath, job.scanned, {0, MimePart()}, plain) != SectionOpen::Opened)
         return;
-    // The messages' matches are handed on only when the patch is still the
-    // one scanned once they are all read.
-    std::vector<std::pair<std::int32_t, SectionFound>> messages;
-    for (std::size_t i = 0; i < job.messages.size(); ++i) {
-        if (cancelFlag && cancelFlag->load())
-            return;
-        const QString text = commitMessageText(&patch, job.messages[i]);
-        SectionFound found;
-        const auto commit = static_cast<std::int32_t>(i);
-        found.count = job.query.findIn(text, [&](qsizetype start, qsizetype length) {
-            if (budget.fetch_sub(1, std::memory_order_relaxed) > 0)
-                found.matches.push_back({-1, commit, -1, -1, static_cast<std::int32_t>(start),
-                                         static_cast<std::int32_t>(length)});
-        });
-        if (found.count > 0)
-            messages.emplace_back(commit, std::move(found));
-    }
-    const bool unchanged = platform::stampOf(patch).sameAs(job.scanned);
-    for (auto& [commit, found] : messages) {
-        if (unchanged)
-            collector.add(-1, commit, std::move(found));
-        else
-            budget.fetch_add(static_cast<std::int64_t>(found.matches.size()), std::memory_order_relaxed);
-    }
+    const QString text = commitMessageText(&plain.file, message);
+    SectionFound found;
+    found.count = job.query.findIn(text, [&](qsizetype start, qsizetype length) {
+        if (takeFromBudget(budget))
+            found.matches.push_back({-1, commit, -1, -1, static_cast<std::int32_t>(start),
+                                     static_cast<std::int32_t>(length)});
+    });
+    if (found.count == 0)
+        return;
+    if (plain.unchangedSinceOpened())
+        collector.add(-1, commit, std::move(found));
+    else
+        budget.fetch_add(static_cast<std::int64_t>(found.matches.size()), std::memory_order_relaxed);
+}
+
+// Reads a windowed run's stretch into `window`, checking afterwards that
+// the patch is still the one scanned; false when it is not, or when the
+// stretch could not be read whole.
+bool readRun(const FindJob& job, const FindRun& run, OpenedSection& plain, PatchWindow& window)
+{
+    window.start = -1;
+    if (!plain.file.isOpen()
+        && openSection(job.patchPath, job.scanned, {run.start, MimePart()}, plain) != SectionOpen::Opened)
+        return false;
+    if (!plain.file.seek(run.start))
+        return false;
+    const auto want = static_cast<qsizetype>(run.end - run.start);
+    if (window.bytes.size() < want)
+        window.bytes.resize(want);
+    const qint64 got = plain.file.read(window.bytes.data(), want);
+    if (got != want || !plain.unchangedSinceOpened())
+        return false;
+    window.start = run.start;
+    return true;
 }
 
 }  // namespace
@@ -130,33 +151,44 @@ void runFind(const FindJob& job, const std::atomic<bool>* cancelFlag, const Find
     BatchCollector collector(sink, budget);
     const auto isCancelled = [cancelFlag] { return cancelFlag && cancelFlag->load(); };
     if (!job.query.isEmpty()) {
-        searchMessages(job, cancelFlag, budget, collector);
-        std::atomic<std::size_t> nextFile{0};
+        const FindRuns runs = findRunsOf(job);
+        std::atomic<std::size_t> nextRun{0};
         const auto work = [&] {
             OpenedSection plain;
             PatchWindow window;
             for (;;) {
-                const std::size_t first = nextFile.fetch_add(kRunFiles);
-                if (first >= job.sections.size())
+                const std::size_t r = nextRun.fetch_add(1);
+                if (r >= runs.runs.size())
                     return;
-                const std::size_t end = std::min(job.sections.size(), first + kRunFiles);
-                for (std::size_t i = first; i < end; ++i) {
+                const FindRun& run = runs.runs[r];
+                const bool read = run.windowed && readRun(job, run, plain, window);
+                for (std::int32_t k = run.firstItem; k < run.endItem; ++k) {
                     if (isCancelled())
                         return;
-                    if (!job.sections[i].searched)
+                    const FindItem& item = runs.items[static_cast<std::size_t>(k)];
+                    if (item.message) {
+                        searchMessage(job, item.index, plain, read ? &window : nullptr, budget, collector);
                         continue;
-                    SectionFound found = searchSection(job, static_cast<int>(i), cancelFlag, budget, plain, window);
+                    }
+                    const FindSection& section = job.sections[static_cast<std::size_t>(item.index)];
+                    // The window is used only for a section it holds whole.
+                    SectionFound found = read && window.holds(section.start, section.end)
+                        ? searchSectionInWindow(job, item.index, cancelFlag, budget, plain, window)
+                        : searchSection(job, item.index, cancelFlag, budget, plain);
                     if (found.cancelled)
                         return;
                     if (found.count > 0 || found.changed)
-                        collector.add(static_cast<int>(i), -1, std::move(found));
+                        collector.add(item.index, -1, std::move(found));
                 }
             }
         };
-        int threads = job.threads > 0 ? job.threads : static_cast<int>(std::thread::hardware_concurrency());
+        // The processors this process may run on, as the scan counts them
+        // (a process bound to two cores runs two threads, not one per core
+        // of the machine).
+        int threads = job.threads > 0 ? job.threads : QThread::idealThreadCount();
         threads = std::clamp(threads, 1, kMaxFindThreads);
         threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads),
-                                                         std::max<std::size_t>(1, job.sections.size())));
+                                                         std::max<std::size_t>(1, runs.runs.size())));
         std::vector<std::thread> helpers;
         for (int t = 1; t < threads; ++t)
             helpers.emplace_back(work);

@@ -81,7 +81,7 @@ struct FindJob {
     std::vector<FindSection> sections;  // by file index
     std::vector<CommitMessage> messages;  // by commit index
     FindQuery query;
-    int threads = 0;  // 0: as many as the machine runs at once, at most 16
+    int threads = 0;  // 0: as many as the processors the process may run on, at most 16
 };
 
 FindJob makeFindJob(const QString& patchPath, const ScanOutcome& outcome, const FindQuery& query);

@@ -5,6 +5,7 @@
 #include "search/findquery.h"
 
 #include "materialize/wordtokens.h"
+#include "scan/widebytes.h"
 
 #include <QChar>
 
@@ -196,9 +197,45 @@ bool FindQuery::mayMatchBytes(const char* data, qsizetype size) const
 {
     if (!hasAsciiKey())
         return true;
-    if (!isAsciiBytes(data, size))
+    qsizetype from = 0;
+#ifdef QUILLMERE_SSE2
+    // Sixteen places at a time: those where the key's first and last bytes
+    // stand (either case of each), each checked whole; the bytes loaded are
+    // looked at for a top bit on the way. The places from `from` on, and
+    // the bytes there, are left to the plain loop.
+    const auto m = static_cast<qsizetype>(m_asciiKey.size());
+    const bool fold = !m_options.caseSensitive;
+    const auto other = [fold](char c) { return fold && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    const char first = m_asciiKey.front();
+    const char last = m_asciiKey.back();
+    const __m128i f1 = _mm_set1_epi8(first);
+    const __m128i f2 = _mm_set1_epi8(other(first));
+    const __m128i l1 = _mm_set1_epi8(last);
+    const __m128i l2 = _mm_set1_epi8(other(last));
+    __m128i high = _mm_setzero_si128();
+    for (; from + 16 + (m - 1) <= size; from += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + m - 1));
+        high = _mm_or_si128(high, a);
+        auto places = static_cast<std::uint32_t>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(a, f1), _mm_cmpeq_epi8(a, f2)),
+                          _mm_or_si128(_mm_cmpeq_epi8(b, l1), _mm_cmpeq_epi8(b, l2)))));
+        while (places) {
+            const char* at = data + from + lowestSetBit(places);
+            qsizetype k = 0;
+            while (k < m && (fold ? asciiFolded(at[k]) : at[k]) == m_asciiKey[std::size_t(k)])
+                ++k;
+            if (k == m)
+                return true;
+            places &= places - 1;
+        }
+    }
+    if (_mm_movemask_epi8(high))
         return true;
-    return findInAsciiPlain(data, size);
+#endif
+    if (!isAsciiBytes(data + from, size - from))
+        return true;
+    return findInAsciiPlain(data + from, size - from);
 }
 
 bool FindQuery::findInAsciiPlain(const char* data, qsizetype size) const

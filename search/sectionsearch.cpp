@@ -12,6 +12,7 @@
 #include "scan/encoding.h"
 #include "scan/hunkheader.h"
 #include "scan/linereader.h"
+#include "search/windowlines.h"
 
 #include <QIODevice>
 
@@ -22,12 +23,14 @@ namespace patch {
 
 namespace {
 
+// `Lines` is PatchLineReader (a section read from its device) or
+// WindowLines (a section in the bytes its thread read last).
+template <class Lines>
 class HunkLineSearch {
 public:
-    HunkLineSearch(QIODevice* device, std::int64_t start, std::int64_t length, const FindJob& job, int fileIndex,
-                   const QString& encoding, bool testing, const std::atomic<bool>* cancelFlag,
-                   std::atomic<std::int64_t>& budget)
-        : m_reader(device, length, start), m_job(job), m_fileIndex(fileIndex), m_decoder(encoding),
+    HunkLineSearch(Lines& lines, const FindJob& job, int fileIndex, const QString& encoding, bool testing,
+                   const std::atomic<bool>* cancelFlag, std::atomic<std::int64_t>& budget)
+        : m_reader(lines), m_job(job), m_fileIndex(fileIndex), m_decoder(encoding),
           m_test(testing), m_cancelFlag(cancelFlag), m_budget(budget)
     {
     }
@@ -44,7 +47,7 @@ private:
     bool walkHunk(const char* data, qsizetype size);  // false: the section is refused
     void searchLine(const char* body, qsizetype size, bool ascii);
 
-    PatchLineReader m_reader;
+    Lines& m_reader;
     const FindJob& m_job;
     int m_fileIndex;
     RowTextDecoder m_decoder;
@@ -65,7 +68,8 @@ private:
     bool m_inProperties = false;
 };
 
-const PatchLineView* HunkLineSearch::peek()
+template <class Lines>
+const PatchLineView* HunkLineSearch<Lines>::peek()
 {
     const PatchLineView* line = m_reader.peekView();
     if (!line || !m_job.coloured)
@@ -74,7 +78,8 @@ const PatchLineView* HunkLineSearch::peek()
     return &m_peekedPlain;
 }
 
-const PatchLineView* HunkLineSearch::take()
+template <class Lines>
+const PatchLineView* HunkLineSearch<Lines>::take()
 {
     const PatchLineView* line = m_reader.nextView();
     if (!line)
@@ -87,11 +92,12 @@ const PatchLineView* HunkLineSearch::take()
     return line;
 }
 
-void HunkLineSearch::searchLine(const char* body, qsizetype size, bool ascii)
+template <class Lines>
+void HunkLineSearch<Lines>::searchLine(const char* body, qsizetype size, bool ascii)
 {
     SectionFound& out = *m_out;
     const auto keep = [&](qsizetype start, qsizetype length) {
-        if (m_budget.fetch_sub(1, std::memory_order_relaxed) <= 0)
+        if (!takeFromBudget(m_budget))
             return;
         out.matches.push_back({m_fileIndex, -1, m_hunk, m_row, static_cast<std::int32_t>(start),
                                static_cast<std::int32_t>(length)});
@@ -102,7 +108,8 @@ void HunkLineSearch::searchLine(const char* body, qsizetype size, bool ascii)
         out.count += m_job.query.findIn(m_decoder.decode(body, size, false), keep);
 }
 
-bool HunkLineSearch::walkHunk(const char* data, qsizetype size)
+template <class Lines>
+bool HunkLineSearch<Lines>::walkHunk(const char* data, qsizetype size)
 {
     const HunkHeader header = parseHunkHeader(data, static_cast<std::size_t>(size));
     if (!header.ok || (header.oldCount == 0 && header.newCount == 0))
@@ -166,7 +173,8 @@ bool HunkLineSearch::walkHunk(const char* data, qsizetype size)
     return true;
 }
 
-void HunkLineSearch::run(SectionFound& out)
+template <class Lines>
+void HunkLineSearch<Lines>::run(SectionFound& out)
 {
     m_out = &out;
     const PatchLineView* line = take();
@@ -204,7 +212,6 @@ void HunkLineSearch::run(SectionFound& out)
 }
 
 constexpr qsizetype kPrefilterChunk = 1024 * 1024;
-constexpr qsizetype kWindowBytes = 512 * 1024;
 
 // Whether the section's bytes may hold a match: read in chunks that
 // overlap by the key's length less one, so a match across a chunk's end is
@@ -239,24 +246,30 @@ bool sectionMayMatch(QIODevice* device, std::int64_t start, std::int64_t length,
     return may;
 }
 
-}  // namespace
+// What is left of a section's search once its lines are walked: matches
+// are kept only when the lines fold to the scan's digest and the patch is
+// still the one scanned.
+void settle(SectionFound& found, std::uint64_t digest, const FindSection& section, const OpenedSection& patch,
+            std::atomic<std::int64_t>& budget)
+{
+    if (!found.refused && digest != section.contentDigest)
+        found.changed = true;
+    if (!patch.unchangedSinceOpened())
+        found.changed = true;
+    if (found.changed || found.refused) {
+        budget.fetch_add(static_cast<std::int64_t>(found.matches.size()), std::memory_order_relaxed);
+        found.matches.clear();
+        found.count = 0;
+    }
+}
 
-SectionFound searchSection(const FindJob& job, int fileIndex, const std::atomic<bool>* cancelFlag,
-                           std::atomic<std::int64_t>& budget, OpenedSection& plain, PatchWindow& window)
+// The section read from its device, positioned at its first byte, with
+// the prefilter unless `filtered` (its bytes were already looked at).
+SectionFound searchFromDevice(const FindJob& job, int fileIndex, const std::atomic<bool>* cancelFlag,
+                              std::atomic<std::int64_t>& budget, OpenedSection& patch, bool filtered)
 {
     SectionFound found;
     const FindSection& section = job.sections.at(static_cast<std::size_t>(fileIndex));
-    OpenedSection encoded;
-    const bool inPart = section.part.isEncoded();
-    OpenedSection& patch = inPart ? encoded : plain;
-    const bool reused = !inPart && plain.file.isOpen();
-    const SectionOpen opened = reused
-        ? (plain.file.seek(section.start) ? SectionOpen::Opened : SectionOpen::Unseekable)
-        : openSection(job.patchPath, job.scanned, {section.start, section.part}, patch);
-    if (opened != SectionOpen::Opened) {
-        found.changed = true;
-        return found;
-    }
     QIODevice* device = patch.device();
     const std::int64_t start = device->pos();
     const std::int64_t length = std::max<std::int64_t>(0, section.end - section.start);
@@ -264,30 +277,14 @@ SectionFound searchSection(const FindJob& job, int fileIndex, const std::atomic<
     const QString assumed = declared ? section.part.charset : QString::fromLatin1(kEncodingUtf8);
     // A section that cannot hold a match is not walked: what the walk would
     // read is what the prefilter read, so only the stamp is left to check.
-    if (!job.coloured && job.query.hasAsciiKey()) {
-        bool may = true;
-        const std::int64_t end = start + length;
-        if (!inPart && length <= kWindowBytes / 4 && !window.holds(start, end)) {
-            window.bytes.resize(kWindowBytes);
-            const qint64 got = plain.file.read(window.bytes.data(), kWindowBytes);
-            window.bytes.resize(got > 0 ? static_cast<qsizetype>(got) : 0);
-            window.start = got > 0 ? start : -1;
-            if (!plain.file.seek(start))
-                window.start = -1;
-        }
-        if (!inPart && window.holds(start, end))
-            may = job.query.mayMatchBytes(window.bytes.constData() + (start - window.start),
-                                          static_cast<qsizetype>(length));
-        else
-            may = sectionMayMatch(device, start, length, job.query);
-        if (!may) {
-            found.changed = !patch.unchangedSinceOpened();
-            return found;
-        }
+    if (!filtered && !job.coloured && job.query.hasAsciiKey() && !sectionMayMatch(device, start, length, job.query)) {
+        found.changed = !patch.unchangedSinceOpened();
+        return found;
     }
     std::uint64_t digest = 0;
     {
-        HunkLineSearch walk(device, start, length, job, fileIndex, assumed, !declared, cancelFlag, budget);
+        PatchLineReader lines(device, length, start);
+        HunkLineSearch<PatchLineReader> walk(lines, job, fileIndex, assumed, !declared, cancelFlag, budget);
         walk.run(found);
         digest = walk.digest();
         if (walk.notUtf8()) {
@@ -304,22 +301,69 @@ SectionFound searchSection(const FindJob& job, int fileIndex, const std::atomic<
                 found.changed = !detectionCancelled;
                 return found;
             }
-            HunkLineSearch again(device, start, length, job, fileIndex, encoding, false, cancelFlag, budget);
-            again.run(found);
-            digest = again.digest();
+            PatchLineReader again(device, length, start);
+            HunkLineSearch<PatchLineReader> decoded(again, job, fileIndex, encoding, false, cancelFlag, budget);
+            decoded.run(found);
+            digest = decoded.digest();
         }
     }
     if (found.cancelled)
         return found;
-    if (!found.refused && digest != section.contentDigest)
+    settle(found, digest, section, patch, budget);
+    return found;
+}
+
+}  // namespace
+
+SectionFound searchSection(const FindJob& job, int fileIndex, const std::atomic<bool>* cancelFlag,
+                           std::atomic<std::int64_t>& budget, OpenedSection& plain)
+{
+    SectionFound found;
+    const FindSection& section = job.sections.at(static_cast<std::size_t>(fileIndex));
+    OpenedSection encoded;
+    const bool inPart = section.part.isEncoded();
+    OpenedSection& patch = inPart ? encoded : plain;
+    const bool reused = !inPart && plain.file.isOpen();
+    const SectionOpen opened = reused
+        ? (plain.file.seek(section.start) ? SectionOpen::Opened : SectionOpen::Unseekable)
+        : openSection(job.patchPath, job.scanned, {section.start, section.part}, patch);
+    if (opened != SectionOpen::Opened) {
         found.changed = true;
-    if (!patch.unchangedSinceOpened())
-        found.changed = true;
-    if (found.changed || found.refused) {
-        budget.fetch_add(static_cast<std::int64_t>(found.matches.size()), std::memory_order_relaxed);
-        found.matches.clear();
-        found.count = 0;
+        return found;
     }
+    return searchFromDevice(job, fileIndex, cancelFlag, budget, patch, false);
+}
+
+SectionFound searchSectionInWindow(const FindJob& job, int fileIndex, const std::atomic<bool>* cancelFlag,
+                                   std::atomic<std::int64_t>& budget, OpenedSection& plain, const PatchWindow& window)
+{
+    const FindSection& section = job.sections.at(static_cast<std::size_t>(fileIndex));
+    const std::int64_t length = std::max<std::int64_t>(0, section.end - section.start);
+    const char* bytes = window.bytes.constData() + (section.start - window.start);
+    SectionFound found;
+    // The window was read while the patch was the one scanned: a section
+    // that cannot hold a match has nothing more to check.
+    if (!job.coloured && job.query.hasAsciiKey() && !job.query.mayMatchBytes(bytes, static_cast<qsizetype>(length)))
+        return found;
+    const bool declared = !section.part.charset.isEmpty();
+    const QString assumed = declared ? section.part.charset : QString::fromLatin1(kEncodingUtf8);
+    WindowLines lines(bytes, length, section.start);
+    HunkLineSearch<WindowLines> walk(lines, job, fileIndex, assumed, !declared, cancelFlag, budget);
+    walk.run(found);
+    if (found.cancelled)
+        return found;
+    if (walk.notUtf8()) {
+        // Detection reads from the device, as the rows job's does; the
+        // section is then walked from there in the encoding it settles on.
+        budget.fetch_add(static_cast<std::int64_t>(found.matches.size()), std::memory_order_relaxed);
+        if (!plain.file.seek(section.start)) {
+            SectionFound unread;
+            unread.changed = true;
+            return unread;
+        }
+        return searchFromDevice(job, fileIndex, cancelFlag, budget, plain, true);
+    }
+    settle(found, walk.digest(), section, plain, budget);
     return found;
 }
 

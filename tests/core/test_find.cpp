@@ -5,6 +5,7 @@
 #include "scan/commitmessage.h"
 #include "scan/scanjob.h"
 #include "search/findjob.h"
+#include "search/findruns.h"
 #include "worker/workerhandle.h"
 
 #include <QCoreApplication>
@@ -161,6 +162,8 @@ private slots:
     void wholeWord_data();
     void wholeWord();
     void asciiPathAgreesWithUnits();
+    void bytesMayMatch_data();
+    void bytesMayMatch();
     void multiEncodingPatchMatchesRows_data();
     void multiEncodingPatchMatchesRows();
     void gitCorpusMatchesRows_data();
@@ -169,6 +172,10 @@ private slots:
     void changedOnDiskDropsResults();
     void stoppedSearchDeliversNothing();
     void keptMatchesAreBounded();
+    void runsShareOutEveryItem_data();
+    void runsShareOutEveryItem();
+    void runEdgesMatchRows_data();
+    void runEdgesMatchRows();
 };
 
 void TestFind::queryCuts_data()
@@ -286,6 +293,45 @@ void TestFind::asciiPathAgreesWithUnits()
             q.findIn(QString::fromLatin1(text), [&](qsizetype s, qsizetype n) { b.emplace_back(s, n); });
             QVERIFY2(a == b, query);
         }
+    }
+}
+
+void TestFind::bytesMayMatch_data()
+{
+    // The key is put at every place of 70 bytes of filler, so that it lies
+    // at each place of the sixteen-byte loads, across two of them and in
+    // the bytes left after the last.
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("placed");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<bool>("may");
+    QTest::newRow("one letter, other case") << "q" << QByteArray("Q") << false << true;
+    QTest::newRow("one letter, case kept") << "q" << QByteArray("Q") << true << false;
+    QTest::newRow("digits") << "494" << QByteArray("494") << false << true;
+    QTest::newRow("first and last only") << "494" << QByteArray("4x4") << false << false;
+    QTest::newRow("mixed case") << "NeeDle" << QByteArray("nEEdLE") << false << true;
+    QTest::newRow("mixed case, sensitive") << "NeeDle" << QByteArray("nEEdLE") << true << false;
+    QTest::newRow("longer than a load") << "abcdefghijklmnopq" << QByteArray("ABCDEFGHIJKLMNOPQ") << false << true;
+    QTest::newRow("one byte short") << "abcdefghijklmnopq" << QByteArray("abcdefghijklmnop") << false << false;
+    QTest::newRow("a tab") << "a\tb" << QByteArray("A\tB") << false << true;
+    QTest::newRow("not ASCII: may") << "zz" << QByteArray("\xc3\xa9") << false << true;
+}
+
+void TestFind::bytesMayMatch()
+{
+    QFETCH(QString, key);
+    QFETCH(QByteArray, placed);
+    QFETCH(bool, caseSensitive);
+    QFETCH(bool, may);
+    const FindQuery q(key, {caseSensitive, false});
+    QVERIFY(q.hasAsciiKey());
+    const QByteArray filler(70, '.');
+    QVERIFY(!q.mayMatchBytes(filler.constData(), filler.size()));
+    for (qsizetype at = 0; at + placed.size() <= filler.size(); ++at) {
+        QByteArray bytes = filler;
+        bytes.replace(at, placed.size(), placed);
+        for (const qsizetype size : {bytes.size(), at + placed.size()})
+            QVERIFY2(q.mayMatchBytes(bytes.constData(), size) == may, qPrintable(QStringLiteral("at %1 of %2").arg(at).arg(size)));
     }
 }
 
@@ -569,6 +615,201 @@ void TestFind::keptMatchesAreBounded()
     QCOMPARE(found.total, std::int64_t(lines) * 100);
     QCOMPARE(std::int64_t(found.hits.size()), kMaxKeptMatches);
     QVERIFY(found.overBound);
+}
+
+namespace {
+
+// "s0 0-100 | m0 0-40 | e1 20 | b2 0-10 | m1 none": a section (s), a
+// message (m), a section of an encoded part whose body begins at 20 (e), a
+// binary section (b) and a message without text; indices in order of kind.
+FindJob jobOf(const QString& items)
+{
+    FindJob job;
+    for (const QString& item : items.split(QStringLiteral(" | "), Qt::SkipEmptyParts)) {
+        const QStringList f = item.split(QLatin1Char(' '));
+        const QStringList range = f.value(1).split(QLatin1Char('-'));
+        const std::int64_t start = range.value(0).toLongLong();
+        const std::int64_t end = range.size() > 1 ? range.value(1).toLongLong() : start;
+        const QChar kind = f.value(0).at(0);
+        if (kind == QLatin1Char('m')) {
+            CommitMessage m;
+            if (f.value(1) != QLatin1String("none")) {
+                m.start = start;
+                m.end = end;
+            }
+            job.messages.push_back(m);
+            continue;
+        }
+        FindSection s;
+        s.start = kind == QLatin1Char('e') ? 0 : start;
+        s.end = kind == QLatin1Char('e') ? 50 : end;
+        s.searched = kind != QLatin1Char('b');
+        if (kind == QLatin1Char('e')) {
+            s.part.rawStart = static_cast<std::int32_t>(start);
+            s.part.rawEnd = static_cast<std::int32_t>(start + 40);
+            s.part.encoding = TransferEncoding::Base64;
+        }
+        job.sections.push_back(s);
+    }
+    return job;
+}
+
+// "W0-200: m0 s0 s1 | D: s2": the windowed runs with their stretch, the
+// others, each with its items.
+QString runsText(const FindRuns& runs)
+{
+    QStringList out;
+    for (const FindRun& r : runs.runs) {
+        QString text = r.windowed ? QStringLiteral("W%1-%2:").arg(r.start).arg(r.end) : QStringLiteral("D:");
+        for (std::int32_t k = r.firstItem; k < r.endItem; ++k) {
+            const FindItem& item = runs.items[std::size_t(k)];
+            text += QStringLiteral(" %1%2").arg(item.message ? QLatin1Char('m') : QLatin1Char('s')).arg(item.index);
+        }
+        out << text;
+    }
+    return out.join(QStringLiteral(" | "));
+}
+
+}  // namespace
+
+void TestFind::runsShareOutEveryItem_data()
+{
+    QTest::addColumn<QString>("items");
+    QTest::addColumn<QString>("runs");
+    QTest::newRow("one stretch, the message first")
+        << "m0 0-40 | s0 40-100 | s1 100-200" << "W0-200: m0 s0 s1";
+    QTest::newRow("cut where the bound would be passed")
+        << "s0 0-300000 | s1 300000-600000" << "W0-300000: s0 | W300000-600000: s1";
+    QTest::newRow("a run of exactly the bound")
+        << "s0 0-524288 | s1 524288-524300" << "W0-524288: s0 | W524288-524300: s1";
+    QTest::newRow("longer than a run: read from its device")
+        << "s0 0-10 | s1 10-600010 | s2 600010-600020" << "W0-10: s0 | D: s1 | W600010-600020: s2";
+    QTest::newRow("an encoded part's section between plain ones")
+        << "s0 0-10 | e1 20 | s2 200-300" << "W0-10: s0 | D: s1 | W200-300: s2";
+    QTest::newRow("binary sections and empty messages are not items")
+        << "b0 0-10 | s1 10-20 | m0 none | m1 12-15" << "W10-20: s1 m1";
+    QTest::newRow("records out of order are put in order")
+        << "s0 100-200 | s1 0-50 | m0 60-70" << "W0-200: s1 m0 s0";
+    QTest::newRow("nothing to search") << "b0 0-10 | m0 none" << "";
+    QTest::newRow("an end before the start reads as empty") << "s0 0-10 | s1 30-20 | s2 40-50" << "W0-50: s0 s1 s2";
+}
+
+void TestFind::runsShareOutEveryItem()
+{
+    QFETCH(QString, items);
+    QFETCH(QString, runs);
+    const FindJob job = jobOf(items);
+    const FindRuns found = findRunsOf(job);
+    QCOMPARE(runsText(found), runs);
+    // Each windowed run holds its items whole, within the bound.
+    for (const FindRun& r : found.runs) {
+        QVERIFY(r.end - r.start <= kRunBytes);
+        for (std::int32_t k = r.firstItem; k < r.endItem && r.windowed; ++k) {
+            const FindItem& item = found.items[std::size_t(k)];
+            const std::int64_t start = item.message ? job.messages[std::size_t(item.index)].start
+                                                    : job.sections[std::size_t(item.index)].start;
+            const std::int64_t end = item.message ? job.messages[std::size_t(item.index)].end
+                                                  : job.sections[std::size_t(item.index)].end;
+            QVERIFY(start >= r.start && end <= r.end);
+        }
+    }
+}
+
+namespace {
+
+// A series of git's with sections on both sides of the runs' edges: many
+// files of some tens of KB, one much longer than a run, one in Latin-1 (its
+// encoding detected from the device); "needle" in rows and messages.
+enum class SeriesForm { Mailed, CutShort, Coloured };
+
+QString seriesAcrossRuns(GitRepo& repo, SeriesForm form)
+{
+    const auto body = [](int file, int lines, const char* word) {
+        QByteArray out;
+        for (int i = 0; i < lines; ++i)
+            out += "line " + QByteArray::number(i) + " of file " + QByteArray::number(file)
+                + (i % 97 == file % 97 ? QByteArray(" ") + word : QByteArray()) + " text text\n";
+        return out;
+    };
+    const int files = 48;
+    for (int f = 0; f < files; ++f)
+        repo.write(QStringLiteral("f%1.txt").arg(f), body(f, 400 + 40 * f, "hay"));
+    repo.write(QStringLiteral("long.txt"), body(99, 40000, "hay"));
+    repo.write(QStringLiteral("latin.txt"), "caf\xe9 one\nneedle caf\xe9\n");
+    repo.commitAll(QStringLiteral("Add the files"));
+    for (int f = 0; f < files; ++f)
+        repo.write(QStringLiteral("f%1.txt").arg(f), body(f, 400 + 40 * f, f % 2 ? "needle" : "NEEDLE"));
+    repo.write(QStringLiteral("long.txt"), body(99, 40000, "Needle"));
+    repo.write(QStringLiteral("latin.txt"), "caf\xe9 two\nneedle caf\xe9 NEEDLE\n");
+    repo.commitAll(QStringLiteral("Change the files\n\nA needle in the message, and another needle."));
+    bool ok = false;
+    QByteArray patch = repo.git({QStringLiteral("format-patch"), QStringLiteral("--stdout"), QStringLiteral("--text"),
+                                 QStringLiteral("-U1"), QStringLiteral("--root"), QStringLiteral("HEAD")},
+                                &ok);
+    if (!ok)
+        return QString();
+    if (form == SeriesForm::CutShort) {
+        // A plain diff of everything against the empty tree, its last hunk
+        // line left without its line feed, as a truncated copy would end.
+        const QByteArray empty = repo.git({QStringLiteral("hash-object"), QStringLiteral("-t"), QStringLiteral("tree"),
+                                           QStringLiteral("/dev/null")},
+                                          &ok)
+                                     .trimmed();
+        patch = repo.git({QStringLiteral("diff"), QStringLiteral("-U1"), QString::fromLatin1(empty), QStringLiteral("HEAD")}, &ok);
+        if (!ok || !patch.endsWith('\n'))
+            return QString();
+        patch.chop(1);
+    } else if (form == SeriesForm::Coloured) {
+        // The log as git colours it: every line is stripped of its colours
+        // into one buffer before the walk sees it.
+        patch = repo.git({QStringLiteral("log"), QStringLiteral("-p"), QStringLiteral("-U1"),
+                          QStringLiteral("--color=always"), QStringLiteral("HEAD")},
+                         &ok);
+        if (!ok || !patch.contains("\x1b[32m+"))
+            return QString();
+    }
+    return repo.writeScratch(QStringLiteral("runs.patch"), patch);
+}
+
+}  // namespace
+
+void TestFind::runEdgesMatchRows_data()
+{
+    QTest::addColumn<int>("form");
+    addQueryColumns();
+    const int mailed = int(SeriesForm::Mailed);
+    const int cutShort = int(SeriesForm::CutShort);
+    const int coloured = int(SeriesForm::Coloured);
+    QTest::newRow("series: needle") << mailed << "needle" << false << false;
+    QTest::newRow("series: NEEDLE sensitive") << mailed << "NEEDLE" << true << false;
+    QTest::newRow("series: one letter") << mailed << "e" << false << false;
+    QTest::newRow("series: whole word text") << mailed << "text" << false << true;
+    QTest::newRow("series: café") << mailed << "café" << false << false;
+    QTest::newRow("diff cut short: needle") << cutShort << "needle" << false << false;
+    QTest::newRow("diff cut short: last line's text") << cutShort << "text text" << false << false;
+    QTest::newRow("coloured log: needle") << coloured << "needle" << false << false;
+    QTest::newRow("coloured log: one letter") << coloured << "e" << false << false;
+}
+
+void TestFind::runEdgesMatchRows()
+{
+    QFETCH(int, form);
+    const auto [query, options] = fetchedQuery();
+    GitRepo repo;
+    QVERIFY(repo.isValid());
+    const QString path = seriesAcrossRuns(repo, SeriesForm(form));
+    QVERIFY(!path.isEmpty());
+    // The fixture does reach what it is for: several runs, one section
+    // read from its device, the window's edge inside the patch.
+    const ScanOutcome outcome = test::scanFile(path);
+    QCOMPARE(outcome.coloured, SeriesForm(form) == SeriesForm::Coloured);
+    const FindRuns runs = findRunsOf(makeFindJob(path, outcome, FindQuery(query, options)));
+    int windowed = 0;
+    int device = 0;
+    for (const FindRun& r : runs.runs)
+        (r.windowed ? windowed : device) += 1;
+    QVERIFY2(windowed >= 3 && device >= 1, qPrintable(QStringLiteral("%1 windowed, %2 not").arg(windowed).arg(device)));
+    compareWithRows(path, query, options);
 }
 
 QTEST_GUILESS_MAIN(TestFind)

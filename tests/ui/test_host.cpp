@@ -169,6 +169,56 @@ private slots:
         QVERIFY2(!r.err.contains("did not settle"), r.err.constData());
     }
 
+    void watchedTextFollowsTheKeys()
+    {
+        // Typed into the find bar, a word is counted in the rows; the host
+        // reports what the count showed after each key, as it was painted.
+        GitRepo repo;
+        QVERIFY(repo.isValid());
+        // Each file gains a "needle" line; every third one a line with two.
+        const auto text = [](int f, bool changed) {
+            QByteArray t = patch::test::numberedLines(60, "line");
+            if (changed)
+                t.replace("line " + QByteArray::number(10 + f) + '\n', "needle " + QByteArray::number(f) + '\n');
+            if (changed && f % 3 == 0)
+                t.replace("line 50\n", "a needle and a Needle\n");
+            return t;
+        };
+        for (const bool changed : {false, true}) {
+            for (int f = 1; f <= 9; ++f)
+                repo.write(QStringLiteral("f%1.txt").arg(f), text(f, changed));
+            QVERIFY(repo.commitAll(changed ? QStringLiteral("Change") : QStringLiteral("Initial")));
+        }
+        const QByteArray patch = repo.git({"format-patch", "--stdout", "HEAD~1"});
+        // The matches as the patch's own hunk lines hold them.
+        int matches = 0;
+        for (const QByteArray& line : patch.split('\n')) {
+            if (line.startsWith("+++") || line.startsWith("---") || line.isEmpty() || !QByteArray(" +-").contains(line[0]))
+                continue;
+            matches += int(line.toLower().count("needle"));
+        }
+        QCOMPARE(matches, 9 + 3 * 2);
+        const QString path = repo.writeScratch(QStringLiteral("needle.patch"), patch);
+        const ProcessResult r = runProgram(QStringLiteral("vantor-preview"),
+                                           {QStringLiteral("--timing"), QStringLiteral("--watch-text"), QStringLiteral("findCount"),
+                                            QStringLiteral("--keys"), QStringLiteral("Ctrl+F text:needle F3"), path});
+        QCOMPARE(r.exitCode, 0);
+        QStringList watched;
+        for (const QString& line : r.outLines())
+            if (line.startsWith(QStringLiteral("Timing text findCount ")))
+                watched << line;
+        QCOMPARE(watched.size(), 3);
+        // Opening the bar shows no count; the word's count, then the place
+        // of the first match once F3 stepped to it.
+        QVERIFY2(watched[0].startsWith(QStringLiteral("Timing text findCount first-ms -1 last-ms -1 changes 0")),
+                 qPrintable(watched[0]));
+        const QStringList typed = watched[1].split(QLatin1Char(' '));
+        QVERIFY2(typed.size() > 8 && typed[4].toLongLong() >= 0 && typed[4].toLongLong() <= typed[6].toLongLong(),
+                 qPrintable(watched[1]));
+        QVERIFY2(watched[1].endsWith(QStringLiteral(": %1 matches in 9 files").arg(matches)), qPrintable(watched[1]));
+        QVERIFY2(watched[2].endsWith(QStringLiteral(": 1 of %1 matches in 9 files").arg(matches)), qPrintable(watched[2]));
+    }
+
     void screenshotWritesPicture()
     {
         const QString path = write(QStringLiteral("empty.diff"), QByteArray());
