@@ -6,12 +6,12 @@
 
 #include "search/findjob.h"
 
+#include "platform/cpus.h"
 #include "scan/commitmessage.h"
 #include "search/findruns.h"
 #include "search/sectionsearch.h"
 
 #include <QFile>
-#include <QThread>
 
 #include <algorithm>
 #include <utility>
@@ -185,7 +185,7 @@ void runFind(const FindJob& job, const std::atomic<bool>* cancelFlag, const Find
         // The processors this process may run on, as the scan counts them
         // (a process bound to two cores runs two threads, not one per core
         // of the machine).
-        int threads = job.threads > 0 ? job.threads : QThread::idealThreadCount();
+        int threads = job.threads > 0 ? job.threads : platform::usableProcessors();
         threads = std::clamp(threads, 1, kMaxFindThreads);
         threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads),
                                                          std::max<std::size_t>(1, runs.runs.size())));
