@@ -22,6 +22,7 @@
 #include "viewer/infolist.h"
 #include "viewer/messagereader.h"
 #include "viewer/themepass.h"
+#include "viewer/viewedflow.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -39,7 +40,7 @@ static const QString kWrapMessage = QStringLiteral("Wrap is disabled for files "
 
 Quillmere::Quillmere(QWidget* parent)
     : ViewerBase(parent), m_session(new FileSession(this)), m_messageReader(new MessageReader(this)),
-      m_treeWidth(new TreeWidthMemory(this))
+      m_viewed(new ViewedFlow(this)), m_treeWidth(new TreeWidthMemory(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     connect(m_session, &FileSession::loaded, this, [this] {
@@ -67,6 +68,7 @@ Quillmere::~Quillmere()
     m_session->stop();
     m_messageReader->disconnect();
     m_messageReader->stop();
+    m_viewed->stop();
     // The "Text" button and its stretch live in the host's control bar.
     m_textButton.remove();
     // Children that point into the outcome go before it.
@@ -151,7 +153,9 @@ void Quillmere::buildWidgets(QBoxLayout* content)
                                      [this] { ListFocusHandoff::focusFiles(m_ui.fileTree, m_ui.fileCombo, m_compact); },
                                      [this](int dir) { stepFile(dir, true); },
                                      [this](int dir) { stepFindBar(m_ui, dir, [this](int f) { selectFile(f); }); },
-                                     [this] { openFindBar(m_ui, m_commands, contextPath(), outcome(), m_pathTree); }},
+                                     [this] { openFindBar(m_ui, m_commands, contextPath(), outcome(), m_pathTree); },
+                                     [this] { m_viewed->toggle(m_currentFile); },
+                                     [this] { m_viewed->stepToUnviewed(m_pathTree.visibleFileIndices(), m_currentFile); }},
                                     this);
     m_commands->install();
 }
@@ -183,6 +187,7 @@ void Quillmere::connectWidgets()
     });
     if (m_ui.commitCard)
         m_messageReader->serve(m_ui.commitCard, m_session);
+    m_viewed->serve(m_ui.fileTree, m_ui.statsBar, [this](int f) { selectFile(f); m_ui.diffPane->scrollToTop(); }, [this](const QString& s) { showMessage(s); });
     connect(m_ui.diffPane, &DiffPane::message, this, &Quillmere::showMessage);
     connect(m_ui.diffPane, &DiffPane::wrapAvailability, m_ui.statsBar, &StatsBar::setWrapAvailability);
     connect(m_ui.diffPane, &DiffPane::listHiding, this,
@@ -246,6 +251,7 @@ void Quillmere::populate()
     else
         m_pathTree.build(scan);
     m_ui.fileTree->setSource(scan, &m_pathTree);
+    m_viewed->load(contextPath(), m_session->sharedOutcome(), m_pathTree);
     if (m_ui.findBar)
         m_ui.findBar->setPatch(contextPath(), scan, [this] { return m_pathTree.visibleFileIndices(); });
     m_currentFile = -1;

@@ -1,0 +1,36 @@
+// A second process for the tests of the viewed marks' store: saves COUNT
+// marks of one patch, one save (read, merge and write under the lock) per
+// mark, the files named PREFIX/0 to PREFIX/COUNT-1, each with its number
+// as its digest. Exits 0 when every save was written.
+//
+// Usage: viewedmarker STORE PATCHKEY PREFIX COUNT
+
+#include "marks/storefile.h"
+#include "scan/records.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QStringList>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    bool counted = false;
+    const int count = args.size() == 5 ? args[4].toInt(&counted) : 0;
+    if (!counted || count < 0) {
+        std::fputs("usage: viewedmarker STORE PATCHKEY PREFIX COUNT\n", stderr);
+        return 2;
+    }
+    int failed = 0;
+    for (int i = 0; i < count; ++i) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const patch::ViewedMark mark{args[3] + QLatin1Char('/') + QString::number(i), patch::kContentDigestVersion,
+                                     std::uint64_t(i), true, now};
+        if (!patch::saveViewedChanges(args[1], args[2], {mark}, now))
+            ++failed;
+    }
+    return failed == 0 ? 0 : 1;
+}
