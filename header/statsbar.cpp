@@ -180,9 +180,10 @@ StatsBar::StatsBar(QWidget* parent) : QWidget(parent)
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_layout->addWidget(m_statsLabel, 0);
-    m_layout->addWidget(m_viewedLabel, 0);
     m_layout->addWidget(m_slot, 0);
     m_layout->addStretch(1);
+    // The viewed count stands with the chips, apart from the totals.
+    m_layout->addWidget(m_viewedLabel, 0);
     m_layout->addWidget(m_unifiedChip, 0);
     m_layout->addWidget(m_splitChip, 0);
     m_layout->addWidget(m_optionsChip, 0);

@@ -187,7 +187,8 @@ void Quillmere::connectWidgets()
     });
     if (m_ui.commitCard)
         m_messageReader->serve(m_ui.commitCard, m_session);
-    m_viewed->serve(m_ui.fileTree, m_ui.statsBar, [this](int f) { selectFile(f); m_ui.diffPane->scrollToTop(); }, [this](const QString& s) { showMessage(s); });
+    m_viewed->serve(m_ui.fileTree, m_ui.statsBar, [this](int f) { selectFile(f); m_ui.diffPane->scrollToTop(); },
+                    [this](const QString& said) { showMessage(said); });
     connect(m_ui.diffPane, &DiffPane::message, this, &Quillmere::showMessage);
     connect(m_ui.diffPane, &DiffPane::wrapAvailability, m_ui.statsBar, &StatsBar::setWrapAvailability);
     connect(m_ui.diffPane, &DiffPane::listHiding, this,

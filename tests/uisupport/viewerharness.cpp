@@ -1,5 +1,7 @@
 #include "viewerharness.h"
 
+#include "jobends.h"
+
 #include "settings/settings.h"
 #include "viewer/quillmere.h"
 
@@ -102,6 +104,12 @@ int ViewerHarness::loadState() const
 bool ViewerHarness::waitForRows(int timeoutMs)
 {
     return waitUntil([this] { return m_viewer && !m_viewer->hasWorker(); }, timeoutMs);
+}
+
+bool ViewerHarness::pressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(widget, key, modifiers);
+    return patch::test::drainQueuedCalls() && waitForRows();
 }
 
 QStringList ViewerHarness::messages() const
