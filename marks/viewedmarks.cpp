@@ -1,6 +1,6 @@
 #include "marks/viewedmarks.h"
 
-#include <QHash>
+#include <QSet>
 
 #include <utility>
 
@@ -13,23 +13,33 @@ bool isViewed(const std::vector<char>& viewed, int file)
     return file >= 0 && size_t(file) < viewed.size() && viewed[size_t(file)];
 }
 
+std::vector<char> filesMatching(const std::vector<ViewedMark>& marks, const ScanOutcome& outcome, bool viewedOnly)
+{
+    std::vector<char> named(size_t(outcome.files.size()), 0);
+    if (marks.empty())
+        return named;
+    QSet<std::pair<QString, quint64>> keys;
+    keys.reserve(qsizetype(marks.size()));
+    for (const ViewedMark& m : marks)
+        if ((m.viewed || !viewedOnly) && m.digestVersion == outcome.contentDigestVersion)
+            keys.insert({m.displayPath, quint64(m.digest)});
+    for (qsizetype i = 0; i < outcome.files.size(); ++i) {
+        const DiffFile& f = outcome.files[i];
+        named[size_t(i)] = keys.contains({f.displayPath(), quint64(f.contentDigest)});
+    }
+    return named;
+}
+
 }  // namespace
 
 std::vector<char> viewedFiles(const PatchMarks* marks, const ScanOutcome& outcome)
 {
-    std::vector<char> viewed(size_t(outcome.files.size()), 0);
-    if (!marks || marks->marks.empty())
-        return viewed;
-    QHash<std::pair<QString, quint64>, bool> on;
-    on.reserve(qsizetype(marks->marks.size()));
-    for (const ViewedMark& m : marks->marks)
-        if (m.viewed && m.digestVersion == outcome.contentDigestVersion)
-            on.insert({m.displayPath, quint64(m.digest)}, true);
-    for (qsizetype i = 0; i < outcome.files.size(); ++i) {
-        const DiffFile& f = outcome.files[i];
-        viewed[size_t(i)] = on.contains({f.displayPath(), quint64(f.contentDigest)});
-    }
-    return viewed;
+    return filesMatching(marks ? marks->marks : std::vector<ViewedMark>(), outcome, true);
+}
+
+std::vector<char> filesNamed(const std::vector<ViewedMark>& marks, const ScanOutcome& outcome)
+{
+    return filesMatching(marks, outcome, false);
 }
 
 ViewedMark markOf(const DiffFile& file, const ScanOutcome& outcome, bool viewed, qint64 time)

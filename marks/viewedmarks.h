@@ -18,6 +18,9 @@ namespace patch {
 // file whose change is different loses its mark while one moved to other
 // line numbers keeps it. All zero without marks.
 std::vector<char> viewedFiles(const PatchMarks* marks, const ScanOutcome& outcome);
+// One entry per file of `outcome`: non-zero when one of `marks` names it
+// (its display path, digest and digest rules), viewed or not.
+std::vector<char> filesNamed(const std::vector<ViewedMark>& marks, const ScanOutcome& outcome);
 
 // The mark that viewing (or not) `file` of `outcome` at `time` makes.
 ViewedMark markOf(const DiffFile& file, const ScanOutcome& outcome, bool viewed, qint64 time);

@@ -16,11 +16,6 @@ namespace {
 
 QString g_storePathForTesting;
 
-QString storePath()
-{
-    return g_storePathForTesting.isEmpty() ? viewedStorePath() : g_storePathForTesting;
-}
-
 qint64 now()
 {
     return QDateTime::currentMSecsSinceEpoch();
@@ -33,6 +28,11 @@ ViewedFlow::ViewedFlow(QObject* parent) : QObject(parent) {}
 ViewedFlow::~ViewedFlow()
 {
     stop();
+}
+
+QString ViewedFlow::storePath()
+{
+    return g_storePathForTesting.isEmpty() ? viewedStorePath() : g_storePathForTesting;
 }
 
 void ViewedFlow::setStorePathForTesting(const QString& path)
@@ -53,18 +53,29 @@ void ViewedFlow::load(const QString& patchPath, std::shared_ptr<const ScanOutcom
 {
     m_read.stop(0);
     m_read = WorkerHandle();
+    // The patch loaded again: the marks shown carry over to the files of
+    // the new outcome that kept their path and change until the store's
+    // arrive; those toggled here and not yet written stay as they are then.
+    std::vector<ViewedMark> shown;
+    if (m_outcome && patchPath == m_patchPath)
+        for (size_t i = 0; i < m_viewed.size(); ++i)
+            if (m_viewed[i])
+                shown.push_back(markOf(m_outcome->files.at(qsizetype(i)), *m_outcome, true, 0));
     m_patchPath = patchPath;
     m_outcome = std::move(outcome);
     const size_t files = m_outcome ? size_t(m_outcome->files.size()) : 0;
-    m_viewed.assign(files, 0);
-    m_toggledWhileReading.assign(files, 0);
+    m_viewed = m_outcome ? filesNamed(shown, *m_outcome) : std::vector<char>();
+    std::vector<ViewedMark> unwritten = m_inFlight;
+    unwritten.insert(unwritten.end(), m_pending.begin(), m_pending.end());
+    m_toggledWhileReading = m_outcome ? filesNamed(unwritten, *m_outcome) : std::vector<char>();
     m_counted.assign(files, 0);
     m_files = 0;
+    m_viewedCount = 0;
     for (size_t i = 0; i < files; ++i) {
         m_counted[i] = tree.nodeForFile(int(i)) >= 0;
         m_files += m_counted[i];
+        m_viewedCount += m_counted[i] && m_viewed[i];
     }
-    m_viewedCount = 0;
     if (m_tree)
         m_tree->setViewed(&m_viewed);
     showCount();
@@ -107,6 +118,7 @@ void ViewedFlow::stop()
     // A write under way ends all the same; what it would report goes.
     m_write.stop(0);
     m_write = WorkerHandle();
+    m_inFlight.clear();
     if (!m_pending.empty()) {
         const QString store = storePath();
         const QString key = m_patchPath;
@@ -161,11 +173,13 @@ void ViewedFlow::startWrite()
     const QString store = storePath();
     const QString patchPath = m_patchPath;
     std::vector<ViewedMark> changes = std::exchange(m_pending, {});
+    m_inFlight = changes;
     if (!m_write.start([worker, store, patchPath, changes] {
             const bool ok = saveViewedChanges(store, viewedPatchKey(patchPath), changes, now());
             worker.post<ViewedFlow>([ok, changes](ViewedFlow& flow) { flow.onWritten(ok, changes); });
         })) {
         m_write = WorkerHandle();
+        m_inFlight.clear();
         m_pending = std::move(changes);
         emit written(false);
     }
@@ -174,6 +188,7 @@ void ViewedFlow::startWrite()
 void ViewedFlow::onWritten(bool ok, std::vector<ViewedMark> changes)
 {
     m_write = WorkerHandle();
+    m_inFlight.clear();
     if (!ok) {
         // Kept for the next write, before the toggles made since: merging
         // keeps the later of two toggles of a file whatever their order.

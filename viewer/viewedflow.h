@@ -11,6 +11,7 @@
 // runs before they go; after `stop` no result arrives, while a write that
 // has started still ends (its toggles are not lost with the viewer).
 
+#include "marks/viewedstore.h"
 #include "worker/workerhandle.h"
 
 #include <QObject>
@@ -25,7 +26,6 @@ namespace patch {
 
 class PathTree;
 struct ScanOutcome;
-struct ViewedMark;
 
 namespace ui {
 class FileTree;
@@ -41,9 +41,12 @@ public:
     // Where marks show, what selects a file and what says a notice.
     void serve(ui::FileTree* tree, ui::StatsBar* bar, std::function<void(int)> select,
                std::function<void(const QString&)> notice);
-    // A patch was loaded (or loaded again): no file is viewed until the
-    // store's marks for `outcome` are read, on a worker. `tree` (the files
-    // that count, those with a row) must outlive the outcome's use here.
+    // A patch was loaded: its marks for `outcome` are read from the store
+    // on a worker. Loaded again (the same path, a new outcome), the marks
+    // shown meanwhile carry over to the files that kept their display path
+    // and content digest, and a toggle not yet written stays as it was
+    // made. `tree` tells which files count (those with a row); it is read
+    // only during the call.
     void load(const QString& patchPath, std::shared_ptr<const ScanOutcome> outcome, const PathTree& tree);
     // Stops the read and the delivery of writes; marks not yet handed to a
     // write are handed to one now.
@@ -61,7 +64,9 @@ public:
     bool isReading() const { return !m_read.isEmpty(); }
     bool isWriting() const { return !m_write.isEmpty(); }
 
-    // Tests: the store used instead of the one in the per-user folder.
+    // The store in use: "viewed-marks" in the per-user folder, or the one
+    // tests set instead.
+    static QString storePath();
     static void setStorePathForTesting(const QString& path);
 
 signals:
@@ -90,6 +95,7 @@ private:
     int m_files = 0;
     int m_viewedCount = 0;
     std::vector<ViewedMark> m_pending;  // toggles no write has taken yet
+    std::vector<ViewedMark> m_inFlight;  // the toggles the write under way took
     WorkerHandle m_read;
     WorkerHandle m_write;
 };

@@ -11,6 +11,7 @@
 #include "filetree/filetree.h"
 #include "filetree/filetreemodel.h"
 #include "header/statsbar.h"
+#include "document/pathtree.h"
 #include "marks/storefile.h"
 #include "theme/theme.h"
 #include "viewer/quillmere.h"
@@ -18,7 +19,7 @@
 
 #include <QImage>
 #include <QSignalSpy>
-#include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTest>
 #include <QTreeView>
 
@@ -69,14 +70,15 @@ private slots:
     {
         QVERIFY(m_repo.isValid());
         m_patch = makePatch(m_repo);
-        QVERIFY(m_store.isValid());
     }
     void init()
     {
+        // A fresh store for each case, where the settings go.
         useTemporarySettings({});
-        m_storePath = m_store.filePath(QStringLiteral("viewed-marks-%1").arg(++m_case));
-        ViewedFlow::setStorePathForTesting(m_storePath);
         open();
+        m_storePath = ViewedFlow::storePath();
+        QVERIFY(!m_storePath.isEmpty());
+        QVERIFY(!QFileInfo::exists(m_storePath));
     }
     void cleanup() { m_h.reset(); }
 
@@ -85,15 +87,16 @@ private slots:
     void marksComeBackWhenThePatchOpensAgain();
     void toggleJustBeforeTheViewerGoesIsKept();
     void viewedRowIsDimmedWithACheck();
+    void loadedAgainKeepsTheMarksOfUnchangedFiles();
 
 private:
     Quillmere* v() const { return m_h->viewer(); }
     ViewedFlow* marks() const { return v()->viewedMarks(); }
     QTreeView* treeView() const { return v()->findChild<QTreeView*>(); }
     QString viewedText() const { return v()->findChild<StatsBar*>()->viewedText(); }
-    void open()
+    void open(const QString& patch = QString())
     {
-        m_h = std::make_unique<ViewerHarness>(m_patch);
+        m_h = std::make_unique<ViewerHarness>(patch.isEmpty() ? m_patch : patch);
         QVERIFY(m_h->load());
         QVERIFY(m_h->waitForRows());
         QVERIFY(waitUntil([this] { return !marks()->isReading(); }));
@@ -116,9 +119,7 @@ private:
 
     GitRepo m_repo;
     QString m_patch;
-    QTemporaryDir m_store;
     QString m_storePath;
-    int m_case = 0;
     std::unique_ptr<ViewerHarness> m_h;
     DiffListView* m_list = nullptr;
 };
@@ -235,6 +236,43 @@ void TestViewed::viewedRowIsDimmedWithACheck()
     QVERIFY2(checkColumns >= 2, qPrintable(QString::number(checkColumns)));
     marks()->toggle(1);
     QCOMPARE(rowImage(), before);
+}
+
+// The patch written again with one file's change another (what a viewer
+// that follows the file loads): the marks shown carry over to the files
+// that kept theirs, before and after the store's arrive, a toggle made
+// just before included; the changed file's mark goes.
+void TestViewed::loadedAgainKeepsTheMarksOfUnchangedFiles()
+{
+    const QString patch = m_repo.writeScratch("again.patch", test::readFile(m_patch));
+    m_h.reset();
+    open(patch);
+    key(m_list, Qt::Key_BracketRight);
+    key(m_list, Qt::Key_BracketRight);
+    key(m_list, Qt::Key_V);  // v.txt
+    waitForWrites();
+
+    QByteArray vText = numberedLines(10, "v.txt");
+    QVERIFY(m_repo.write("v.txt", vText.replace("v.txt 4\n", "changed otherwise\n")));
+    QVERIFY(m_repo.commitAll("another change"));
+    QVERIFY(test::writeFile(patch, m_repo.git({"diff", "HEAD~2"})));
+    auto again = std::make_shared<ScanOutcome>(test::scanFile(patch));
+    QCOMPARE(again->files.size(), 3);
+    QCOMPARE(again->files.at(0).contentDigest, v()->outcome()->files.at(0).contentDigest);
+    QVERIFY(again->files.at(2).contentDigest != v()->outcome()->files.at(2).contentDigest);
+    PathTree tree;
+    tree.build(again.get());
+
+    marks()->toggle(0);  // a.txt, its write under way or still to come
+    QSignalSpy read(marks(), &ViewedFlow::marksRead);
+    marks()->load(patch, again, tree);
+    QCOMPARE(marks()->viewed(), (std::vector<char>{1, 0, 0}));
+    QVERIFY(read.wait(20000) || read.count() == 1);
+    QCOMPARE(marks()->viewed(), (std::vector<char>{1, 0, 0}));
+    QCOMPARE(viewedText(), QStringLiteral("1 / 3 viewed"));
+    waitForWrites();
+    QCOMPARE(readViewedMarks(m_storePath, viewedPatchKey(patch), *again, 0).viewed, (std::vector<char>{1, 0, 0}));
+    m_repo.git({"reset", "--hard", "HEAD~1"});
 }
 
 QTEST_MAIN(TestViewed)

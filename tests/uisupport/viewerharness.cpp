@@ -4,6 +4,7 @@
 
 #include "settings/settings.h"
 #include "viewer/quillmere.h"
+#include "viewer/viewedflow.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -49,6 +50,8 @@ void useTemporarySettings(const QByteArray& iniContents)
             f.write(iniContents);
     }
     patch::Settings::reinitializeForTesting({module, dir->filePath(QStringLiteral("fallback"))});
+    // The viewed marks too are kept apart from the user's.
+    patch::ViewedFlow::setStorePathForTesting(dir->filePath(QStringLiteral("viewed-marks")));
 }
 
 ViewerHarness::ViewerHarness(const QString& path, QSize size, int theme, double scale)
