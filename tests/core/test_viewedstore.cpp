@@ -44,8 +44,7 @@ enum class BadStore { Pipe, DevNull, Folder, Huge, Garbled, DanglingLink, LinkLo
                       Unreadable };
 
 // Puts something that is not a store of marks at `path`; false when this
-// machine cannot make it (another user's file needs root, an unreadable
-// file a user without root's override).
+// machine cannot make it (another user's file or link needs root).
 bool makeBadStore(BadStore kind, const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
@@ -68,7 +67,7 @@ bool makeBadStore(BadStore kind, const QString& path)
         return ::geteuid() == 0 && writeFile(path, "quillmere-viewed 1\nP 5 %2Fp\n5 1 1 0000000000000001 a\n")
                && ::chown(native.constData(), 65534, 65534) == 0;
     case BadStore::Unreadable:
-        return ::geteuid() != 0 && writeFile(path, "quillmere-viewed 1\n") && ::chmod(native.constData(), 0) == 0;
+        return writeFile(path, "quillmere-viewed 1\n") && ::chmod(native.constData(), 0) == 0;
     }
     return false;
 }
@@ -375,6 +374,25 @@ void TestViewedStore::badStoreGivesNoMarksAndStaysAsItWas()
     const QString before = describe(store);
     const QString settingsBefore = describe(settings);
 
+    if (kind == BadStore::Unreadable && ::geteuid() == 0) {
+        // Root reads a file of mode 0 all the same: the store is made
+        // another user's, and that user, without root's override, reads
+        // and saves it in a process of its own.
+        const QString tool = QStringLiteral(QUILLMERE_BIN_DIR "/viewedmarker");
+        QVERIFY(::chown(QFile::encodeName(store).constData(), 65534, 65534) == 0);
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0);
+        const QString owned = describe(store);
+        const QStringList asOther{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                  QStringLiteral("--clear-groups"), tool};
+        const ProcessResult read = runProcess(QStringLiteral("setpriv"), asOther + QStringList{"--read", store, "/p"});
+        QVERIFY2(read.started && read.exitCode == 0, read.err.constData());
+        QCOMPARE(read.out, QByteArray("not read\n"));
+        const ProcessResult save = runProcess(QStringLiteral("setpriv"), asOther + QStringList{store, "/p", "x", "1"});
+        QCOMPARE(save.exitCode, 1);
+        QCOMPARE(describe(store), owned);
+        QCOMPARE(describe(settings), settingsBefore);
+        return;
+    }
     ScanOutcome o = twoFiles();
     const ViewedMarks read = readViewedMarks(store, QStringLiteral("/p"), o, 100);
     QCOMPARE(int(read.viewed.size()), 2);

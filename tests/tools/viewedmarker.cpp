@@ -4,6 +4,10 @@
 // as its digest. Exits 0 when every save was written.
 //
 // Usage: viewedmarker STORE PATCHKEY PREFIX COUNT
+//        viewedmarker --read STORE PATCHKEY
+// The second form prints "read" when the store was read as one and "not
+// read" when it gave no marks, for the case of a store that only another
+// user (one without root's override) cannot read.
 
 #include "marks/storefile.h"
 #include "scan/records.h"
@@ -18,10 +22,15 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("--read")) {
+        const patch::ViewedMarks marks = patch::readViewedMarks(args[2], args[3], patch::ScanOutcome(), 0);
+        std::puts(marks.storeRead ? "read" : "not read");
+        return 0;
+    }
     bool counted = false;
     const int count = args.size() == 5 ? args[4].toInt(&counted) : 0;
     if (!counted || count < 0) {
-        std::fputs("usage: viewedmarker STORE PATCHKEY PREFIX COUNT\n", stderr);
+        std::fputs("usage: viewedmarker STORE PATCHKEY PREFIX COUNT | --read STORE PATCHKEY\n", stderr);
         return 2;
     }
     int failed = 0;
