@@ -111,8 +111,14 @@ bool saveViewedChanges(const QString& storePath, const QString& patchKey, const 
     if (!lock.lock(lockPathOf(storePath), kViewedLockWaitMs))
         return false;
     Loaded loaded = load(storePath);
-    if (!loaded.writable)
+    if (!loaded.writable) {
+        // What stands there stays; the toggles stay with the viewer.
+        const QString why = !loaded.outcome.ok()        ? platform::refusalText(loaded.outcome)
+                            : !loaded.parsed.understood ? QStringLiteral("not a store of viewed marks")
+                                                        : QStringLiteral("not a file of the user's own");
+        qWarning("[Quillmere] viewed marks %s not written: %s", qPrintable(storePath), qPrintable(why));
         return false;
+    }
     mergeViewedChanges(loaded.parsed.store, patchKey, now, changes);
     return write(storePath, loaded.parsed.store);
 }

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 
@@ -15,8 +16,11 @@ namespace patch::platform {
 
 namespace {
 
-// The pause between two tries while another holder keeps the lock.
-constexpr long kRetryNs = 2 * 1000 * 1000;
+// The pause between two tries while another holder keeps the lock: 1 to
+// 4 ms, drawn anew each time, so that waiters do not keep meeting a holder
+// that takes the lock again at once at the same beat.
+constexpr quint32 kLeastRetryUs = 1000;
+constexpr quint32 kMostRetryUs = 4000;
 
 }  // namespace
 
@@ -54,7 +58,8 @@ bool FileLock::lock(const QString& lockPath, int waitMs)
             m_error = EWOULDBLOCK;
             break;
         }
-        const struct timespec pause {0, kRetryNs};
+        const long us = long(QRandomGenerator::global()->bounded(kLeastRetryUs, kMostRetryUs));
+        const struct timespec pause {0, us * 1000};
         ::nanosleep(&pause, nullptr);
     }
     ::close(fd);

@@ -7,8 +7,10 @@
 #include "marks/storefile.h"
 #include "marks/viewedmarks.h"
 #include "marks/viewedstore.h"
+#include "platform/filelock.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -104,6 +106,29 @@ ScanOutcome twoFiles()
 
 Q_DECLARE_METATYPE(BadStore)
 
+namespace {
+
+void addBadStoreRows(std::initializer_list<BadStore> kinds)
+{
+    QTest::addColumn<BadStore>("kind");
+    for (const BadStore kind : kinds) {
+        switch (kind) {
+        case BadStore::Pipe: QTest::newRow("a named pipe") << kind; break;
+        case BadStore::DevNull: QTest::newRow("a link to /dev/null") << kind; break;
+        case BadStore::Folder: QTest::newRow("a folder") << kind; break;
+        case BadStore::Huge: QTest::newRow("over 4 MiB") << kind; break;
+        case BadStore::Garbled: QTest::newRow("garbled") << kind; break;
+        case BadStore::DanglingLink: QTest::newRow("a link that leads nowhere") << kind; break;
+        case BadStore::LinkLoop: QTest::newRow("a link to itself") << kind; break;
+        case BadStore::LinkOfOther: QTest::newRow("another user's link") << kind; break;
+        case BadStore::FileOfOther: QTest::newRow("another user's file") << kind; break;
+        case BadStore::Unreadable: QTest::newRow("unreadable") << kind; break;
+        }
+    }
+}
+
+}  // namespace
+
 class TestViewedStore : public QObject {
     Q_OBJECT
 private slots:
@@ -122,6 +147,9 @@ private slots:
     void badStoreGivesNoMarksAndStaysAsItWas_data();
     void badStoreGivesNoMarksAndStaysAsItWas();
     void missingStoreIsCreated();
+    void lockFileThatIsNotOneIsRefused_data();
+    void lockFileThatIsNotOneIsRefused();
+    void lockHeldElsewhereGivesUpAndChangesNothing();
     void twoProcessesLoseNoMarks();
     void seriesMadeAgainKeepsMarksOfUnchangedFiles();
 };
@@ -348,17 +376,9 @@ void TestViewedStore::fiveHundredAndFirstPatchDropsTheOldest()
 
 void TestViewedStore::badStoreGivesNoMarksAndStaysAsItWas_data()
 {
-    QTest::addColumn<BadStore>("kind");
-    QTest::newRow("a named pipe") << BadStore::Pipe;
-    QTest::newRow("a link to /dev/null") << BadStore::DevNull;
-    QTest::newRow("a folder") << BadStore::Folder;
-    QTest::newRow("over 4 MiB") << BadStore::Huge;
-    QTest::newRow("garbled") << BadStore::Garbled;
-    QTest::newRow("a link that leads nowhere") << BadStore::DanglingLink;
-    QTest::newRow("a link to itself") << BadStore::LinkLoop;
-    QTest::newRow("another user's link") << BadStore::LinkOfOther;
-    QTest::newRow("another user's file") << BadStore::FileOfOther;
-    QTest::newRow("unreadable") << BadStore::Unreadable;
+    addBadStoreRows({BadStore::Pipe, BadStore::DevNull, BadStore::Folder, BadStore::Huge, BadStore::Garbled,
+                     BadStore::DanglingLink, BadStore::LinkLoop, BadStore::LinkOfOther, BadStore::FileOfOther,
+                     BadStore::Unreadable});
 }
 
 void TestViewedStore::badStoreGivesNoMarksAndStaysAsItWas()
@@ -421,6 +441,53 @@ void TestViewedStore::missingStoreIsCreated()
     QVERIFY(read.viewed[1]);
 }
 
+void TestViewedStore::lockFileThatIsNotOneIsRefused_data()
+{
+    addBadStoreRows({BadStore::Pipe, BadStore::DevNull, BadStore::Folder, BadStore::DanglingLink, BadStore::FileOfOther});
+}
+
+// Nothing stands in for the lock file: no lock is taken through it (so no
+// save), and it is left as it was.
+void TestViewedStore::lockFileThatIsNotOneIsRefused()
+{
+    QFETCH(BadStore, kind);
+    QTemporaryDir dir;
+    const QString store = dir.filePath(QStringLiteral("viewed-marks"));
+    const QString lockPath = store + QStringLiteral(".lock");
+    if (!makeBadStore(kind, lockPath))
+        QSKIP("this case needs another kind of user to be made");
+    const QString before = describe(lockPath);
+    platform::FileLock lock;
+    QVERIFY(!lock.lock(lockPath, 0));
+    QVERIFY(lock.error() != 0);
+    QVERIFY(!saveViewedChanges(store, QStringLiteral("/p"), {mark("a", 1, true, 1)}, 1));
+    QVERIFY(!QFileInfo::exists(store));
+    QCOMPARE(describe(lockPath), before);
+    // Reading goes on without the lock.
+    QVERIFY(writeFile(store, "quillmere-viewed 1\nP 1 %2Fp\n1 1 1 0000000000000001 a\n"));
+    QVERIFY(readViewedMarks(store, QStringLiteral("/p"), twoFiles(), 2).viewed[0]);
+}
+
+// Another viewer keeps the lock: a save waits its bound, gives up and
+// changes nothing; once the lock is free the same save goes through.
+void TestViewedStore::lockHeldElsewhereGivesUpAndChangesNothing()
+{
+    QTemporaryDir dir;
+    const QString store = dir.filePath(QStringLiteral("viewed-marks"));
+    QVERIFY(saveViewedChanges(store, QStringLiteral("/p"), {mark("a", 1, true, 1)}, 1));
+    const QByteArray before = readFile(store);
+    platform::FileLock other;
+    QVERIFY(other.lock(store + QStringLiteral(".lock"), 0));
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(!saveViewedChanges(store, QStringLiteral("/p"), {mark("b", 2, true, 2)}, 2));
+    QVERIFY(waited.elapsed() >= kViewedLockWaitMs);
+    QCOMPARE(readFile(store), before);
+    other.unlock();
+    QVERIFY(saveViewedChanges(store, QStringLiteral("/p"), {mark("b", 2, true, 2)}, 2));
+    QCOMPARE(marksIn(store, QStringLiteral("/p")), (QStringList{"a=1@1", "b=1@2"}));
+}
+
 void TestViewedStore::twoProcessesLoseNoMarks()
 {
     QTemporaryDir dir;
@@ -431,10 +498,15 @@ void TestViewedStore::twoProcessesLoseNoMarks()
     QProcess one, two;
     one.start(tool, {store, QStringLiteral("/same.patch"), QStringLiteral("one"), QString::number(kEach)});
     two.start(tool, {store, QStringLiteral("/same.patch"), QStringLiteral("two"), QString::number(kEach)});
-    // This process saves marks of the same patch meanwhile.
-    for (int i = 0; i < kEach; ++i)
-        QVERIFY(saveViewedChanges(store, QStringLiteral("/same.patch"),
-                                  {mark(QStringLiteral("three/%1").arg(i), std::uint64_t(i), true, 1)}, 1));
+    // This process saves marks of the same patch meanwhile, trying a save
+    // that gave up on the lock again, as a viewer's next write does.
+    for (int i = 0; i < kEach; ++i) {
+        bool saved = false;
+        for (int attempt = 0; attempt < 5 && !saved; ++attempt)
+            saved = saveViewedChanges(store, QStringLiteral("/same.patch"),
+                                      {mark(QStringLiteral("three/%1").arg(i), std::uint64_t(i), true, 1)}, 1);
+        QVERIFY(saved);
+    }
     QVERIFY(one.waitForFinished(120000));
     QVERIFY(two.waitForFinished(120000));
     QCOMPARE(one.exitCode(), 0);

@@ -1,7 +1,8 @@
 // A second process for the tests of the viewed marks' store: saves COUNT
 // marks of one patch, one save (read, merge and write under the lock) per
 // mark, the files named PREFIX/0 to PREFIX/COUNT-1, each with its number
-// as its digest. Exits 0 when every save was written.
+// as its digest, each tried again (up to five times) when it gave up on
+// the lock. Exits 0 when every save was written.
 //
 // Usage: viewedmarker STORE PATCHKEY PREFIX COUNT
 //        viewedmarker --read STORE PATCHKEY
@@ -17,6 +18,10 @@
 #include <QStringList>
 
 #include <cstdio>
+
+namespace {
+constexpr int kAttempts = 5;
+}
 
 int main(int argc, char** argv)
 {
@@ -38,8 +43,12 @@ int main(int argc, char** argv)
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         const patch::ViewedMark mark{args[3] + QLatin1Char('/') + QString::number(i), patch::kContentDigestVersion,
                                      std::uint64_t(i), true, now};
-        if (!patch::saveViewedChanges(args[1], args[2], {mark}, now))
-            ++failed;
+        // A save may give up while others keep the lock; a viewer keeps
+        // the toggle and tries again with its next write, as this does.
+        bool saved = false;
+        for (int attempt = 0; attempt < kAttempts && !saved; ++attempt)
+            saved = patch::saveViewedChanges(args[1], args[2], {mark}, now);
+        failed += saved ? 0 : 1;
     }
     return failed == 0 ? 0 : 1;
 }

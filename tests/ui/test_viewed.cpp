@@ -19,6 +19,7 @@
 
 #include <QImage>
 #include <QSignalSpy>
+#include <QDir>
 #include <QFileInfo>
 #include <QTest>
 #include <QTreeView>
@@ -88,6 +89,7 @@ private slots:
     void toggleJustBeforeTheViewerGoesIsKept();
     void viewedRowIsDimmedWithACheck();
     void loadedAgainKeepsTheMarksOfUnchangedFiles();
+    void toggleTheStoreRefusedGoesWithTheNextWrite();
 
 private:
     Quillmere* v() const { return m_h->viewer(); }
@@ -273,6 +275,25 @@ void TestViewed::loadedAgainKeepsTheMarksOfUnchangedFiles()
     waitForWrites();
     QCOMPARE(readViewedMarks(m_storePath, viewedPatchKey(patch), *again, 0).viewed, (std::vector<char>{1, 0, 0}));
     m_repo.git({"reset", "--hard", "HEAD~1"});
+}
+
+// A folder stands where the store goes: the toggle shows, its write fails,
+// and it is written with the next toggle once the store can be made.
+void TestViewed::toggleTheStoreRefusedGoesWithTheNextWrite()
+{
+    QVERIFY(QDir().mkpath(m_storePath));
+    QSignalSpy written(marks(), &ViewedFlow::written);
+    key(m_list, Qt::Key_V);
+    QVERIFY(waitUntil([&] { return written.count() == 1; }));
+    QCOMPARE(written.at(0).at(0).toBool(), false);
+    QVERIFY(marks()->isViewed(0));
+    QCOMPARE(viewedText(), QStringLiteral("1 / 3 viewed"));
+    QVERIFY(QDir(m_storePath).removeRecursively());
+    key(m_list, Qt::Key_BracketRight);
+    key(m_list, Qt::Key_V);
+    QVERIFY(waitUntil([&] { return written.count() == 2; }));
+    QCOMPARE(written.at(1).at(0).toBool(), true);
+    QCOMPARE(stored(), (std::vector<char>{1, 1, 0}));
 }
 
 QTEST_MAIN(TestViewed)
