@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 namespace patch {
 
 namespace {
@@ -108,8 +111,14 @@ bool saveViewedChanges(const QString& storePath, const QString& patchKey, const 
     if (!QDir().mkpath(folder))
         return false;
     platform::FileLock lock;
-    if (!lock.lock(lockPathOf(storePath), kViewedLockWaitMs))
+    if (!lock.lock(lockPathOf(storePath), kViewedLockWaitMs)) {
+        const QString why = lock.error() == EWOULDBLOCK
+                                ? QStringLiteral("held elsewhere for %1 ms").arg(kViewedLockWaitMs)
+                                : QString::fromLocal8Bit(std::strerror(lock.error()));
+        qWarning("[Quillmere] viewed marks %s not written: no lock on %s: %s", qPrintable(storePath),
+                 qPrintable(lockPathOf(storePath)), qPrintable(why));
         return false;
+    }
     Loaded loaded = load(storePath);
     if (!loaded.writable) {
         // What stands there stays; the toggles stay with the viewer.
