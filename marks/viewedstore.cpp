@@ -55,16 +55,60 @@ QByteArray pathField(const QString& path)
     return path.toUtf8().toPercentEncoding();
 }
 
-QByteArray markLine(const ViewedMark& m)
+// The number of characters of `v` in decimal.
+int decimalWidth(qint64 v)
 {
-    return QByteArray::number(m.time) + (m.viewed ? " 1 " : " 0 ") + QByteArray::number(m.digestVersion) + ' '
-           + QByteArray::number(qulonglong(m.digest), 16).rightJustified(16, '0') + ' ' + pathField(m.displayPath)
-           + '\n';
+    if (v < 0)
+        return int(QByteArray::number(v).size());
+    int width = 1;
+    for (; v >= 10; v /= 10)
+        ++width;
+    return width;
 }
 
-QByteArray patchLine(const PatchMarks& p)
+// The length of a path's field: percent-encoding keeps letters, digits and
+// "-._~" and writes every other byte as three characters.
+qint64 pathFieldSize(const QString& path)
 {
-    return "P " + QByteArray::number(p.opened) + ' ' + pathField(p.patch) + '\n';
+    qint64 size = 0;
+    for (const char c : path.toUtf8()) {
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
+                          || c == '.' || c == '_' || c == '~';
+        size += kept ? 1 : 3;
+    }
+    return size;
+}
+
+void appendMarkLine(QByteArray& out, const ViewedMark& m)
+{
+    out += QByteArray::number(m.time);
+    out += m.viewed ? " 1 " : " 0 ";
+    out += QByteArray::number(m.digestVersion);
+    out += ' ';
+    out += QByteArray::number(qulonglong(m.digest), 16).rightJustified(16, '0');
+    out += ' ';
+    out += pathField(m.displayPath);
+    out += '\n';
+}
+
+void appendPatchLine(QByteArray& out, const PatchMarks& p)
+{
+    out += "P ";
+    out += QByteArray::number(p.opened);
+    out += ' ';
+    out += pathField(p.patch);
+    out += '\n';
+}
+
+// What appendMarkLine and appendPatchLine add, counted without writing.
+qint64 markLineSize(const ViewedMark& m)
+{
+    return decimalWidth(m.time) + 3 + decimalWidth(m.digestVersion) + 1 + 16 + 1 + pathFieldSize(m.displayPath) + 1;
+}
+
+qint64 patchLineSize(const PatchMarks& p)
+{
+    return 2 + decimalWidth(p.opened) + 1 + pathFieldSize(p.patch) + 1;
 }
 
 bool parseMark(const QList<QByteArray>& f, ViewedMark* m)
@@ -87,9 +131,9 @@ bool sameFile(const ViewedMark& a, const ViewedMark& b)
 
 qint64 textSize(const PatchMarks& p)
 {
-    qint64 bytes = patchLine(p).size();
+    qint64 bytes = patchLineSize(p);
     for (const ViewedMark& m : p.marks)
-        bytes += markLine(m).size();
+        bytes += markLineSize(m);
     return bytes;
 }
 
@@ -138,9 +182,9 @@ QByteArray viewedStoreText(const ViewedStore& store)
 {
     QByteArray text = kFirstLine + '\n';
     for (const PatchMarks& p : store.patches) {
-        text += patchLine(p);
+        appendPatchLine(text, p);
         for (const ViewedMark& m : p.marks)
-            text += markLine(m);
+            appendMarkLine(text, m);
     }
     return text;
 }
@@ -201,10 +245,10 @@ void boundViewedStore(ViewedStore& store, int maxPatches, qint64 maxBytes)
     std::stable_sort(marks.begin(), marks.end(), [](const ViewedMark& a, const ViewedMark& b) {
         return a.viewed != b.viewed ? a.viewed : a.time > b.time;
     });
-    bytes += patchLine(patches.front()).size();
+    bytes += patchLineSize(patches.front());
     size_t fits = 0;
     for (; fits < marks.size(); ++fits) {
-        const qint64 line = markLine(marks[fits]).size();
+        const qint64 line = markLineSize(marks[fits]);
         if (bytes + line > maxBytes)
             break;
         bytes += line;

@@ -170,6 +170,16 @@ void TestViewedStore::textFormRoundTrips()
     QCOMPARE(viewedStoreText(back.store), text);
     QCOMPARE(back.store.patches.at(0).marks.at(1).displayPath, QStringLiteral("line\nbreak%25/\u00e9t\u00e9"));
     QCOMPARE(back.store.patches.at(0).marks.at(1).digest, ~0ULL);
+
+    // The bound counts the text as it is written, to the byte: the whole
+    // text fits in its own length, and one byte less drops the patch
+    // opened first.
+    ViewedStore bounded = store;
+    boundViewedStore(bounded, kMaxViewedPatches, text.size());
+    QCOMPARE(int(bounded.patches.size()), 2);
+    boundViewedStore(bounded, kMaxViewedPatches, text.size() - 1);
+    QCOMPARE(int(bounded.patches.size()), 1);
+    QCOMPARE(bounded.patches.at(0).opened, qint64(17));
 }
 
 void TestViewedStore::recordsThatDoNotParseAreSkipped_data()
