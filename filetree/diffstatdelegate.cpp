@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPen>
 
 #include <algorithm>
 
@@ -112,6 +113,8 @@ void DiffstatDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (parts.file)
         widths.letter = letterWidth + m_scale.px(4);
     widths.name = nameMetrics.horizontalAdvance(parts.name);
+    if (parts.viewed)
+        widths.badges.push_back(viewedCheckSize(m_scale) + gap);
 
     // The same inset at both ends: text never runs into the tree's edge.
     int x = r.left() + m_scale.px(4);
@@ -130,8 +133,9 @@ void DiffstatDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     // where not even that fits).
     const QString name = fit.nameWidth >= widths.name ? parts.name : fitted(nameMetrics, parts.name, fit.nameWidth);
     const int nameWidth = std::min(nameMetrics.horizontalAdvance(name), fit.nameWidth);
+    // A viewed file's name steps back to the muted colour of its counts.
     painter->setFont(m_uiFont);
-    painter->setPen(selected ? ui::selectionText(m_dark) : ui::text(m_dark));
+    painter->setPen(selected ? ui::selectionText(m_dark) : parts.viewed ? ui::mutedText(m_dark) : ui::text(m_dark));
     painter->drawText(QRect(x, top, nameWidth, height), kTextAlign, name);
     x += nameWidth + gap;
     if (fit.counts != CountsForm::None) {
@@ -140,6 +144,14 @@ void DiffstatDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->setFont(m_smallFont);
         painter->setPen(selected ? ui::selectionText(m_dark) : ui::mutedText(m_dark));
         painter->drawText(QRect(x, top, width, height), kTextAlign, counts);
+        x += width + gap;
+    }
+    if (parts.viewed && fit.badgesDropped == 0) {
+        const int size = viewedCheckSize(m_scale);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(selected ? ui::selectionText(m_dark) : ui::mutedText(m_dark),
+                             std::max(1, m_scale.px(2)), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->drawPolyline(viewedCheck(QRect(x, top + (height - size) / 2, size, size)));
     }
     if (fit.matches != CountsForm::None) {
         const bool whole = fit.matches == CountsForm::Whole;
@@ -200,6 +212,7 @@ DiffstatDelegate::RowParts DiffstatDelegate::partsOf(const QModelIndex& index)
         parts.counts += QStringLiteral("   [binary]");
         parts.shortCounts += parts.shortCounts.isEmpty() ? QStringLiteral("[binary]") : QStringLiteral(" [binary]");
     }
+    parts.viewed = index.data(FileTreeModel::ViewedRole).toBool();
     if (parts.counts.isEmpty()) {
         parts.counts = index.data(FileTreeModel::RowDetailRole).toString();
         parts.shortCounts = index.data(FileTreeModel::ShortRowDetailRole).toString();

@@ -44,6 +44,7 @@ private:
         QString shortMatches;
         int green = 0;
         int red = 0;
+        bool viewed = false;  // dimmed, with the viewed check as its badge
     };
     static RowParts partsOf(const QModelIndex& index);
     void paintBar(QPainter* painter, const QRect& rect, int green, int red, bool selected) const;

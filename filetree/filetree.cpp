@@ -241,6 +241,21 @@ void FileTree::selectFile(int fileIndex)
     m_view->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
+void FileTree::setViewed(const std::vector<char>* viewed)
+{
+    m_model->setViewed(viewed);
+    viewedChanged(-1);
+}
+
+void FileTree::viewedChanged(int fileIndex)
+{
+    const QModelIndex index = fileIndex >= 0 ? m_model->indexForFile(fileIndex) : QModelIndex();
+    if (index.isValid())
+        emit m_model->dataChanged(index, index, {FileTreeModel::ViewedRole});
+    else
+        m_view->viewport()->update();
+}
+
 int FileTree::matchCount() const
 {
     return m_tree ? m_tree->matchCount() : 0;

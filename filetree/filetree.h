@@ -9,6 +9,8 @@
 #include <QModelIndexList>
 #include <QWidget>
 
+#include <vector>
+
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -43,6 +45,11 @@ public:
     // later filter shows it.
     void selectFile(int fileIndex);
     int matchCount() const;
+    // The viewed marks, one entry per file (non-zero: viewed), kept, not
+    // owned; their rows are dimmed with a check. Call `viewedChanged` after
+    // the entries change (-1: any number of them).
+    void setViewed(const std::vector<char>* viewed);
+    void viewedChanged(int fileIndex);
     QWidget* headerStrip() const { return m_headerStrip; }
 
     // The find bar's matches per row, shown at the rows' right while

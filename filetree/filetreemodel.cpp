@@ -25,6 +25,11 @@ void FileTreeModel::setSource(const ScanOutcome* outcome, const PathTree* tree)
     endResetModel();
 }
 
+bool FileTreeModel::isViewed(int fileIndex) const
+{
+    return m_viewed && fileIndex >= 0 && size_t(fileIndex) < m_viewed->size() && (*m_viewed)[size_t(fileIndex)];
+}
+
 void FileTreeModel::refresh()
 {
     beginResetModel();
@@ -176,6 +181,8 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const
         return file ? rowDetail(*file) : QString();
     case ShortRowDetailRole:
         return file && !rowDetail(*file).isEmpty() ? QStringLiteral("\u2192 ") + file->newMode.right(6) : QString();
+    case ViewedRole:
+        return isViewed(fileIndex);
     case CommitIndexRole: {
         const int commit = m_tree->commitOf(n);
         return commit >= 0 ? QVariant(commit) : QVariant();

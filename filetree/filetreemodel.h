@@ -4,6 +4,8 @@
 
 #include <QAbstractItemModel>
 
+#include <vector>
+
 namespace patch {
 struct ScanOutcome;
 struct DiffFile;
@@ -35,6 +37,8 @@ public:
         // The find bar's matches in the row (a folder's: in the files the
         // filter keeps below it), as a qint64; -1 while nothing is counted.
         FindCountRole,
+        // Whether a file row's file is marked viewed (bool).
+        ViewedRole,
     };
 
     explicit FileTreeModel(QObject* parent = nullptr);
@@ -52,6 +56,10 @@ public:
     // The visible rows at every level, shown or inside collapsed rows.
     int visibleRowCount() const;
     void setDark(bool dark) { m_dark = dark; }
+    // The viewed marks, one entry per file (non-zero: viewed); kept, not
+    // owned, and read at every paint; null: none is viewed.
+    void setViewed(const std::vector<char>* viewed) { m_viewed = viewed; }
+    bool isViewed(int fileIndex) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -79,6 +87,7 @@ private:
     // A row's model id is its node's slot in the tree's shown rows (node + 1;
     // 0 is the invisible root): the tree lists them with its filter.
     bool m_dark = true;
+    const std::vector<char>* m_viewed = nullptr;
 };
 
 }  // namespace patch::ui

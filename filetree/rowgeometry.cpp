@@ -122,4 +122,17 @@ QPolygonF folderArrow(const QRect& cell, UiScale scale, bool expanded)
     return QPolygonF({QPointF(cx - half / 2, cy - half), QPointF(cx + half / 2, cy), QPointF(cx - half / 2, cy + half)});
 }
 
+int viewedCheckSize(UiScale scale)
+{
+    return std::max(6, scale.px(10));
+}
+
+QPolygonF viewedCheck(const QRect& box)
+{
+    const QRectF b(box);
+    return QPolygonF({QPointF(b.left() + b.width() * 0.1, b.top() + b.height() * 0.55),
+                      QPointF(b.left() + b.width() * 0.4, b.top() + b.height() * 0.85),
+                      QPointF(b.left() + b.width() * 0.9, b.top() + b.height() * 0.2)});
+}
+
 }  // namespace patch::ui

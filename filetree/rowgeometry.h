@@ -5,8 +5,7 @@
 // narrow for all its parts, they give way in one written order, each
 // shortened where it has a shorter form and then dropped, before the name
 // is shortened at all:
-//   1. the badges, in the order they are listed (none are shown today; the
-//      slot is kept for marks such as a viewed check),
+//   1. the badges, in the order they are listed (a viewed file's check),
 //   2. the change bar's squares,
 //   3. the counts: their short form ("+1k −567"), then none,
 //   4. the find bar's match count: its short form ("12k"), then none (it
@@ -68,6 +67,12 @@ QString matchCountText(std::int64_t matches, bool shortForm);
 // indentation wide): a triangle pointing right when collapsed and down
 // when expanded, `folderArrowSize(scale)` across, centred in the cell.
 int folderArrowSize(UiScale scale);
+
+// The check a viewed file's row shows as its badge: `viewedCheckSize`
+// square, drawn as a polyline from the left arm's top through the bottom
+// point to the right arm's top, inside `box`.
+int viewedCheckSize(UiScale scale);
+QPolygonF viewedCheck(const QRect& box);
 QPolygonF folderArrow(const QRect& cell, UiScale scale, bool expanded);
 
 }  // namespace patch::ui

@@ -160,6 +160,9 @@ StatsBar::StatsBar(QWidget* parent) : QWidget(parent)
 {
     m_statsLabel = new StatsLabel(this);
     m_statsLabel->setTextFormat(Qt::PlainText);
+    m_viewedLabel = new StatsLabel(this);
+    m_viewedLabel->setTextFormat(Qt::PlainText);
+    m_viewedLabel->hide();
     m_unifiedChip = modeChip(QStringLiteral("Unified"), this);
     m_splitChip = modeChip(QStringLiteral("Split"), this);
     m_unifiedChip->setChecked(true);
@@ -179,6 +182,8 @@ StatsBar::StatsBar(QWidget* parent) : QWidget(parent)
     m_layout->addWidget(m_statsLabel, 0);
     m_layout->addWidget(m_slot, 0);
     m_layout->addStretch(1);
+    // The viewed count stands with the chips, apart from the totals.
+    m_layout->addWidget(m_viewedLabel, 0);
     m_layout->addWidget(m_unifiedChip, 0);
     m_layout->addWidget(m_splitChip, 0);
     m_layout->addWidget(m_optionsChip, 0);
@@ -201,6 +206,7 @@ void StatsBar::setScale(UiScale hostScale)
     m_optionsChip->setFixedSize(scale.px(24), scale.px(24));
     static_cast<Slot*>(m_slot)->setLeastWidth(scale.px(kLeastFilterWidth));
     m_statsLabel->setFont(font);
+    m_viewedLabel->setFont(font);
     applyLook();
 }
 
@@ -216,6 +222,21 @@ void StatsBar::setStats(int files, int added, int removed)
                               .arg(QString::number(files),
                                    files == 1 ? QString() : QStringLiteral("s"),
                                    QString::number(added), QString::number(removed)));
+}
+
+void StatsBar::setViewed(int viewed, int files)
+{
+    // A patch nobody marks shows its totals alone; the count comes with
+    // the first mark and stays while any file is viewed.
+    m_viewedLabel->setText(viewed > 0 ? QStringLiteral("%1 / %2 viewed").arg(QString::number(viewed),
+                                                                             QString::number(files))
+                                      : QString());
+    m_viewedLabel->setHidden(viewed <= 0);
+}
+
+QString StatsBar::viewedText() const
+{
+    return m_viewedLabel->isHidden() ? QString() : m_viewedLabel->text();
 }
 
 void StatsBar::setSplit(bool split)
@@ -300,6 +321,7 @@ void StatsBar::applyLook()
     setPaletteColor(this, QPalette::Window, ui::window(m_dark));
     setPaletteColor(this, QPalette::WindowText, ui::text(m_dark));
     setPaletteColor(m_statsLabel, QPalette::WindowText, ui::text(m_dark));
+    setPaletteColor(m_viewedLabel, QPalette::WindowText, ui::mutedText(m_dark));
     const struct {
         QPushButton* button;
         bool active;

@@ -25,6 +25,10 @@ public:
     void setDark(bool dark);
     // "N file(s)   +A −R".
     void setStats(int files, int added, int removed);
+    // "V / N viewed" beside the totals while `viewed` > 0; nothing at 0.
+    void setViewed(int viewed, int files);
+    // What that count shows; empty while it is hidden.
+    QString viewedText() const;
     // Shows the mode without reporting it.
     void setSplit(bool split);
     // Takes effect the next time the options menu opens.
@@ -52,6 +56,7 @@ private:
     QString m_wrapDisabledReason;
     QHBoxLayout* m_layout = nullptr;
     QLabel* m_statsLabel = nullptr;
+    QLabel* m_viewedLabel = nullptr;  // the viewed count, hidden while none is
     QPushButton* m_unifiedChip = nullptr;
     QPushButton* m_splitChip = nullptr;
     QWidget* m_slot = nullptr;

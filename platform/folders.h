@@ -16,5 +16,9 @@ namespace patch::platform {
 bool folderAcceptsWrites(const QString& folder);
 // The file exists and can be opened for reading and appending.
 bool fileAcceptsWrites(const QString& file);
+// The per-user data folder the viewer keeps its files in (the host's
+// application data location, "Quillmere" below it); empty when the
+// platform has none. Creates nothing.
+QString userDataFolder();
 
 }  // namespace patch::platform

@@ -49,6 +49,10 @@ inline constexpr Command kFindPrevious{"FindPrevious", "Shift+F3"};
 inline constexpr Command kCloseFind{"CloseFind", "Esc"};
 inline constexpr Command kFindNextInBox{"FindNextInBox", "Return|Enter"};
 inline constexpr Command kFindPreviousInBox{"FindPreviousInBox", "Shift+Return|Shift+Enter"};
+// Viewed marks: mark the shown file viewed (or not), and go to the next
+// file not viewed.
+inline constexpr Command kToggleViewed{"ToggleViewed", "V"};
+inline constexpr Command kNextUnviewed{"NextUnviewed", "Shift+V"};
 
 // Every command above, once.
 inline constexpr const Command* kAll[] = {
@@ -56,6 +60,7 @@ inline constexpr const Command* kAll[] = {
     &kScrollRight, &kNextHunk, &kPrevHunk, &kPrevFile, &kNextFile, &kExpandRow, &kCopy,
     &kPageRight, &kPageLeft, &kScrollEnd, &kScrollStart, &kOpenMatch, &kFocusFiles,
     &kFind, &kFindNext, &kFindPrevious, &kCloseFind, &kFindNextInBox, &kFindPreviousInBox,
+    &kToggleViewed, &kNextUnviewed,
 };
 }  // namespace commands
 

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QVariant>
@@ -142,8 +141,7 @@ void Settings::setWriteProbesForTesting(Probe folderProbe, Probe fileProbe)
 
 QString Settings::defaultFallbackDir()
 {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("Quillmere"));
+    return platform::userDataFolder();
 }
 
 void Settings::locate(const Locations& where)

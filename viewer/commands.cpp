@@ -73,6 +73,11 @@ const ViewerCommands::Action ViewerCommands::kActions[] = {
     {&kNextFile, ListScope | TreeScope, KeyClaim::Always, nullptr, [](ViewerCommands& v) { v.m_hooks.stepFile(+1); }, false},
     {&kCopy, ListScope | TreeScope, KeyClaim::Always, nullptr, [](ViewerCommands& v) { v.m_w.pane->copySelectionOrPath(); },
      false},
+    // Claimed in the tree too, so that its type-to-find does not take V.
+    {&kToggleViewed, ListScope | TreeScope, KeyClaim::Always, nullptr, [](ViewerCommands& v) { v.m_hooks.toggleViewed(); },
+     false},
+    {&kNextUnviewed, ListScope | TreeScope, KeyClaim::Always, nullptr, [](ViewerCommands& v) { v.m_hooks.nextUnviewed(); },
+     false},
 };
 
 void ViewerCommands::rereadKeys()

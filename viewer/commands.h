@@ -55,6 +55,9 @@ public:
         std::function<void(int)> stepFind;
         // Opens the find bar, making it the first time (setFindBar).
         std::function<void()> openFind;
+        // Marks the shown file viewed or not; goes to the next file not viewed.
+        std::function<void()> toggleViewed;
+        std::function<void()> nextUnviewed;
     };
 
     ViewerCommands(const Widgets& widgets, Hooks hooks, QObject* parent = nullptr);

@@ -55,6 +55,8 @@ public:
     void onRowsColoured(int fileIndex, int generation, std::shared_ptr<const RowStyles> styles);
 
     const ScanOutcome* outcome() const { return m_outcome.get(); }
+    // The same, shared with a job that reads it on a worker.
+    std::shared_ptr<const ScanOutcome> sharedOutcome() const { return m_outcome; }
     const DiffFile* file(int index) const;
     // Commit `index` of the outcome (a file's `commitIndex`, a commit row's
     // index), or null: no outcome or out of range.

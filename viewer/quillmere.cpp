@@ -23,6 +23,7 @@
 #include "viewer/messagereader.h"
 #include "viewer/syntaxswitch.h"
 #include "viewer/themepass.h"
+#include "viewer/viewedflow.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -40,7 +41,7 @@ static const QString kWrapMessage = QStringLiteral("Wrap is disabled for files "
 
 Quillmere::Quillmere(QWidget* parent)
     : ViewerBase(parent), m_session(new FileSession(this)), m_messageReader(new MessageReader(this)),
-      m_treeWidth(new TreeWidthMemory(this))
+      m_viewed(new ViewedFlow(this)), m_treeWidth(new TreeWidthMemory(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     connect(m_session, &FileSession::loaded, this, [this] {
@@ -68,6 +69,7 @@ Quillmere::~Quillmere()
     m_session->stop();
     m_messageReader->disconnect();
     m_messageReader->stop();
+    m_viewed->stop();
     // The "Text" button and its stretch live in the host's control bar.
     m_textButton.remove();
     // Children that point into the outcome go before it.
@@ -152,7 +154,9 @@ void Quillmere::buildWidgets(QBoxLayout* content)
                                      [this] { ListFocusHandoff::focusFiles(m_ui.fileTree, m_ui.fileCombo, m_compact); },
                                      [this](int dir) { stepFile(dir, true); },
                                      [this](int dir) { stepFindBar(m_ui, dir, m_pathTree, m_currentFile, [this](int f) { selectFile(f); }); },
-                                     [this] { openFindBar(m_ui, m_commands, contextPath(), outcome(), m_pathTree); }},
+                                     [this] { openFindBar(m_ui, m_commands, contextPath(), outcome(), m_pathTree); },
+                                     [this] { m_viewed->toggle(m_currentFile); },
+                                     [this] { m_viewed->stepToUnviewed(m_pathTree.visibleFileIndices(), m_currentFile); }},
                                     this);
     m_commands->install();
 }
@@ -186,6 +190,8 @@ void Quillmere::connectWidgets()
     });
     if (m_ui.commitCard)
         m_messageReader->serve(m_ui.commitCard, m_session);
+    m_viewed->serve(m_ui.fileTree, m_ui.statsBar, [this](int f) { selectFile(f); m_ui.diffPane->scrollToTop(); },
+                    [this](const QString& said) { showMessage(said); });
     connect(m_ui.diffPane, &DiffPane::message, this, &Quillmere::showMessage);
     connect(m_ui.diffPane, &DiffPane::wrapAvailability, m_ui.statsBar, &StatsBar::setWrapAvailability);
     connect(m_ui.diffPane, &DiffPane::listHiding, this,
@@ -249,6 +255,7 @@ void Quillmere::populate()
     else
         m_pathTree.build(scan);
     m_ui.fileTree->setSource(scan, &m_pathTree);
+    m_viewed->load(contextPath(), m_session->sharedOutcome(), m_pathTree);
     if (m_ui.findBar)
         m_ui.findBar->setPatch(contextPath(), scan, [this] { return findStops(m_pathTree); });
     m_currentFile = -1;

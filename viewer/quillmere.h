@@ -22,6 +22,7 @@ class QBoxLayout;
 
 namespace patch {
 class MessageReader;
+class ViewedFlow;
 class ViewerCommands;
 }
 
@@ -58,6 +59,7 @@ public:
     int generation() const { return m_session->generation(); }
     // The load: outcome, jobs and the rows of recently requested files.
     patch::FileSession* session() const { return m_session; }
+    patch::ViewedFlow* viewedMarks() const { return m_viewed; }
 
     void selectFile(int index);
     // Tests: the advance of "M" in the monospace font used by the compact
@@ -100,6 +102,7 @@ private:
 
     patch::FileSession* m_session = nullptr;
     patch::MessageReader* m_messageReader = nullptr;  // the commit card's whole message
+    patch::ViewedFlow* m_viewed = nullptr;  // the viewed marks
     patch::PathTree m_pathTree;
     int m_currentFile = -1;
     bool m_dark = false;

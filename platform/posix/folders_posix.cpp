@@ -2,7 +2,9 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <climits>
@@ -70,6 +72,12 @@ bool fileAcceptsWrites(const QString& file)
         return false;
     ::close(fd);
     return true;
+}
+
+QString userDataFolder()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("Quillmere"));
 }
 
 }  // namespace patch::platform

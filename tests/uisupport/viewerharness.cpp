@@ -1,7 +1,10 @@
 #include "viewerharness.h"
 
+#include "jobends.h"
+
 #include "settings/settings.h"
 #include "viewer/quillmere.h"
+#include "viewer/viewedflow.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -47,6 +50,8 @@ void useTemporarySettings(const QByteArray& iniContents)
             f.write(iniContents);
     }
     patch::Settings::reinitializeForTesting({module, dir->filePath(QStringLiteral("fallback"))});
+    // The viewed marks too are kept apart from the user's.
+    patch::ViewedFlow::setStorePathForTesting(dir->filePath(QStringLiteral("viewed-marks")));
 }
 
 ViewerHarness::ViewerHarness(const QString& path, QSize size, int theme, double scale)
@@ -102,6 +107,12 @@ int ViewerHarness::loadState() const
 bool ViewerHarness::waitForRows(int timeoutMs)
 {
     return waitUntil([this] { return m_viewer && !m_viewer->hasWorker(); }, timeoutMs);
+}
+
+bool ViewerHarness::pressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(widget, key, modifiers);
+    return patch::test::drainQueuedCalls() && waitForRows();
 }
 
 QStringList ViewerHarness::messages() const

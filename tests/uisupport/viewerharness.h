@@ -35,6 +35,9 @@ public:
     int loadState() const;
     // Waits until the selected file is no longer materializing.
     bool waitForRows(int timeoutMs = 20000);
+    // Presses `key` on `widget`, runs the calls it queued and waits for
+    // the rows it asked for; false when they did not come.
+    bool pressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     QList<SentCommand> commands;
     QStringList messages() const;
