@@ -42,7 +42,6 @@ inline constexpr std::uint64_t kStart = 0xa0761d6478bd642fULL;
 inline constexpr std::uint64_t kWord = 0xe7037ed1a0b428dbULL;
 inline constexpr std::uint64_t kTail = 0x8ebc6af09c88c6e3ULL;
 inline constexpr std::uint64_t kLength = 0x589965cc75374cc3ULL;
-inline constexpr std::uint64_t kEnd = 0x1d8e4e27c47d124fULL;
 inline constexpr std::uint64_t kRun = 0x9e3779b97f4a7c15ULL;
 inline constexpr std::uint64_t kRunStep = 0xbf58476d1ce4e5b9ULL;
 inline constexpr std::uint64_t kReturns = 0x94d049bb133111ebULL;
@@ -96,13 +95,13 @@ inline std::uint64_t load64(const char* p) { return loadLittle<std::uint64_t>(p)
 inline std::uint64_t load32(const char* p) { return loadLittle<std::uint32_t>(p); }
 }  // namespace linehash
 
-// The hash of `size` bytes, read only inside them: sixteen bytes a step,
-// then the 0 to 15 left (as two words, zero above the last byte), then the
-// length.
+// The hash of `size` bytes, read only inside them: the length, sixteen
+// bytes a step, then the 0 to 15 left (as two words, zero above the last
+// byte). Taken only through `textHashOf`, which mixes it once more.
 inline std::uint64_t restHash(const char* data, std::size_t size)
 {
     using namespace linehash;
-    std::uint64_t h = kStart;
+    std::uint64_t h = kStart ^ (std::uint64_t(size) * kLength);
     const char* p = data;
     std::size_t left = size;
     for (; left >= 16; p += 16, left -= 16)
@@ -120,8 +119,7 @@ inline std::uint64_t restHash(const char* data, std::size_t size)
         const auto byte = [&](std::size_t i) { return std::uint64_t(static_cast<unsigned char>(p[i])); };
         a = byte(0) | byte(left / 2) << 8 | byte(left - 1) << 16;  // with the length, one of each text
     }
-    h = mixProduct(a ^ kTail, b ^ h);
-    return mixProduct(h ^ kEnd, std::uint64_t(size) ^ kLength);
+    return mixProduct(a ^ kTail, b ^ h);
 }
 
 // Folds one more run of `count` copies of `byte` into an indentation's value
@@ -151,7 +149,7 @@ inline std::uint64_t indentRunsOf(const char* data, std::size_t size)
 inline std::uint64_t textHashOf(std::uint64_t rest, std::uint64_t runs, std::size_t returns)
 {
     using namespace linehash;
-    return mixProduct(rest ^ runs ^ kText, (std::uint64_t(returns) * kReturns) ^ kLength);
+    return mixProduct(rest ^ runs ^ kText, (std::uint64_t(returns) * kReturns) ^ kStart);
 }
 
 // Where a text's parts lie: [0, indent) the indentation, [indent, end) the
