@@ -97,7 +97,7 @@ inline std::uint64_t load32(const char* p) { return loadLittle<std::uint32_t>(p)
 
 // The hash of `size` bytes, read only inside them: the length, sixteen
 // bytes a step, then the 0 to 15 left (as two words, zero above the last
-// byte). Taken only through `textHashOf`, which mixes it once more.
+// byte).
 inline std::uint64_t restHash(const char* data, std::size_t size)
 {
     using namespace linehash;
@@ -145,10 +145,13 @@ inline std::uint64_t indentRunsOf(const char* data, std::size_t size)
 }
 
 // The text's hash from its parts: the rest's hash, the indentation's runs
-// and the count of carriage returns that end it.
+// and the count of carriage returns that end it. A text that is all rest,
+// as most are, takes the rest's hash as it is.
 inline std::uint64_t textHashOf(std::uint64_t rest, std::uint64_t runs, std::size_t returns)
 {
     using namespace linehash;
+    if (runs == 0 && returns == 0)
+        return rest;
     return mixProduct(rest ^ runs ^ kText, (std::uint64_t(returns) * kReturns) ^ kStart);
 }
 
