@@ -40,12 +40,13 @@ int main(int argc, char** argv)
         file.seek(0);
         const patch::ScanOutcome outcome = patch::scanPatch(&file, patch.size(), nullptr, patch::ScanOptions{true});
         const patch::test::VerdictComparison c = patch::test::compareVerdicts(patch, outcome);
-        std::printf("%s: %lld hunk lines, %lld distinct texts, %lld hunks, %lld files (%lld with a verdict): %s\n",
-                    qPrintable(path), c.lines, c.texts, c.hunks, c.files, c.verdictFiles,
+        std::printf("%s: %lld hunk lines, %lld distinct texts, %lld hunks (%lld sides equal under a tier), "
+                    "%lld files (%lld with a verdict, %lld read otherwise by the plain walk): %s\n",
+                    qPrintable(path), c.lines, c.texts, c.hunks, c.equalSides, c.files, c.verdictFiles, c.unwalked,
                     c.same() ? "every verdict the same" : "VERDICTS DIFFER");
         for (const QString& problem : c.firstProblems)
             std::printf("  %s\n", qPrintable(problem));
-        allSame = allSame && c.same() && !outcome.failed;
+        allSame = allSame && c.same() && c.unwalked == 0 && !outcome.failed;
     }
     return allSame ? 0 : 1;
 }

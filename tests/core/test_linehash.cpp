@@ -170,6 +170,7 @@ void TestLineHash::everyFixtureVerdict()
         const QByteArray patch = readFile(path);
         const VerdictComparison c = compareVerdicts(patch, scanBytes(patch));
         QVERIFY2(c.same(), qPrintable(path + QLatin1String(": ") + c.firstProblems.join(QLatin1String("; "))));
+        QCOMPARE(c.unwalked, qint64(0));
         all.lines += c.lines;
         all.hunks += c.hunks;
         all.files += c.files;
@@ -188,8 +189,10 @@ void TestLineHash::whitespaceHeavyVerdicts()
     QVERIFY(!patch.isEmpty());
     const VerdictComparison c = compareVerdicts(patch, scanBytes(patch));
     QVERIFY2(c.same(), qPrintable(c.firstProblems.join(QLatin1String("; "))));
-    qInfo("%lld lines, %lld distinct texts, %lld hunks", c.lines, c.texts, c.hunks);
-    QVERIFY(c.lines > 2000 && c.hunks > 100);
+    QCOMPARE(c.unwalked, qint64(0));
+    qInfo("%lld lines, %lld distinct texts, %lld hunks, %lld sides equal under a tier", c.lines, c.texts, c.hunks,
+          c.equalSides);
+    QVERIFY(c.lines > 2000 && c.hunks > 100 && c.equalSides > 20);
 
     // Files made to take each verdict: line endings, whitespace, nothing.
     GitRepo repo;

@@ -56,11 +56,13 @@ struct VerdictComparison {
     qint64 lines = 0;          // hunk lines compared
     qint64 texts = 0;          // distinct texts of every tier
     qint64 hunks = 0;
+    qint64 equalSides = 0;     // hunk sides equal under a tier (each tier of each hunk counted)
     qint64 files = 0;          // files with a verdict compared
     qint64 verdictFiles = 0;   // of them, files the verdicts call unchanged, line endings or whitespace only
     qint64 lineMismatches = 0; // texts one hash tells apart and the other not
     qint64 hunkMismatches = 0; // hunk sides equal under one hash and not the other, in a tier
     qint64 fileMismatches = 0; // files whose scanned verdict differs from the FNV-1a digests'
+    qint64 unwalked = 0;       // files the plain walk reads otherwise than the scan (other hunks), not compared
     QStringList firstProblems; // up to ten, for the message
 
     bool same() const { return lineMismatches == 0 && hunkMismatches == 0 && fileMismatches == 0; }
@@ -70,6 +72,11 @@ struct VerdictComparison {
 // the digests kept) with the FNV-1a digests of the same sections, and every
 // hunk line's texts under both hashes.
 VerdictComparison compareVerdicts(const QByteArray& patch, const ScanOutcome& outcome);
+
+// Fails the running test (at `file`, `line`) when the verdicts of `outcome`
+// differ from the FNV-1a digests'; every fixture scanned through scanBytes
+// and scanFile passes here.
+void expectSameVerdicts(const QByteArray& patch, const ScanOutcome& outcome, const char* file, int line);
 
 // A patch made by git of whitespace edits over files full of indentation by
 // spaces, tabs and form feeds, carriage returns (one and two) and blanks at
