@@ -10,15 +10,19 @@
 // bytes (`restHash`); the runs and the count are folded in after
 // (`textHashOf`). The digests lean on that split: a text with one more
 // carriage return, or the same rest under other indentation, reuses the
-// rest's hash, so each hunk line's bytes are read once whatever the tiers
-// ask (scan/hunkfold.cpp).
+// rest's hash, so the three tiers of a hunk line hash its bytes once (and
+// once more squeezed, for the few texts the squeeze changes inside;
+// scan/hunkfold.cpp).
 //
 // Collisions: the values behave as random 64-bit values for texts that are
 // not chosen against the hash (it takes no key): two different texts share
-// a value with a chance near 2^-64, and a digest of n lines with a chance
-// below n * 2^-64. Only the scan's verdicts (a file that changes only its
-// line endings, its whitespace or nothing) and the content digest compare
-// these values; the rows job checks every verdict against the real lines.
+// a value with a chance near 2^-64, and two digests of n lines each, of
+// different texts, are equal with a chance below (n + 1) * 2^-64 (a pair
+// of lines colliding, or the chains meeting). Only the scan's verdicts (a
+// file that changes only its line endings, its whitespace or nothing) and
+// the content digest compare these values; the rows job checks every
+// verdict against the real lines, so a collision can only change a label
+// of the tree.
 //
 // The same value on every machine: the product is taken by the compiler's
 // 128-bit integers where it has them and in 32-bit halves elsewhere
