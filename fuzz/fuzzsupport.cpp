@@ -1,5 +1,6 @@
 #include "fuzzsupport.h"
 
+#include "scan/linehash.h"
 #include "scan/records.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ std::uint64_t Rng::next()
 
 std::uint64_t seedFrom(const std::uint8_t* data, std::size_t size)
 {
-    return fnv1a(reinterpret_cast<const char*>(data), size);
+    return textHash(reinterpret_cast<const char*>(data), size);
 }
 
 ChunkyDevice::ChunkyDevice(const QByteArray& bytes, std::uint64_t seed, qint64 maxChunk)

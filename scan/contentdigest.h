@@ -7,10 +7,10 @@
 // it per file; whoever reads a section again folds the lines it read and
 // compares.
 //
-// A line folds as the 64-bit FNV-1a hash of its text (the bytes after the
-// sign, a carriage return kept; nothing for an empty line) XOR the sides it
-// takes (1 the old side, 2 the new side: 3 for context, an empty line
-// included) into its hunk's chain, chain = (chain ^ that) * prime. The
+// A line folds as the hash of its text (scan/linehash.h: the bytes after
+// the sign, a carriage return kept) XOR the sides it takes (1 the old side,
+// 2 the new side: 3 for context, an empty line included) into its hunk's
+// chain, chain = (chain ^ that) * prime. The
 // hunks' chains fold in order into the file's digest, which is 0 for a
 // file without hunks.
 //
@@ -20,6 +20,7 @@
 // other rules.
 
 #include "scan/fnv.h"
+#include "scan/linehash.h"
 #include "scan/records.h"
 
 #include <cstddef>
@@ -63,7 +64,7 @@ class ContentDigestBuilder {
 public:
     void line(char sign, const char* text, std::size_t size)
     {
-        m_hunk = foldContentLine(m_hunk, fnv1a(text, size), signSides(sign));
+        m_hunk = foldContentLine(m_hunk, textHash(text, size), signSides(sign));
     }
     // A no-newline marker after the hunk's last line folded.
     void noNewline() { m_hunk = foldContentNoNewline(m_hunk); }

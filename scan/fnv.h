@@ -1,6 +1,7 @@
 #pragma once
-// FNV-1a. The 64-bit form hashes line texts in the hunk digests and the
-// fold test; the 32-bit form hashes the UTF-16 units of a word in the
+// FNV-1a's constants. The 64-bit prime chains the line hashes of a digest
+// (scan/linehash.h hashes the texts themselves) and its basis starts a
+// hunk's chain; the 32-bit form hashes the UTF-16 units of a word in the
 // inline diff's table (materialize/wordtokens.h), one unit a step.
 
 #include <cstdint>

@@ -3,120 +3,59 @@
 #include "scan/contentdigest.h"
 #include "scan/fnv.h"
 #include "scan/hunkheader.h"
+#include "scan/linehash.h"
 #include "scan/linereader.h"
 #include "scan/widebytes.h"
 
+#include <QVarLengthArray>
 #include <QtGlobal>
-
-#include <array>
 
 namespace patch {
 
 static_assert(PatchLineReader::kSlack >= kFoldReadAhead, "the shape test loads 16 bytes at a time");
 
 namespace {
-constexpr std::size_t kRound = 64;     // the longest indentation of one byte the tables below hold
+constexpr std::size_t kRound = 64;     // the longest indentation the shape names by its one byte
 constexpr std::size_t kBlock = 16;     // bytes the shape test looks at in one go
 constexpr std::uint32_t kFullBlock = 0xFFFF;
 
-constexpr std::uint64_t step(std::uint64_t h, unsigned char c) { return (h ^ c) * kFnvPrime; }
-
-// Eight bytes a round, so that the loop costs one test per eight bytes; the
-// chain itself stays one step per byte, as FNV-1a needs.
-#define QUILLMERE_EIGHT_STEPS(STEP) STEP(0) STEP(1) STEP(2) STEP(3) STEP(4) STEP(5) STEP(6) STEP(7)
-
-inline std::uint64_t hashOn(std::uint64_t h, const char* data, std::size_t size)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(data);
-    const unsigned char* end = p + size;
-#define QUILLMERE_STEP(k) h = step(h, p[k]);
-    for (; end - p >= 8; p += 8) {
-        QUILLMERE_EIGHT_STEPS(QUILLMERE_STEP)
-    }
-#undef QUILLMERE_STEP
-    for (; p < end; ++p)
-        h = step(h, *p);
-    return h;
-}
-
-// Two chains over the same bytes, one from each start: the loads are shared
-// and the two multiplications of a byte run side by side.
-inline void hashTwoOn(std::uint64_t& a, std::uint64_t& b, const char* data, std::size_t size)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(data);
-    const unsigned char* end = p + size;
-    std::uint64_t x = a;
-    std::uint64_t y = b;
-#define QUILLMERE_STEP(k) x = step(x, p[k]); y = step(y, p[k]);
-    for (; end - p >= 8; p += 8) {
-        QUILLMERE_EIGHT_STEPS(QUILLMERE_STEP)
-    }
-#undef QUILLMERE_STEP
-    for (; p < end; ++p) {
-        x = step(x, *p);
-        y = step(y, *p);
-    }
-    a = x;
-    b = y;
-}
-#undef QUILLMERE_EIGHT_STEPS
-
-// The hashes of 0 to 64 copies of one byte: indentation by spaces or tabs
-// alone costs no loop.
-constexpr std::array<std::uint64_t, kRound + 1> runHashes(unsigned char c)
-{
-    std::array<std::uint64_t, kRound + 1> t{};
-    t[0] = kFnvBasis;
-    for (std::size_t k = 1; k <= kRound; ++k)
-        t[k] = step(t[k - 1], c);
-    return t;
-}
-constexpr std::array<std::uint64_t, kRound + 1> kSpaceRuns = runHashes(' ');
-constexpr std::array<std::uint64_t, kRound + 1> kTabRuns = runHashes('\t');
-
-// The hashes of a text as written (without its carriage return) and squeezed.
+// The three hashes a hunk line folds (scan/linehash.h): of its text as
+// written, without its carriage return, and squeezed.
 struct TextHashes {
-    std::uint64_t bare = kFnvBasis;
-    std::uint64_t squeezed = kFnvBasis;
+    std::uint64_t raw = 0;
+    std::uint64_t bare = 0;
+    std::uint64_t squeezed = 0;
     bool emitted = false;  // the squeezed text is not empty
 };
 
-// Both hashes of a text that squeezes to its part after the indentation:
-// the indentation's hash, then two chains side by side over the rest.
-TextHashes hashIndented(const char* text, std::size_t size, const LineShape& shape)
+// The hashes of a text the squeeze changes more than its indentation: its
+// parts as for any text, and the squeezed text built and hashed whole.
+Q_NEVER_INLINE TextHashes hashIrregular(const char* text, std::size_t bare, std::size_t end, bool hasCr)
 {
+    std::size_t lead = 0;
+    while (lead < end && isSqueezeSpace(text[lead]))
+        ++lead;
+    const std::uint64_t rest = restHash(text + lead, end - lead);
+    const std::uint64_t runs = indentRunsOf(text, lead);
     TextHashes h;
-    const std::size_t indent = shape.indent;
-    if (shape.indentByte == ' ' && indent <= kRound)
-        h.bare = kSpaceRuns[indent];
-    else if (shape.indentByte == '\t' && indent <= kRound)
-        h.bare = kTabRuns[indent];
-    else
-        h.bare = hashOn(kFnvBasis, text, indent);
-    hashTwoOn(h.bare, h.squeezed, text + indent, size - indent);
-    h.emitted = indent < size;
-    return h;
-}
-
-// Any other text: the squeeze byte by byte beside the plain hash.
-TextHashes hashIrregular(const char* text, std::size_t size)
-{
-    TextHashes h;
+    h.bare = textHashOf(rest, runs, bare - end);
+    h.raw = hasCr ? textHashOf(rest, runs, bare - end + 1) : h.bare;
+    QVarLengthArray<char, 512> squeezed;
     bool pendingSpace = false;
-    for (std::size_t i = 0; i < size; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        h.bare = step(h.bare, c);
-        if (isSqueezeSpace(static_cast<char>(c))) {
-            pendingSpace = h.emitted;
+    for (std::size_t i = lead; i < bare; ++i) {
+        const char c = text[i];
+        if (isSqueezeSpace(c)) {
+            pendingSpace = !squeezed.isEmpty();
             continue;
         }
         if (pendingSpace) {
-            h.squeezed = step(h.squeezed, ' ');
+            squeezed.append(' ');
             pendingSpace = false;
         }
-        h.squeezed = step(h.squeezed, c);
-        h.emitted = true;
+        squeezed.append(c);
     }
+    h.squeezed = textHash(squeezed.constData(), static_cast<std::size_t>(squeezed.size()));
+    h.emitted = !squeezed.isEmpty();
     return h;
 }
 
@@ -193,22 +132,33 @@ void foldHunkLine(HunkDigest& digest, const char* text, std::size_t size, bool o
     const bool hasCr = size > 0 && text[size - 1] == '\r';
     const std::size_t bare = hasCr ? size - 1 : size;
     const LineShape shape = shapeOf(text, bare);
+    // The carriage returns still at the end without the line's own: none
+    // but in a text that ends in two. The indentation holds none of them.
+    std::size_t end = bare;
+    while (end > 0 && text[end - 1] == '\r')
+        --end;
+    Q_ASSERT(shape.indent <= end);
     TextHashes h;
-    switch (shape.kind) {
-    case ShapeKind::Plain:
-        // Most lines: the squeezed text is the text itself.
-        h.bare = hashOn(kFnvBasis, text, bare);
-        h.squeezed = h.bare;
-        h.emitted = bare > 0;
-        break;
-    case ShapeKind::Indented:
-        h = hashIndented(text, bare, shape);
-        break;
-    case ShapeKind::Irregular:
-        h = hashIrregular(text, bare);
-        break;
+    if (shape.kind == ShapeKind::Irregular) {
+        h = hashIrregular(text, bare, end, hasCr);
+    } else {
+        // The squeezed text is the rest after the indentation (all of it
+        // for a plain text), with the same carriage returns: one hash of
+        // the rest serves all three.
+        const std::size_t lead = shape.indent;
+        const std::uint64_t rest = restHash(text + lead, end - lead);
+        std::uint64_t runs = 0;
+        if (shape.indentByte != '\0')
+            runs = foldIndentRun(0, static_cast<unsigned char>(shape.indentByte), lead);
+        else if (lead > 0)
+            runs = indentRunsOf(text, lead);
+        const std::size_t returns = bare - end;
+        h.bare = textHashOf(rest, runs, returns);
+        h.raw = hasCr ? textHashOf(rest, runs, returns + 1) : h.bare;
+        h.squeezed = lead > 0 ? textHashOf(rest, 0, returns) : h.bare;
+        h.emitted = lead < bare;
     }
-    const std::uint64_t raw = hasCr ? step(h.bare, '\r') : h.bare;
+    const std::uint64_t raw = h.raw;
     digest.signedLines = foldContentLine(digest.signedLines, raw, std::uint64_t(oldSide) | std::uint64_t(newSide) << 1);
     if (oldSide) {
         digest.rawOld.foldHash(raw);

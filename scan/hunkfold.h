@@ -7,8 +7,9 @@
 
 namespace patch {
 
-// Bytes the digests may load past the end of a line's text; the line
-// reader keeps at least this many after every buffer.
+// Bytes the shape test of the fold may load past the end of a line's text;
+// the line reader keeps at least this many after every buffer. The line
+// hash itself reads only inside the text.
 inline constexpr std::size_t kFoldReadAhead = 63;
 
 // What the whitespace squeeze does to a text: nothing (`Plain`), drops a

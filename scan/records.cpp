@@ -1,5 +1,7 @@
 #include "scan/records.h"
 
+#include "scan/linehash.h"
+
 #include <algorithm>
 
 // Every record is 88 bytes: a large patch holds a million of them.
@@ -7,19 +9,9 @@ static_assert(sizeof(patch::DiffFile) <= 88, "a file record grew");
 
 namespace patch {
 
-std::uint64_t fnv1a(const char* data, std::size_t size)
-{
-    std::uint64_t h = kFnvBasis;
-    for (std::size_t i = 0; i < size; ++i) {
-        h ^= static_cast<unsigned char>(data[i]);
-        h *= kFnvPrime;
-    }
-    return h;
-}
-
 void LineDigest::fold(const char* data, std::size_t size)
 {
-    foldHash(fnv1a(data, size));
+    foldHash(textHash(data, size));
 }
 
 namespace {

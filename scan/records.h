@@ -33,7 +33,7 @@ struct LineDigest {
     std::uint64_t lines = 0;
 
     void fold(const char* data, std::size_t size);
-    // Folds a text whose FNV-1a hash is already known.
+    // Folds a text whose hash (scan/linehash.h) is already known.
     void foldHash(std::uint64_t textHash)
     {
         hash = (hash ^ textHash) * kFnvPrime;
@@ -42,9 +42,6 @@ struct LineDigest {
     bool operator==(const LineDigest& o) const { return hash == o.hash && lines == o.lines; }
     bool operator!=(const LineDigest& o) const { return !(*this == o); }
 };
-
-// FNV-1a of a byte range.
-std::uint64_t fnv1a(const char* data, std::size_t size);
 
 struct HunkDigest {
     LineDigest rawOld, rawNew;
@@ -234,7 +231,7 @@ struct CommitInfo {
 
 // The rules of the files' content digests (scan/contentdigest.h), with the
 // line hash they use: a change to either takes the next number.
-inline constexpr std::uint8_t kContentDigestVersion = 1;
+inline constexpr std::uint8_t kContentDigestVersion = 2;
 
 struct ScanOutcome {
     QList<DiffFile> files;

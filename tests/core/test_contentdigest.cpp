@@ -69,7 +69,7 @@ private slots:
 
 // The scan folds a line's text hash as its fast paths make it (plain,
 // indented by one byte, irregular): the same fold as the readers' from the
-// plain FNV-1a of the text, for each sign.
+// line hash of the whole text, for each sign.
 void TestContentDigest::scanFoldIsTheReadersFold_data()
 {
     QTest::addColumn<QByteArray>("text");

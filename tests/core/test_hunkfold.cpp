@@ -1,21 +1,20 @@
 // The digests of hunk lines. The scanner takes shortcuts by the shape of a
 // line (a text the squeeze leaves alone, one it only strips of its
-// indentation); every digest must still be, bit for bit, the plain fold of
-// the three texts: as written, without its carriage return, and squeezed.
+// indentation) and hashes each line's bytes once; every digest must still
+// be, bit for bit, the plain fold of the three texts, each built in full and
+// hashed on its own: as written, without its carriage return, and squeezed.
 
-#include "scan/ansistrip.h"
 #include "scan/bytes.h"
 #include "scan/hunkfold.h"
 #include "scan/hunkheader.h"
-#include "scan/partdevice.h"
 #include "scan/widebytes.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTest>
 
+#include "support/digestreference.h"
 #include "support/fixtures.h"
 
 #include <vector>
@@ -24,49 +23,6 @@ using namespace patch;
 using namespace patch::test;
 
 namespace {
-
-// The reference: each text built in full and hashed on its own.
-void referenceFold(HunkDigest& d, const QByteArray& text, bool oldSide, bool newSide)
-{
-    const QByteArray bare = text.endsWith('\r') ? text.chopped(1) : text;
-    const QByteArray squeezed = squeeze(bare);
-    const auto fold = [&](LineDigest& raw, LineDigest& cr, LineDigest& sq) {
-        raw.fold(text.constData(), static_cast<std::size_t>(text.size()));
-        cr.fold(bare.constData(), static_cast<std::size_t>(bare.size()));
-        if (!squeezed.isEmpty())
-            sq.fold(squeezed.constData(), static_cast<std::size_t>(squeezed.size()));
-    };
-    if (oldSide)
-        fold(d.rawOld, d.crOld, d.squeezedOld);
-    if (newSide)
-        fold(d.rawNew, d.crNew, d.squeezedNew);
-}
-
-// The shape by its definition: what squeezing does to the text.
-LineShape referenceShape(const QByteArray& bare)
-{
-    qsizetype lead = 0;
-    while (lead < bare.size() && isSqueezeSpace(bare[lead]))
-        ++lead;
-    const QByteArray squeezed = squeeze(bare);
-    LineShape shape;
-    if (lead == 0 && squeezed == bare)
-        return shape;
-    if (lead == 0 || squeezed != bare.mid(lead)) {
-        shape.kind = ShapeKind::Irregular;
-        return shape;
-    }
-    shape.kind = ShapeKind::Indented;
-    shape.indent = static_cast<std::size_t>(lead);
-    const QByteArray indentation = bare.left(lead);
-    if (lead > 64)
-        return shape;
-    if (indentation == QByteArray(lead, ' '))
-        shape.indentByte = ' ';
-    else if (indentation == QByteArray(lead, '\t'))
-        shape.indentByte = '\t';
-    return shape;
-}
 
 bool sameShape(const LineShape& a, const LineShape& b)
 {
@@ -81,91 +37,8 @@ bool sameDigest(const HunkDigest& a, const HunkDigest& b)
         && a.added == b.added && a.removed == b.removed && a.oldLeft == b.oldLeft && a.newLeft == b.newLeft;
 }
 
-// How many hunk lines of each shape a patch holds.
-struct ShapeCounts {
-    int plain = 0;
-    int indented = 0;
-    int irregular = 0;
-};
-
-// The complete hunks of one file section by the hunk rules, each line folded
-// by the reference: a header opens a hunk, lines are taken while both sides
-// have room, a hunk cut short is dropped and its line looked at again.
-QList<HunkDigest> referenceDigests(QByteArrayView section, ShapeCounts& shapes)
-{
-    QList<HunkDigest> out;
-    HunkDigest open;
-    bool inHunk = false;
-    bool lastOld = false, lastNew = false;  // the sides of the hunk's last line
-    for (qsizetype at = 0; at < section.size();) {
-        qsizetype lf = section.indexOf('\n', at);
-        const qsizetype end = lf < 0 ? section.size() : lf;
-        const QByteArray line = section.sliced(at, end - at).toByteArray();
-        at = end + 1;
-        const QByteArrayView l = withoutCr(line);
-        // A no-newline marker counts on the side of the line before it,
-        // also right after the hunk's last line.
-        if (isNoNewlineMarker(l.data(), static_cast<std::size_t>(l.size()))) {
-            if (inHunk) {
-                foldNoNewline(open, lastOld, lastNew);
-                continue;
-            }
-            if (!out.isEmpty() && (lastOld || lastNew)) {
-                foldNoNewline(out.last(), lastOld, lastNew);
-                lastOld = lastNew = false;
-                continue;
-            }
-        }
-        lastOld = lastNew = false;
-        if (inHunk) {
-            const char c = l.isEmpty() ? ' ' : l.front();
-            const bool oldSide = c == ' ' || c == '-';
-            const bool newSide = c == ' ' || c == '+';
-            if ((oldSide || newSide) && (!oldSide || open.oldLeft >= 1) && (!newSide || open.newLeft >= 1)) {
-                open.oldLeft -= oldSide ? 1 : 0;
-                open.newLeft -= newSide ? 1 : 0;
-                open.removed += c == '-' ? 1 : 0;
-                open.added += c == '+' ? 1 : 0;
-                const QByteArray text = l.isEmpty() ? QByteArray() : line.mid(1);
-                switch (referenceShape(text.endsWith('\r') ? text.chopped(1) : text).kind) {
-                case ShapeKind::Plain: ++shapes.plain; break;
-                case ShapeKind::Indented: ++shapes.indented; break;
-                case ShapeKind::Irregular: ++shapes.irregular; break;
-                }
-                referenceFold(open, text, oldSide, newSide);
-                lastOld = oldSide;
-                lastNew = newSide;
-                if (open.oldLeft == 0 && open.newLeft == 0) {
-                    out.append(open);
-                    inHunk = false;
-                }
-                continue;
-            }
-            inHunk = false;
-        }
-        if (looksLikeHunkHeader(l.data(), static_cast<std::size_t>(l.size()))) {
-            const HunkHeader h = parseHunkHeader(l.data(), static_cast<std::size_t>(l.size()));
-            if (h.ok && (h.oldCount >= 1 || h.newCount >= 1)) {
-                open = digestOpenedBy(h);
-                inHunk = true;
-            }
-        }
-    }
-    return out;
-}
-
 // Scans `patch` and checks every hunk of every file against the reference;
 // returns how many hunks were compared.
-QByteArray withoutColours(QByteArrayView section)
-{
-    QByteArray out;
-    ColourStripper stripper;
-    for (const QByteArray& line : section.toByteArray().split('\n'))
-        out += stripper.strip(QByteArrayView(line)).toByteArray() + '\n';
-    out.chop(1);
-    return out;
-}
-
 int compareWithReference(const QByteArray& patch, ShapeCounts& shapes, const QString& what)
 {
     const ScanOutcome o = scanBytes(patch);
@@ -173,20 +46,7 @@ int compareWithReference(const QByteArray& patch, ShapeCounts& shapes, const QSt
     for (const DiffFile& f : o.files) {
         if (f.truncated)
             continue;  // an unreadable hunk ends what the scan digests
-        // A section in an encoded mail part is read decoded, as the rows are.
-        QByteArray section = patch.mid(f.sectionStart, f.sectionEnd - f.sectionStart);
-        if (f.mimePart().isEncoded()) {
-            QBuffer raw;
-            raw.setData(patch);
-            raw.open(QIODevice::ReadOnly);
-            DecodedPartDevice decoded(&raw, f.mimePart());
-            decoded.seek(f.sectionStart);
-            section = decoded.read(f.sectionEnd - f.sectionStart);
-        }
-        // The scan digests a coloured patch's lines as they read without colours.
-        if (o.coloured)
-            section = withoutColours(section);
-        const QList<HunkDigest> expected = referenceDigests(section, shapes);
+        const QList<HunkDigest> expected = walkHunks(sectionAsRead(patch, o, f), foldByDefinition, &shapes);
         const QString where = what + QLatin1String(": ") + f.displayPath();
         if (expected.size() != f.hunkDigests().size()) {
             qWarning("%s: %lld hunks scanned, %lld by the reference", qPrintable(where),
@@ -237,66 +97,6 @@ QByteArray randomCodeText(QRandomGenerator& random)
     return text;
 }
 
-// A file of the texts the digests meet in code: indentation by spaces and
-// tabs, lines longer than a block, blanks at the end, carriage returns.
-QByteArray whitespaceFile(QRandomGenerator& random, int lines)
-{
-    static const char* const kIndents[] = {"", "", "    ", "\t", "\t\t", "  \t", "        ", "\f", " "};
-    static const char* const kWords[] = {"return", "value", "x", "=", "f(a,", "b);", "//", "int", "{", "}"};
-    static const char* const kEnds[] = {"\n", "\n", "\n", "\n", "\r\n", "\r\n", " \n", "\t\n", "  \r\n", "\r\r\n"};
-    QByteArray out;
-    for (int i = 0; i < lines; ++i) {
-        QByteArray line = kIndents[random.bounded(9)];
-        const int words = static_cast<int>(random.bounded(14));
-        for (int w = 0; w < words; ++w) {
-            if (w > 0)
-                line += random.bounded(20) == 0 ? "  " : (random.bounded(30) == 0 ? "\t" : " ");
-            line += kWords[random.bounded(10)];
-        }
-        out += line + kEnds[random.bounded(12) < 8 ? 0 : random.bounded(10)];
-    }
-    return out;
-}
-
-// Changes a file the ways a whitespace-heavy edit does: re-indents, adds or
-// drops carriage returns and trailing blanks, doubles spaces, edits words.
-QByteArray edited(QRandomGenerator& random, const QByteArray& file)
-{
-    QList<QByteArray> lines = file.split('\n');
-    for (QByteArray& line : lines) {
-        switch (random.bounded(40)) {
-        case 0: line.prepend('\t'); break;
-        case 1: line = line.trimmed(); break;
-        case 2: line += '\r'; break;
-        case 3: line.replace(' ', "  "); break;
-        case 4: line.replace("value", "result"); break;
-        case 5: line += "  "; break;
-        default: break;
-        }
-    }
-    return lines.join('\n');
-}
-
-QByteArray generatedPatch()
-{
-    GitRepo repo;
-    if (!repo.isValid())
-        return {};
-    QRandomGenerator random(14);
-    QList<QByteArray> files;
-    for (int i = 0; i < 12; ++i) {
-        files.append(whitespaceFile(random, 400));
-        repo.write(QStringLiteral("src/file%1.c").arg(i), files.last());
-    }
-    if (!repo.commitAll(QStringLiteral("Before")))
-        return {};
-    for (int i = 0; i < files.size(); ++i)
-        repo.write(QStringLiteral("src/file%1.c").arg(i), edited(random, files[i]));
-    bool ok = false;
-    const QByteArray patch = repo.git({QStringLiteral("diff"), QStringLiteral("--unified=2")}, &ok);
-    return ok ? patch : QByteArray();
-}
-
 }  // namespace
 
 class TestHunkFold : public QObject {
@@ -345,7 +145,7 @@ void TestHunkFold::shapesAndDigestsOfRandomLines()
 
         const QByteArray bare = text.endsWith('\r') ? text.chopped(1) : text;
         const LineShape shape = lineShape(buffer.data(), static_cast<std::size_t>(bare.size()));
-        QVERIFY2(sameShape(shape, referenceShape(bare)), text.toHex().constData());
+        QVERIFY2(sameShape(shape, shapeByDefinition(bare)), text.toHex().constData());
         seen.plain += shape.kind == ShapeKind::Plain;
         seen.indented += shape.kind == ShapeKind::Indented;
         seen.irregular += shape.kind == ShapeKind::Irregular;
@@ -354,7 +154,7 @@ void TestHunkFold::shapesAndDigestsOfRandomLines()
         const bool newSide = n % 3 != 2;
         HunkDigest fast, expected;
         foldHunkLine(fast, buffer.data(), static_cast<std::size_t>(text.size()), oldSide, newSide);
-        referenceFold(expected, text, oldSide, newSide);
+        foldByDefinition(expected, text, oldSide, newSide);
         QVERIFY2(sameDigest(fast, expected), text.toHex().constData());
     }
     QVERIFY(seen.plain > 100 && seen.indented > 100 && seen.irregular > 100);
@@ -398,7 +198,7 @@ void TestHunkFold::shapes()
     const LineShape found = lineShape(buffer.data(), static_cast<std::size_t>(text.size()));
     QCOMPARE(int(found.kind), shape);
     QCOMPARE(int(found.indent), indent);
-    QVERIFY(sameShape(found, referenceShape(text)));
+    QVERIFY(sameShape(found, shapeByDefinition(text)));
 }
 
 // Every hunk of every patch of the fuzz seed corpus: patches made by git,
@@ -429,7 +229,7 @@ void TestHunkFold::everyFixtureHunk()
 // carriage returns and blanks at line ends.
 void TestHunkFold::generatedWhitespacePatch()
 {
-    const QByteArray patch = generatedPatch();
+    const QByteArray patch = whitespaceHeavyPatch();
     QVERIFY(!patch.isEmpty());
     QVERIFY(patch.contains("\r\n") && patch.contains("\t") && patch.contains("\f"));
     ShapeCounts shapes;

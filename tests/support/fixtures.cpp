@@ -1,5 +1,6 @@
 #include "fixtures.h"
 
+#include "digestreference.h"
 #include "outcomediff.h"
 #include "scan/scanjob.h"
 #include "scan/scanner.h"
@@ -189,6 +190,7 @@ ScanOutcome scanBytes(const QByteArray& bytes, const std::atomic<bool>* cancelFl
                 return scanBytesInPieces(bytes, options, report);
             },
             __FILE__, __LINE__);
+        expectSameVerdicts(bytes, whole, __FILE__, __LINE__);
     }
     return whole;
 }
@@ -202,6 +204,9 @@ ScanOutcome scanFile(const QString& path)
     expectSameInPieces(
         whole, [&path](const PieceOptions& options, PieceReport* report) { return *runScan(path, nullptr, options, report); },
         __FILE__, __LINE__);
+    // Only a patch that was read is read again: a pipe would block.
+    if (!whole.failed && QFileInfo(path).isFile())
+        expectSameVerdicts(readFile(path), whole, __FILE__, __LINE__);
     return whole;
 }
 
