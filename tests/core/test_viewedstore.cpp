@@ -47,6 +47,15 @@ enum class BadStore { Pipe, DevNull, Folder, Huge, Garbled, DanglingLink, LinkLo
 
 // Puts something that is not a store of marks at `path`; false when this
 // machine cannot make it (another user's file or link needs root).
+// A store whose patch "/p", opened at `time`, has file "a" of twoFiles()
+// viewed, its digest made by this build's rules.
+QByteArray storeWithOneMark(int time)
+{
+    const QByteArray t = QByteArray::number(time);
+    return "quillmere-viewed 1\nP " + t + " %2Fp\n" + t + " 1 " + QByteArray::number(int(kContentDigestVersion))
+        + " 0000000000000001 a\n";
+}
+
 bool makeBadStore(BadStore kind, const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
@@ -66,7 +75,7 @@ bool makeBadStore(BadStore kind, const QString& path)
         return ::geteuid() == 0 && writeFile(path + ".target", "quillmere-viewed 1\n")
                && QFile::link(path + ".target", path) && ::lchown(native.constData(), 65534, 65534) == 0;
     case BadStore::FileOfOther:
-        return ::geteuid() == 0 && writeFile(path, "quillmere-viewed 1\nP 5 %2Fp\n5 1 1 0000000000000001 a\n")
+        return ::geteuid() == 0 && writeFile(path, storeWithOneMark(5))
                && ::chown(native.constData(), 65534, 65534) == 0;
     case BadStore::Unreadable:
         return writeFile(path, "quillmere-viewed 1\n") && ::chmod(native.constData(), 0) == 0;
@@ -101,6 +110,7 @@ ScanOutcome twoFiles()
     o.files = {a, b};
     return o;
 }
+
 
 }  // namespace
 
@@ -474,7 +484,7 @@ void TestViewedStore::lockFileThatIsNotOneIsRefused()
     QVERIFY(!QFileInfo::exists(store));
     QCOMPARE(describe(lockPath), before);
     // Reading goes on without the lock.
-    QVERIFY(writeFile(store, "quillmere-viewed 1\nP 1 %2Fp\n1 1 1 0000000000000001 a\n"));
+    QVERIFY(writeFile(store, storeWithOneMark(1)));
     QVERIFY(readViewedMarks(store, QStringLiteral("/p"), twoFiles(), 2).viewed[0]);
 }
 
