@@ -271,6 +271,10 @@ void StatsBar::showOptionsMenu()
     wrap->setEnabled(m_wrapAllowed);
     wrap->setChecked(m_wrapAllowed && Settings::instance().wrap());
 
+    QAction* follow = menu->addAction(QStringLiteral("Reload when the file changes"));
+    follow->setCheckable(true);
+    follow->setChecked(Settings::instance().followChanges());
+
     // The chip stands at the bar's right end: a menu opened at its left
     // edge would stand out past the window's.
     const QRect chipRect(m_optionsChip->mapToGlobal(QPoint(0, 0)), m_optionsChip->size());
@@ -281,11 +285,14 @@ void StatsBar::showOptionsMenu()
         return;
     const bool trimOn = trim->isChecked();
     const bool wrapOn = wrap->isChecked();
+    const bool followOn = follow->isChecked();
     delete menu;
     if (chosen == trim)
         emit trimContextToggled(trimOn);
     else if (chosen == wrap)
         emit wrapToggled(wrapOn);
+    else if (chosen == follow)
+        emit followChangesToggled(followOn);
 }
 
 void StatsBar::applyLook()

@@ -38,6 +38,7 @@ signals:
     void modeChanged(bool split);
     void trimContextToggled(bool on);
     void wrapToggled(bool on);
+    void followChangesToggled(bool on);
 
 private:
     void chooseMode(bool split);

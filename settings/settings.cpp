@@ -200,6 +200,7 @@ void Settings::take(const Reading& reading)
     m_viewMode.clear();
     m_trimContext = true;
     m_wrap = false;
+    m_followChanges = true;
     m_treeWidth = kDefaultTreeWidth;
     m_shortcuts.clear();
     // Anything but a small regular file of the user's own leaves the
@@ -231,6 +232,7 @@ void Settings::readValues(const QByteArray& bytes)
     m_viewMode = ini.value(QStringLiteral("ViewMode")).toString();
     m_trimContext = ini.value(QStringLiteral("TrimContext"), true).toBool();
     m_wrap = ini.value(QStringLiteral("Wrap"), false).toBool();
+    m_followChanges = ini.value(QStringLiteral("FollowChanges"), true).toBool();
     m_treeWidth = ini.value(QStringLiteral("TreeWidth"), kDefaultTreeWidth).toInt();
     ini.endGroup();
 
@@ -328,6 +330,14 @@ void Settings::setWrap(bool on)
         return;
     m_wrap = on;
     save("Wrap", on ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void Settings::setFollowChanges(bool on)
+{
+    if (on == m_followChanges)
+        return;
+    m_followChanges = on;
+    save("FollowChanges", on ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 void Settings::setTreeWidth(int width)

@@ -27,6 +27,8 @@ public:
     ViewMode preferredMode() const;
     bool trimContext() const { return m_trimContext; }
     bool wrap() const { return m_wrap; }
+    // "FollowChanges": the viewer reloads the patch when it changes on disk.
+    bool followChanges() const { return m_followChanges; }
     int treeWidth() const { return m_treeWidth; }
     // The stored key list of a command (even when empty), else `defaultKeys`.
     QString shortcut(const char* name, const char* defaultKeys) const;
@@ -35,6 +37,7 @@ public:
     void setPreferredMode(ViewMode mode);
     void setTrimContext(bool on);
     void setWrap(bool on);
+    void setFollowChanges(bool on);
     void setTreeWidth(int width);
 
     QString filePath() const { return m_filePath; }
@@ -88,6 +91,7 @@ private:
     QString m_viewMode;
     bool m_trimContext = true;
     bool m_wrap = false;
+    bool m_followChanges = true;
     int m_treeWidth = 220;
     int m_revision = 0;
     QHash<QString, QString> m_shortcuts;  // lower-cased command name -> key list

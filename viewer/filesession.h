@@ -4,6 +4,17 @@
 // generation that tells a current result from a superseded one, and the rows
 // of the few files requested last. Lives on the GUI thread; the jobs see only
 // what they captured and hand their results back through their worker.
+//
+// Reloading: an outcome, once set, is never changed. A reload scans the
+// patch again on a worker of its own while everything shown stays; its
+// outcome comes in as a new `LoadedPatch` (outcome, tree, totals, no rows)
+// that replaces the old one whole, on the GUI thread, in one step.
+// Contract: the old outcome is still alive while `reloaded` is emitted and
+// is released when the signal returns; whoever holds a pointer into it
+// (the tree model, the find bar, the commit card, the diff pane's record)
+// must move to the new one in a slot of `reloaded`. The rows held, the rows
+// job and its generation belong to the old outcome and go with it: a rows
+// result of the old outcome is never taken for the new one.
 
 #include "document/pathtree.h"
 #include "document/totals.h"
@@ -41,15 +52,22 @@ public:
     bool startScan(const QString& path);
     // Asks for the rows of file `index`, superseding every earlier request.
     RowsRequest requestRows(int index);
-    // Stops both jobs; neither delivers afterwards.
+    // Scans the patch again in the background, superseding a reload still
+    // running; the outcome shown stays until `reloaded`. False when there
+    // is no outcome yet or no worker could start.
+    bool startReload();
+    bool isReloading() const { return !m_reloadJob.isEmpty(); }
+    // Stops the jobs; none delivers afterwards.
     void stop();
 
     // The jobs' results, on the GUI thread.
     // `totals` as the worker added them up; null: added up here.
     void onScanResult(std::shared_ptr<ScanOutcome> result, const FileTotals* totals = nullptr);
     void onRowsBuilt(int fileIndex, int generation, std::shared_ptr<const FileRows> rows);
+    void onReloadResult(std::shared_ptr<ScanOutcome> result, std::shared_ptr<PathTree> tree,
+                        const FileTotals& totals);
 
-    const ScanOutcome* outcome() const { return m_outcome.get(); }
+    const ScanOutcome* outcome() const { return m_state.outcome.get(); }
     const DiffFile* file(int index) const;
     // Commit `index` of the outcome (a file's `commitIndex`, a commit row's
     // index), or null: no outcome or out of range.
@@ -60,15 +78,15 @@ public:
     // The path tree the scan's worker built for the outcome, once.
     std::shared_ptr<PathTree> takePathTree();
     // The totals over the outcome's files, added up on the scan's worker.
-    const FileTotals& totals() const { return m_totals; }
+    const FileTotals& totals() const { return m_state.totals; }
     // The rows held for file `index`, or null.
-    std::shared_ptr<const FileRows> rowsFor(int index) const { return m_rows.value(index); }
+    std::shared_ptr<const FileRows> rowsFor(int index) const { return m_state.rows.value(index); }
     // The file has rows to build and none are held.
     bool needsRows(int index) const;
     // The encoding its rows were last built with; kept after they are let go.
-    QString encodingOf(int index) const { return m_encodings.value(index); }
+    QString encodingOf(int index) const { return m_state.encodings.value(index); }
     const QString& patchPath() const { return m_path; }
-    const QList<int>& recentFiles() const { return m_recentFiles; }
+    const QList<int>& recentFiles() const { return m_state.recentFiles; }
     int generation() const { return m_generation; }
     bool hasScanJob() const { return !m_scanJob.isEmpty(); }
     bool hasRowsJob() const { return !m_rowsJob.isEmpty(); }
@@ -79,6 +97,8 @@ public:
     std::weak_ptr<const TaskState> rowsTask() const { return m_rowsJob.state(); }
     // The same for the scan job.
     std::weak_ptr<const TaskState> scanTask() const { return m_scanJob.state(); }
+    // The same for the reload's scan.
+    std::weak_ptr<const TaskState> reloadTask() const { return m_reloadJob.state(); }
 
 signals:
     void loaded();
@@ -86,21 +106,36 @@ signals:
     void failed(const QString& message);
     // The rows of the file last requested have arrived.
     void fileReady(int index);
+    // A reload's outcome has replaced `previous`, which is still alive
+    // during the signal (see above).
+    void reloaded(const patch::ScanOutcome* previous);
+    // A reload's scan failed (`message` says why); the old outcome stays.
+    void reloadFailed(const QString& message);
 
 private:
+    // Everything that belongs to one outcome; replaced whole by a reload.
+    struct LoadedPatch {
+        std::shared_ptr<ScanOutcome> outcome;
+        std::shared_ptr<PathTree> prebuiltTree;  // built by the scan's worker
+        FileTotals totals;
+        int requested = -1;        // the file of the current request
+        QList<int> recentFiles;    // least recently requested first
+        QHash<int, std::shared_ptr<const FileRows>> rows;
+        QHash<int, QString> encodings;
+    };
+
     void evictRows();
+    // Starts a scan job that hands its outcome, tree and totals to `deliver`.
+    WorkerHandle startScanJob(void (FileSession::*deliver)(std::shared_ptr<ScanOutcome>,
+                                                          std::shared_ptr<PathTree>, const FileTotals&));
+    void onFirstScan(std::shared_ptr<ScanOutcome> result, std::shared_ptr<PathTree> tree, const FileTotals& totals);
 
     QString m_path;
-    std::shared_ptr<ScanOutcome> m_outcome;
-    std::shared_ptr<PathTree> m_prebuiltTree;  // built by the scan's worker
-    FileTotals m_totals;
+    LoadedPatch m_state;
     WorkerHandle m_scanJob;
+    WorkerHandle m_reloadJob;
     WorkerHandle m_rowsJob;
     int m_generation = 0;
-    int m_requested = -1;  // the file of the current request
-    QList<int> m_recentFiles;  // least recently requested first
-    QHash<int, std::shared_ptr<const FileRows>> m_rows;
-    QHash<int, QString> m_encodings;
 };
 
 }  // namespace patch

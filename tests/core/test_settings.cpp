@@ -64,7 +64,7 @@ QDateTime modified(const QString& path)
     return QFileInfo(path).lastModified();  // a fresh object: no cached status
 }
 
-enum class Change { ViewMode, TrimContext, Wrap, TreeWidth };
+enum class Change { ViewMode, TrimContext, Wrap, TreeWidth, FollowChanges };
 
 void apply(Change change, const QString& text, int number)
 {
@@ -74,6 +74,7 @@ void apply(Change change, const QString& text, int number)
     case Change::TrimContext: s.setTrimContext(number != 0); break;
     case Change::Wrap: s.setWrap(number != 0); break;
     case Change::TreeWidth: s.setTreeWidth(number); break;
+    case Change::FollowChanges: s.setFollowChanges(number != 0); break;
     }
 }
 
@@ -281,10 +282,13 @@ void TestSettings::settersNormalize()
     s.setViewMode(QStringLiteral("unified"));
     s.setTrimContext(false);
     s.setWrap(true);
+    QCOMPARE(s.followChanges(), true);  // the default: follow the patch
+    s.setFollowChanges(false);
     const Settings& again = reload();
     QCOMPARE(again.viewMode(), QStringLiteral("unified"));
     QCOMPARE(again.trimContext(), false);
     QCOMPARE(again.wrap(), true);
+    QCOMPARE(again.followChanges(), false);
     QCOMPARE(again.treeWidth(), 500);
 }
 
@@ -336,6 +340,9 @@ void TestSettings::saveChangesOnlyThatValue_data()
     QTest::newRow("mode cleared") << Change::ViewMode << QString() << 0
                                   << "[%General]\nViewMode=split\n" + tail
                                   << "[%General]\nViewMode=\n" + tail;
+    QTest::newRow("following turned off")
+        << Change::FollowChanges << QString() << 0 << "[%General]\nViewMode=split\n" + tail
+        << "[%General]\nViewMode=split\nFollowChanges=false\n" + tail;
     QTest::newRow("group appended") << Change::TrimContext << QString() << 0 << tail.mid(1)
                                     << tail.mid(1) + "\n[%General]\nTrimContext=false\n";
 }
@@ -380,6 +387,7 @@ void TestSettings::unchangedValueWritesNothing_data()
     QTest::newRow("same mode") << Change::ViewMode << "split" << 0;
     QTest::newRow("same trimming") << Change::TrimContext << QString() << 0;
     QTest::newRow("same wrap") << Change::Wrap << QString() << 1;
+    QTest::newRow("same following") << Change::FollowChanges << QString() << 1;
     QTest::newRow("width 119 when 120 stored") << Change::TreeWidth << QString() << 119;
     QTest::newRow("same width") << Change::TreeWidth << QString() << 120;
 }
@@ -556,6 +564,7 @@ void TestSettings::handEditedFileKeepsEveryByte()
     case Change::Wrap: QCOMPARE(again.wrap(), number != 0); break;
     case Change::TreeWidth: QCOMPARE(again.treeWidth(), number); break;
     case Change::TrimContext: QCOMPARE(again.trimContext(), number != 0); break;
+    case Change::FollowChanges: QCOMPARE(again.followChanges(), number != 0); break;
     }
 }
 

@@ -251,18 +251,21 @@ void TestStatsBar::menuEntries_data()
     QTest::addColumn<QString>("wrapText");
     QTest::addColumn<bool>("wrapEnabled");
     QTest::addColumn<bool>("wrapChecked");
+    QTest::addColumn<bool>("followChecked");
 
     const QString reason = QStringLiteral("over 5000 rows or 10000 characters per line");
     QTest::newRow("no settings file") << QByteArray() << true << QString() << true
-                                      << "Wrap long lines" << true << false;
+                                      << "Wrap long lines" << true << false << true;
     QTest::newRow("wrap on") << QByteArray("[%General]\nWrap=true\n") << true << QString() << true
-                             << "Wrap long lines" << true << true;
+                             << "Wrap long lines" << true << true << true;
     QTest::newRow("trim off") << QByteArray("[%General]\nTrimContext=false\n") << true << QString()
-                              << false << "Wrap long lines" << true << false;
+                              << false << "Wrap long lines" << true << false << true;
     QTest::newRow("wrap on but not allowed")
         << QByteArray("[%General]\nWrap=true\n") << false << reason << true
         << "Wrap long lines (disabled: over 5000 rows or 10000 characters per line)" << false
-        << false;
+        << false << true;
+    QTest::newRow("follow off") << QByteArray("[%General]\nFollowChanges=false\n") << true << QString()
+                                << true << "Wrap long lines" << true << false << false;
 }
 
 void TestStatsBar::menuEntries()
@@ -291,13 +294,16 @@ void TestStatsBar::menuEntries()
     const int barLeft = bar.mapToGlobal(QPoint(0, 0)).x();
     QVERIFY(seen.pos.x() >= barLeft);
     QVERIFY(seen.pos.x() + seen.size.width() <= barLeft + bar.width());
-    QCOMPARE(seen.entries.size(), 2);
+    QCOMPARE(seen.entries.size(), 3);
     QCOMPARE(seen.entries[0].text, QStringLiteral("Trim context to 3 lines"));
     QTEST(seen.entries[0].checked, "trimChecked");
     QVERIFY(seen.entries[0].enabled);
     QTEST(seen.entries[1].text, "wrapText");
     QTEST(seen.entries[1].enabled, "wrapEnabled");
     QTEST(seen.entries[1].checked, "wrapChecked");
+    QCOMPARE(seen.entries[2].text, QStringLiteral("Reload when the file changes"));
+    QVERIFY(seen.entries[2].enabled);
+    QTEST(seen.entries[2].checked, "followChecked");
 
     // Dismissing reports nothing.
     QCOMPARE(trimSpy.count(), 0);
@@ -310,13 +316,17 @@ void TestStatsBar::menuChoices_data()
     QTest::addColumn<int>("entry");
     QTest::addColumn<int>("trimSignals");
     QTest::addColumn<int>("wrapSignals");
+    QTest::addColumn<int>("followSignals");
     QTest::addColumn<bool>("value");
 
-    QTest::newRow("trim turned off") << QByteArray() << 0 << 1 << 0 << false;
-    QTest::newRow("trim turned on") << QByteArray("[%General]\nTrimContext=false\n") << 0 << 1 << 0
+    QTest::newRow("trim turned off") << QByteArray() << 0 << 1 << 0 << 0 << false;
+    QTest::newRow("trim turned on") << QByteArray("[%General]\nTrimContext=false\n") << 0 << 1 << 0 << 0
                                     << true;
-    QTest::newRow("wrap turned on") << QByteArray() << 1 << 0 << 1 << true;
-    QTest::newRow("wrap turned off") << QByteArray("[%General]\nWrap=true\n") << 1 << 0 << 1 << false;
+    QTest::newRow("wrap turned on") << QByteArray() << 1 << 0 << 1 << 0 << true;
+    QTest::newRow("wrap turned off") << QByteArray("[%General]\nWrap=true\n") << 1 << 0 << 1 << 0 << false;
+    QTest::newRow("follow turned off") << QByteArray() << 2 << 0 << 0 << 1 << false;
+    QTest::newRow("follow turned on") << QByteArray("[%General]\nFollowChanges=false\n") << 2 << 0 << 0 << 1
+                                      << true;
 }
 
 void TestStatsBar::menuChoices()
@@ -325,6 +335,7 @@ void TestStatsBar::menuChoices()
     QFETCH(int, entry);
     QFETCH(int, trimSignals);
     QFETCH(int, wrapSignals);
+    QFETCH(int, followSignals);
     QFETCH(bool, value);
 
     useSettingsFile(settings);
@@ -336,11 +347,13 @@ void TestStatsBar::menuChoices()
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
     QSignalSpy trimSpy(&bar, &StatsBar::trimContextToggled);
     QSignalSpy wrapSpy(&bar, &StatsBar::wrapToggled);
+    QSignalSpy followSpy(&bar, &StatsBar::followChangesToggled);
     const MenuSeen seen = openOptionsMenu(bar, [entry](QMenu* m) { choose(m, entry); });
     QVERIFY(seen.opened);
     QCOMPARE(trimSpy.count(), trimSignals);
     QCOMPARE(wrapSpy.count(), wrapSignals);
-    QSignalSpy& fired = trimSignals ? trimSpy : wrapSpy;
+    QCOMPARE(followSpy.count(), followSignals);
+    QSignalSpy& fired = trimSignals ? trimSpy : wrapSpy.count() ? wrapSpy : followSpy;
     QCOMPARE(fired.at(0).at(0).toBool(), value);
 
     // The bar reports; it never stores.
