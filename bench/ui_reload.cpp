@@ -22,6 +22,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -127,6 +128,18 @@ int main(int argc, char** argv)
 
     QElapsedTimer clock;
     clock.start();
+    // The longest step of the GUI thread: the widest gap between the ticks
+    // of a timer that fires every millisecond when the loop is free.
+    qint64 lastTick = 0;
+    qint64 longestStep = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestStep = std::max(longestStep, now - lastTick);
+        lastTick = now;
+    });
+    ticker.start();
     viewer->load(qobject_cast<QBoxLayout*>(viewer->layout()), nullptr);
     qint64 firstLoaded = -1;
     if (!runUntil(viewer, [&] {
@@ -137,6 +150,7 @@ int main(int argc, char** argv)
         return 1;
     const qint64 firstShown = clock.elapsed();
     const long loadPeak = sampler.peak();
+    const qint64 loadStep = longestStep;
     // Steady: once the first view is in and what was queued has run.
     QCoreApplication::processEvents();
     const long steady = residentKb();
@@ -145,6 +159,8 @@ int main(int argc, char** argv)
     qint64 settledAt = -1;
     QObject::connect(&viewer->follow()->watch(), &patch::PatchWatch::settled, [&] { settledAt = clock.elapsed(); });
     sampler.reset();
+    longestStep = 0;
+    lastTick = clock.elapsed();
     // New times, the same bytes: a change the whole patch is read again for.
     if (::utimensat(AT_FDCWD, argv[1], nullptr, 0) != 0)
         return 1;
@@ -164,6 +180,8 @@ int main(int argc, char** argv)
     std::printf("settled to Reloaded ms %lld\n", static_cast<long long>(reloaded - settledAt));
     std::printf("settled to rows ms %lld\n", static_cast<long long>(reshown - settledAt));
     std::printf("reload / first load %.2f\n", double(reshown - settledAt) / double(std::max<qint64>(1, firstShown)));
+    std::printf("longest GUI-thread step while loading ms %lld\n", static_cast<long long>(loadStep));
+    std::printf("longest GUI-thread step while reloading ms %lld\n", static_cast<long long>(longestStep));
     std::printf("peak while loading MB %ld\n", loadPeak / 1024);
     std::printf("steady MB %ld\n", steady / 1024);
     std::printf("peak during the swap MB %ld\n", swapPeak / 1024);
