@@ -53,8 +53,9 @@ public:
     // Asks for the rows of file `index`, superseding every earlier request.
     RowsRequest requestRows(int index);
     // Scans the patch again in the background, superseding a reload still
-    // running; the outcome shown stays until `reloaded`. False when there
-    // is no outcome yet or no worker could start.
+    // running; the outcome shown stays until `reloaded`, or stays for good
+    // when the scan fails (`reloadFailed`; an empty file is refused). False
+    // when there is no outcome yet or no worker could start.
     bool startReload();
     bool isReloading() const { return !m_reloadJob.isEmpty(); }
     // Stops the jobs; none delivers afterwards.

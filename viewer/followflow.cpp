@@ -11,7 +11,6 @@
 #include "viewer/findbar.h"
 #include "viewer/messagereader.h"
 
-#include <QFileInfo>
 #include <QHash>
 
 namespace patch {
@@ -101,13 +100,6 @@ void FollowFlow::onSettled()
 {
     if (!Settings::instance().followChanges() || !m_session->outcome())
         return;
-    // An empty file shows nothing to follow: it is most often one being
-    // written anew, and its next write is a change of its own.
-    const QFileInfo now(m_session->patchPath());  // a fresh status, nothing opened
-    if (now.isFile() && now.size() == 0) {
-        refuse(QStringLiteral("The file is empty."));
-        return;
-    }
     if (!m_session->startReload())
         refuse(QStringLiteral("Unable to start the parse worker"));
 }

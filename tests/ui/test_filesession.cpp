@@ -226,9 +226,13 @@ private slots:
         QCOMPARE(tree->outcome(), session.outcome());
         QCOMPARE(session.totals().changed, 2);
 
-        // A reload that fails leaves everything as it was.
+        // A reload that finds the file empty or fails leaves everything as it was.
         const ScanOutcome* shown = session.outcome();
         QSignalSpy refused(&session, &FileSession::reloadFailed);
+        QVERIFY(test::writeFile(patch, QByteArray()));
+        QVERIFY(session.startReload());
+        QVERIFY(refused.wait(10000));
+        QCOMPARE(refused.last().at(0).toString(), QStringLiteral("This file is empty"));
         QVERIFY(QFile::remove(patch));
         QVERIFY(session.startReload());
         QVERIFY(refused.wait(10000));

@@ -236,6 +236,57 @@ private slots:
         QCOMPARE(pane->model()->expandedKeys(), openedInD);
     }
 
+    // A mailed series made again by git format-patch after its middle
+    // commit changed: the file shown, a path the series changes in every
+    // commit, stays that of the same commit.
+    void seriesMadeAgain()
+    {
+        GitRepo repo;
+        QVERIFY(repo.isValid());
+        repo.write(QStringLiteral("a.txt"), linesWith(20, {}));
+        repo.write(QStringLiteral("b.txt"), linesWith(20, {}));
+        QVERIFY(repo.commitAll(QStringLiteral("base")));
+        const QByteArray base = repo.git({"rev-parse", "HEAD"}).trimmed();
+        auto commits = [&repo](bool changedMiddle) {
+            repo.write(QStringLiteral("a.txt"), linesWith(20, {2}));
+            repo.commitAll(QStringLiteral("first"));
+            repo.write(QStringLiteral("a.txt"), linesWith(20, {2, 9}));
+            repo.write(QStringLiteral("b.txt"), linesWith(20, {changedMiddle ? 4 : 3}));
+            if (changedMiddle)
+                repo.write(QStringLiteral("0.txt"), "added to the second commit\n");
+            repo.commitAll(QStringLiteral("second"));
+            repo.write(QStringLiteral("a.txt"), linesWith(20, {2, 9, 16}));
+            repo.commitAll(QStringLiteral("third"));
+        };
+        commits(false);
+        const QByteArray first = repo.git({"format-patch", "--stdout", QString::fromLatin1(base) + "..HEAD"});
+        repo.git({"reset", "-q", "--hard", QString::fromLatin1(base)});
+        commits(true);
+        const QString again = repo.writeScratch(QStringLiteral("again.mbox"),
+                                                repo.git({"format-patch", "--stdout", QString::fromLatin1(base) + "..HEAD"}));
+        const QString firstPath = repo.writeScratch(QStringLiteral("first.mbox"), first);
+        QCOMPARE(test::scanFile(firstPath).commits.size(), 3);
+        QCOMPARE(test::scanFile(again).files.size(), 5);
+
+        Shown s;
+        QVERIFY(s.open(firstPath));
+        Quillmere* v = s.viewer();
+        int third = -1;
+        for (int i = 0; i < v->outcome()->files.size(); ++i)
+            if (v->outcome()->files.at(i).displayPath() == QLatin1String("a.txt"))
+                third = i;
+        QVERIFY(third >= 0);
+        v->selectFile(third);
+        QVERIFY(s.h->waitForRows());
+        QVERIFY(shell(QStringLiteral("cat \"$B\" > \"$P\""), {"P", s.path, "B", again}));
+        QVERIFY(s.noticed(QStringLiteral("Reloaded")));
+        const DiffFile* shown = v->session()->file(v->currentFile());
+        QVERIFY(shown);
+        QCOMPARE(shown->displayPath(), QStringLiteral("a.txt"));
+        QCOMPARE(shown->commitIndex, 2);
+        QCOMPARE(v->currentFile(), third + 1);  // 0.txt came in before it
+    }
+
     // Files keep their folds by display path and place among the files of
     // that path; a file whose path is gone keeps nothing.
     void filesKeptByPath_data()
@@ -297,7 +348,7 @@ private slots:
                                               << "Reloaded" << 7 << QString();
         QTest::newRow("link swapped to another patch") << true << "ln -sfn \"$O\" \"$P\"" << "Reloaded" << 1
                                                        << QString();
-        QTest::newRow("truncated to zero") << false << ": > \"$P\"" << "Not reloaded. The file is empty." << 6
+        QTest::newRow("truncated to zero") << false << ": > \"$P\"" << "Not reloaded. This file is empty" << 6
                                            << changed;
         QTest::newRow("removed") << false << "rm \"$P\"" << unopened << 6 << gone;
         QTest::newRow("replaced by a FIFO") << false << "rm \"$P\" && mkfifo \"$P\"" << unopened << 6 << gone;
