@@ -19,8 +19,7 @@ void FileSession::stop()
     // A running job ends on its own and delivers nothing.
     m_scanJob.stop(0);
     m_scanJob = WorkerHandle();
-    m_reloadJob.stop(0);
-    m_reloadJob = WorkerHandle();
+    stopReload();
     m_rowsJob.stop(0);
     m_rowsJob = WorkerHandle();
 }
@@ -66,6 +65,12 @@ bool FileSession::startReload()
     m_reloadJob.stop(0);
     m_reloadJob = startScanJob(&FileSession::onReloadResult);
     return !m_reloadJob.isEmpty();
+}
+
+void FileSession::stopReload()
+{
+    m_reloadJob.stop(0);
+    m_reloadJob = WorkerHandle();
 }
 
 void FileSession::onFirstScan(std::shared_ptr<ScanOutcome> result, std::shared_ptr<PathTree> tree,

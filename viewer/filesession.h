@@ -58,6 +58,8 @@ public:
     // when there is no outcome yet or no worker could start.
     bool startReload();
     bool isReloading() const { return !m_reloadJob.isEmpty(); }
+    // Stops the reload running, if any; it delivers nothing afterwards.
+    void stopReload();
     // Stops the jobs; none delivers afterwards.
     void stop();
 

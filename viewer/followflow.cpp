@@ -92,8 +92,10 @@ void FollowFlow::applySetting()
     const bool on = Settings::instance().followChanges() && shown;
     if (on && !m_watch.isFollowing())
         m_watch.follow(m_session->patchPath(), shown->stamp);  // a change made meanwhile counts at once
-    else if (!on && m_watch.isFollowing())
+    else if (!on && m_watch.isFollowing()) {
         m_watch.stop();
+        m_session->stopReload();  // a change already being read is not shown either
+    }
 }
 
 void FollowFlow::onSettled()

@@ -239,6 +239,17 @@ private slots:
         QCOMPARE(refused.last().at(0).toString(), QStringLiteral("The file could not be opened"));
         QCOMPARE(session.outcome(), shown);
         QCOMPARE(reloaded.count(), 1);
+
+        // A stopped reload delivers nothing.
+        QVERIFY(test::writeFile(patch, repo.git({QStringLiteral("diff")})));
+        QVERIFY(session.startReload());
+        const std::weak_ptr<const TaskState> stopped = session.reloadTask();
+        session.stopReload();
+        QVERIFY(!session.isReloading());
+        QVERIFY(test::waitForTaskEnd(stopped));
+        QCOMPARE(reloaded.count(), 1);
+        QCOMPARE(refused.count(), 2);
+        QCOMPARE(session.outcome(), shown);
     }
 };
 

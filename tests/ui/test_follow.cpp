@@ -120,7 +120,6 @@ private slots:
     {
         QVERIFY(m_repo.isValid());
         QVERIFY(test::haveTool(QStringLiteral("python3")));
-        PatchWatch::setTimingForTesting({50, 2000});
         // Five text files and a note; the second commit changes two lines
         // of each, far apart (a fold between them), the third changes c.txt
         // once more and adds a needle to it, and adds a file listed first.
@@ -147,6 +146,7 @@ private slots:
     void init()
     {
         useTemporarySettings({});
+        PatchWatch::setTimingForTesting({50, 2000});
     }
 
     // A reload keeps the file, its row, the filter, the folds of a file
@@ -420,7 +420,6 @@ private slots:
                  qPrintable(QString::number(v->follow()->reloads())));
         QCOMPARE(countOf(s.h->messages(), QStringLiteral("Reloaded")), v->follow()->reloads());
         QCOMPARE(s.h->loadState(), 0);
-        PatchWatch::setTimingForTesting({50, 2000});
     }
 
     // With the setting off nothing follows; turning it on in the stats bar
@@ -454,6 +453,28 @@ private slots:
         emit bar->followChangesToggled(false);
         QVERIFY(!Settings::instance().followChanges());
         QVERIFY(!v->follow()->watch().isFollowing());
+    }
+
+    // Turned off while a change waits to settle: it is never read.
+    void turnedOffWhileWaiting()
+    {
+        PatchWatch::setTimingForTesting({60000, 60000});  // never settles within the test
+        Shown s;
+        QVERIFY(s.open(m_first));
+        Quillmere* v = s.viewer();
+        const ScanOutcome* before = v->outcome();
+        QVERIFY(shell(QStringLiteral("cat \"$B\" > \"$P\""), {"P", s.path, "B", m_second}));
+        QVERIFY(waitUntil([v] { return v->follow()->watch().isWaiting(); }));
+        auto* bar = v->findChild<StatsBar*>();
+        QVERIFY(bar);
+        emit bar->followChangesToggled(false);
+        QVERIFY(!v->follow()->watch().isWaiting());
+        QVERIFY(!v->session()->isReloading());
+        v->selectFile(indexOfPath(before, QStringLiteral("e.txt")));
+        const std::shared_ptr<const FileRows> rows = shownRows(*s.h);
+        QVERIFY(rows && rows->note.startsWith(QStringLiteral("This file changed after it was scanned.")));
+        QCOMPARE(v->outcome(), before);
+        QCOMPARE(v->follow()->reloads(), 0);
     }
 
 private:
