@@ -142,8 +142,10 @@ void DiffPane::setFile(int index, const DiffFile* record)
     m_anchorValid = false;
     m_enterAtHunk = std::exchange(m_enterNextFileAtHunk, 0);
     m_openAt = std::exchange(m_nextPlace, Place());
-    if (!record)
+    if (!record) {
+        m_lineFile = -1;  // a line asked for names a file of the records let go
         return;
+    }
     const QString letter = statusLetter(record->status);
     QString text;
     QString tip;

@@ -63,7 +63,8 @@ public:
     void addHeaderAlternative(QWidget* widget);
     void setHeaderLineShown(bool shown);
 
-    // The file from now on: its header line, and no saved place.
+    // The file from now on: its header line, and no saved place. No record:
+    // the pane lets go of the one it had (and of a line asked for in it).
     void setFile(int index, const DiffFile* record);
     // The user's place in the file shown: its top row and its current row
     // as places in the file, and how far the top row stands below the

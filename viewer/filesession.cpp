@@ -118,8 +118,21 @@ void FileSession::onReloadResult(std::shared_ptr<ScanOutcome> result, std::share
     next.prebuiltTree = std::move(tree);
     next.totals = totals;
     // The old state lives until every holder has moved to the new one.
-    const LoadedPatch old = std::exchange(m_state, std::move(next));
+    LoadedPatch old = std::exchange(m_state, std::move(next));
     emit reloaded(old.outcome.get());
+    letGo(std::move(old));
+}
+
+void FileSession::letGo(LoadedPatch&& state)
+{
+    // Nothing on this thread points into `state` any more. Freeing the
+    // records of a million files takes tens of milliseconds: they are freed
+    // on a thread of their own, which is their last holder (what a job
+    // captured is destroyed on its thread); here only if none can start.
+    auto doomed = std::make_shared<LoadedPatch>(std::move(state));
+    WorkerHandle reaper = WorkerHandle::forReceiver(nullptr);
+    reaper.start([doomed = std::move(doomed)] {});
+    reaper.stop(0);
 }
 
 int FileSession::firstFileToShow() const

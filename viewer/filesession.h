@@ -128,6 +128,8 @@ private:
     };
 
     void evictRows();
+    // Frees an outcome's state off the GUI thread.
+    static void letGo(LoadedPatch&& state);
     // Starts a scan job that hands its outcome, tree and totals to `deliver`.
     WorkerHandle startScanJob(void (FileSession::*deliver)(std::shared_ptr<ScanOutcome>,
                                                           std::shared_ptr<PathTree>, const FileTotals&));
