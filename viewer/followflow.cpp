@@ -109,7 +109,6 @@ void FollowFlow::onSettled()
 void FollowFlow::refuse(const QString& reason)
 {
     m_hooks.message(reason.isEmpty() ? QStringLiteral("Not reloaded.") : QStringLiteral("Not reloaded. ") + reason);
-    emit reloadEnded(false);
 }
 
 void FollowFlow::onReloaded(const ScanOutcome* previous)
@@ -149,7 +148,6 @@ void FollowFlow::onReloaded(const ScanOutcome* previous)
     m_hooks.showOutcome(select);
     ++m_reloads;
     m_hooks.message(QStringLiteral("Reloaded"));
-    emit reloadEnded(true);
 }
 
 }  // namespace patch

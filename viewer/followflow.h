@@ -1,5 +1,5 @@
 #pragma once
-// The viewer following its patch on disk: while the "FollowChanges" setting
+// The viewer following its patch on disk: while the FollowChanges setting
 // is on, a settled change of the file (viewer/patchwatch.h) scans it again
 // in the background while the old view stays; the new outcome is then shown
 // in its place, keeping the selected file (by display path), its row, the
@@ -13,8 +13,9 @@
 //   and session, which must outlive it or be cut from it first (`stop`).
 // - The swap runs in the session's `reloaded`, while the old outcome is
 //   still alive: every widget that points into it (the tree model, the
-//   combo box, the commit card, the diff pane's record) is cut from it
-//   first, then handed the new one by `showOutcome`.
+//   combo box, the commit card, the find bar, the diff pane's record) is
+//   cut from it first and the message reader stopped, then the viewer
+//   hands them the new one in `showOutcome`.
 // - `afterOutcome`, when set, is called once the new outcome is in the
 //   session and before anything shows it, with the old outcome and the new
 //   one (what is worked out per outcome, such as marks kept per file, is
@@ -24,6 +25,8 @@
 #include "viewer/patchwatch.h"
 #include "viewer/viewerwidgets.h"
 
+#include <QHash>
+#include <QList>
 #include <QObject>
 
 #include <functional>
@@ -58,10 +61,6 @@ public:
 
     std::function<void(const ScanOutcome& previous, const ScanOutcome& fresh)> afterOutcome;
 
-signals:
-    // Sent after each new outcome is shown, and after each refused reload.
-    void reloadEnded(bool shown);
-
 private:
     void applySetting();
     void onSettled();
@@ -77,10 +76,10 @@ private:
     int m_reloads = 0;
 };
 
-// The file of `fresh` that stands where file `index` of `previous` stood:
-// the one with the same display path, the same in number among the files
-// of that path (a series lists a path once per commit that changed it);
-// -1 when there is none.
+// For each of the `indices` of `previous`, the file of `fresh` that stands
+// where it stood: the one with the same display path, the same in number
+// among the files of that path (a series lists a path once per commit that
+// changed it). Files without one have no entry.
 QHash<int, int> filesKeptByPath(const ScanOutcome& previous, const ScanOutcome& fresh, const QList<int>& indices);
 
 }  // namespace patch

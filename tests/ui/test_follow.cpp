@@ -390,6 +390,19 @@ private slots:
         QVERIFY2(rows->note.startsWith(rowsNote), qPrintable(rows->note));
     }
 
+    // Removed, then written again: the watch finds it in its folder.
+    void backAfterRemoval()
+    {
+        Shown s;
+        QVERIFY(s.open(m_first));
+        QVERIFY(shell(QStringLiteral("rm \"$P\""), {"P", s.path}));
+        QVERIFY(s.noticed(QStringLiteral("Not reloaded. The file could not be opened")));
+        QVERIFY(shell(QStringLiteral("cp \"$B\" \"$P\""), {"P", s.path, "B", m_second}));
+        QVERIFY(s.noticed(QStringLiteral("Reloaded")));
+        QCOMPARE(s.viewer()->outcome()->files.size(), 7);
+        QVERIFY(s.viewer()->follow()->watch().hasFileWatch());
+    }
+
     // Written without pause: the view reloads when the longest wait has
     // passed and once the writing stops, no more, and ends on what was
     // written last.
