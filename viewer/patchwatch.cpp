@@ -79,7 +79,8 @@ void PatchWatch::rewatch()
 {
     // A watch on a file that was replaced or removed is gone; the path is
     // watched again whatever now stands there (a link is watched through).
-    if (m_watcher && !m_watcher->files().contains(m_path) && QFileInfo::exists(m_path))
+    if (m_watcher && !m_watcher->files().contains(m_path) && !m_watcher->directories().contains(m_path)
+        && QFileInfo::exists(m_path))
         m_watcher->addPath(m_path);
 }
 
