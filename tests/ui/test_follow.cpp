@@ -211,6 +211,16 @@ private slots:
         QCOMPARE(v->follow()->reloads(), 1);
         const ScanOutcome* after = v->outcome();
         QVERIFY(after != before);
+        // What git itself counts in the patch now on disk.
+        const QList<test::NumstatRow> numstat =
+            test::parseNumstat(m_repo.git({"apply", "--numstat", m_second}));
+        QCOMPARE(after->files.size(), numstat.size());
+        for (const test::NumstatRow& row : numstat) {
+            const DiffFile* f = v->session()->file(indexOfPath(after, row.path));
+            QVERIFY2(f, qPrintable(row.path));
+            QCOMPARE(f->added, row.added);
+            QCOMPARE(f->removed, row.removed);
+        }
         QCOMPARE(after->files.size(), 7);
         QCOMPARE(indexOfPath(after, QStringLiteral("d.txt")), dBefore + 1);
         const DiffFile* c = v->session()->file(indexOfPath(after, QStringLiteral("c.txt")));
