@@ -144,8 +144,11 @@ void DiffPane::setFile(int index, const DiffFile* record)
     m_anchorValid = false;
     m_enterAtHunk = std::exchange(m_enterNextFileAtHunk, 0);
     updateFindMarks();
-    if (!record)
+    m_openAt = std::exchange(m_nextPlace, Place());
+    if (!record) {
+        m_lineFile = -1;  // a line asked for names a file of the records let go
         return;
+    }
     const QString letter = statusLetter(record->status);
     QString text;
     QString tip;
@@ -249,6 +252,43 @@ void DiffPane::showStatus(const QString& text)
     m_status->show();
 }
 
+DiffPane::Place DiffPane::place() const
+{
+    Place place;
+    if (!m_model->file() || m_model->rowCount() == 0)
+        return place;
+    const QModelIndex top = m_list->indexAt(QPoint(1, 1));
+    if (top.isValid()) {
+        place.valid = true;
+        place.top = m_model->anchorForRow(top.row());
+        place.topPx = m_list->visualRect(top).top();
+    }
+    const QModelIndex cur = m_list->currentIndex();
+    if (cur.isValid()) {
+        place.hasCurrent = true;
+        place.current = m_model->anchorForRow(cur.row());
+    }
+    return place;
+}
+
+void DiffPane::renumberFolds(const QHash<int, int>& newIndex)
+{
+    rememberFolds();
+    QHash<int, QSet<std::uint64_t>> kept;
+    for (auto it = m_foldsByFile.constBegin(); it != m_foldsByFile.constEnd(); ++it)
+        if (const auto to = newIndex.constFind(it.key()); to != newIndex.constEnd())
+            kept.insert(*to, it.value());
+    m_foldsByFile = std::move(kept);
+}
+
+QList<int> DiffPane::filesWithFolds() const
+{
+    QList<int> files = m_foldsByFile.keys();
+    if (m_file >= 0 && m_model->file() && !m_model->expandedKeys().isEmpty() && !files.contains(m_file))
+        files.append(m_file);
+    return files;
+}
+
 void DiffPane::rememberFolds()
 {
     if (m_file >= 0 && m_model->file())
@@ -263,7 +303,12 @@ void DiffPane::showRows(std::shared_ptr<const FileRows> rows, const ViewState& w
     bool haveAnchor = false;
     RowAnchor anchor;
     int anchorTop = 0;
-    if (m_anchorValid) {
+    const bool openingAt = m_openAt.valid && rows && !rows->rows.isEmpty();
+    if (openingAt) {
+        anchor = m_openAt.top;
+        anchorTop = m_openAt.topPx;
+        haveAnchor = true;
+    } else if (m_anchorValid) {
         anchor = m_savedAnchor;
         anchorTop = m_savedAnchorTop;
         haveAnchor = true;
@@ -286,7 +331,12 @@ void DiffPane::showRows(std::shared_ptr<const FileRows> rows, const ViewState& w
             currentAnchor = m_model->anchorForRow(cur.row());
             currentSelected = m_list->selectionModel() && m_list->selectionModel()->isSelected(cur);
         }
+    } else if (openingAt && m_openAt.hasCurrent) {
+        haveCurrent = true;
+        currentAnchor = m_openAt.current;
     }
+    if (openingAt)
+        m_openAt = Place();
     // Rebuild. The model points into the rows, and the painter paints the
     // model's; the pane holds them while they are shown. Wrapping stays as
     // it was until the new rows tell whether it is allowed.

@@ -66,8 +66,28 @@ public:
     void addHeaderAlternative(QWidget* widget);
     void setHeaderLineShown(bool shown);
 
-    // The file from now on: its header line, and no saved place.
+    // The file from now on: its header line, and no saved place. No record:
+    // the pane lets go of the one it had (and of a line asked for in it).
     void setFile(int index, const DiffFile* record);
+    // The user's place in the file shown: its top row and its current row
+    // as places in the file, and how far the top row stands below the
+    // list's top. Not `valid` while no rows are shown.
+    struct Place {
+        bool valid = false;
+        RowAnchor top;
+        int topPx = 0;
+        bool hasCurrent = false;
+        RowAnchor current;
+    };
+    Place place() const;
+    // The next file named by `setFile` opens at `place` once its rows show
+    // (as near as its rows allow), not at its top.
+    void openNextFileAt(const Place& place) { m_nextPlace = place; }
+    // The files were numbered anew: the folds opened in file `i` go to
+    // `newIndex[i]`; those of files without a new index are let go.
+    void renumberFolds(const QHash<int, int>& newIndex);
+    // The files with folds opened, the shown one's included.
+    QList<int> filesWithFolds() const;
     // Marks shown after the header line's detail, in the order they give
     // way (the first goes first); they stay until set again.
     void setHeaderBadges(const QStringList& badges);
@@ -216,6 +236,8 @@ private:
     bool m_restoringAnchor = false;
     int m_hoverRow = -1;
     int m_enterNextFileAtHunk = 0;  // for the next setFile
+    Place m_nextPlace;              // for the next setFile
+    Place m_openAt;                 // for the shown file's rows, once they come
     int m_enterAtHunk = 0;          // for the shown file's rows, once they come
     // The line showLineOnceShown asked for; file -1: none.
     int m_lineFile = -1;

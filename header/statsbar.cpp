@@ -295,6 +295,9 @@ void StatsBar::showOptionsMenu()
     QAction* syntax = menu->addAction(QStringLiteral("Syntax colours"));
     syntax->setCheckable(true);
     syntax->setChecked(Settings::instance().syntaxColours());
+    QAction* follow = menu->addAction(QStringLiteral("Reload when the file changes"));
+    follow->setCheckable(true);
+    follow->setChecked(Settings::instance().followChanges());
 
     // The chip stands at the bar's right end: a menu opened at its left
     // edge would stand out past the window's.
@@ -307,6 +310,7 @@ void StatsBar::showOptionsMenu()
     const bool trimOn = trim->isChecked();
     const bool wrapOn = wrap->isChecked();
     const bool syntaxOn = syntax->isChecked();
+    const bool followOn = follow->isChecked();
     delete menu;
     if (chosen == trim)
         emit trimContextToggled(trimOn);
@@ -314,6 +318,8 @@ void StatsBar::showOptionsMenu()
         emit wrapToggled(wrapOn);
     else if (chosen == syntax)
         emit syntaxColoursToggled(syntaxOn);
+    else if (chosen == follow)
+        emit followChangesToggled(followOn);
 }
 
 void StatsBar::applyLook()

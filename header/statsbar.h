@@ -43,6 +43,7 @@ signals:
     void trimContextToggled(bool on);
     void wrapToggled(bool on);
     void syntaxColoursToggled(bool on);
+    void followChangesToggled(bool on);
 
 private:
     void chooseMode(bool split);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class QFile;
+class QString;
 
 namespace patch::platform {
 
@@ -30,5 +31,9 @@ struct FileStamp {
 // The stamp of the file `file` has open; not known when it has none open
 // or the query fails.
 FileStamp stampOf(const QFile& file);
+// The stamp of what `path` names now, through links, without opening it
+// (a named pipe put in its place does not block); not known when nothing
+// is there or the query fails.
+FileStamp stampOfPath(const QString& path);
 
 }  // namespace patch::platform

@@ -199,6 +199,7 @@ void Settings::take(const Reading& reading)
     m_trimContext = true;
     m_wrap = false;
     m_syntaxColours = true;
+    m_followChanges = true;
     m_treeWidth = kDefaultTreeWidth;
     m_shortcuts.clear();
     // Anything but a small regular file of the user's own leaves the
@@ -231,6 +232,7 @@ void Settings::readValues(const QByteArray& bytes)
     m_trimContext = ini.value(QStringLiteral("TrimContext"), true).toBool();
     m_wrap = ini.value(QStringLiteral("Wrap"), false).toBool();
     m_syntaxColours = ini.value(QStringLiteral("SyntaxColours"), true).toBool();
+    m_followChanges = ini.value(QStringLiteral("FollowChanges"), true).toBool();
     m_treeWidth = ini.value(QStringLiteral("TreeWidth"), kDefaultTreeWidth).toInt();
     ini.endGroup();
 
@@ -336,6 +338,14 @@ void Settings::setSyntaxColours(bool on)
         return;
     m_syntaxColours = on;
     save("SyntaxColours", on ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void Settings::setFollowChanges(bool on)
+{
+    if (on == m_followChanges)
+        return;
+    m_followChanges = on;
+    save("FollowChanges", on ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 void Settings::setTreeWidth(int width)

@@ -29,6 +29,8 @@ public:
     bool wrap() const { return m_wrap; }
     // "SyntaxColours": rows in their syntax colours (true unless stored false).
     bool syntaxColours() const { return m_syntaxColours; }
+    // "FollowChanges": the viewer reloads the patch when it changes on disk.
+    bool followChanges() const { return m_followChanges; }
     int treeWidth() const { return m_treeWidth; }
     // The stored key list of a command (even when empty), else `defaultKeys`.
     QString shortcut(const char* name, const char* defaultKeys) const;
@@ -38,6 +40,7 @@ public:
     void setTrimContext(bool on);
     void setWrap(bool on);
     void setSyntaxColours(bool on);
+    void setFollowChanges(bool on);
     void setTreeWidth(int width);
 
     QString filePath() const { return m_filePath; }
@@ -92,6 +95,7 @@ private:
     bool m_trimContext = true;
     bool m_wrap = false;
     bool m_syntaxColours = true;
+    bool m_followChanges = true;
     int m_treeWidth = 220;
     int m_revision = 0;
     QHash<QString, QString> m_shortcuts;  // lower-cased command name -> key list

@@ -4,6 +4,8 @@
 #include "viewer/rowcolouring.h"
 #include "scan/scanjob.h"
 
+#include <utility>
+
 namespace patch {
 
 FileSession::FileSession(QObject* parent) : QObject(parent) {}
@@ -18,10 +20,35 @@ void FileSession::stop()
     // A running job ends on its own and delivers nothing.
     m_scanJob.stop(0);
     m_scanJob = WorkerHandle();
+    stopReload();
     m_rowsJob.stop(0);
     m_rowsJob = WorkerHandle();
     m_colourJob.stop(0);
     m_colourJob = WorkerHandle();
+}
+
+WorkerHandle FileSession::startScanJob(
+    void (FileSession::*deliver)(std::shared_ptr<ScanOutcome>, std::shared_ptr<PathTree>, const FileTotals&))
+{
+    WorkerHandle job = WorkerHandle::forReceiver(this);
+    const QString path = m_path;
+    // The file tree's index depends only on the scan result: the worker
+    // builds it too, so the window does not wait for it on huge patches.
+    if (!job.start([job, path, deliver] {
+            std::shared_ptr<ScanOutcome> result = runScan(path, job.cancelFlag());
+            auto tree = std::make_shared<PathTree>();
+            FileTotals totals;
+            if (!result->failed && !result->cancelled && !job.cancelFlag()->load()) {
+                tree->build(result.get());
+                totals = totalsOf(*result);
+            }
+            job.post<FileSession>(
+                [result = std::move(result), tree = std::move(tree), totals, deliver](FileSession& session) {
+                    (session.*deliver)(result, tree, totals);
+                });
+        }))
+        return WorkerHandle();
+    return job;
 }
 
 bool FileSession::startScan(const QString& path)
@@ -30,28 +57,31 @@ bool FileSession::startScan(const QString& path)
         return false;
     m_path = path;
     m_scanJob.stop(0);
-    m_scanJob = WorkerHandle::forReceiver(this);
-    const WorkerHandle job = m_scanJob;
-    // The file tree's index depends only on the scan result: the worker
-    // builds it too, so the window does not wait for it on huge patches.
-    auto tree = std::make_shared<PathTree>();
-    m_prebuiltTree = tree;
-    if (!m_scanJob.start([job, path, tree] {
-            std::shared_ptr<ScanOutcome> result = runScan(path, job.cancelFlag());
-            FileTotals totals;
-            if (!result->failed && !result->cancelled && !job.cancelFlag()->load()) {
-                tree->build(result.get());
-                totals = totalsOf(*result);
-            }
-            job.post<FileSession>([result = std::move(result), totals](FileSession& session) {
-                session.onScanResult(result, &totals);
-            });
-        })) {
-        m_scanJob = WorkerHandle();
-        m_prebuiltTree.reset();
+    m_scanJob = startScanJob(&FileSession::onFirstScan);
+    return !m_scanJob.isEmpty();
+}
+
+bool FileSession::startReload()
+{
+    if (!m_state.outcome || m_path.isEmpty())
         return false;
-    }
-    return true;
+    m_reloadJob.stop(0);
+    m_reloadJob = startScanJob(&FileSession::onReloadResult);
+    return !m_reloadJob.isEmpty();
+}
+
+void FileSession::stopReload()
+{
+    m_reloadJob.stop(0);
+    m_reloadJob = WorkerHandle();
+}
+
+void FileSession::onFirstScan(std::shared_ptr<ScanOutcome> result, std::shared_ptr<PathTree> tree,
+                              const FileTotals& totals)
+{
+    if (result && !result->failed && !result->cancelled)
+        m_state.prebuiltTree = std::move(tree);
+    onScanResult(std::move(result), &totals);
 }
 
 void FileSession::onScanResult(std::shared_ptr<ScanOutcome> result, const FileTotals* totals)
@@ -64,19 +94,58 @@ void FileSession::onScanResult(std::shared_ptr<ScanOutcome> result, const FileTo
         emit failed(result->message);
         return;
     }
-    if (m_outcome)
+    if (m_state.outcome)
         return;  // the outcome is set once
-    m_outcome = std::move(result);
-    m_totals = totals ? *totals : totalsOf(*m_outcome);
+    m_state.outcome = std::move(result);
+    m_state.totals = totals ? *totals : totalsOf(*m_state.outcome);
     emit loaded();
+}
+
+void FileSession::onReloadResult(std::shared_ptr<ScanOutcome> result, std::shared_ptr<PathTree> tree,
+                                 const FileTotals& totals)
+{
+    if (!result || result->cancelled)
+        return;
+    m_reloadJob = WorkerHandle();
+    if (result->failed) {
+        emit reloadFailed(result->message);
+        return;
+    }
+    // The rows and colouring jobs read for the old outcome: stopped, and
+    // their generation passed, so nothing they built is taken for the new one.
+    ++m_generation;
+    m_rowsJob.stop(0);
+    m_rowsJob = WorkerHandle();
+    m_colourJob.stop(0);
+    m_colourJob = WorkerHandle();
+    LoadedPatch next;
+    next.outcome = std::move(result);
+    next.prebuiltTree = std::move(tree);
+    next.totals = totals;
+    // The old state lives until every holder has moved to the new one.
+    LoadedPatch old = std::exchange(m_state, std::move(next));
+    emit reloaded(old.outcome.get());
+    letGo(std::move(old));
+}
+
+void FileSession::letGo(LoadedPatch&& state)
+{
+    // Nothing on this thread points into `state` any more. Freeing the
+    // records of a million files takes tens of milliseconds: they are freed
+    // on a thread of their own, which is their last holder (what a job
+    // captured is destroyed on its thread); here only if none can start.
+    auto doomed = std::make_shared<LoadedPatch>(std::move(state));
+    WorkerHandle reaper = WorkerHandle::forReceiver(nullptr);
+    reaper.start([doomed = std::move(doomed)] {});
+    reaper.stop(0);
 }
 
 int FileSession::firstFileToShow() const
 {
-    if (!m_outcome || m_outcome->files.isEmpty())
+    if (!m_state.outcome || m_state.outcome->files.isEmpty())
         return -1;
-    for (int i = 0; i < m_outcome->files.size(); ++i) {
-        const DiffFile& f = m_outcome->files.at(i);
+    for (int i = 0; i < m_state.outcome->files.size(); ++i) {
+        const DiffFile& f = m_state.outcome->files.at(i);
         if (f.hunkCount > 0 || f.status != FileStatus::Unknown)
             return i;
     }
@@ -85,22 +154,22 @@ int FileSession::firstFileToShow() const
 
 const DiffFile* FileSession::file(int index) const
 {
-    if (!m_outcome || index < 0 || index >= m_outcome->files.size())
+    if (!m_state.outcome || index < 0 || index >= m_state.outcome->files.size())
         return nullptr;
-    return &m_outcome->files.at(index);
+    return &m_state.outcome->files.at(index);
 }
 
 const CommitInfo* FileSession::commit(int index) const
 {
-    if (!m_outcome || index < 0 || index >= m_outcome->commits.size())
+    if (!m_state.outcome || index < 0 || index >= m_state.outcome->commits.size())
         return nullptr;
-    return &m_outcome->commits.at(index);
+    return &m_state.outcome->commits.at(index);
 }
 
 std::shared_ptr<PathTree> FileSession::takePathTree()
 {
-    std::shared_ptr<PathTree> tree = std::move(m_prebuiltTree);
-    if (tree && tree->outcome() != m_outcome.get())
+    std::shared_ptr<PathTree> tree = std::move(m_state.prebuiltTree);
+    if (tree && tree->outcome() != m_state.outcome.get())
         tree.reset();
     return tree;
 }
@@ -118,9 +187,9 @@ FileSession::RowsRequest FileSession::requestRows(int index)
     m_rowsJob = WorkerHandle();
     m_colourJob.stop(0);
     m_colourJob = WorkerHandle();
-    m_requested = index;
-    m_recentFiles.removeAll(index);
-    m_recentFiles.append(index);
+    m_state.requested = index;
+    m_state.recentFiles.removeAll(index);
+    m_state.recentFiles.append(index);
     evictRows();
     if (!needsRows(index)) {
         startColouring(index);
@@ -130,7 +199,7 @@ FileSession::RowsRequest FileSession::requestRows(int index)
         return RowsRequest::NoPatch;
     m_rowsJob = WorkerHandle::forReceiver(this);
     const WorkerHandle worker = m_rowsJob;
-    const MaterializeJob job = makeMaterializeJob(m_path, *m_outcome, index, m_generation);
+    const MaterializeJob job = makeMaterializeJob(m_path, *m_state.outcome, index, m_generation);
     if (!m_rowsJob.start([worker, job] {
             std::shared_ptr<const FileRows> rows = runMaterialize(job, worker.cancelFlag());
             worker.post<FileSession>([rows = std::move(rows), job](FileSession& session) {
@@ -146,15 +215,15 @@ FileSession::RowsRequest FileSession::requestRows(int index)
 void FileSession::evictRows()
 {
     // The file requested last stands at the end and is never let go here.
-    while (m_recentFiles.size() > kRecentFiles) {
-        const int f = m_recentFiles.takeFirst();
+    while (m_state.recentFiles.size() > kRecentFiles) {
+        const int f = m_state.recentFiles.takeFirst();
         // Rows leave memory and are built again when asked for; a result
         // without rows keeps only what it says about the file.
-        const auto it = m_rows.constFind(f);
-        if (it != m_rows.constEnd() && !(*it)->rows.isEmpty())
-            m_rows.erase(it);
-        m_styles.remove(f);
-        m_plain.remove(f);
+        const auto it = m_state.rows.constFind(f);
+        if (it != m_state.rows.constEnd() && !(*it)->rows.isEmpty())
+            m_state.rows.erase(it);
+        m_state.styles.remove(f);
+        m_state.plain.remove(f);
     }
 }
 
@@ -162,14 +231,14 @@ void FileSession::onRowsBuilt(int i, int gen, std::shared_ptr<const FileRows> ro
 {
     if (!rows)
         return;
-    if (!m_outcome || gen != m_generation || i != m_requested || !file(i))
+    if (!m_state.outcome || gen != m_generation || i != m_state.requested || !file(i))
         return;
     m_rowsJob = WorkerHandle();
     if (!rows->encoding.isEmpty())
-        m_encodings.insert(i, rows->encoding);
-    m_rows.insert(i, std::move(rows));
-    m_styles.remove(i);
-    m_plain.remove(i);
+        m_state.encodings.insert(i, rows->encoding);
+    m_state.rows.insert(i, std::move(rows));
+    m_state.styles.remove(i);
+    m_state.plain.remove(i);
     emit fileReady(i);
     startColouring(i);
 }
@@ -177,7 +246,7 @@ void FileSession::onRowsBuilt(int i, int gen, std::shared_ptr<const FileRows> ro
 void FileSession::startColouring(int index)
 {
     // Only the file requested last is coloured, once for the rows held.
-    if (index != m_requested || m_styles.contains(index) || m_plain.contains(index))
+    if (index != m_state.requested || m_state.styles.contains(index) || m_state.plain.contains(index))
         return;
     const DiffFile* f = file(index);
     std::shared_ptr<const FileRows> rows = rowsFor(index);
@@ -188,14 +257,14 @@ void FileSession::startColouring(int index)
 
 void FileSession::onRowsColoured(int i, int gen, std::shared_ptr<const RowStyles> styles)
 {
-    if (gen != m_generation || i != m_requested)
+    if (gen != m_generation || i != m_state.requested)
         return;
     m_colourJob = WorkerHandle();
     if (!styles || !styles->madeFor(rowsFor(i))) {
-        m_plain.insert(i);
+        m_state.plain.insert(i);
         return;
     }
-    m_styles.insert(i, styles);
+    m_state.styles.insert(i, styles);
     emit stylesReady(i, std::move(styles));
 }
 

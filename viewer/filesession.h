@@ -4,6 +4,17 @@
 // generation that tells a current result from a superseded one, and the rows
 // of the few files requested last. Lives on the GUI thread; the jobs see only
 // what they captured and hand their results back through their worker.
+//
+// Reloading: an outcome, once set, is never changed. A reload scans the
+// patch again on a worker of its own while everything shown stays; its
+// outcome comes in as a new `LoadedPatch` (outcome, tree, totals, no rows)
+// that replaces the old one whole, on the GUI thread, in one step.
+// Contract: the old outcome is still alive while `reloaded` is emitted and
+// is released when the signal returns; whoever holds a pointer into it
+// (the tree model, the find bar, the commit card, the diff pane's record)
+// must move to the new one in a slot of `reloaded`. The rows held, the rows
+// job and its generation belong to the old outcome and go with it: a rows
+// result of the old outcome is never taken for the new one.
 
 #include "document/pathtree.h"
 #include "document/totals.h"
@@ -43,7 +54,15 @@ public:
     bool startScan(const QString& path);
     // Asks for the rows of file `index`, superseding every earlier request.
     RowsRequest requestRows(int index);
-    // Stops both jobs; neither delivers afterwards.
+    // Scans the patch again in the background, superseding a reload still
+    // running; the outcome shown stays until `reloaded`, or stays for good
+    // when the scan fails (`reloadFailed`; an empty file is refused). False
+    // when there is no outcome yet or no worker could start.
+    bool startReload();
+    bool isReloading() const { return !m_reloadJob.isEmpty(); }
+    // Stops the reload running, if any; it delivers nothing afterwards.
+    void stopReload();
+    // Stops the jobs; none delivers afterwards.
     void stop();
 
     // The jobs' results, on the GUI thread.
@@ -53,10 +72,12 @@ public:
     // `styles` null: the file stays plain (no known language, or its
     // colouring took too long).
     void onRowsColoured(int fileIndex, int generation, std::shared_ptr<const RowStyles> styles);
+    void onReloadResult(std::shared_ptr<ScanOutcome> result, std::shared_ptr<PathTree> tree,
+                        const FileTotals& totals);
 
-    const ScanOutcome* outcome() const { return m_outcome.get(); }
+    const ScanOutcome* outcome() const { return m_state.outcome.get(); }
     // The same, shared with a job that reads it on a worker.
-    std::shared_ptr<const ScanOutcome> sharedOutcome() const { return m_outcome; }
+    std::shared_ptr<const ScanOutcome> sharedOutcome() const { return m_state.outcome; }
     const DiffFile* file(int index) const;
     // Commit `index` of the outcome (a file's `commitIndex`, a commit row's
     // index), or null: no outcome or out of range.
@@ -67,21 +88,21 @@ public:
     // The path tree the scan's worker built for the outcome, once.
     std::shared_ptr<PathTree> takePathTree();
     // The totals over the outcome's files, added up on the scan's worker.
-    const FileTotals& totals() const { return m_totals; }
+    const FileTotals& totals() const { return m_state.totals; }
     // The rows held for file `index`, or null.
-    std::shared_ptr<const FileRows> rowsFor(int index) const { return m_rows.value(index); }
+    std::shared_ptr<const FileRows> rowsFor(int index) const { return m_state.rows.value(index); }
     // The file has rows to build and none are held.
     bool needsRows(int index) const;
     // The encoding its rows were last built with; kept after they are let go.
-    QString encodingOf(int index) const { return m_encodings.value(index); }
+    QString encodingOf(int index) const { return m_state.encodings.value(index); }
     const QString& patchPath() const { return m_path; }
-    const QList<int>& recentFiles() const { return m_recentFiles; }
+    const QList<int>& recentFiles() const { return m_state.recentFiles; }
     int generation() const { return m_generation; }
     bool hasScanJob() const { return !m_scanJob.isEmpty(); }
     bool hasRowsJob() const { return !m_rowsJob.isEmpty(); }
     // The syntax colours held for file `index`, made for the rows held for
     // it, or null.
-    std::shared_ptr<const RowStyles> stylesFor(int index) const { return m_styles.value(index); }
+    std::shared_ptr<const RowStyles> stylesFor(int index) const { return m_state.styles.value(index); }
     bool hasColourJob() const { return !m_colourJob.isEmpty(); }
     // The task of the current colouring pass, as rowsTask.
     std::weak_ptr<const TaskState> colourTask() const { return m_colourJob.state(); }
@@ -92,6 +113,8 @@ public:
     std::weak_ptr<const TaskState> rowsTask() const { return m_rowsJob.state(); }
     // The same for the scan job.
     std::weak_ptr<const TaskState> scanTask() const { return m_scanJob.state(); }
+    // The same for the reload's scan.
+    std::weak_ptr<const TaskState> reloadTask() const { return m_reloadJob.state(); }
 
 signals:
     void loaded();
@@ -102,28 +125,45 @@ signals:
     // The syntax colours of the rows of file `index` last shown by
     // fileReady (or held) have arrived; `styles` is made for those rows.
     void stylesReady(int index, std::shared_ptr<const RowStyles> styles);
+    // A reload's outcome has replaced `previous`, which is still alive
+    // during the signal (see above).
+    void reloaded(const patch::ScanOutcome* previous);
+    // A reload's scan failed (`message` says why); the old outcome stays.
+    void reloadFailed(const QString& message);
 
 private:
+    // Everything that belongs to one outcome; replaced whole by a reload.
+    struct LoadedPatch {
+        std::shared_ptr<ScanOutcome> outcome;
+        std::shared_ptr<PathTree> prebuiltTree;  // built by the scan's worker
+        FileTotals totals;
+        int requested = -1;        // the file of the current request
+        QList<int> recentFiles;    // least recently requested first
+        QHash<int, std::shared_ptr<const FileRows>> rows;
+        QHash<int, QString> encodings;
+        // Kept with the rows they were made for, and let go with them.
+        QHash<int, std::shared_ptr<const RowStyles>> styles;
+        QSet<int> plain;  // held rows that stay plain
+    };
+
     void evictRows();
     // After the rows of the file requested last are shown: the second pass,
     // which colours them on a worker of its own (viewer/rowcolouring).
     void startColouring(int index);
+    // Frees an outcome's state off the GUI thread.
+    static void letGo(LoadedPatch&& state);
+    // Starts a scan job that hands its outcome, tree and totals to `deliver`.
+    WorkerHandle startScanJob(void (FileSession::*deliver)(std::shared_ptr<ScanOutcome>,
+                                                          std::shared_ptr<PathTree>, const FileTotals&));
+    void onFirstScan(std::shared_ptr<ScanOutcome> result, std::shared_ptr<PathTree> tree, const FileTotals& totals);
 
     QString m_path;
-    std::shared_ptr<ScanOutcome> m_outcome;
-    std::shared_ptr<PathTree> m_prebuiltTree;  // built by the scan's worker
-    FileTotals m_totals;
+    LoadedPatch m_state;
     WorkerHandle m_scanJob;
+    WorkerHandle m_reloadJob;
     WorkerHandle m_rowsJob;
     WorkerHandle m_colourJob;
     int m_generation = 0;
-    int m_requested = -1;  // the file of the current request
-    QList<int> m_recentFiles;  // least recently requested first
-    QHash<int, std::shared_ptr<const FileRows>> m_rows;
-    QHash<int, QString> m_encodings;
-    // Kept with the rows they were made for, and let go with them.
-    QHash<int, std::shared_ptr<const RowStyles>> m_styles;
-    QSet<int> m_plain;  // held rows that stay plain
 };
 
 }  // namespace patch

@@ -19,6 +19,7 @@
 #include "viewer/filesession.h"
 #include "viewer/findbar.h"
 #include "viewer/findflow.h"
+#include "viewer/followflow.h"
 #include "viewer/infolist.h"
 #include "viewer/messagereader.h"
 #include "viewer/syntaxswitch.h"
@@ -41,12 +42,17 @@ static const QString kWrapMessage = QStringLiteral("Wrap is disabled for files "
 
 Quillmere::Quillmere(QWidget* parent)
     : ViewerBase(parent), m_session(new FileSession(this)), m_messageReader(new MessageReader(this)),
-      m_viewed(new ViewedFlow(this)), m_treeWidth(new TreeWidthMemory(this))
+      m_viewed(new ViewedFlow(this)),
+      m_follow(new FollowFlow(m_session, m_messageReader, m_ui,
+                              {[this] { return m_currentFile; }, [this](int f) { populate(f); },
+                               [this](const QString& text) { showMessage(text); }}, this)),
+      m_treeWidth(new TreeWidthMemory(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     connect(m_session, &FileSession::loaded, this, [this] {
         populate();
         emit sigCommand(LoadState, int(Loaded));
+        m_follow->start();
     });
     connect(m_session, &FileSession::failed, this, &Quillmere::onLoadFailed);
     connect(m_session, &FileSession::fileReady, this, [this](int i) {
@@ -65,6 +71,7 @@ Quillmere::~Quillmere()
         m_commands->uninstall();
     disconnectViewerWidgets(m_ui, this);
     m_treeWidth->flush();
+    m_follow->stop();
     m_session->disconnect(this);
     m_session->stop();
     m_messageReader->disconnect();
@@ -242,7 +249,7 @@ void Quillmere::onLoadFailed(const QString& message)
     emit sigCommand(LoadState, int(LoadFailed));
 }
 
-void Quillmere::populate()
+void Quillmere::populate(int select)
 {
     const ScanOutcome* scan = outcome();
     if (!scan)
@@ -262,7 +269,7 @@ void Quillmere::populate()
     applyFilter(m_ui.filterEdit ? m_ui.filterEdit->text() : QString());
     // A tree of a million rows is laid out over later turns of the event
     // loop; the first file's row is laid out as it is selected.
-    if (const int first = m_session->firstFileToShow(); first >= 0)
+    if (const int first = select >= 0 ? select : m_session->firstFileToShow(); first >= 0)
         selectFile(first);
 }
 
@@ -288,6 +295,7 @@ void Quillmere::selectFile(int i)
         return;
     }
     m_currentFile = i;
+    m_follow->fileSelected();
     m_ui.fileTree->selectFile(i);
     if (m_ui.fileCombo)
         selectInFileCombo(m_ui.fileCombo, m_ui.fileComboModel, i);

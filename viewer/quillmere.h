@@ -21,6 +21,7 @@
 class QBoxLayout;
 
 namespace patch {
+class FollowFlow;
 class MessageReader;
 class ViewedFlow;
 class ViewerCommands;
@@ -60,6 +61,8 @@ public:
     // The load: outcome, jobs and the rows of recently requested files.
     patch::FileSession* session() const { return m_session; }
     patch::ViewedFlow* viewedMarks() const { return m_viewed; }
+    // Following the patch on disk.
+    const patch::FollowFlow* follow() const { return m_follow; }
 
     void selectFile(int index);
     // Tests: the advance of "M" in the monospace font used by the compact
@@ -74,7 +77,9 @@ private:
     void buildWidgets(QBoxLayout* content);
     void connectWidgets();
     void onLoadFailed(const QString& message);
-    void populate();
+    // Shows the session's outcome, selecting file `select` (-1: the first
+    // to show).
+    void populate(int select = -1);
     // Asks for the rows of file `index`, which must exist, and shows them or
     // what keeps them.
     void requestMaterialize(int index);
@@ -103,6 +108,7 @@ private:
     patch::FileSession* m_session = nullptr;
     patch::MessageReader* m_messageReader = nullptr;  // the commit card's whole message
     patch::ViewedFlow* m_viewed = nullptr;  // the viewed marks
+    patch::FollowFlow* m_follow = nullptr;             // reloads the patch when it changes
     patch::PathTree m_pathTree;
     int m_currentFile = -1;
     bool m_dark = false;

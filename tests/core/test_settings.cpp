@@ -64,7 +64,7 @@ QDateTime modified(const QString& path)
     return QFileInfo(path).lastModified();  // a fresh object: no cached status
 }
 
-enum class Change { ViewMode, TrimContext, Wrap, TreeWidth, SyntaxColours };
+enum class Change { ViewMode, TrimContext, Wrap, TreeWidth, SyntaxColours, FollowChanges };
 
 void apply(Change change, const QString& text, int number)
 {
@@ -75,6 +75,7 @@ void apply(Change change, const QString& text, int number)
     case Change::Wrap: s.setWrap(number != 0); break;
     case Change::TreeWidth: s.setTreeWidth(number); break;
     case Change::SyntaxColours: s.setSyntaxColours(number != 0); break;
+    case Change::FollowChanges: s.setFollowChanges(number != 0); break;
     }
 }
 
@@ -290,10 +291,13 @@ void TestSettings::settersNormalize()
     s.setViewMode(QStringLiteral("unified"));
     s.setTrimContext(false);
     s.setWrap(true);
+    QCOMPARE(s.followChanges(), true);  // the default: follow the patch
+    s.setFollowChanges(false);
     const Settings& again = reload();
     QCOMPARE(again.viewMode(), QStringLiteral("unified"));
     QCOMPARE(again.trimContext(), false);
     QCOMPARE(again.wrap(), true);
+    QCOMPARE(again.followChanges(), false);
     QCOMPARE(again.treeWidth(), 500);
 }
 
@@ -351,6 +355,9 @@ void TestSettings::saveChangesOnlyThatValue_data()
     QTest::newRow("syntax colours turned on")
         << Change::SyntaxColours << QString() << 1 << "[%General]\nSyntaxColours=false\nWrap=true\n" + tail
         << "[%General]\nSyntaxColours=true\nWrap=true\n" + tail;
+    QTest::newRow("following turned off")
+        << Change::FollowChanges << QString() << 0 << "[%General]\nViewMode=split\n" + tail
+        << "[%General]\nViewMode=split\nFollowChanges=false\n" + tail;
     QTest::newRow("group appended") << Change::TrimContext << QString() << 0 << tail.mid(1)
                                     << tail.mid(1) + "\n[%General]\nTrimContext=false\n";
 }
@@ -396,6 +403,7 @@ void TestSettings::unchangedValueWritesNothing_data()
     QTest::newRow("same trimming") << Change::TrimContext << QString() << 0;
     QTest::newRow("same wrap") << Change::Wrap << QString() << 1;
     QTest::newRow("same syntax colours") << Change::SyntaxColours << QString() << 1;
+    QTest::newRow("same following") << Change::FollowChanges << QString() << 1;
     QTest::newRow("width 119 when 120 stored") << Change::TreeWidth << QString() << 119;
     QTest::newRow("same width") << Change::TreeWidth << QString() << 120;
 }
@@ -573,6 +581,7 @@ void TestSettings::handEditedFileKeepsEveryByte()
     case Change::TreeWidth: QCOMPARE(again.treeWidth(), number); break;
     case Change::TrimContext: QCOMPARE(again.trimContext(), number != 0); break;
     case Change::SyntaxColours: QCOMPARE(again.syntaxColours(), number != 0); break;
+    case Change::FollowChanges: QCOMPARE(again.followChanges(), number != 0); break;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "viewer/filesession.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -166,6 +167,89 @@ private slots:
         QVERIFY(!session.hasRowsJob());
         QVERIFY(!session.needsRows(-1));
         QVERIFY(!session.needsRows(5));
+    }
+
+    // A reload's outcome replaces the old one whole: the old is alive while
+    // `reloaded` runs, the rows held and the rows job in flight go with it,
+    // and a rows result of the old outcome is never taken.
+    void reloadReplacesTheStateWhole()
+    {
+        GitRepo repo;
+        FileSession session;
+        QSignalSpy loaded(&session, &FileSession::loaded);
+        QSignalSpy ready(&session, &FileSession::fileReady);
+        const QString patch = fivePatch(repo);
+        QVERIFY(session.startScan(patch));
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(session.takePathTree());
+        QCOMPARE(session.requestRows(0), FileSession::RowsRequest::Started);
+        QVERIFY(ready.wait(10000));
+        QVERIFY(hasRows(session, 0));
+
+        // Another version: two files only.
+        repo.git({QStringLiteral("checkout"), QStringLiteral("f2.txt"), QStringLiteral("f3.txt"),
+                  QStringLiteral("f4.txt")});
+        QVERIFY(test::writeFile(patch, repo.git({QStringLiteral("diff")})));
+        const ScanOutcome* old = session.outcome();
+        int filesOfPrevious = -1;
+        int filesSeenInSignal = -1;
+        connect(&session, &FileSession::reloaded, this, [&](const ScanOutcome* previous) {
+            QCOMPARE(previous, old);
+            filesOfPrevious = int(previous->files.size());  // still alive here
+            filesSeenInSignal = int(session.outcome()->files.size());
+        });
+        QSignalSpy reloaded(&session, &FileSession::reloaded);
+        QVERIFY(session.startReload());
+        QVERIFY(session.isReloading());
+        // A rows job of the old outcome still running when the reload lands.
+        QCOMPARE(session.requestRows(1), FileSession::RowsRequest::Started);
+        const std::weak_ptr<const TaskState> oldRows = session.rowsTask();
+        const int oldGeneration = session.generation();
+        QVERIFY(reloaded.wait(10000));
+        QCOMPARE(filesOfPrevious, 5);
+        QCOMPARE(filesSeenInSignal, 2);
+        QVERIFY(!session.isReloading());
+        QVERIFY(session.generation() > oldGeneration);
+        QVERIFY(!session.hasRowsJob());
+        QVERIFY(session.recentFiles().isEmpty());
+        QVERIFY(!session.rowsFor(0));
+        QVERIFY(test::waitForTaskEnd(oldRows));
+        QVERIFY(!session.rowsFor(1));
+        // Whenever the old job's rows come, they are not taken.
+        auto late = std::make_shared<FileRows>();
+        late->note = QStringLiteral("of the old outcome");
+        session.onRowsBuilt(1, oldGeneration, late);
+        QVERIFY(!session.rowsFor(1));
+        // The tree the reload's worker built is of the new outcome.
+        const std::shared_ptr<PathTree> tree = session.takePathTree();
+        QVERIFY(tree);
+        QCOMPARE(tree->outcome(), session.outcome());
+        QCOMPARE(session.totals().changed, 2);
+
+        // A reload that finds the file empty or fails leaves everything as it was.
+        const ScanOutcome* shown = session.outcome();
+        QSignalSpy refused(&session, &FileSession::reloadFailed);
+        QVERIFY(test::writeFile(patch, QByteArray()));
+        QVERIFY(session.startReload());
+        QVERIFY(refused.wait(10000));
+        QCOMPARE(refused.last().at(0).toString(), QStringLiteral("This file is empty"));
+        QVERIFY(QFile::remove(patch));
+        QVERIFY(session.startReload());
+        QVERIFY(refused.wait(10000));
+        QCOMPARE(refused.last().at(0).toString(), QStringLiteral("The file could not be opened"));
+        QCOMPARE(session.outcome(), shown);
+        QCOMPARE(reloaded.count(), 1);
+
+        // A stopped reload delivers nothing.
+        QVERIFY(test::writeFile(patch, repo.git({QStringLiteral("diff")})));
+        QVERIFY(session.startReload());
+        const std::weak_ptr<const TaskState> stopped = session.reloadTask();
+        session.stopReload();
+        QVERIFY(!session.isReloading());
+        QVERIFY(test::waitForTaskEnd(stopped));
+        QCOMPARE(reloaded.count(), 1);
+        QCOMPARE(refused.count(), 2);
+        QCOMPARE(session.outcome(), shown);
     }
 };
 

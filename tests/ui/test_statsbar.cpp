@@ -252,20 +252,23 @@ void TestStatsBar::menuEntries_data()
     QTest::addColumn<bool>("wrapEnabled");
     QTest::addColumn<bool>("wrapChecked");
     QTest::addColumn<bool>("syntaxChecked");
+    QTest::addColumn<bool>("followChecked");
 
     const QString reason = QStringLiteral("over 5000 rows or 10000 characters per line");
     QTest::newRow("no settings file") << QByteArray() << true << QString() << true
-                                      << "Wrap long lines" << true << false << true;
+                                      << "Wrap long lines" << true << false << true << true;
     QTest::newRow("wrap on") << QByteArray("[%General]\nWrap=true\n") << true << QString() << true
-                             << "Wrap long lines" << true << true << true;
+                             << "Wrap long lines" << true << true << true << true;
     QTest::newRow("trim off") << QByteArray("[%General]\nTrimContext=false\n") << true << QString()
-                              << false << "Wrap long lines" << true << false << true;
+                              << false << "Wrap long lines" << true << false << true << true;
     QTest::newRow("wrap on but not allowed")
         << QByteArray("[%General]\nWrap=true\n") << false << reason << true
         << "Wrap long lines (disabled: over 5000 rows or 10000 characters per line)" << false
-        << false << true;
+        << false << true << true;
     QTest::newRow("syntax colours off") << QByteArray("[%General]\nSyntaxColours=false\n") << true << QString()
-                                        << true << "Wrap long lines" << true << false << false;
+                                        << true << "Wrap long lines" << true << false << false << true;
+    QTest::newRow("follow off") << QByteArray("[%General]\nFollowChanges=false\n") << true << QString()
+                                << true << "Wrap long lines" << true << false << true << false;
 }
 
 void TestStatsBar::menuEntries()
@@ -294,7 +297,7 @@ void TestStatsBar::menuEntries()
     const int barLeft = bar.mapToGlobal(QPoint(0, 0)).x();
     QVERIFY(seen.pos.x() >= barLeft);
     QVERIFY(seen.pos.x() + seen.size.width() <= barLeft + bar.width());
-    QCOMPARE(seen.entries.size(), 3);
+    QCOMPARE(seen.entries.size(), 4);
     QCOMPARE(seen.entries[0].text, QStringLiteral("Trim context to 3 lines"));
     QTEST(seen.entries[0].checked, "trimChecked");
     QVERIFY(seen.entries[0].enabled);
@@ -304,6 +307,9 @@ void TestStatsBar::menuEntries()
     QCOMPARE(seen.entries[2].text, QStringLiteral("Syntax colours"));
     QVERIFY(seen.entries[2].enabled);
     QTEST(seen.entries[2].checked, "syntaxChecked");
+    QCOMPARE(seen.entries[3].text, QStringLiteral("Reload when the file changes"));
+    QVERIFY(seen.entries[3].enabled);
+    QTEST(seen.entries[3].checked, "followChecked");
 
     // Dismissing reports nothing.
     QCOMPARE(trimSpy.count(), 0);
@@ -317,16 +323,20 @@ void TestStatsBar::menuChoices_data()
     QTest::addColumn<int>("trimSignals");
     QTest::addColumn<int>("wrapSignals");
     QTest::addColumn<int>("syntaxSignals");
+    QTest::addColumn<int>("followSignals");
     QTest::addColumn<bool>("value");
 
-    QTest::newRow("trim turned off") << QByteArray() << 0 << 1 << 0 << 0 << false;
-    QTest::newRow("trim turned on") << QByteArray("[%General]\nTrimContext=false\n") << 0 << 1 << 0 << 0
+    QTest::newRow("trim turned off") << QByteArray() << 0 << 1 << 0 << 0 << 0 << false;
+    QTest::newRow("trim turned on") << QByteArray("[%General]\nTrimContext=false\n") << 0 << 1 << 0 << 0 << 0
                                     << true;
-    QTest::newRow("wrap turned on") << QByteArray() << 1 << 0 << 1 << 0 << true;
-    QTest::newRow("wrap turned off") << QByteArray("[%General]\nWrap=true\n") << 1 << 0 << 1 << 0 << false;
-    QTest::newRow("syntax colours turned off") << QByteArray() << 2 << 0 << 0 << 1 << false;
+    QTest::newRow("wrap turned on") << QByteArray() << 1 << 0 << 1 << 0 << 0 << true;
+    QTest::newRow("wrap turned off") << QByteArray("[%General]\nWrap=true\n") << 1 << 0 << 1 << 0 << 0 << false;
+    QTest::newRow("syntax colours turned off") << QByteArray() << 2 << 0 << 0 << 1 << 0 << false;
     QTest::newRow("syntax colours turned on") << QByteArray("[%General]\nSyntaxColours=false\n") << 2 << 0 << 0
-                                              << 1 << true;
+                                              << 1 << 0 << true;
+    QTest::newRow("follow turned off") << QByteArray() << 3 << 0 << 0 << 0 << 1 << false;
+    QTest::newRow("follow turned on") << QByteArray("[%General]\nFollowChanges=false\n") << 3 << 0 << 0 << 0 << 1
+                                      << true;
 }
 
 void TestStatsBar::menuChoices()
@@ -336,6 +346,7 @@ void TestStatsBar::menuChoices()
     QFETCH(int, trimSignals);
     QFETCH(int, wrapSignals);
     QFETCH(int, syntaxSignals);
+    QFETCH(int, followSignals);
     QFETCH(bool, value);
 
     useSettingsFile(settings);
@@ -348,12 +359,14 @@ void TestStatsBar::menuChoices()
     QSignalSpy trimSpy(&bar, &StatsBar::trimContextToggled);
     QSignalSpy wrapSpy(&bar, &StatsBar::wrapToggled);
     QSignalSpy syntaxSpy(&bar, &StatsBar::syntaxColoursToggled);
+    QSignalSpy followSpy(&bar, &StatsBar::followChangesToggled);
     const MenuSeen seen = openOptionsMenu(bar, [entry](QMenu* m) { choose(m, entry); });
     QVERIFY(seen.opened);
     QCOMPARE(trimSpy.count(), trimSignals);
     QCOMPARE(wrapSpy.count(), wrapSignals);
     QCOMPARE(syntaxSpy.count(), syntaxSignals);
-    QSignalSpy& fired = trimSignals ? trimSpy : wrapSignals ? wrapSpy : syntaxSpy;
+    QCOMPARE(followSpy.count(), followSignals);
+    QSignalSpy& fired = trimSignals ? trimSpy : wrapSignals ? wrapSpy : syntaxSignals ? syntaxSpy : followSpy;
     QCOMPARE(fired.at(0).at(0).toBool(), value);
 
     // The bar reports; it never stores.
