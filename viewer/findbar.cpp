@@ -3,9 +3,11 @@
 #include "viewer/findbar.h"
 
 #include "viewer/findbarbutton.h"
+#include "viewer/findbarlook.h"
 
 #include "diffview/headerposition.h"
 #include "scan/records.h"
+#include "theme/plaintext.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -246,6 +248,65 @@ QString FindBar::shortCountText() const
 QString FindBar::noticeText() const
 {
     return notices().trimmed();
+}
+
+FindBarParts FindBar::parts() const
+{
+    return {m_box, m_count, m_notice, m_case, m_word, m_close};
+}
+
+void FindBar::applyLook(UiScale scale, bool dark)
+{
+    m_scale = UiScale::fromHost(scale.factor);
+    m_dark = dark;
+    setPaletteColors(this, {{QPalette::Window, ui::window(dark)}, {QPalette::WindowText, ui::text(dark)}});
+    themeFindBarParts(parts(), m_scale, dark);
+    showCount();
+}
+
+void FindBar::showKeys()
+{
+    showFindBarKeys(parts());
+}
+
+void FindBar::showCount()
+{
+    colourFindCount(m_count, m_total == 0 && !m_searching && !m_query.isEmpty(), m_dark);
+    const QString notice = noticeText();
+    m_notice->setText(notice);
+    m_notice->setVisible(!notice.isEmpty());
+    const QString whole = countText();
+    m_count->setToolTip(whole.isEmpty() ? QString() : plainToolTip(whole));
+    placeParts();
+    updateGeometry();
+}
+
+void FindBar::placeParts()
+{
+    m_fit = placeFindBarParts(parts(), m_scale, width(), matchCount(false), matchCount(true));
+}
+
+int FindBar::heightForWidth(int width) const
+{
+    return findBarHeight(parts(), m_scale, width);
+}
+
+QSize FindBar::sizeHint() const
+{
+    const int w = width() > 0 ? width() : m_scale.px(400);
+    return {w, heightForWidth(w)};
+}
+
+QSize FindBar::minimumSizeHint() const
+{
+    // The row gives way down to the close button alone (findbarfit.h).
+    return {0, heightForWidth(width() > 0 ? width() : m_scale.px(400))};
+}
+
+void FindBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeParts();
 }
 
 }  // namespace patch::ui

@@ -14,7 +14,7 @@
 #include "document/findorder.h"
 #include "search/findjob.h"
 #include "theme/theme.h"
-#include "viewer/findbarfit.h"
+#include "viewer/findbarlook.h"
 #include "worker/workerhandle.h"
 
 #include <QList>
@@ -129,10 +129,7 @@ private:
     void showKeys();
     QString matchCount(bool shortForm) const;
     QString notices() const;
-    // The row's height and the margins and spaces around its parts.
-    int rowHeight() const;
-    int margin() const { return m_scale.px(6); }
-    int spacing() const { return m_scale.px(6); }
+    FindBarParts parts() const;
 
     QLineEdit* m_box = nullptr;
     QLabel* m_count = nullptr;

@@ -17,7 +17,11 @@ void FindBarButton::setLook(UiScale scale, bool dark)
 {
     m_scale = scale;
     m_dark = dark;
-    setFont(smallUiFont(scale));
+    // Semi-bold: at the small size a thin face's strokes cover no pixel
+    // whole, and white on the selection fill blurs below 4.5:1.
+    QFont f = smallUiFont(scale);
+    f.setWeight(QFont::DemiBold);
+    setFont(f);
     updateGeometry();
     update();
 }
@@ -34,7 +38,7 @@ void FindBarButton::setShort(bool shortLabel)
 int FindBarButton::widthFor(bool shortLabel) const
 {
     const QFontMetrics fm(font());
-    return fm.horizontalAdvance(shortLabel ? m_shortText : m_full) + 2 * m_scale.px(8);
+    return fm.horizontalAdvance(shortLabel ? m_shortText : m_full) + 2 * m_scale.px(6);
 }
 
 QColor FindBarButton::fillOf(bool checked, bool dark)

@@ -14,6 +14,7 @@
 #include "viewer/findbar.h"
 #include "viewer/findbarbutton.h"
 #include "viewer/findbarfit.h"
+#include "viewer/findbarlook.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -269,7 +270,7 @@ void TestFindLook::rowInViewer()
     // its usable width and some form of the count stays.
     const QRect inWindow(bar->mapTo(h.window(), QPoint(0, 0)), bar->size());
     QVERIFY(h.window()->rect().contains(inWindow));
-    QVERIFY(bar->box()->width() >= UiScale{scale}.px(120));
+    QVERIFY(bar->box()->width() >= UiScale{scale}.px(kFindBoxLeast));
     QVERIFY(bar->fit().count != CountForm::Dropped);
     QCOMPARE(bar->isDark(), theme == 1);
     // A shortened count keeps the whole one in its tool-tip.
@@ -310,7 +311,7 @@ void TestFindLook::givesWayInOrder()
         const QString fault = bar.box()->width() > 0 ? rowFault(&bar) : QString();
         QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("%1 px: %2").arg(w).arg(fault)));
         if (step < 3)
-            QVERIFY2(bar.box()->width() >= UiScale{2.0}.px(120), qPrintable(QString::number(w)));
+            QVERIFY2(bar.box()->width() >= UiScale{2.0}.px(kFindBoxLeast), qPrintable(QString::number(w)));
     }
     QCOMPARE(seen, QList<int>({0, 1, 2, 3}));
     auto* caseToggle = bar.findChild<FindBarButton*>(QStringLiteral("findCase"));
