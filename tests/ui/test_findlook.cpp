@@ -143,6 +143,7 @@ private slots:
     void fitAtEveryRoom();
     void rowInViewer_data();
     void rowInViewer();
+    void followsScaleAndTheme();
     void givesWayInOrder();
     void paintedContrast_data();
     void paintedContrast();
@@ -278,6 +279,29 @@ void TestFindLook::rowInViewer()
     QVERIFY(count);
     QCOMPARE(count->text(), bar->fit().count == CountForm::Full ? bar->countText() : bar->shortCountText());
     QCOMPARE(count->toolTip(), bar->countText());
+}
+
+void TestFindLook::followsScaleAndTheme()
+{
+    // Made at scale 1 in the light theme, then the host changes both.
+    ViewerHarness h(m_patch, QSize(700, 1000), 0, 1.0);
+    FindBar* bar = openAndFind(h);
+    QVERIFY(bar);
+    const int rowAtOne = bar->box()->height();
+    QCOMPARE(bar->fit().count, CountForm::Full);
+    h.viewer()->setScale(2.0);
+    h.viewer()->setTheme(1);
+    QApplication::processEvents();
+    QVERIFY(bar->isDark());
+    QCOMPARE(bar->box()->font().pixelSize(), smallUiFont(UiScale{2.0}).pixelSize());
+    QCOMPARE(bar->findChild<QLabel*>(QStringLiteral("findCount"))->font().pixelSize(),
+             smallUiFont(UiScale{2.0}).pixelSize());
+    QVERIFY(bar->box()->height() >= 2 * rowAtOne - 2);
+    QCOMPARE(QColor::fromRgb(bar->grab().toImage().pixel(1, 1)), ui::window(true));
+    // The row gave way for the larger scale, and nothing overlaps.
+    QVERIFY(bar->fit().count != CountForm::Full);
+    const QString fault = rowFault(bar);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void TestFindLook::givesWayInOrder()
