@@ -288,7 +288,7 @@ void FindBar::placeParts()
 
 int FindBar::heightForWidth(int width) const
 {
-    return findBarHeight(parts(), m_scale, width);
+    return findBarHeight(parts(), m_scale, width, matchCount(false), matchCount(true));
 }
 
 QSize FindBar::sizeHint() const

@@ -13,7 +13,7 @@ int countWidth(const FindBarWidths& w, CountForm form)
         return w.countFull;
     case CountForm::Short:
         return std::min(w.countShort, w.countFull);
-    case CountForm::Dropped:
+    case CountForm::Below:
         break;
     }
     return 0;
@@ -37,8 +37,8 @@ FindBarFit fitFindBar(const FindBarWidths& w, int room)
             fit.count = CountForm::Short;
         else if (!fit.shortToggles && w.togglesShort < w.togglesFull)
             fit.shortToggles = true;
-        else if (fit.count != CountForm::Dropped && w.countFull > 0)
-            fit.count = CountForm::Dropped;
+        else if (fit.count != CountForm::Below && w.countFull > 0)
+            fit.count = CountForm::Below;
         else
             break;
     }

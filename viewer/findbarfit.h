@@ -8,7 +8,8 @@
 //   1. the count takes its short form ("3 / 1,204" for "3 of 1,204 matches
 //      in 57 files"),
 //   2. the toggles take their short labels,
-//   3. the count is dropped (its whole text stays in the box's tool-tip),
+//   3. the count leaves the row for the line below it, in its full form
+//      (where the notices are shown),
 //   4. the box narrows below the width it needs to be usable.
 // Until the last step the box keeps at least `boxLeast` and takes all the
 // room the other parts leave.
@@ -27,7 +28,8 @@ struct FindBarWidths {
     int fixed = 0;
 };
 
-enum class CountForm { Full, Short, Dropped };
+// Below: not in the row, on the line under it.
+enum class CountForm { Full, Short, Below };
 
 struct FindBarFit {
     CountForm count = CountForm::Full;

@@ -65,10 +65,10 @@ void colourFindCount(QLabel* count, bool nothingFound, bool dark)
     setPaletteColors(count, {{QPalette::WindowText, nothingFound ? ui::red(dark) : ui::mutedText(dark)}});
 }
 
-FindBarFit placeFindBarParts(const FindBarParts& parts, UiScale scale, int width, const QString& fullCount,
-                             const QString& shortCount)
+namespace {
+
+FindBarWidths widthsOf(const FindBarParts& parts, UiScale scale, const QString& fullCount, const QString& shortCount)
 {
-    const int margin = marginOf(scale);
     const int spacing = spacingOf(scale);
     FindBarWidths w;
     w.boxLeast = scale.px(kFindBoxLeast);
@@ -76,13 +76,49 @@ FindBarFit placeFindBarParts(const FindBarParts& parts, UiScale scale, int width
     w.countShort = shortCount.isEmpty() ? 0 : textWidth(parts.count, shortCount) + spacing;
     w.togglesFull = parts.caseToggle->widthFor(false) + parts.wordToggle->widthFor(false);
     w.togglesShort = parts.caseToggle->widthFor(true) + parts.wordToggle->widthFor(true);
-    w.fixed = 2 * margin + 3 * spacing + parts.close->widthFor(false);
-    const FindBarFit fit = fitFindBar(w, width);
+    w.fixed = 2 * marginOf(scale) + 3 * spacing + parts.close->widthFor(false);
+    return w;
+}
+
+// The line below the row: the count that left the row, in its full form
+// where the line is wide enough for it, else the short one, over the
+// notices wrapped at words.
+struct LineBelow {
+    int countHeight = 0;
+    int noticeHeight = 0;
+    int height(int spacing) const
+    {
+        return countHeight + noticeHeight + (countHeight > 0 && noticeHeight > 0 ? spacing / 2 : 0);
+    }
+};
+
+LineBelow lineBelow(const FindBarParts& parts, UiScale scale, int width, bool countBelow)
+{
+    LineBelow line;
+    if (countBelow)
+        line.countHeight = QFontMetrics(parts.count->font()).height();
+    if (!parts.notice->text().isEmpty())
+        line.noticeHeight = parts.notice->heightForWidth(std::max(1, width - 2 * marginOf(scale)));
+    return line;
+}
+
+}  // namespace
+
+FindBarFit placeFindBarParts(const FindBarParts& parts, UiScale scale, int width, const QString& fullCount,
+                             const QString& shortCount)
+{
+    const int margin = marginOf(scale);
+    const int spacing = spacingOf(scale);
+    const FindBarFit fit = fitFindBar(widthsOf(parts, scale, fullCount, shortCount), width);
 
     parts.caseToggle->setShort(fit.shortToggles);
     parts.wordToggle->setShort(fit.shortToggles);
-    const QString shown = fit.count == CountForm::Full ? fullCount : fit.count == CountForm::Short ? shortCount : QString();
+    const int lineWidth = std::max(1, width - 2 * margin);
+    // Below the row the full form, unless even that line is too narrow.
+    const bool fullBelow = fit.count == CountForm::Below && textWidth(parts.count, fullCount) <= lineWidth;
+    const QString shown = fit.count == CountForm::Full || fullBelow ? fullCount : shortCount;
     parts.count->setText(shown);
+    parts.count->setVisible(!shown.isEmpty());
     // Left to right in the widths the fit counted: box, count, toggles,
     // close, one spacing between each two.
     const int top = topOf(scale);
@@ -90,8 +126,8 @@ FindBarFit placeFindBarParts(const FindBarParts& parts, UiScale scale, int width
     int x = margin;
     parts.box->setGeometry(x, top, fit.boxWidth, h);
     x += fit.boxWidth + spacing;
-    parts.count->setVisible(!shown.isEmpty());
-    if (!shown.isEmpty()) {
+    const bool below = fit.count == CountForm::Below && !shown.isEmpty();
+    if (!shown.isEmpty() && !below) {
         const int cw = textWidth(parts.count, shown);
         parts.count->setGeometry(x, top, cw, h);
         x += cw + spacing;
@@ -101,19 +137,24 @@ FindBarFit placeFindBarParts(const FindBarParts& parts, UiScale scale, int width
         x += b->geometry().width() + spacing;
     }
     parts.close->setGeometry(x, top, parts.close->widthFor(false), h);
-    if (!parts.notice->text().isEmpty()) {
-        const int nw = std::max(1, width - 2 * margin);
-        parts.notice->setGeometry(margin, top + h + spacing, nw, parts.notice->heightForWidth(nw));
+    const LineBelow line = lineBelow(parts, scale, width, below);
+    int y = top + h + spacing;
+    if (below) {
+        parts.count->setGeometry(margin, y, std::min(lineWidth, textWidth(parts.count, shown)), line.countHeight);
+        y += line.countHeight + spacing / 2;
     }
+    if (line.noticeHeight > 0)
+        parts.notice->setGeometry(margin, y, lineWidth, line.noticeHeight);
     return fit;
 }
 
-int findBarHeight(const FindBarParts& parts, UiScale scale, int width)
+int findBarHeight(const FindBarParts& parts, UiScale scale, int width, const QString& fullCount,
+                  const QString& shortCount)
 {
-    int h = 2 * topOf(scale) + rowHeight(parts, scale);
-    if (!parts.notice->text().isEmpty())
-        h += spacingOf(scale) + parts.notice->heightForWidth(std::max(1, width - 2 * marginOf(scale)));
-    return h;
+    const FindBarFit fit = fitFindBar(widthsOf(parts, scale, fullCount, shortCount), width);
+    const LineBelow line = lineBelow(parts, scale, width, fit.count == CountForm::Below && !fullCount.isEmpty());
+    const int h = 2 * topOf(scale) + rowHeight(parts, scale);
+    return line.height(spacingOf(scale)) > 0 ? h + spacingOf(scale) + line.height(spacingOf(scale)) : h;
 }
 
 }  // namespace patch::ui

@@ -38,10 +38,13 @@ void showFindBarKeys(const FindBarParts& parts);
 void colourFindCount(QLabel* count, bool nothingFound, bool dark);
 
 // Places the parts in a bar `width` wide showing the count's two forms (an
-// empty one: none), and the notice line below them; returns the fit taken.
+// empty one: none), and the line below the row (the count when it left
+// the row, then the notices); returns the fit taken.
 FindBarFit placeFindBarParts(const FindBarParts& parts, UiScale scale, int width, const QString& fullCount,
                              const QString& shortCount);
-// The bar's height at `width`, with the notice line when it has a text.
-int findBarHeight(const FindBarParts& parts, UiScale scale, int width);
+// The bar's height at `width` for the same texts, with the line below the
+// row when it has anything to show.
+int findBarHeight(const FindBarParts& parts, UiScale scale, int width, const QString& fullCount,
+                  const QString& shortCount);
 
 }  // namespace patch::ui

@@ -35,10 +35,10 @@ Q_DECLARE_METATYPE(patch::ui::FindBarWidths)
 namespace {
 
 // How far a fit has given way, in the written order: 0 nothing, 1 the
-// count shortened, 2 the toggles too, 3 the count dropped.
+// count shortened, 2 the toggles too, 3 the count moved below the row.
 int stepOf(const FindBarFit& f)
 {
-    if (f.count == CountForm::Dropped)
+    if (f.count == CountForm::Below)
         return 3;
     if (f.shortToggles)
         return 2;
@@ -189,7 +189,7 @@ void TestFindLook::fitOrder_data()
     QTest::newRow("short count fits exactly") << w << all - 120 << 1 << 120;
     QTest::newRow("then the toggles' labels") << w << all - 121 << 2 << all - 121 - 210;
     QTest::newRow("both short fit exactly") << w << 330 << 2 << 120;
-    QTest::newRow("then the count goes") << w << 329 << 3 << 329 - 130;
+    QTest::newRow("then the count moves below") << w << 329 << 3 << 329 - 130;
     QTest::newRow("the box narrows last") << w << 200 << 3 << 70;
     QTest::newRow("no room at all: never below 0") << w << 10 << 3 << 0;
     const FindBarWidths noCount{120, 0, 0, 150, 70, 60};
@@ -197,8 +197,8 @@ void TestFindLook::fitOrder_data()
     QTest::newRow("nothing typed, room for all") << noCount << 330 << 0 << 120;
     // "No matches" has one form: it is kept until the toggles are short.
     const FindBarWidths oneForm{120, 90, 90, 150, 70, 60};
-    QTest::newRow("one form: toggles before the count goes") << oneForm << 419 << 2 << 199;
-    QTest::newRow("one form: dropped last") << oneForm << 339 << 3 << 209;
+    QTest::newRow("one form: toggles before the count moves") << oneForm << 419 << 2 << 199;
+    QTest::newRow("one form: moved last") << oneForm << 339 << 3 << 209;
 }
 
 void TestFindLook::fitOrder()
@@ -251,7 +251,9 @@ void TestFindLook::rowInViewer_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<double>("scale");
     QTest::addColumn<int>("theme");
-    for (const int width : {700, 1000, 1400})
+    // 400 px is below the window's least width at each scale: the window
+    // keeps that one.
+    for (const int width : {400, 700, 1000, 1400})
         for (const double scale : {1.0, 1.5, 2.0})
             for (const int theme : {0, 1})
                 QTest::addRow("%d px, scale %.1f, %s", width, scale, theme ? "dark" : "light") << width << scale << theme;
@@ -267,17 +269,24 @@ void TestFindLook::rowInViewer()
     QVERIFY(bar);
     const QString fault = rowFault(bar);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
-    // The bar lies inside the window, and at these widths the box keeps
-    // its usable width and some form of the count stays.
+    // The bar lies inside the window, the box keeps its usable width even
+    // at the window's least, and from 700 px on the count stays in the row.
     const QRect inWindow(bar->mapTo(h.window(), QPoint(0, 0)), bar->size());
     QVERIFY(h.window()->rect().contains(inWindow));
     QVERIFY(bar->box()->width() >= UiScale{scale}.px(kFindBoxLeast));
-    QVERIFY(bar->fit().count != CountForm::Dropped);
+    if (width >= 700)
+        QVERIFY(bar->fit().count != CountForm::Below);
     QCOMPARE(bar->isDark(), theme == 1);
-    // A shortened count keeps the whole one in its tool-tip.
+    // The count is shown in the row or below it; a shortened one keeps the
+    // whole in its tool-tip.
     auto* count = bar->findChild<QLabel*>(QStringLiteral("findCount"));
-    QVERIFY(count);
-    QCOMPARE(count->text(), bar->fit().count == CountForm::Full ? bar->countText() : bar->shortCountText());
+    QVERIFY(count && count->isVisible());
+    if (bar->fit().count == CountForm::Below)
+        QVERIFY(count->text() == bar->countText() || count->text() == bar->shortCountText());
+    else
+        QCOMPARE(count->text(), bar->fit().count == CountForm::Short ? bar->shortCountText() : bar->countText());
+    if (bar->fit().count == CountForm::Below)
+        QVERIFY(count->geometry().top() >= bar->box()->geometry().bottom());
     QCOMPARE(count->toolTip(), bar->countText());
 }
 
@@ -336,6 +345,15 @@ void TestFindLook::givesWayInOrder()
         QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("%1 px: %2").arg(w).arg(fault)));
         if (step < 3)
             QVERIFY2(bar.box()->width() >= UiScale{2.0}.px(kFindBoxLeast), qPrintable(QString::number(w)));
+        // Moved below the row, the count is shown (whole where the line is
+        // wide enough) and the bar taller.
+        auto* count = bar.findChild<QLabel*>(QStringLiteral("findCount"));
+        if (step == 3 && bar.box()->width() > 0) {
+            QVERIFY(count->isVisible());
+            QVERIFY(count->text() == bar.countText() || count->text() == bar.shortCountText());
+            QVERIFY(count->geometry().top() >= bar.box()->geometry().bottom());
+            QVERIFY(bar.height() > bar.box()->geometry().bottom() + count->height());
+        }
     }
     QCOMPARE(seen, QList<int>({0, 1, 2, 3}));
     auto* caseToggle = bar.findChild<FindBarButton*>(QStringLiteral("findCase"));
