@@ -148,6 +148,7 @@ private slots:
     void paintedContrast_data();
     void paintedContrast();
     void toolTipsNameKeys();
+    void closeButton();
 };
 
 void TestFindLook::initTestCase()
@@ -456,6 +457,28 @@ void TestFindLook::toolTipsNameKeys()
     tips = tipsOf();
     QVERIFY2(tips[0].contains(QLatin1String("Next match (Ctrl+G)")), qPrintable(tips[0]));
     QCOMPARE(tips[1], QStringLiteral("Close find (Ctrl+W)"));
+}
+
+void TestFindLook::closeButton()
+{
+    ViewerHarness h(m_patch, QSize(1000, 800), 0, 1.0);
+    FindBar* bar = openAndFind(h);
+    QVERIFY(bar);
+    auto* list = h.viewer()->findChild<DiffListView*>();
+    QVERIFY(list);
+    auto* close = bar->findChild<FindBarButton*>(QStringLiteral("findClose"));
+    QVERIFY(close);
+    QSignalSpy shown(bar, &FindBar::shownChanged);
+    QTest::mouseClick(close, Qt::LeftButton);
+    QVERIFY(!bar->isOpen());
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.at(0).at(0).toBool(), false);
+    // The keys go to the diff again, as after Esc (the focus leaves the
+    // hidden bar for the list): J moves the current row.
+    QVERIFY(waitUntil([list] { return list->hasFocus(); }));
+    const int row = list->currentIndex().row();
+    QTest::keyClick(list, Qt::Key_J);
+    QVERIFY(list->currentIndex().row() != row);
 }
 
 QTEST_MAIN(TestFindLook)
