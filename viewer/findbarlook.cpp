@@ -52,9 +52,10 @@ void themeFindBarParts(const FindBarParts& parts, UiScale scale, bool dark)
 void showFindBarKeys(const FindBarParts& parts)
 {
     // The keys in force, as the settings file binds them.
-    parts.box->setToolTip(plainToolTip(QObject::tr("Next match") + shortcutHint(commands::kFindNext) + QLatin1Char('\n')
-                                       + QObject::tr("Previous match") + shortcutHint(commands::kFindPrevious)
-                                       + QLatin1Char('\n') + QObject::tr("Close") + shortcutHint(commands::kCloseFind)));
+    const QString keys = QObject::tr("Next match") + shortcutHint(commands::kFindNext) + QLatin1Char('\n')
+                         + QObject::tr("Previous match") + shortcutHint(commands::kFindPrevious) + QLatin1Char('\n')
+                         + QObject::tr("Close") + shortcutHint(commands::kCloseFind);
+    parts.box->setToolTip(plainToolTip(keys));
     parts.close->setToolTip(plainToolTip(QObject::tr("Close find") + shortcutHint(commands::kCloseFind)));
     parts.caseToggle->setToolTip(plainToolTip(QObject::tr("Match case")));
     parts.wordToggle->setToolTip(plainToolTip(QObject::tr("Whole words only")));

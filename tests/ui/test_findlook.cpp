@@ -170,8 +170,14 @@ void TestFindLook::initTestCase()
     QVERIFY(ok);
     m_patch = m_repo.writeScratch(QStringLiteral("queues.patch"), diff);
     // What git itself counts: the bar must say the same.
-    const QByteArray numstat = m_repo.git({QStringLiteral("diff"), QStringLiteral("--numstat"), QStringLiteral("HEAD~1"), QStringLiteral("HEAD")});
+    const QByteArray numstat =
+        m_repo.git({QStringLiteral("diff"), QStringLiteral("--numstat"), QStringLiteral("HEAD~1"), QStringLiteral("HEAD")});
     QCOMPARE(numstat.count('\n'), 12);
+    // Every added line holds the word once: git's added lines are the count.
+    int added = 0;
+    for (const QByteArray& line : numstat.split('\n'))
+        added += line.split('\t').value(0).toInt();
+    QCOMPARE(added, 1320);
     QCOMPARE(test::scanFile(m_patch).files.size(), 12);
 }
 
@@ -257,7 +263,8 @@ void TestFindLook::rowInViewer_data()
     for (const int width : {400, 700, 1000, 1400})
         for (const double scale : {1.0, 1.5, 2.0})
             for (const int theme : {0, 1})
-                QTest::addRow("%d px, scale %.1f, %s", width, scale, theme ? "dark" : "light") << width << scale << theme;
+                QTest::addRow("%d px, scale %.1f, %s", width, scale, theme ? "dark" : "light")
+                    << width << scale << theme;
 }
 
 void TestFindLook::rowInViewer()
@@ -425,7 +432,8 @@ void TestFindLook::paintedContrast()
             const QImage image = toggle->grab().toImage().convertToFormat(QImage::Format_RGB32);
             const QColor fill = dominant(image, image.rect());
             const double label = farthest(image, image.rect().adjusted(2, 2, -2, -2), fill);
-            QVERIFY2(label >= 4.5, qPrintable(QStringLiteral("%1 %2: label %3:1").arg(QLatin1String(name)).arg(on).arg(label)));
+            QVERIFY2(label >= 4.5,
+                     qPrintable(QStringLiteral("%1 %2: label %3:1").arg(QLatin1String(name)).arg(on).arg(label)));
             if (on) {
                 QVERIFY2(contrastRatio(fill, barBack) >= 3.0, qPrintable(fill.name()));
             } else {
