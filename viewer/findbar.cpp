@@ -2,14 +2,16 @@
 // batches counted as they arrive and the steps from match to match.
 #include "viewer/findbar.h"
 
+#include "viewer/findbarbutton.h"
+#include "viewer/findbarlook.h"
+
 #include "diffview/headerposition.h"
 #include "scan/records.h"
+#include "theme/plaintext.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
-#include <QToolButton>
 
 #include <utility>
 
@@ -18,27 +20,35 @@ namespace patch::ui {
 FindBar::FindBar(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("findBar"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
+    setAutoFillBackground(true);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     m_box = new QLineEdit(this);
     m_box->setObjectName(QStringLiteral("findBox"));
     m_box->setAccessibleName(tr("Find"));
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("findCount"));
-    auto makeToggle = [this](const QString& text, const char* name) {
-        auto* b = new QToolButton(this);
-        b->setText(text);
+    m_count->setTextFormat(Qt::PlainText);
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("findNotice"));
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setWordWrap(true);
+    m_notice->hide();
+    auto makeToggle = [this](const QString& text, const QString& shortText, const char* name) {
+        auto* b = new FindBarButton(text, shortText, this);
         b->setObjectName(QLatin1String(name));
         b->setCheckable(true);
-        connect(b, &QToolButton::toggled, this, &FindBar::restartPause);
+        connect(b, &QAbstractButton::toggled, this, &FindBar::restartPause);
         return b;
     };
-    m_case = makeToggle(tr("Case"), "findCase");
-    m_word = makeToggle(tr("Whole word"), "findWholeWord");
-    layout->addWidget(m_box, 1);
-    layout->addWidget(m_count, 0);
-    layout->addWidget(m_case, 0);
-    layout->addWidget(m_word, 0);
+    m_case = makeToggle(tr("Case"), tr("Aa"), "findCase");
+    m_word = makeToggle(tr("Whole word"), tr("Word"), "findWholeWord");
+    m_close = new FindBarButton(QStringLiteral("\u00D7"), QString(), this);
+    m_close->setObjectName(QStringLiteral("findClose"));
+    m_close->setAccessibleName(tr("Close find"));
+    connect(m_close, &QAbstractButton::clicked, this, &FindBar::close);
+    applyLook(m_scale, m_dark);
 
     m_pause = new QTimer(this);
     m_pause->setSingleShot(true);
@@ -75,6 +85,7 @@ void FindBar::setPatch(const QString& path, const ScanOutcome* outcome, std::fun
 void FindBar::open()
 {
     const bool opening = isHidden();
+    showKeys();
     show();
     m_box->setFocus(Qt::ShortcutFocusReason);
     m_box->selectAll();
@@ -195,21 +206,26 @@ const FindMatch* FindBar::currentMatch() const
     return &it->second[std::size_t(m_current.inStop)];
 }
 
-QString FindBar::countText() const
+QString FindBar::matchCount(bool shortForm) const
+{
+    if (m_query.isEmpty())
+        return QString();
+    if (m_total == 0)
+        return m_searching ? QString() : tr("No matches");
+    const QString total = m_overBound ? QStringLiteral("1,000,000+") : groupedCount(m_total);
+    if (shortForm)
+        return m_current.place > 0 ? tr("%1 / %2").arg(groupedCount(m_current.place), total) : total;
+    const QString files = m_files == 1 ? tr("1 file") : tr("%1 files").arg(groupedCount(m_files));
+    if (m_current.place > 0)
+        return tr("%1 of %2 matches in %3").arg(groupedCount(m_current.place), total, files);
+    return tr("%1 matches in %2").arg(total, files);
+}
+
+QString FindBar::notices() const
 {
     if (m_query.isEmpty())
         return QString();
     QString text;
-    if (m_total == 0)
-        text = m_searching ? QString() : tr("No matches");
-    else {
-        const QString total = m_overBound ? QStringLiteral("1,000,000+") : groupedCount(m_total);
-        const QString files = m_files == 1 ? tr("1 file") : tr("%1 files").arg(groupedCount(m_files));
-        if (m_current.place > 0)
-            text = tr("%1 of %2 matches in %3").arg(groupedCount(m_current.place), total, files);
-        else
-            text = tr("%1 matches in %2").arg(total, files);
-    }
     if (m_query.cutAtLineEnd())
         text += tr(" (first line only)");
     if (m_query.cutAtBound())
@@ -219,9 +235,78 @@ QString FindBar::countText() const
     return text;
 }
 
+QString FindBar::countText() const
+{
+    return matchCount(false) + notices();
+}
+
+QString FindBar::shortCountText() const
+{
+    return matchCount(true);
+}
+
+QString FindBar::noticeText() const
+{
+    return notices().trimmed();
+}
+
+FindBarParts FindBar::parts() const
+{
+    return {m_box, m_count, m_notice, m_case, m_word, m_close};
+}
+
+void FindBar::applyLook(UiScale scale, bool dark)
+{
+    m_scale = UiScale::fromHost(scale.factor);
+    m_dark = dark;
+    setPaletteColors(this, {{QPalette::Window, ui::window(dark)}, {QPalette::WindowText, ui::text(dark)}});
+    themeFindBarParts(parts(), m_scale, dark);
+    showCount();
+}
+
+void FindBar::showKeys()
+{
+    showFindBarKeys(parts());
+}
+
 void FindBar::showCount()
 {
-    m_count->setText(countText());
+    colourFindCount(m_count, m_total == 0 && !m_searching && !m_query.isEmpty(), m_dark);
+    const QString notice = noticeText();
+    m_notice->setText(notice);
+    m_notice->setVisible(!notice.isEmpty());
+    const QString whole = countText();
+    m_count->setToolTip(whole.isEmpty() ? QString() : plainToolTip(whole));
+    placeParts();
+    updateGeometry();
+}
+
+void FindBar::placeParts()
+{
+    m_fit = placeFindBarParts(parts(), m_scale, width(), matchCount(false), matchCount(true));
+}
+
+int FindBar::heightForWidth(int width) const
+{
+    return findBarHeight(parts(), m_scale, width, matchCount(false), matchCount(true));
+}
+
+QSize FindBar::sizeHint() const
+{
+    const int w = width() > 0 ? width() : m_scale.px(400);
+    return {w, heightForWidth(w)};
+}
+
+QSize FindBar::minimumSizeHint() const
+{
+    // The row gives way down to the close button alone (findbarfit.h).
+    return {0, heightForWidth(width() > 0 ? width() : m_scale.px(400))};
+}
+
+void FindBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeParts();
 }
 
 }  // namespace patch::ui

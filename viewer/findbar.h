@@ -1,8 +1,10 @@
 #pragma once
 // The find bar of the diff pane: the box the text is typed in, the count of
-// what the search of the whole patch found so far, and the Case and Whole
-// word toggles. Typing searches after a pause; the search runs on a worker
-// through the search layer and its batches are counted as they arrive.
+// what the search of the whole patch found so far, the Case and Whole word
+// toggles and a close button, with the count's notices on a line of their
+// own below. Typing searches after a pause; the search runs on a worker
+// through the search layer and its batches are counted as they arrive. At
+// a narrow width or a large scale the row gives way (findbarfit.h).
 //
 // Contract: GUI thread only. Hidden until open(). A keystroke in the box,
 // a toggle, close() or setPatch() stops the running search at once; nothing
@@ -11,6 +13,8 @@
 
 #include "document/findorder.h"
 #include "search/findjob.h"
+#include "theme/theme.h"
+#include "viewer/findbarlook.h"
 #include "worker/workerhandle.h"
 
 #include <QList>
@@ -22,7 +26,6 @@
 #include <unordered_map>
 #include <vector>
 
-class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QTimer;
@@ -32,6 +35,8 @@ struct ScanOutcome;
 }
 
 namespace patch::ui {
+
+class FindBarButton;
 
 class FindBar : public QWidget {
     Q_OBJECT
@@ -65,7 +70,25 @@ public:
     bool isSearching() const { return m_searching; }
 
     QLineEdit* box() const { return m_box; }
+    // What the search found, with its notices (the query cut at its end or
+    // its bound, results dropped because the patch changed) after it.
     QString countText() const;
+    // The count's form where the bar gives way ("3 / 1,204", the total
+    // alone before a match is current), and the notices alone, shown on
+    // a line of their own below the row.
+    QString shortCountText() const;
+    QString noticeText() const;
+
+    // The theme's colours and fonts at `scale`; the row is fitted again.
+    void applyLook(UiScale scale, bool dark);
+    bool isDark() const { return m_dark; }
+    // How the row gave way at its width (findbarfit.h).
+    const FindBarFit& fit() const { return m_fit; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     std::int64_t total() const { return m_total; }
 
     // The matches counted in each file so far, by file index (empty before
@@ -91,16 +114,32 @@ signals:
     // The bar was opened or closed.
     void shownChanged(bool open);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void take(const FindBatch& batch);
     void stopSearch();
     void restartPause();
     void showCount();
+    // Places the row's parts for the bar's width (findbarfit.h) and the
+    // notice line below them.
+    void placeParts();
+    // The tool-tips naming the keys in force.
+    void showKeys();
+    QString matchCount(bool shortForm) const;
+    QString notices() const;
+    FindBarParts parts() const;
 
     QLineEdit* m_box = nullptr;
     QLabel* m_count = nullptr;
-    QAbstractButton* m_case = nullptr;
-    QAbstractButton* m_word = nullptr;
+    QLabel* m_notice = nullptr;
+    FindBarButton* m_case = nullptr;
+    FindBarButton* m_word = nullptr;
+    FindBarButton* m_close = nullptr;
+    UiScale m_scale;
+    bool m_dark = false;
+    FindBarFit m_fit;
     QTimer* m_pause = nullptr;
     WorkerHandle m_worker;
     QString m_path;

@@ -12,10 +12,11 @@
 namespace patch::ui {
 
 void openFindBar(ViewerWidgets& ui, ViewerCommands* commands, const QString& patchPath,
-                 const ScanOutcome* outcome, const PathTree& tree)
+                 const ScanOutcome* outcome, const PathTree& tree, UiScale scale, bool dark)
 {
     if (!ui.findBar) {
         ui.findBar = new FindBar;
+        ui.findBar->applyLook(scale, dark);
         ui.diffPane->insertBar(ui.findBar);
         ui.findBar->setPatch(patchPath, outcome, [&tree] { return findStops(tree); });
         commands->setFindBar(ui.findBar);

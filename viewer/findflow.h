@@ -5,6 +5,8 @@
 // match's line current once that file's rows are shown, or opens the commit
 // card's message on a match in a commit's message.
 
+#include "theme/theme.h"
+
 #include <QList>
 #include <QString>
 
@@ -22,10 +24,11 @@ struct ViewerWidgets;
 
 // Opens the bar in `ui`'s diff pane, making it the first time for the patch
 // at `patchPath` (`outcome` may still be null: the bar is told of the patch
-// again when it loads). The matches go in the order of the files `tree`
-// keeps, which must outlive the bar.
+// again when it loads), in the look of `scale` and `dark` (the theme pass
+// keeps it after). The matches go in the order of the files `tree` keeps,
+// which must outlive the bar.
 void openFindBar(ViewerWidgets& ui, ViewerCommands* commands, const QString& patchPath,
-                 const ScanOutcome* outcome, const PathTree& tree);
+                 const ScanOutcome* outcome, const PathTree& tree, UiScale scale, bool dark);
 // Steps to the next (`dir` > 0) or previous match in the order of `tree`'s
 // files and messages (findStops) and has `select` show its file. A match in
 // a commit's message is shown in the card's message panel, the card showing

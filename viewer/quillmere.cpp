@@ -161,7 +161,7 @@ void Quillmere::buildWidgets(QBoxLayout* content)
                                      [this] { ListFocusHandoff::focusFiles(m_ui.fileTree, m_ui.fileCombo, m_compact); },
                                      [this](int dir) { stepFile(dir, true); },
                                      [this](int dir) { stepFindBar(m_ui, dir, m_pathTree, m_currentFile, [this](int f) { selectFile(f); }); },
-                                     [this] { openFindBar(m_ui, m_commands, contextPath(), outcome(), m_pathTree); },
+                                     [this] { openFindBar(m_ui, m_commands, contextPath(), outcome(), m_pathTree, m_scale, m_dark); },
                                      [this] { m_viewed->toggle(m_currentFile); },
                                      [this] { m_viewed->stepToUnviewed(m_pathTree.visibleFileIndices(), m_currentFile); }},
                                     this);

@@ -7,6 +7,7 @@
 #include "filetree/filetree.h"
 #include "header/commitcard.h"
 #include "header/statsbar.h"
+#include "viewer/findbar.h"
 #include "viewer/syntaxswitch.h"
 
 #include <QComboBox>
@@ -68,6 +69,8 @@ void applyViewerTheme(QWidget* viewer, const ViewerWidgets& w, QPushButton* text
         setPaletteColors(w.filterCount, {{QPalette::WindowText, ui::mutedText(d)}});
         w.filterCount->setFont(smallUiFont(scale));
     }
+    if (w.findBar)
+        w.findBar->applyLook(scale, d);
     if (w.diffPane)
         w.diffPane->updateSidewaysScroll();
 }
