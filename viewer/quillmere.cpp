@@ -22,7 +22,7 @@
 #include "viewer/followflow.h"
 #include "viewer/infolist.h"
 #include "viewer/messagereader.h"
-#include "viewer/syntaxswitch.h"
+#include "viewer/viewoptions.h"
 #include "viewer/themepass.h"
 #include "viewer/viewedflow.h"
 
@@ -37,8 +37,6 @@
 
 using namespace patch;
 using namespace patch::ui;
-
-static const QString kWrapMessage = QStringLiteral("Wrap is disabled for files ") + DiffPane::wrapReason();
 
 Quillmere::Quillmere(QWidget* parent)
     : ViewerBase(parent), m_session(new FileSession(this)), m_messageReader(new MessageReader(this)),
@@ -172,11 +170,7 @@ void Quillmere::connectWidgets()
 {
     connect(m_ui.statsBar, &StatsBar::modeChanged, this,
             [this](bool split) { setMode(split ? ViewMode::Split : ViewMode::Unified, true); });
-    connect(m_ui.statsBar, &StatsBar::trimContextToggled, this, [this](bool on) {
-        Settings::instance().setTrimContext(on);
-        refresh();
-    });
-    connect(m_ui.statsBar, &StatsBar::wrapToggled, this, &Quillmere::onWrapToggled);
+    serveTrimAndWrap(m_ui.statsBar, m_ui.diffPane, [this] { refresh(); }, [this](const QString& s) { showMessage(s); });
     serveSyntaxSwitch(m_ui.statsBar, m_ui.diffPane);
     serveSyntaxColours(m_session, m_ui.diffPane, [this] { return m_currentFile; }, [this] { return m_dark; });
     connect(m_ui.filterEdit, &QLineEdit::textChanged, this, [this] { m_filterTimer.start(); });
@@ -414,12 +408,3 @@ void Quillmere::setMode(ViewMode mode, bool persist)
     adaptLayout();
 }
 
-void Quillmere::onWrapToggled(bool on)
-{
-    if (on && !m_ui.diffPane->wrapAllowed()) {
-        showMessage(kWrapMessage);
-        return;
-    }
-    Settings::instance().setWrap(on);
-    refresh();
-}

@@ -103,7 +103,6 @@ private:
     // Adaptive layout
     void adaptLayout();
     void setMode(patch::ViewMode mode, bool persist);
-    void onWrapToggled(bool on);
 
     patch::FileSession* m_session = nullptr;
     patch::MessageReader* m_messageReader = nullptr;  // the commit card's whole message

@@ -8,7 +8,7 @@
 #include "header/commitcard.h"
 #include "header/statsbar.h"
 #include "viewer/findbar.h"
-#include "viewer/syntaxswitch.h"
+#include "viewer/viewoptions.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -17,7 +17,7 @@
 #include "viewerharness.h"
 #include "syntax/colouring.h"
 #include "viewer/quillmere.h"
-#include "viewer/syntaxswitch.h"
+#include "viewer/viewoptions.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,9 +1,12 @@
 #pragma once
-// Syntax colours on and off: the "SyntaxColours" setting, the stats bar's
-// menu entry that switches and stores it, and the settings file read again;
-// the colours of the shown file joined to the pane as they arrive.
+// The view options of the stats bar's "…" menu as the pane shows them:
+// syntax colours on and off (the "SyntaxColours" setting, its entry, the
+// settings file read again), trimmed context and wrapping; and the colours
+// of the shown file joined to the pane as they arrive.
 
 #include "diffview/syntaxcolours.h"
+
+#include <QString>
 
 #include <functional>
 
@@ -19,6 +22,12 @@ class StatsBar;
 // The pane shows the setting now, and again whenever the entry is chosen
 // or the file is read again; the connections end with either widget.
 void serveSyntaxSwitch(StatsBar* bar, DiffPane* pane);
+
+// The menu's "Trim context" and "Wrap long lines" entries: stored, then
+// `refresh` shows the rows again; wrap asked for a file that may not wrap
+// is refused with a sentence for `say`, and nothing is stored.
+void serveTrimAndWrap(StatsBar* bar, DiffPane* pane, std::function<void()> refresh,
+                      std::function<void(const QString&)> say);
 
 // The palette painted in the theme `dark` says: from the syntax library's
 // theme once its definitions are loaded (the first colouring pass loads

@@ -1,4 +1,4 @@
-#include "viewer/syntaxswitch.h"
+#include "viewer/viewoptions.h"
 
 #include "diffview/diffpane.h"
 #include "header/statsbar.h"
@@ -38,6 +38,23 @@ void serveSyntaxColours(FileSession* session, DiffPane* pane, std::function<int(
                          pane->setSyntaxPalette(syntaxPaletteNow(dark()));
                          pane->setRowStyles(styles);
                      });
+}
+
+void serveTrimAndWrap(StatsBar* bar, DiffPane* pane, std::function<void()> refresh,
+                      std::function<void(const QString&)> say)
+{
+    QObject::connect(bar, &StatsBar::trimContextToggled, pane, [refresh](bool on) {
+        Settings::instance().setTrimContext(on);
+        refresh();
+    });
+    QObject::connect(bar, &StatsBar::wrapToggled, pane, [pane, refresh, say](bool on) {
+        if (on && !pane->wrapAllowed()) {
+            say(QStringLiteral("Wrap is disabled for files ") + DiffPane::wrapReason());
+            return;
+        }
+        Settings::instance().setWrap(on);
+        refresh();
+    });
 }
 
 }  // namespace patch::ui
