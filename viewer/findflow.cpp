@@ -17,7 +17,7 @@ void openFindBar(ViewerWidgets& ui, ViewerCommands* commands, const QString& pat
     if (!ui.findBar) {
         ui.findBar = new FindBar;
         ui.diffPane->insertBar(ui.findBar);
-        ui.findBar->setPatch(patchPath, outcome, [&tree] { return findStops(tree); });
+        ui.findBar->setPatch(patchPath, outcome, &tree);
         commands->setFindBar(ui.findBar);
         showFindResults(ui);
     }

@@ -140,13 +140,21 @@ class BatchReceiver : public QObject {
     Q_OBJECT
 public:
     int batches = 0;
+    int deliveries = 0;
     int afterStop = 0;
     bool stopped = false;
-    void take(const FindBatch&)
+    bool lastIsLast = true;  // only the final batch of all says `last`
+    bool seenLast = false;
+    void take(std::vector<FindBatch>&& taken)
     {
-        ++batches;
+        ++deliveries;
+        for (const FindBatch& b : taken) {
+            lastIsLast = lastIsLast && !seenLast;
+            seenLast = seenLast || b.last;
+        }
+        batches += int(taken.size());
         if (stopped)
-            ++afterStop;
+            afterStop += int(taken.size());
     }
 };
 
@@ -596,7 +604,11 @@ void TestFind::stoppedSearchDeliversNothing()
     const std::weak_ptr<const TaskState> otherTask = other.state();
     other = WorkerHandle();
     QVERIFY(test::waitForTaskEnd(otherTask, 60000));
+    QVERIFY(test::drainQueuedCalls());
     QVERIFY(whole.batches > 1);
+    QVERIFY(whole.seenLast && whole.lastIsLast);
+    // Batches that came while none was taken go in one delivery.
+    QVERIFY(whole.deliveries >= 1 && whole.deliveries <= whole.batches);
 }
 
 void TestFind::keptMatchesAreBounded()

@@ -303,11 +303,14 @@ private slots:
                 continue;
             const int f = file.toInt();
             QCOMPARE(countShown(row), qint64(gitCount(repo, outcome.files[f].newPath(), "a")));
-            if (const std::vector<FindMatch>* m = v.bar->keptMatchesOf(f))
-                kept += m->size();
+            kept += v.bar->keptMatchesOf(f).size();
         }
         QCOMPARE(gitCount(repo, QStringLiteral("big.txt"), "a"), std::int64_t(1200000));
         QVERIFY(kept <= std::size_t(kMaxKeptMatches));
+        // Held as the batches brought them: a quarter over the matches'
+        // own bytes at most.
+        QVERIFY(v.bar->keptBytes() >= kept * sizeof(FindMatch));
+        QVERIFY(v.bar->keptBytes() <= kept * sizeof(FindMatch) * 5 / 4);
         // The shown file's marks are its kept matches, on rows it has.
         QTest::keyClick(v.list, Qt::Key_F3);
         QVERIFY(v.h.waitForRows());
