@@ -179,6 +179,7 @@ private slots:
     void headingsAndBinaryAreNotRows();
     void changedOnDiskDropsResults();
     void stoppedSearchDeliversNothing();
+    void theInboxAsksForOneDelivery();
     void keptMatchesAreBounded();
     void runsShareOutEveryItem_data();
     void runsShareOutEveryItem();
@@ -574,6 +575,35 @@ void TestFind::changedOnDiskDropsResults()
     const auto rows = runMaterialize(makeMaterializeJob(path, outcome, changed.front(), 1), nullptr);
     QCOMPARE(rows->note, QString::fromLatin1(kFileChangedMessage));
     QVERIFY(QString::fromLatin1(kFileChangedMessage).startsWith(QStringLiteral("This file changed after it was scanned.")));
+}
+
+void TestFind::theInboxAsksForOneDelivery()
+{
+    FindInbox inbox;
+    const auto batchOf = [](int file, bool last) {
+        FindBatch b;
+        b.counts.push_back({file, -1, 1});
+        b.last = last;
+        return b;
+    };
+    // The first put asks for a delivery; those before it runs join it.
+    QVERIFY(inbox.put(batchOf(0, false)));
+    QVERIFY(!inbox.put(batchOf(1, false)));
+    QVERIFY(!inbox.put(batchOf(2, false)));
+    std::vector<FindBatch> taken = inbox.takeAll();
+    QCOMPARE(int(taken.size()), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(taken[std::size_t(i)].counts.front().file, i);
+    QVERIFY(inbox.takeAll().empty());
+    // Taken: the next put asks again.
+    QVERIFY(inbox.put(batchOf(3, true)));
+    taken = inbox.takeAll();
+    QCOMPARE(int(taken.size()), 1);
+    QVERIFY(taken.front().last);
+    // A delivery that finds the inbox emptied by the one before it takes
+    // nothing, and the next put still asks.
+    QVERIFY(inbox.takeAll().empty());
+    QVERIFY(inbox.put(batchOf(4, false)));
 }
 
 void TestFind::stoppedSearchDeliversNothing()
