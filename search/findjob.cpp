@@ -54,6 +54,10 @@ private:
     void flushLocked(bool last)
     {
         m_batch.last = last;
+        // The receiver keeps the list as it comes, for as long as the
+        // results are shown: no more than a quarter of it left unused.
+        if (m_batch.matches.capacity() > m_batch.matches.size() + m_batch.matches.size() / 4)
+            m_batch.matches.shrink_to_fit();
         m_batch.overBound = m_budget.load() < 0;
         if (m_sink)
             m_sink(std::move(m_batch));

@@ -16,6 +16,9 @@
 //   index, start and length in units of the row's text. A commit message's
 //   match has file -1, its commit's index and row -1; its start is in the
 //   text commitMessageText gives.
+// - Each file with matches or a change, and each message with matches,
+//   comes in one batch only, its kept matches side by side there: a
+//   receiver may keep a file's matches as a stretch of that batch's list.
 // - At most kMaxKeptMatches matches are kept over the whole search; past
 //   it matches are still counted (total and per file) and `overBound` is
 //   set, which the bar shows as "1,000,000+".
@@ -36,6 +39,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace patch {
@@ -89,18 +95,55 @@ FindJob makeFindJob(const QString& patchPath, const ScanOutcome& outcome, const 
 using FindSink = std::function<void(FindBatch&&)>;
 void runFind(const FindJob& job, const std::atomic<bool>* cancelFlag, const FindSink& sink);
 
+// The batches on their way from a running search to its receiver: the
+// job's threads put them here, and the receiver's thread takes all that
+// have come at once. A put into an empty inbox asks for one delivery;
+// until that delivery has taken the batches, later puts join them, so the
+// receiver's event queue holds at most one delivery of a search however
+// far behind it is, and a turn of its event loop takes every batch waiting.
+class FindInbox {
+public:
+    // Any thread. True when the caller is to post a delivery (the inbox was
+    // empty and none is on its way).
+    bool put(FindBatch&& batch)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_batches.push_back(std::move(batch));
+        return !std::exchange(m_asked, true);
+    }
+    // The delivery's thread: every batch put since the last take, in order.
+    std::vector<FindBatch> takeAll()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_asked = false;
+        return std::exchange(m_batches, {});
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<FindBatch> m_batches;
+    bool m_asked = false;
+};
+
 // Runs `job` on `worker`, a handle made for a receiver of type Receiver:
-// each batch is posted on its own and handed to (receiver.*take) on the
-// receiver's thread, in the order the job made them. A new query stops the
-// handle (stop()) and starts another: nothing of the stopped search arrives
-// after stop() returns.
+// the batches go through a FindInbox and are handed to (receiver.*take) on
+// the receiver's thread, every batch waiting in one call, in the order the
+// job made them (never an empty list). A new query stops the handle
+// (stop()) and starts another: nothing of the stopped search arrives after
+// stop() returns.
 template <class Receiver>
-bool startFind(WorkerHandle& worker, FindJob job, void (Receiver::*take)(const FindBatch&))
+bool startFind(WorkerHandle& worker, FindJob job, void (Receiver::*take)(std::vector<FindBatch>&&))
 {
     const WorkerHandle posting = worker;
-    return worker.start([posting, job = std::move(job), take] {
-        runFind(job, posting.cancelFlag(), [&posting, take](FindBatch&& batch) {
-            posting.post<Receiver>([batch = std::move(batch), take](Receiver& r) { (r.*take)(batch); });
+    auto inbox = std::make_shared<FindInbox>();
+    return worker.start([posting, inbox, job = std::move(job), take] {
+        runFind(job, posting.cancelFlag(), [&posting, &inbox, take](FindBatch&& batch) {
+            if (!inbox->put(std::move(batch)))
+                return;
+            posting.post<Receiver>([inbox, take](Receiver& r) {
+                if (std::vector<FindBatch> batches = inbox->takeAll(); !batches.empty())
+                    (r.*take)(std::move(batches));
+            });
         });
     });
 }

@@ -1,18 +1,22 @@
 // The find bar: its widgets, the pause before a search, the search's
-// batches counted as they arrive and the steps from match to match.
+// batches counted as they arrive (at most once a frame) and the steps from
+// match to match.
 #include "viewer/findbar.h"
 
 #include "viewer/findbarbutton.h"
 #include "viewer/findbarlook.h"
 
 #include "diffview/headerposition.h"
+#include "document/pathtree.h"
 #include "scan/records.h"
 #include "theme/plaintext.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 
+#include <iterator>
 #include <utility>
 
 namespace patch::ui {
@@ -55,6 +59,10 @@ FindBar::FindBar(QWidget* parent) : QWidget(parent)
     m_pause->setInterval(kPauseMs);
     connect(m_pause, &QTimer::timeout, this, &FindBar::searchNow);
     connect(m_box, &QLineEdit::textEdited, this, &FindBar::restartPause);
+    m_refresh = new QTimer(this);
+    m_refresh->setSingleShot(true);
+    connect(m_refresh, &QTimer::timeout, this, &FindBar::countWaiting);
+    m_sinceCount = std::make_unique<QElapsedTimer>();
     hide();
 }
 
@@ -63,17 +71,19 @@ FindBar::~FindBar()
     m_worker.stop();
 }
 
-void FindBar::setPatch(const QString& path, const ScanOutcome* outcome, std::function<QList<FindStop>()> order)
+void FindBar::setPatch(const QString& path, const ScanOutcome* outcome, const PathTree* tree)
 {
     stopSearch();
     m_path = path;
     m_outcome = outcome;
-    m_order = std::move(order);
+    m_tree = tree;
+    m_tally.clear();
     m_total = m_files = 0;
     m_perFile.clear();
     m_perMessage.clear();
     m_matchesOf.clear();
     m_messageMatchesOf.clear();
+    m_lists.clear();
     m_current = FindPlace();
     emit resultsCleared();
     if (isOpen() && !m_box->text().isEmpty())
@@ -113,6 +123,9 @@ void FindBar::stopSearch()
     m_worker.stop();
     m_worker = WorkerHandle();
     m_searching = false;
+    // Batches of the stopped search are never counted.
+    m_refresh->stop();
+    m_waiting.clear();
 }
 
 void FindBar::restartPause()
@@ -133,6 +146,9 @@ void FindBar::searchNow()
     m_perMessage.assign(m_outcome ? std::size_t(m_outcome->commits.size()) : 0u, 0);
     m_matchesOf.clear();
     m_messageMatchesOf.clear();
+    m_lists.clear();
+    m_tally.clear();
+    m_sinceCount->invalidate();
     emit resultsCleared();
     if (m_outcome && !m_query.isEmpty()) {
         m_worker = WorkerHandle::forReceiver(this);
@@ -141,8 +157,25 @@ void FindBar::searchNow()
     showCount();
 }
 
-void FindBar::take(const FindBatch& batch)
+void FindBar::take(std::vector<FindBatch>&& batches)
 {
+    const bool last = !batches.empty() && batches.back().last;
+    if (m_waiting.empty())
+        m_waiting = std::move(batches);
+    else
+        std::move(batches.begin(), batches.end(), std::back_inserter(m_waiting));
+    // The first count of a search and its last are shown at once; between
+    // them one count a frame.
+    const qint64 since = m_sinceCount->isValid() ? m_sinceCount->elapsed() : kRefreshMs;
+    if (last || since >= kRefreshMs)
+        countWaiting();
+    else if (!m_refresh->isActive())
+        m_refresh->start(int(kRefreshMs - since));
+}
+
+void FindBar::count(FindBatch& batch, std::vector<FindFileCount>& counts)
+{
+    const bool stepping = m_tally.hasOrder();
     for (const FindFileCount& c : batch.counts) {
         m_total += c.count;
         if (c.file >= 0 && std::size_t(c.file) < m_perFile.size()) {
@@ -151,23 +184,72 @@ void FindBar::take(const FindBatch& batch)
             m_perFile[std::size_t(c.file)] += c.count;
         } else if (c.file < 0 && c.commit >= 0 && std::size_t(c.commit) < m_perMessage.size()) {
             m_perMessage[std::size_t(c.commit)] += c.count;
+        } else {
+            continue;
         }
+        if (stepping)
+            m_tally.add({c.file, c.file >= 0 ? -1 : c.commit}, c.count);
     }
-    for (const FindMatch& m : batch.matches) {
-        if (m.file >= 0)
-            m_matchesOf[m.file].push_back(m);
-        else if (m.commit >= 0)
-            m_messageMatchesOf[m.commit].push_back(m);
+    counts.insert(counts.end(), batch.counts.begin(), batch.counts.end());
+    if (!batch.matches.empty()) {
+        auto list = std::make_shared<const std::vector<FindMatch>>(std::move(batch.matches));
+        m_lists.push_back(list);
+        // Each file's (and message's) matches lie side by side in the one
+        // batch that brings them (runFind's contract); a stretch that
+        // continues one already kept is joined to it in a list of its own.
+        const std::vector<FindMatch>& all = *list;
+        for (std::size_t i = 0; i < all.size();) {
+            const bool inFile = all[i].file >= 0;
+            const int key = inFile ? all[i].file : all[i].commit;
+            std::size_t j = i + 1;
+            while (j < all.size() && (inFile ? all[j].file == key : all[j].file < 0 && all[j].commit == key))
+                ++j;
+            if (inFile || key >= 0) {
+                KeptMatches& kept = (inFile ? m_matchesOf : m_messageMatchesOf)[key];
+                if (kept.empty()) {
+                    kept = {list, i, j - i};
+                } else {
+                    auto joined = std::make_shared<std::vector<FindMatch>>(kept.begin(), kept.end());
+                    joined->insert(joined->end(), all.begin() + std::ptrdiff_t(i), all.begin() + std::ptrdiff_t(j));
+                    m_lists.push_back(joined);
+                    kept = {joined, 0, joined->size()};
+                }
+            }
+            i = j;
+        }
     }
     m_overBound = m_overBound || batch.overBound;
     m_changed = m_changed || !batch.changedFiles.empty();
-    if (batch.last)
+}
+
+void FindBar::countWaiting()
+{
+    m_refresh->stop();
+    if (m_waiting.empty())
+        return;
+    std::vector<FindBatch> batches = std::exchange(m_waiting, {});
+    std::vector<FindFileCount> counts;
+    bool last = false;
+    for (FindBatch& batch : batches) {
+        count(batch, counts);
+        last = last || batch.last;
+    }
+    m_sinceCount->start();
+    if (last)
         m_searching = false;
     showCount();
-    if (!batch.counts.empty())
-        emit countsAdded(batch.counts);
-    if (batch.last)
+    if (!counts.empty())
+        emit countsAdded(counts);
+    if (last)
         emit searchFinished();
+}
+
+std::size_t FindBar::keptBytes() const
+{
+    std::size_t bytes = 0;
+    for (const auto& list : m_lists)
+        bytes += list->capacity() * sizeof(FindMatch);
+    return bytes;
 }
 
 std::int64_t FindBar::countOf(const FindStop& stop) const
@@ -178,10 +260,21 @@ std::int64_t FindBar::countOf(const FindStop& stop) const
     return stop.file >= 0 ? at(m_perFile, stop.file) : at(m_perMessage, stop.commit);
 }
 
+const FindTally& FindBar::tally()
+{
+    // The order is taken again only when the tree's rows changed (the
+    // filter) or a search started; the counts come into it as they do.
+    if (!m_tally.hasOrder() || (m_tree && m_tree->revision() != m_tallyRevision)) {
+        m_tally.setOrder(m_tree ? findStops(*m_tree) : QList<FindStop>(),
+                         [this](const FindStop& stop) { return countOf(stop); });
+        m_tallyRevision = m_tree ? m_tree->revision() : 0;
+    }
+    return m_tally;
+}
+
 FindStop FindBar::step(int dir)
 {
-    const QList<FindStop> order = m_order ? m_order() : QList<FindStop>();
-    const FindPlace next = findStep(order, [this](const FindStop& stop) { return countOf(stop); }, m_current, dir);
+    const FindPlace next = tally().step(m_current, dir);
     if (next.place <= 0)
         return {};
     m_current = next;
@@ -190,10 +283,10 @@ FindStop FindBar::step(int dir)
     return m_current.stop;
 }
 
-const std::vector<FindMatch>* FindBar::keptMatchesOf(int file) const
+KeptMatches FindBar::keptMatchesOf(int file) const
 {
     const auto it = m_matchesOf.find(file);
-    return it == m_matchesOf.end() ? nullptr : &it->second;
+    return it == m_matchesOf.end() ? KeptMatches() : it->second;
 }
 
 const FindMatch* FindBar::currentMatch() const

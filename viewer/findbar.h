@@ -3,15 +3,20 @@
 // what the search of the whole patch found so far, the Case and Whole word
 // toggles and a close button, with the count's notices on a line of their
 // own below. Typing searches after a pause; the search runs on a worker
-// through the search layer and its batches are counted as they arrive. At
-// a narrow width or a large scale the row gives way (findbarfit.h).
+// through the search layer. The batches that came during a turn of the
+// event loop are taken at once, and counted (the count shown, the signals
+// sent) at most once every kRefreshMs, and at once for the last: what the
+// GUI thread does for a search stays small whatever it finds. At a narrow
+// width or a large scale the row gives way (findbarfit.h).
 //
 // Contract: GUI thread only. Hidden until open(). A keystroke in the box,
 // a toggle, close() or setPatch() stops the running search at once; nothing
-// of a stopped search is counted after that (WorkerHandle::stop). The
-// outcome handed to setPatch outlives the bar or is replaced first.
+// of a stopped search is counted after that (WorkerHandle::stop, and the
+// batches waiting for their count are dropped). The outcome and the tree
+// handed to setPatch outlive the bar or are replaced first.
 
 #include "document/findorder.h"
+#include "document/findtally.h"
 #include "search/findjob.h"
 #include "theme/theme.h"
 #include "viewer/findbarlook.h"
@@ -22,34 +27,52 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
+class QElapsedTimer;
 class QLabel;
 class QLineEdit;
 class QTimer;
 
 namespace patch {
+class PathTree;
 struct ScanOutcome;
 }
 
 namespace patch::ui {
 
 class FindBarButton;
+// The kept matches of one file or message: a stretch of the list of the
+// batch they came in, which the bar holds as it came (not copied).
+struct KeptMatches {
+    std::shared_ptr<const std::vector<FindMatch>> list;
+    std::size_t first = 0;
+    std::size_t count = 0;
+
+    const FindMatch* begin() const { return list ? list->data() + first : nullptr; }
+    const FindMatch* end() const { return begin() + (list ? count : 0); }
+    std::size_t size() const { return list ? count : 0; }
+    bool empty() const { return size() == 0; }
+    const FindMatch& operator[](std::size_t i) const { return begin()[i]; }
+};
 
 class FindBar : public QWidget {
     Q_OBJECT
 public:
     // The pause after the last keystroke before the search starts.
     static constexpr int kPauseMs = 150;
+    // At most one count a frame while the batches come.
+    static constexpr int kRefreshMs = 16;
 
     explicit FindBar(QWidget* parent = nullptr);
     ~FindBar() override;
 
     // The patch searched: its path, the scan's outcome (null: none) and the
-    // order of the files and messages (findStops), asked for at each step.
-    void setPatch(const QString& path, const ScanOutcome* outcome, std::function<QList<FindStop>()> order);
+    // tree whose order (findStops) the steps go in, taken again after its
+    // revision changes (null: no order).
+    void setPatch(const QString& path, const ScanOutcome* outcome, const PathTree* tree);
 
     // Shows the bar with its text selected and the focus in the box.
     void open();
@@ -93,9 +116,11 @@ public:
 
     // The matches counted in each file so far, by file index (empty before
     // the first search), and the kept matches of one file in row order
-    // (null: none kept); valid until the next change the signals below tell.
+    // (empty: none kept); valid until the next change the signals below tell.
     const std::vector<std::int64_t>& fileCounts() const { return m_perFile; }
-    const std::vector<FindMatch>* keptMatchesOf(int file) const;
+    KeptMatches keptMatchesOf(int file) const;
+    // The bytes the lists of the kept matches take (their capacity).
+    std::size_t keptBytes() const;
     // The current match's file; -1: none.
     int currentFile() const { return m_current.place > 0 ? m_current.stop.file : -1; }
     // The running search's task (expired when none runs), the definite end
@@ -118,7 +143,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void take(const FindBatch& batch);
+    void take(std::vector<FindBatch>&& batches);
+    void countWaiting();
+    void count(FindBatch& batch, std::vector<FindFileCount>& counts);
+    const FindTally& tally();
     void stopSearch();
     void restartPause();
     void showCount();
@@ -144,7 +172,15 @@ private:
     WorkerHandle m_worker;
     QString m_path;
     const ScanOutcome* m_outcome = nullptr;
-    std::function<QList<FindStop>()> m_order;
+    const PathTree* m_tree = nullptr;
+    // The steps' order and counts, made again when the tree's revision
+    // moves on or a search starts; counts are added as they come.
+    FindTally m_tally;
+    std::uint64_t m_tallyRevision = 0;
+    // Batches taken and not yet counted, and the wait before they are.
+    std::vector<FindBatch> m_waiting;
+    QTimer* m_refresh = nullptr;
+    std::unique_ptr<QElapsedTimer> m_sinceCount;
 
     FindQuery m_query;
     bool m_searching = false;
@@ -161,9 +197,11 @@ private:
     FindPlace m_current;
     // The kept matches of each file with any, in row order, and of each
     // commit's message, in text order (the search keeps at most
-    // kMaxKeptMatches in all).
-    std::unordered_map<int, std::vector<FindMatch>> m_matchesOf;
-    std::unordered_map<int, std::vector<FindMatch>> m_messageMatchesOf;
+    // kMaxKeptMatches in all), as stretches of the batches' lists; the
+    // lists, each held once for the bytes they take.
+    std::unordered_map<int, KeptMatches> m_matchesOf;
+    std::unordered_map<int, KeptMatches> m_messageMatchesOf;
+    std::vector<std::shared_ptr<const std::vector<FindMatch>>> m_lists;
     std::int64_t countOf(const FindStop& stop) const;
 };
 

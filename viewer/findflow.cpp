@@ -18,7 +18,7 @@ void openFindBar(ViewerWidgets& ui, ViewerCommands* commands, const QString& pat
         ui.findBar = new FindBar;
         ui.findBar->applyLook(scale, dark);
         ui.diffPane->insertBar(ui.findBar);
-        ui.findBar->setPatch(patchPath, outcome, [&tree] { return findStops(tree); });
+        ui.findBar->setPatch(patchPath, outcome, &tree);
         commands->setFindBar(ui.findBar);
         showFindResults(ui);
     }

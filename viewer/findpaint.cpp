@@ -22,11 +22,10 @@ FoundSpan spanOf(const FindMatch& m)
 FindMarks allMarksOf(const FindBar& bar, int file)
 {
     std::vector<FoundSpan> spans;
-    if (const std::vector<FindMatch>* kept = bar.keptMatchesOf(file)) {
-        spans.reserve(kept->size());
-        for (const FindMatch& m : *kept)
-            spans.push_back(spanOf(m));
-    }
+    const KeptMatches kept = bar.keptMatchesOf(file);
+    spans.reserve(kept.size());
+    for (const FindMatch& m : kept)
+        spans.push_back(spanOf(m));
     return makeFindMarks(std::move(spans));
 }
 

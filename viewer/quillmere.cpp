@@ -258,7 +258,7 @@ void Quillmere::populate(int select)
     m_ui.fileTree->setSource(scan, &m_pathTree);
     m_viewed->load(contextPath(), m_session->sharedOutcome(), m_pathTree);
     if (m_ui.findBar)
-        m_ui.findBar->setPatch(contextPath(), scan, [this] { return findStops(m_pathTree); });
+        m_ui.findBar->setPatch(contextPath(), scan, &m_pathTree);
     m_currentFile = -1;
     applyFilter(m_ui.filterEdit ? m_ui.filterEdit->text() : QString());
     // A tree of a million rows is laid out over later turns of the event

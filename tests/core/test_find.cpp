@@ -140,13 +140,21 @@ class BatchReceiver : public QObject {
     Q_OBJECT
 public:
     int batches = 0;
+    int deliveries = 0;
     int afterStop = 0;
     bool stopped = false;
-    void take(const FindBatch&)
+    bool lastIsLast = true;  // only the final batch of all says `last`
+    bool seenLast = false;
+    void take(std::vector<FindBatch>&& taken)
     {
-        ++batches;
+        ++deliveries;
+        for (const FindBatch& b : taken) {
+            lastIsLast = lastIsLast && !seenLast;
+            seenLast = seenLast || b.last;
+        }
+        batches += int(taken.size());
         if (stopped)
-            ++afterStop;
+            afterStop += int(taken.size());
     }
 };
 
@@ -171,6 +179,7 @@ private slots:
     void headingsAndBinaryAreNotRows();
     void changedOnDiskDropsResults();
     void stoppedSearchDeliversNothing();
+    void theInboxAsksForOneDelivery();
     void keptMatchesAreBounded();
     void runsShareOutEveryItem_data();
     void runsShareOutEveryItem();
@@ -568,6 +577,35 @@ void TestFind::changedOnDiskDropsResults()
     QVERIFY(QString::fromLatin1(kFileChangedMessage).startsWith(QStringLiteral("This file changed after it was scanned.")));
 }
 
+void TestFind::theInboxAsksForOneDelivery()
+{
+    FindInbox inbox;
+    const auto batchOf = [](int file, bool last) {
+        FindBatch b;
+        b.counts.push_back({file, -1, 1});
+        b.last = last;
+        return b;
+    };
+    // The first put asks for a delivery; those before it runs join it.
+    QVERIFY(inbox.put(batchOf(0, false)));
+    QVERIFY(!inbox.put(batchOf(1, false)));
+    QVERIFY(!inbox.put(batchOf(2, false)));
+    std::vector<FindBatch> taken = inbox.takeAll();
+    QCOMPARE(int(taken.size()), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(taken[std::size_t(i)].counts.front().file, i);
+    QVERIFY(inbox.takeAll().empty());
+    // Taken: the next put asks again.
+    QVERIFY(inbox.put(batchOf(3, true)));
+    taken = inbox.takeAll();
+    QCOMPARE(int(taken.size()), 1);
+    QVERIFY(taken.front().last);
+    // A delivery that finds the inbox emptied by the one before it takes
+    // nothing, and the next put still asks.
+    QVERIFY(inbox.takeAll().empty());
+    QVERIFY(inbox.put(batchOf(4, false)));
+}
+
 void TestFind::stoppedSearchDeliversNothing()
 {
     QTemporaryDir dir;
@@ -596,7 +634,11 @@ void TestFind::stoppedSearchDeliversNothing()
     const std::weak_ptr<const TaskState> otherTask = other.state();
     other = WorkerHandle();
     QVERIFY(test::waitForTaskEnd(otherTask, 60000));
+    QVERIFY(test::drainQueuedCalls());
     QVERIFY(whole.batches > 1);
+    QVERIFY(whole.seenLast && whole.lastIsLast);
+    // Batches that came while none was taken go in one delivery.
+    QVERIFY(whole.deliveries >= 1 && whole.deliveries <= whole.batches);
 }
 
 void TestFind::keptMatchesAreBounded()

@@ -8,6 +8,7 @@
 #include "viewerharness.h"
 
 #include "diffview/difflistview.h"
+#include "document/pathtree.h"
 #include "scan/records.h"
 #include "theme/contrast.h"
 #include "theme/theme.h"
@@ -22,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include "document/pathtree.h"
+
 #include <QTest>
 
 using namespace patch;
@@ -324,12 +327,11 @@ void TestFindLook::followsScaleAndTheme()
 void TestFindLook::givesWayInOrder()
 {
     const ScanOutcome outcome = test::scanFile(m_patch);
-    QList<FindStop> stops;
-    for (int i = 0; i < outcome.files.size(); ++i)
-        stops.append(FindStop{i, -1});
+    PathTree tree;
+    tree.build(&outcome);
     FindBar bar;
     bar.applyLook(UiScale{2.0}, false);
-    bar.setPatch(m_patch, &outcome, [stops] { return stops; });
+    bar.setPatch(m_patch, &outcome, &tree);
     bar.resize(1600, bar.heightForWidth(1600));
     bar.open();
     QSignalSpy finished(&bar, &FindBar::searchFinished);
@@ -381,7 +383,7 @@ void TestFindLook::paintedContrast()
     const ScanOutcome outcome = test::scanFile(m_patch);
     FindBar bar;
     bar.applyLook(UiScale{1.0}, dark);
-    bar.setPatch(m_patch, &outcome, [] { return QList<FindStop>(); });
+    bar.setPatch(m_patch, &outcome, nullptr);
     bar.resize(900, bar.heightForWidth(900));
     bar.open();
     QSignalSpy finished(&bar, &FindBar::searchFinished);
@@ -450,7 +452,7 @@ void TestFindLook::toolTipsNameKeys()
     const ScanOutcome outcome = test::scanFile(m_patch);
     const auto tipsOf = [&outcome, this] {
         FindBar bar;
-        bar.setPatch(m_patch, &outcome, [] { return QList<FindStop>(); });
+        bar.setPatch(m_patch, &outcome, nullptr);
         bar.open();
         auto* close = bar.findChild<FindBarButton*>(QStringLiteral("findClose"));
         return QStringList{bar.box()->toolTip(), close ? close->toolTip() : QString()};

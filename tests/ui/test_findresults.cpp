@@ -303,11 +303,14 @@ private slots:
                 continue;
             const int f = file.toInt();
             QCOMPARE(countShown(row), qint64(gitCount(repo, outcome.files[f].newPath(), "a")));
-            if (const std::vector<FindMatch>* m = v.bar->keptMatchesOf(f))
-                kept += m->size();
+            kept += v.bar->keptMatchesOf(f).size();
         }
         QCOMPARE(gitCount(repo, QStringLiteral("big.txt"), "a"), std::int64_t(1200000));
         QVERIFY(kept <= std::size_t(kMaxKeptMatches));
+        // Held as the batches brought them: a quarter over the matches'
+        // own bytes at most.
+        QVERIFY(v.bar->keptBytes() >= kept * sizeof(FindMatch));
+        QVERIFY(v.bar->keptBytes() <= kept * sizeof(FindMatch) * 5 / 4);
         // The shown file's marks are its kept matches, on rows it has.
         QTest::keyClick(v.list, Qt::Key_F3);
         QVERIFY(v.h.waitForRows());
@@ -319,6 +322,47 @@ private slots:
             QVERIFY(s.row >= 0 && s.row < rows->rows.size() && s.start + s.length <= rows->rows[s.row].text.size());
         QVERIFY(test::drainQueuedCalls());
         QVERIFY(test::pixelsOf(v.rows(), foundMatch(true, v.h.viewer()->isDark())) > 0);
+    }
+
+    void theBarKeepsWhatTheSearchFinds()
+    {
+        // Hundreds of batches, taken a turn at a time and counted once a
+        // frame: the bar ends with every match the search itself reports,
+        // file by file, each in row order.
+        const ScanOutcome outcome = test::scanFile(m_bigPatch);
+        std::vector<std::int64_t> counts(std::size_t(outcome.files.size()), 0);
+        std::vector<std::vector<FindMatch>> matches(counts.size());
+        int batches = 0;
+        runFind(makeFindJob(m_bigPatch, outcome, FindQuery(QStringLiteral("e"), {})), nullptr, [&](FindBatch&& b) {
+            ++batches;
+            for (const FindFileCount& c : b.counts)
+                counts[std::size_t(c.file)] += c.count;
+            for (const FindMatch& m : b.matches)
+                matches[std::size_t(m.file)].push_back(m);
+        });
+        QVERIFY(batches > 2);
+        Viewer v(m_bigPatch);
+        QVERIFY(v.open());
+        QVERIFY(v.find("e"));
+        QCOMPARE(v.bar->fileCounts(), counts);
+        const auto same = [](const FindMatch& a, const FindMatch& b) {
+            return a.file == b.file && a.commit == b.commit && a.hunk == b.hunk && a.row == b.row
+                && a.start == b.start && a.length == b.length;
+        };
+        std::size_t kept = 0;
+        for (std::size_t f = 0; f < matches.size(); ++f) {
+            const KeptMatches got = v.bar->keptMatchesOf(int(f));
+            QCOMPARE(got.size(), matches[f].size());
+            QVERIFY(std::equal(got.begin(), got.end(), matches[f].begin(), same));
+            kept += got.size();
+        }
+        QVERIFY(kept > 0);
+        // And the tree counts the same, file by file.
+        for (const QModelIndex& row : allRows(v.tree)) {
+            const QVariant file = row.data(FileTreeModel::FileIndexRole);
+            if (file.isValid())
+                QCOMPARE(countShown(row), qint64(counts[std::size_t(file.toInt())]));
+        }
     }
 
     void aSearchStoppedByClosingDeliversNothing()
