@@ -312,12 +312,17 @@ ScanOutcome scanPatchInPieces(QIODevice* device, std::int64_t size, const PatchO
     // As the first piece's start checks left it: a patch they refuse (UTF-16)
     // is not read as coloured, whatever its head holds.
     out.coloured = tasks[0].result.outcome.coloured;
-    // One allocation for the merged list: grown by doubling it would hold
-    // up to twice the records of a million-file patch.
+    // One allocation for each merged list: grown by doubling it would hold
+    // up to twice the records of a million-file patch. The commits are
+    // each piece's own and at most one it leaves open across its cut.
     qsizetype fileTotal = 0;
-    for (const PieceTask& task : tasks)
+    qsizetype commitTotal = 0;
+    for (const PieceTask& task : tasks) {
         fileTotal += task.result.outcome.files.size();
+        commitTotal += task.result.outcome.commits.size() + (task.result.commitOpen ? 1 : 0);
+    }
     out.files.reserve(fileTotal);
+    out.commits.reserve(commitTotal);
     PieceMerge merge(out, size);
     for (std::size_t i = 0; i < tasks.size(); ++i) {
         bool done = false;
