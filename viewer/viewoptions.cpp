@@ -31,13 +31,19 @@ void serveSyntaxColours(FileSession* session, DiffPane* pane, std::function<int(
                         std::function<bool()> dark)
 {
     QObject::connect(session, &FileSession::stylesReady, pane,
-                     [pane, currentFile = std::move(currentFile), dark = std::move(dark)](
+                     [pane, currentFile, dark = std::move(dark)](
                          int index, const std::shared_ptr<const RowStyles>& styles) {
                          if (index != currentFile())
                              return;
                          pane->setSyntaxPalette(syntaxPaletteNow(dark()));
                          pane->setRowStyles(styles);
                      });
+    session->setHunksInView([pane, currentFile = std::move(currentFile)](int index) {
+        if (index != currentFile())
+            return HunksInView();
+        const auto [first, last] = pane->hunksInView();
+        return HunksInView{first, last};
+    });
 }
 
 void serveTrimAndWrap(StatsBar* bar, DiffPane* pane, std::function<void()> refresh,

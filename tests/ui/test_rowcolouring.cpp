@@ -6,6 +6,7 @@
 #include "fixtures.h"
 #include "jobends.h"
 
+#include "syntax/colouring.h"
 #include "viewer/filesession.h"
 
 #include <QSignalSpy>
@@ -66,6 +67,33 @@ struct Loaded {
             && session.outcome()->files.size() == 4;
     }
 };
+
+// Files 0 and 1: big.c, of 24,000 lines with every 20th changed (1,200
+// hunks, far above one delivery's size), and small.c with one change.
+QString bigPatch(GitRepo& repo)
+{
+    QByteArray before;
+    QByteArray after;
+    for (int i = 1; i <= 24000; ++i) {
+        const QByteArray line = "int value_" + QByteArray::number(i) + " = " + QByteArray::number(i) + ";";
+        before += line + '\n';
+        after += (i % 20 == 3 ? line + " /* changed */" : line) + '\n';
+    }
+    repo.write(QStringLiteral("big.c"), before);
+    repo.write(QStringLiteral("small.c"), "int f(void);\n");
+    repo.commitAll(QStringLiteral("base"));
+    repo.write(QStringLiteral("big.c"), after);
+    repo.write(QStringLiteral("small.c"), "int g(void);\n");
+    return repo.writeScratch(QStringLiteral("big.patch"), repo.git({QStringLiteral("diff")}));
+}
+
+bool hunkHasSpans(const RowStyles& styles, const DiffHunk& hunk)
+{
+    for (std::int32_t r = hunk.firstRow; r < hunk.endRow; ++r)
+        if (!styles.of(r, RowSide::Old).isEmpty() || !styles.of(r, RowSide::New).isEmpty())
+            return true;
+    return false;
+}
 
 }  // namespace
 
@@ -143,6 +171,93 @@ private slots:
         QVERIFY(test::drainQueuedCalls());
         QCOMPARE(l.log.files, QList<int>{3});
         QVERIFY(l.log.allMadeForHeldRows);
+    }
+    // A large file: the hunk in view comes coloured first, the far ones
+    // plain; then the whole, as one pass colours it; the held styles are
+    // the last delivered.
+    void hunkInViewFirst()
+    {
+        GitRepo repo;
+        FileSession session;
+        QSignalSpy loaded(&session, &FileSession::loaded);
+        QVERIFY(repo.isValid() && session.startScan(bigPatch(repo)) && loaded.wait(10000));
+        QCOMPARE(session.outcome()->files.size(), 2);
+        constexpr int kViewed = 700;
+        session.setHunksInView([](int) { return HunksInView{kViewed, kViewed}; });
+        QList<std::shared_ptr<const RowStyles>> got;
+        QObject::connect(&session, &FileSession::stylesReady, &session,
+                         [&](int index, const std::shared_ptr<const RowStyles>& styles) {
+                             if (index == 0)
+                                 got.append(styles);
+                         });
+        QCOMPARE(session.requestRows(0), FileSession::RowsRequest::Started);
+        const std::shared_ptr<const FileRows> rows = [&] {
+            QSignalSpy ready(&session, &FileSession::fileReady);
+            return ready.wait(10000) ? session.rowsFor(0) : nullptr;
+        }();
+        QVERIFY(rows && rows->hunks.size() == 1200);
+        const std::weak_ptr<const TaskState> pass = session.colourTask();
+        QVERIFY(test::waitForTaskEnd(pass));
+        QVERIFY(test::drainQueuedCalls());
+        QCOMPARE(got.size(), 2);
+        QVERIFY(got[0] && got[1] && got[0]->madeFor(rows) && got[1]->madeFor(rows));
+        QVERIFY(hunkHasSpans(*got[0], rows->hunks.at(kViewed)));
+        QVERIFY(!hunkHasSpans(*got[0], rows->hunks.at(0)));
+        QVERIFY(!hunkHasSpans(*got[0], rows->hunks.at(1199)));
+        const Colouring oneShot = colourRows(rows, QStringLiteral("big.c"), nullptr);
+        QVERIFY(oneShot.styles);
+        QCOMPARE(got[1]->sideStart, oneShot.styles->sideStart);
+        QCOMPARE(got[1]->spans.size(), oneShot.styles->spans.size());
+        QCOMPARE(session.stylesFor(0), got[1]);
+        QVERIFY(!session.hasColourJob());
+
+        // The small file: one delivery.
+        int small = 0;
+        QObject::connect(&session, &FileSession::stylesReady, &session, [&](int index) { small += index == 1; });
+        QCOMPARE(session.requestRows(1), FileSession::RowsRequest::Started);
+        QSignalSpy ready(&session, &FileSession::fileReady);
+        QVERIFY(ready.wait(10000));
+        QVERIFY(test::waitForTaskEnd(session.colourTask()));
+        QVERIFY(test::drainQueuedCalls());
+        QCOMPARE(small, 1);
+    }
+
+    // Another file asked for once the hunks in view arrived: the whole of
+    // the first never comes; asked for again, the first is coloured anew.
+    void stoppedAfterHunksInView()
+    {
+        GitRepo repo;
+        FileSession session;
+        QSignalSpy loaded(&session, &FileSession::loaded);
+        QVERIFY(repo.isValid() && session.startScan(bigPatch(repo)) && loaded.wait(10000));
+        session.setHunksInView([](int) { return HunksInView{10, 11}; });
+        QList<int> files;
+        std::weak_ptr<const TaskState> firstPass;
+        QObject::connect(&session, &FileSession::stylesReady, &session,
+                         [&](int index, const std::shared_ptr<const RowStyles>&) {
+                             files.append(index);
+                             if (files.size() == 1)
+                                 session.requestRows(1);  // stops the pass that delivered
+                         });
+        QCOMPARE(session.requestRows(0), FileSession::RowsRequest::Started);
+        QSignalSpy ready(&session, &FileSession::fileReady);
+        QVERIFY(ready.wait(10000));
+        firstPass = session.colourTask();
+        QVERIFY(!firstPass.expired());
+        QVERIFY(test::waitForTaskEnd(firstPass));
+        QTRY_VERIFY_WITH_TIMEOUT(files.size() >= 1, 10000);
+        QVERIFY(test::waitForTaskEnd(session.colourTask()));
+        QVERIFY(test::drainQueuedCalls());
+        QCOMPARE(files.first(), 0);
+        QVERIFY(!files.mid(1).contains(0));
+        QVERIFY(session.stylesFor(0));  // the hunks in view, held
+
+        // The first file again: held rows, its colouring not finished, so run again.
+        QCOMPARE(session.requestRows(0), FileSession::RowsRequest::Held);
+        QVERIFY(session.hasColourJob());
+        QVERIFY(test::waitForTaskEnd(session.colourTask()));
+        QVERIFY(test::drainQueuedCalls());
+        QVERIFY(session.stylesFor(0) && session.stylesFor(0)->spans.size() > 1000);
     }
 };
 
