@@ -6,6 +6,8 @@
 #include "fixtures.h"
 #include "jobends.h"
 
+#include "diffview/diffpane.h"
+#include "signfile.h"
 #include "syntax/colouring.h"
 #include "viewer/filesession.h"
 
@@ -259,6 +261,34 @@ private slots:
         QVERIFY(test::drainQueuedCalls());
         QVERIFY(session.stylesFor(0) && session.stylesFor(0)->spans.size() > 1000);
     }
+    // The hunks the pane says are in view, which the pass colours first:
+    // the top ones for a file opened at its top, the line's for one opened
+    // at a line (as find and a reload open it), before anything is painted.
+    void paneSaysHunksInView_data()
+    {
+        QTest::addColumn<int>("lineHunk");  // -1: opened at the top
+        QTest::newRow("top") << -1;
+        QTest::newRow("middle") << 150;
+        QTest::newRow("last") << 199;
+    }
+    void paneSaysHunksInView()
+    {
+        QFETCH(int, lineHunk);
+        auto rows = std::make_shared<const FileRows>(test::fileFromSigns(QStringList(200, QStringLiteral("   -+   "))));
+        ui::DiffPane pane;
+        pane.resize(800, 400);
+        QCOMPARE(pane.hunksInView(), (std::pair<int, int>{0, 0}));  // nothing shown
+        DiffFile record;
+        pane.setFile(0, &record);
+        if (lineHunk >= 0)
+            pane.showLineOnceShown(0, lineHunk, rows->hunks.at(lineHunk).firstRow + 3);
+        pane.showRows(rows, ViewState());
+        const auto [first, last] = pane.hunksInView();
+        const int want = lineHunk < 0 ? 0 : lineHunk;
+        QVERIFY2(first <= want && want <= last, qPrintable(QStringLiteral("%1..%2").arg(first).arg(last)));
+        QVERIFY(last - first < 100);  // a view's worth, not the file
+    }
+
 };
 
 QTEST_MAIN(TestRowColouring)
