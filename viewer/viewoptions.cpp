@@ -38,8 +38,10 @@ void serveSyntaxColours(FileSession* session, DiffPane* pane, std::function<int(
                          pane->setSyntaxPalette(syntaxPaletteNow(dark()));
                          pane->setRowStyles(styles);
                      });
-    session->setHunksInView([pane, currentFile = std::move(currentFile)](int index) {
-        if (index != currentFile())
+    // Asked before the pane shows held rows again: the pane's hunks are
+    // then another file's, and the top is taken.
+    session->setHunksInView([session, pane, currentFile = std::move(currentFile)](int index) {
+        if (index != currentFile() || pane->shownRows() != session->rowsFor(index))
             return HunksInView();
         const auto [first, last] = pane->hunksInView();
         return HunksInView{first, last};

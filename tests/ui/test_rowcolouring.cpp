@@ -9,6 +9,8 @@
 #include "diffview/diffpane.h"
 #include "signfile.h"
 #include "syntax/colouring.h"
+#include "viewer/quillmere.h"
+#include "viewerharness.h"
 #include "viewer/filesession.h"
 
 #include <QSignalSpy>
@@ -54,7 +56,7 @@ void record(FileSession& session, StylesLog& log)
 }
 
 // A session over fourPatch, loaded, with its signals recorded.
-struct Loaded {
+struct LoadedSession {
     GitRepo repo;
     FileSession session;
     StylesLog log;
@@ -106,7 +108,7 @@ private slots:
     // with held rows and are not made again.
     void coloursFollowRows()
     {
-        Loaded l;
+        LoadedSession l;
         QVERIFY(l.load());
 
         QCOMPARE(l.session.requestRows(0), FileSession::RowsRequest::Started);
@@ -133,7 +135,7 @@ private slots:
     // colours and is not run again for the same rows.
     void plainFileGetsNoColours()
     {
-        Loaded l;
+        LoadedSession l;
         QVERIFY(l.load());
         QCOMPARE(l.session.requestRows(2), FileSession::RowsRequest::Started);
         QVERIFY(l.ready.wait(10000));
@@ -151,7 +153,7 @@ private slots:
     // its colours never arrive.
     void stoppedPassDeliversNothing()
     {
-        Loaded l;
+        LoadedSession l;
         QVERIFY(l.load());
         QCOMPARE(l.session.requestRows(0), FileSession::RowsRequest::Started);
         QVERIFY(l.ready.wait(10000));
@@ -287,6 +289,36 @@ private slots:
         const int want = lineHunk < 0 ? 0 : lineHunk;
         QVERIFY2(first <= want && want <= last, qPrintable(QStringLiteral("%1..%2").arg(first).arg(last)));
         QVERIFY(last - first < 100);  // a view's worth, not the file
+    }
+
+    // In the viewer: the large file opened at its top gets its top hunks
+    // coloured first, then the whole, which the pane paints.
+    void viewerColoursTopHunksFirst()
+    {
+        useTemporarySettings("[%General]\nSyntaxColours=true\n");
+        GitRepo repo;
+        QVERIFY(repo.isValid());
+        ViewerHarness h(bigPatch(repo));
+        QVERIFY(h.viewer() && h.viewer()->session());
+        QList<std::shared_ptr<const RowStyles>> got;
+        QObject::connect(h.viewer()->session(), &FileSession::stylesReady, h.viewer(),
+                         [&](int index, const std::shared_ptr<const RowStyles>& styles) {
+                             if (index == 0)
+                                 got.append(styles);
+                         });
+        QVERIFY(h.load());
+        QVERIFY(h.waitForRows());
+        auto* pane = h.viewer()->findChild<ui::DiffPane*>();
+        QVERIFY(pane && pane->shownRows());
+        QVERIFY(test::waitForTaskEnd(h.viewer()->session()->colourTask()));
+        QVERIFY(test::drainQueuedCalls());
+        QCOMPARE(got.size(), 2);
+        const std::shared_ptr<const FileRows> rows = pane->shownRows();
+        QVERIFY(got[0]->madeFor(rows) && got[1]->madeFor(rows));
+        QVERIFY(hunkHasSpans(*got[0], rows->hunks.at(0)));
+        QVERIFY(!hunkHasSpans(*got[0], rows->hunks.at(600)));
+        QVERIFY(hunkHasSpans(*got[1], rows->hunks.at(600)));
+        QCOMPARE(pane->paintedStyles(), got[1].get());
     }
 
 };
