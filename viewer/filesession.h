@@ -132,7 +132,9 @@ signals:
     // The rows of the file last requested have arrived.
     void fileReady(int index);
     // The syntax colours of the rows of file `index` last shown by
-    // fileReady (or held) have arrived; `styles` is made for those rows.
+    // fileReady (or held) have arrived; `styles` is made for those rows. A
+    // large file has two: its hunks in view coloured, then the whole. Null
+    // after the first: the whole took too long, and the file goes plain.
     void stylesReady(int index, std::shared_ptr<const RowStyles> styles);
     // A reload's outcome has replaced `previous`, which is still alive
     // during the signal (see above).
