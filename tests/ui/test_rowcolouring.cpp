@@ -269,22 +269,35 @@ private slots:
     void paneSaysHunksInView_data()
     {
         QTest::addColumn<int>("lineHunk");  // -1: opened at the top
-        QTest::newRow("top") << -1;
-        QTest::newRow("middle") << 150;
-        QTest::newRow("last") << 199;
+        QTest::addColumn<bool>("reopened");  // at the place another pane had (a reload)
+        QTest::newRow("top") << -1 << false;
+        QTest::newRow("middle") << 150 << false;
+        QTest::newRow("last") << 199 << false;
+        QTest::newRow("reopened at the middle") << 150 << true;
     }
     void paneSaysHunksInView()
     {
         QFETCH(int, lineHunk);
+        QFETCH(bool, reopened);
         auto rows = std::make_shared<const FileRows>(test::fileFromSigns(QStringList(200, QStringLiteral("   -+   "))));
-        ui::DiffPane pane;
-        pane.resize(800, 400);
-        QCOMPARE(pane.hunksInView(), (std::pair<int, int>{0, 0}));  // nothing shown
         DiffFile record;
-        pane.setFile(0, &record);
-        if (lineHunk >= 0)
-            pane.showLineOnceShown(0, lineHunk, rows->hunks.at(lineHunk).firstRow + 3);
-        pane.showRows(rows, ViewState());
+        const auto opened = [&](ui::DiffPane& pane, bool atLine) {
+            pane.resize(800, 400);
+            pane.setFile(0, &record);
+            if (atLine)
+                pane.showLineOnceShown(0, lineHunk, rows->hunks.at(lineHunk).firstRow + 3);
+            pane.showRows(rows, ViewState());
+        };
+        ui::DiffPane before;
+        ui::DiffPane pane;
+        QCOMPARE(pane.hunksInView(), (std::pair<int, int>{0, 0}));  // nothing shown
+        if (reopened) {
+            opened(before, true);
+            pane.openNextFileAt(before.place());
+            opened(pane, false);
+        } else {
+            opened(pane, lineHunk >= 0);
+        }
         const auto [first, last] = pane.hunksInView();
         const int want = lineHunk < 0 ? 0 : lineHunk;
         QVERIFY2(first <= want && want <= last, qPrintable(QStringLiteral("%1..%2").arg(first).arg(last)));
