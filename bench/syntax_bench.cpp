@@ -3,7 +3,13 @@
 // many lines of real files a hunk's colouring gives as whole-file colouring
 // would (over the corpus bench/syntax-corpus makes).
 //
+// With `inview`, the same rows in hunks of 21, opened in the middle: how
+// long after the rows are shown the hunk in view is coloured, with the
+// hunks in view first and without (interleaved), and how long one
+// delivery takes for files of fewer rows.
+//
 //   syntax_bench speed [--runs N]
+//   syntax_bench inview [--runs N]
 //   syntax_bench accuracy CORPUS
 
 #include "materialize/materializejob.h"
@@ -18,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -52,13 +59,18 @@ QList<QByteArray> headerLines(int count)
 }
 
 // 50,000 removed and 50,000 added lines of real C in blocks of ten, each
-// after a context line; the added lines differ from the removed ones.
-QByteArray changedCRows()
+// after a context line; the added lines differ from the removed ones. With
+// `hunkEach`, each block is a hunk of its own, ten lines below the last.
+QByteArray changedCRows(int blocks = 5000, bool hunkEach = false)
 {
-    const QList<QByteArray> lines = headerLines(55000);
+    const QList<QByteArray> lines = headerLines(11 * blocks);
     QByteArray body;
     int oldLines = 0, newLines = 0, at = 0;
-    for (int block = 0; block < 5000 && at + 11 <= lines.size(); ++block) {
+    for (int block = 0; block < blocks && at + 11 <= lines.size(); ++block) {
+        if (hunkEach) {
+            const int start = 1 + block * 21;
+            body += "@@ -" + QByteArray::number(start) + ",11 +" + QByteArray::number(start) + ",11 @@\n";
+        }
         body += ' ' + lines[at++] + '\n';
         ++oldLines;
         ++newLines;
@@ -68,6 +80,8 @@ QByteArray changedCRows()
             body += '+' + lines[at + i] + "_\n";
         at += 10;
     }
+    if (hunkEach)
+        return "diff --git a/rows.c b/rows.c\n--- a/rows.c\n+++ b/rows.c\n" + body;
     return "diff --git a/rows.c b/rows.c\n--- a/rows.c\n+++ b/rows.c\n@@ -1," + QByteArray::number(oldLines) + " +1,"
         + QByteArray::number(newLines) + " @@\n" + body;
 }
@@ -119,6 +133,84 @@ int speed(int runs)
     std::printf("spans: %zu, bytes of spans a row: %.2f, with the side table: %.2f\n", s.spans.size(),
                 8.0 * s.spans.size() / rows->rows.size(),
                 (8.0 * s.spans.size() + 4.0 * s.sideStart.size()) / rows->rows.size());
+    return 0;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The rows of a patch of `blocks` hunks written into `dir`; null when it
+// does not scan.
+std::shared_ptr<const FileRows> hunkRows(const QTemporaryDir& dir, int blocks)
+{
+    const QString patch = dir.filePath(QStringLiteral("hunks%1.patch").arg(blocks));
+    QFile out(patch);
+    if (!out.open(QIODevice::WriteOnly) || out.write(changedCRows(blocks, true)) < 0)
+        return nullptr;
+    out.close();
+    const std::shared_ptr<ScanOutcome> outcome = runScan(patch, nullptr);
+    if (outcome->failed || outcome->files.isEmpty())
+        return nullptr;
+    return rowsOf(patch, *outcome, 0);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+int inView(int runs)
+{
+    QTemporaryDir dir;
+    const std::shared_ptr<const FileRows> rows = hunkRows(dir, 5000);
+    if (!rows || rows->hunks.size() < 2)
+        return 1;
+    const QString path = QStringLiteral("rows.c");
+    const int middle = static_cast<int>(rows->hunks.size() / 2);
+    const HunksInView view{middle - 1, middle + 1};
+    std::vector<double> before, after, wholeBefore, wholeAfter;
+    for (int i = 0; i < runs; ++i) {
+        // Before: the hunk in view is coloured when the whole pass is.
+        Clock::time_point start = Clock::now();
+        const Colouring one = colourRows(rows, path, nullptr);
+        wholeBefore.push_back(msSince(start));
+        before.push_back(wholeBefore.back());
+        // After: it comes first.
+        double first = 0;
+        start = Clock::now();
+        const Colouring two = colourRows(rows, path, nullptr, kColouringBudgetMs, {}, view,
+                                         [&](std::shared_ptr<const RowStyles>) { first = msSince(start); });
+        wholeAfter.push_back(msSince(start));
+        after.push_back(first);
+        if (one.end != ColouringEnd::Coloured || two.end != ColouringEnd::Coloured || two.earlyDeliveries != 1
+            || one.styles->sideStart != two.styles->sideStart)
+            return 1;
+    }
+    std::printf("rows: %lld in %lld hunks; hunks %d..%d in view (%d runs, interleaved)\n",
+                static_cast<long long>(rows->rows.size()), static_cast<long long>(rows->hunks.size()), view.first,
+                view.last, runs);
+    std::printf("hunk in view coloured: %.2f ms one delivery, %.2f ms in view first (%.0fx sooner)\n",
+                median(before), median(after), median(before) / median(after));
+    std::printf("whole pass: %.1f ms one delivery, %.1f ms in view first (ratio %.3f)\n", median(wholeBefore),
+                median(wholeAfter), median(wholeAfter) / median(wholeBefore));
+    // Where one delivery is already about a frame.
+    for (int blocks : {100, 200, 400, 800, 1600}) {
+        const std::shared_ptr<const FileRows> small = hunkRows(dir, blocks);
+        if (!small)
+            return 1;
+        std::vector<double> t;
+        for (int i = 0; i < runs; ++i) {
+            const Clock::time_point start = Clock::now();
+            colourRows(small, path, nullptr);
+            t.push_back(msSince(start));
+        }
+        std::printf("one delivery of %lld rows: %.2f ms\n", static_cast<long long>(small->rows.size()), median(t));
+    }
     return 0;
 }
 
@@ -241,8 +333,12 @@ int main(int argc, char** argv)
         const int runs = args.value(1) == QLatin1String("--runs") ? std::max(2, args.value(2).toInt()) : 7;
         return speed(runs);
     }
+    if (args.value(0) == QLatin1String("inview")) {
+        const int runs = args.value(1) == QLatin1String("--runs") ? std::max(2, args.value(2).toInt()) : 7;
+        return inView(runs);
+    }
     if (args.value(0) == QLatin1String("accuracy") && args.size() == 2)
         return accuracy(args.value(1));
-    std::fprintf(stderr, "usage: syntax_bench speed [--runs N] | accuracy CORPUS\n");
+    std::fprintf(stderr, "usage: syntax_bench speed [--runs N] | inview [--runs N] | accuracy CORPUS\n");
     return 2;
 }

@@ -271,6 +271,21 @@ DiffPane::Place DiffPane::place() const
     return place;
 }
 
+std::pair<int, int> DiffPane::hunksInView() const
+{
+    if (!m_model->file() || m_model->rowCount() == 0)
+        return {0, 0};
+    const QRect view = m_list->viewport()->rect();
+    const QModelIndex top = m_list->indexAt(QPoint(1, 1));
+    QModelIndex bottom = m_list->indexAt(QPoint(1, std::max(1, view.height() - 2)));
+    if (!bottom.isValid())
+        bottom = m_model->index(m_model->rowCount() - 1);
+    // A fold over the whole file has no hunk: the first stands for it.
+    const int first = std::max(0, top.isValid() ? m_model->hunkAt(top.row()) : 0);
+    const int last = std::max(first, m_model->hunkAt(bottom.row()));
+    return {first, last};
+}
+
 void DiffPane::renumberFolds(const QHash<int, int>& newIndex)
 {
     rememberFolds();

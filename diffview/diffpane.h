@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QLabel;
 class QScrollBar;
@@ -80,6 +81,9 @@ public:
         RowAnchor current;
     };
     Place place() const;
+    // The first and last hunk (by index in the rows' hunks) of the rows in
+    // the list's view; {0, 0} while no rows are shown.
+    std::pair<int, int> hunksInView() const;
     // The next file named by `setFile` opens at `place` once its rows show
     // (as near as its rows allow), not at its top.
     void openNextFileAt(const Place& place) { m_nextPlace = place; }

@@ -11,6 +11,7 @@
 #include <KSyntaxHighlighting/State>
 #include <KSyntaxHighlighting/Theme>
 
+#include <algorithm>
 #include <chrono>
 
 namespace patch {
@@ -301,10 +302,52 @@ void appendSide(RowStyles& styles, const SideColours& side, std::size_t& next, s
     }
 }
 
+using HunkSides = std::array<SideColours, 2>;
+
+// The table for `rows`, hunk h's sides taken from sidesOf(h); a hunk
+// without them (null) stays plain.
+template <typename SidesOf>
+std::shared_ptr<const RowStyles> buildStyles(const std::shared_ptr<const FileRows>& rows, const SidesOf& sidesOf)
+{
+    auto styles = std::make_shared<RowStyles>();
+    styles->rowCount = static_cast<std::int32_t>(rows->rows.size());
+    styles->sideStart.reserve(2 * rows->rows.size() + 1);
+    std::int32_t row = 0;
+    auto fillPlain = [&](std::int32_t upTo) {
+        for (; row < upTo; ++row) {
+            styles->sideStart.push_back(static_cast<std::uint32_t>(styles->spans.size()));
+            styles->sideStart.push_back(static_cast<std::uint32_t>(styles->spans.size()));
+        }
+    };
+    for (qsizetype h = 0; h < rows->hunks.size(); ++h) {
+        const DiffHunk& hunk = rows->hunks.at(h);
+        fillPlain(hunk.firstRow);
+        const HunkSides* sides = sidesOf(h);
+        if (!sides) {
+            fillPlain(hunk.endRow);
+            continue;
+        }
+        std::size_t nextOld = 0;
+        std::size_t nextNew = 0;
+        for (; row < hunk.endRow; ++row) {
+            styles->sideStart.push_back(static_cast<std::uint32_t>(styles->spans.size()));
+            appendSide(*styles, (*sides)[0], nextOld, row);
+            styles->sideStart.push_back(static_cast<std::uint32_t>(styles->spans.size()));
+            appendSide(*styles, (*sides)[1], nextNew, row);
+        }
+    }
+    fillPlain(styles->rowCount);
+    styles->sideStart.push_back(static_cast<std::uint32_t>(styles->spans.size()));
+    styles->spans.shrink_to_fit();
+    styles->rows = rows;
+    return styles;
+}
+
 }  // namespace
 
 Colouring colourRows(const std::shared_ptr<const FileRows>& rows, const QString& displayPath,
-                     const std::atomic<bool>* cancel, std::int64_t budgetMs, FragmentRules rules)
+                     const std::atomic<bool>* cancel, std::int64_t budgetMs, FragmentRules rules,
+                     HunksInView inView, const std::function<void(std::shared_ptr<const RowStyles>)>& onInView)
 {
     const Clock::time_point start = Clock::now();
     Colouring result;
@@ -320,20 +363,9 @@ Colouring colourRows(const std::shared_ptr<const FileRows>& rows, const QString&
     SpanHighlighter highlighter(definition);
     result.startNanoseconds = nanosecondsSince(start);
 
-    auto styles = std::make_shared<RowStyles>();
-    styles->rowCount = static_cast<std::int32_t>(rows->rows.size());
-    styles->sideStart.reserve(2 * rows->rows.size() + 1);
     Pass pass(highlighter, cancel, start, budgetMs);
-    std::int32_t row = 0;
-    auto fillPlain = [&](std::int32_t upTo) {
-        for (; row < upTo; ++row) {
-            styles->sideStart.push_back(static_cast<std::uint32_t>(styles->spans.size()));
-            styles->sideStart.push_back(static_cast<std::uint32_t>(styles->spans.size()));
-        }
-    };
-    for (const DiffHunk& hunk : rows->hunks) {
-        fillPlain(hunk.firstRow);
-        SideColours sides[2];
+    // Colours both sides of `hunk`; false when the pass ended in it.
+    auto colourHunk = [&](const DiffHunk& hunk, HunkSides& sides) {
         for (RowSide s : {RowSide::Old, RowSide::New}) {
             SideColours& side = sides[static_cast<int>(s)];
             side.atTop = (s == RowSide::Old ? hunk.oldStart : hunk.newStart) <= 1;
@@ -349,23 +381,49 @@ Colouring colourRows(const std::shared_ptr<const FileRows>& rows, const QString&
             if (pass.state() != PassState::Going) {
                 result.end = pass.state() == PassState::Stopped ? ColouringEnd::Stopped : ColouringEnd::TooSlow;
                 result.passNanoseconds = nanosecondsSince(start);
-                return result;
+                return false;
             }
         }
-        std::size_t nextOld = 0;
-        std::size_t nextNew = 0;
-        for (; row < hunk.endRow; ++row) {
-            styles->sideStart.push_back(static_cast<std::uint32_t>(styles->spans.size()));
-            appendSide(*styles, sides[0], nextOld, row);
-            styles->sideStart.push_back(static_cast<std::uint32_t>(styles->spans.size()));
-            appendSide(*styles, sides[1], nextNew, row);
-        }
+        return true;
+    };
+
+    // The hunks in view first, each coloured as the whole pass colours it
+    // (a side's colouring reads that side's lines only), delivered with the
+    // others plain; the whole pass then takes them as they are.
+    const qsizetype hunkCount = rows->hunks.size();
+    bool early = onInView && hunkCount > 1 && rows->rows.size() >= kEarlyDeliveryRows;
+    qsizetype firstInView = early ? std::clamp<qsizetype>(inView.first, 0, hunkCount - 1) : 0;
+    qsizetype lastInView = early ? std::clamp<qsizetype>(inView.last, firstInView, hunkCount - 1) : -1;
+    if (firstInView == 0 && lastInView == hunkCount - 1) {  // in view is all: one delivery
+        early = false;
+        lastInView = -1;
     }
-    fillPlain(styles->rowCount);
-    styles->sideStart.push_back(static_cast<std::uint32_t>(styles->spans.size()));
-    styles->spans.shrink_to_fit();
-    styles->rows = rows;
-    result.styles = std::move(styles);
+    std::vector<HunkSides> inViewSides(static_cast<std::size_t>(lastInView - firstInView + 1));
+    if (early) {
+        for (qsizetype h = firstInView; h <= lastInView; ++h)
+            if (!colourHunk(rows->hunks.at(h), inViewSides[static_cast<std::size_t>(h - firstInView)]))
+                return result;
+        const auto isInView = [&](qsizetype h) -> const HunkSides* {
+            return h >= firstInView && h <= lastInView ? &inViewSides[static_cast<std::size_t>(h - firstInView)]
+                                                       : nullptr;
+        };
+        onInView(buildStyles(rows, isInView));
+        result.earlyDeliveries = 1;
+    }
+
+    // The rest in order, one hunk's sides held at a time.
+    HunkSides current;
+    bool ended = false;
+    std::shared_ptr<const RowStyles> whole = buildStyles(rows, [&](qsizetype h) -> const HunkSides* {
+        if (h >= firstInView && h <= lastInView)
+            return &inViewSides[static_cast<std::size_t>(h - firstInView)];
+        current = HunkSides();
+        ended = ended || !colourHunk(rows->hunks.at(h), current);
+        return ended ? nullptr : &current;
+    });
+    if (ended)
+        return result;
+    result.styles = std::move(whole);
     result.end = ColouringEnd::Coloured;
     result.passNanoseconds = nanosecondsSince(start);
     return result;

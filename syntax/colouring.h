@@ -46,6 +46,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -66,13 +67,32 @@ struct Colouring {
     std::int64_t startNanoseconds = 0;         // the job's start: lock, choice, highlighter
     std::int64_t passNanoseconds = 0;          // the whole pass
     int sidesStartedInside = 0;                // sides the fragment rules started inside
+    int earlyDeliveries = 0;                   // onInView calls: 0 or 1
 };
 
 inline constexpr std::int64_t kColouringBudgetMs = 1000;
 
+// The hunks a pane shows, by index in FileRows::hunks, both included.
+struct HunksInView {
+    int first = 0;
+    int last = 0;
+};
+
+// Files of fewer rows are coloured in one delivery: their whole pass takes
+// about as long as a frame (some 2 µs a row).
+inline constexpr qsizetype kEarlyDeliveryRows = 8000;
+
+// With `onInView` set, a file of kEarlyDeliveryRows rows or more and two
+// hunks or more has the hunks of `inView` (clamped to its hunks) coloured
+// first and handed to onInView on the pass's thread, the other hunks plain;
+// each such hunk is coloured as the whole pass colours it, and the whole
+// comes back as the result. A pass stopped (or too slow) before they are
+// coloured calls onInView never; after, the result still ends Stopped (or
+// TooSlow) and brings no styles.
 Colouring colourRows(const std::shared_ptr<const FileRows>& rows, const QString& displayPath,
                      const std::atomic<bool>* cancel, std::int64_t budgetMs = kColouringBudgetMs,
-                     FragmentRules rules = {});
+                     FragmentRules rules = {}, HunksInView inView = {},
+                     const std::function<void(std::shared_ptr<const RowStyles>)>& onInView = {});
 
 // The name of the definition for `displayPath`, else for `firstLine`; empty
 // when neither names one.

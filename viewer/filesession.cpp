@@ -224,6 +224,7 @@ void FileSession::evictRows()
             m_state.rows.erase(it);
         m_state.styles.remove(f);
         m_state.plain.remove(f);
+        m_state.inViewOnly.remove(f);
     }
 }
 
@@ -239,6 +240,7 @@ void FileSession::onRowsBuilt(int i, int gen, std::shared_ptr<const FileRows> ro
     m_state.rows.insert(i, std::move(rows));
     m_state.styles.remove(i);
     m_state.plain.remove(i);
+    m_state.inViewOnly.remove(i);
     emit fileReady(i);
     startColouring(i);
 }
@@ -246,13 +248,15 @@ void FileSession::onRowsBuilt(int i, int gen, std::shared_ptr<const FileRows> ro
 void FileSession::startColouring(int index)
 {
     // Only the file requested last is coloured, once for the rows held.
-    if (index != m_state.requested || m_state.styles.contains(index) || m_state.plain.contains(index))
+    if (index != m_state.requested || m_state.plain.contains(index)
+        || (m_state.styles.contains(index) && !m_state.inViewOnly.contains(index)))
         return;
     const DiffFile* f = file(index);
     std::shared_ptr<const FileRows> rows = rowsFor(index);
     if (!f || !rows || rows->rows.isEmpty())
         return;
-    m_colourJob = startRowColouring(this, std::move(rows), f->displayPath(), index, m_generation);
+    const HunksInView inView = m_hunksInView ? m_hunksInView(index) : HunksInView();
+    m_colourJob = startRowColouring(this, std::move(rows), f->displayPath(), index, m_generation, inView);
 }
 
 void FileSession::onRowsColoured(int i, int gen, std::shared_ptr<const RowStyles> styles)
@@ -260,11 +264,24 @@ void FileSession::onRowsColoured(int i, int gen, std::shared_ptr<const RowStyles
     if (gen != m_generation || i != m_state.requested)
         return;
     m_colourJob = WorkerHandle();
+    const bool shownInView = m_state.inViewOnly.remove(i);
     if (!styles || !styles->madeFor(rowsFor(i))) {
         m_state.plain.insert(i);
+        // The hunks in view were shown coloured: the file goes plain.
+        if (shownInView && m_state.styles.remove(i))
+            emit stylesReady(i, nullptr);
         return;
     }
     m_state.styles.insert(i, styles);
+    emit stylesReady(i, std::move(styles));
+}
+
+void FileSession::onRowsColouredInView(int i, int gen, std::shared_ptr<const RowStyles> styles)
+{
+    if (gen != m_generation || i != m_state.requested || !styles || !styles->madeFor(rowsFor(i)))
+        return;
+    m_state.styles.insert(i, styles);
+    m_state.inViewOnly.insert(i);
     emit stylesReady(i, std::move(styles));
 }
 

@@ -20,6 +20,7 @@
 #include "document/totals.h"
 #include "materialize/filerows.h"
 #include "materialize/rowstyles.h"
+#include "syntax/colouring.h"
 #include "scan/records.h"
 #include "worker/workerhandle.h"
 
@@ -29,6 +30,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace patch {
@@ -72,6 +74,13 @@ public:
     // `styles` null: the file stays plain (no known language, or its
     // colouring took too long).
     void onRowsColoured(int fileIndex, int generation, std::shared_ptr<const RowStyles> styles);
+    // The first of two deliveries: only the hunks in view coloured. Shown
+    // and held until the whole comes; a pass stopped before it leaves the
+    // file to be coloured again when it is requested again.
+    void onRowsColouredInView(int fileIndex, int generation, std::shared_ptr<const RowStyles> styles);
+    // Asked, as a colouring pass starts, which hunks of file `index` are
+    // in view (they are coloured first); unset: the first hunk.
+    void setHunksInView(std::function<HunksInView(int index)> inView) { m_hunksInView = std::move(inView); }
     void onReloadResult(std::shared_ptr<ScanOutcome> result, std::shared_ptr<PathTree> tree,
                         const FileTotals& totals);
 
@@ -123,7 +132,9 @@ signals:
     // The rows of the file last requested have arrived.
     void fileReady(int index);
     // The syntax colours of the rows of file `index` last shown by
-    // fileReady (or held) have arrived; `styles` is made for those rows.
+    // fileReady (or held) have arrived; `styles` is made for those rows. A
+    // large file has two: its hunks in view coloured, then the whole. Null
+    // after the first: the whole took too long, and the file goes plain.
     void stylesReady(int index, std::shared_ptr<const RowStyles> styles);
     // A reload's outcome has replaced `previous`, which is still alive
     // during the signal (see above).
@@ -144,6 +155,7 @@ private:
         // Kept with the rows they were made for, and let go with them.
         QHash<int, std::shared_ptr<const RowStyles>> styles;
         QSet<int> plain;  // held rows that stay plain
+        QSet<int> inViewOnly;  // held styles with only the hunks in view coloured
     };
 
     void evictRows();
@@ -164,6 +176,7 @@ private:
     WorkerHandle m_rowsJob;
     WorkerHandle m_colourJob;
     int m_generation = 0;
+    std::function<HunksInView(int index)> m_hunksInView;
 };
 
 }  // namespace patch

@@ -31,13 +31,21 @@ void serveSyntaxColours(FileSession* session, DiffPane* pane, std::function<int(
                         std::function<bool()> dark)
 {
     QObject::connect(session, &FileSession::stylesReady, pane,
-                     [pane, currentFile = std::move(currentFile), dark = std::move(dark)](
+                     [pane, currentFile, dark = std::move(dark)](
                          int index, const std::shared_ptr<const RowStyles>& styles) {
                          if (index != currentFile())
                              return;
                          pane->setSyntaxPalette(syntaxPaletteNow(dark()));
                          pane->setRowStyles(styles);
                      });
+    // Asked before the pane shows held rows again: the pane's hunks are
+    // then another file's, and the top is taken.
+    session->setHunksInView([session, pane, currentFile = std::move(currentFile)](int index) {
+        if (index != currentFile() || pane->shownRows() != session->rowsFor(index))
+            return HunksInView();
+        const auto [first, last] = pane->hunksInView();
+        return HunksInView{first, last};
+    });
 }
 
 void serveTrimAndWrap(StatsBar* bar, DiffPane* pane, std::function<void()> refresh,

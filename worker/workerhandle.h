@@ -28,7 +28,8 @@ public:
     // waitMs > 0. After it returns no result of this task can be delivered.
     void stop(int waitMs = 0);
 
-    // Called once at the end of a job body: queues `deliver` on the
+    // Called once at the end of a job body (and before, by a job that hands
+    // over a first part of its result): queues `deliver` on the
     // receiver's thread unless the task was stopped. There it runs with the
     // receiver cast to `Receiver`; it never runs for a receiver of another
     // type, nor for one destroyed before the queued call is reached. The

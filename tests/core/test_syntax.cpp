@@ -121,6 +121,57 @@ QByteArray numbered(const char* format, int from, int to)
     return out;
 }
 
+// A C file of `lines` lines with star comments among the code, and the
+// same with every `every`-th line changed: many hunks, some starting inside
+// a comment.
+QByteArray manyHunksC(int lines, int every, bool changed)
+{
+    QByteArray out;
+    for (int i = 1; i <= lines; ++i) {
+        QByteArray line;
+        if (i % 50 == 1)
+            line = "/* block " + QByteArray::number(i);
+        else if (i % 50 < 6)
+            line = " * note " + QByteArray::number(i);
+        else if (i % 50 == 6)
+            line = " */";
+        else
+            line = "int value_" + QByteArray::number(i) + " = " + QByteArray::number(i) + ";";
+        if (changed && i % every == 3)
+            line += " ";
+        out += line + '\n';
+    }
+    return out;
+}
+
+// Whether side spans of rows [from, to) are the same in both tables.
+bool sameSpans(const RowStyles& a, const RowStyles& b, qsizetype from, qsizetype to)
+{
+    for (qsizetype r = from; r < to; ++r) {
+        for (RowSide side : {RowSide::Old, RowSide::New}) {
+            const StyleSpanRange x = a.of(r, side);
+            const StyleSpanRange y = b.of(r, side);
+            if (x.size() != y.size())
+                return false;
+            for (qsizetype i = 0; i < x.size(); ++i) {
+                const StyleSpan& p = x.first[i];
+                const StyleSpan& q = y.first[i];
+                if (p.start != q.start || p.length != q.length || p.style != q.style)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool hasSpans(const RowStyles& styles, qsizetype from, qsizetype to)
+{
+    for (qsizetype r = from; r < to; ++r)
+        if (!styles.of(r, RowSide::Old).isEmpty() || !styles.of(r, RowSide::New).isEmpty())
+            return true;
+    return false;
+}
+
 }  // namespace
 
 class TestSyntax : public QObject {
@@ -463,6 +514,89 @@ private slots:
 
     // Each hunk side starts fresh: a comment opened in one hunk does not run
     // on into the next.
+    // A large file's hunks in view come first, coloured as the whole pass
+    // colours them, the others plain; then the whole, equal to a one-shot
+    // pass. A small file, or one whose hunks are all in view, has one
+    // delivery.
+    void hunksInViewFirst_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("first");  // -1: the last hunk
+        QTest::addColumn<int>("last");
+        QTest::addColumn<bool>("early");
+        QTest::newRow("top") << 24000 << 0 << 1 << true;
+        QTest::newRow("middle") << 24000 << 500 << 503 << true;
+        QTest::newRow("last hunk") << 24000 << -1 << -1 << true;
+        QTest::newRow("past the end: the last") << 24000 << 90000 << 90001 << true;
+        QTest::newRow("all in view") << 24000 << 0 << 90000 << false;
+        QTest::newRow("small file") << 2400 << 50 << 51 << false;
+    }
+    void hunksInViewFirst()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(bool, early);
+        GitRepo repo;
+        QVERIFY(repo.isValid());
+        const Changed c = change(repo, QStringLiteral("many.c"), manyHunksC(lines, 20, false),
+                                 manyHunksC(lines, 20, true));
+        QVERIFY(c.rows);
+        const qsizetype hunks = c.rows->hunks.size();
+        QCOMPARE(hunks, lines / 20);
+        QCOMPARE(c.rows->rows.size() >= kEarlyDeliveryRows, lines > 10000);
+        if (first < 0)
+            first = last = static_cast<int>(hunks - 1);
+
+        const Colouring oneShot = colourRows(c.rows, c.path, nullptr);
+        QVERIFY(oneShot.styles);
+        QList<std::shared_ptr<const RowStyles>> deliveries;
+        const Colouring both = colourRows(c.rows, c.path, nullptr, kColouringBudgetMs, {}, HunksInView{first, last},
+                                          [&](std::shared_ptr<const RowStyles> s) { deliveries.append(std::move(s)); });
+        QCOMPARE(both.end, ColouringEnd::Coloured);
+        QVERIFY(both.styles);
+        QCOMPARE(both.earlyDeliveries, int(deliveries.size()));
+        QCOMPARE(both.styles->sideStart, oneShot.styles->sideStart);
+        QVERIFY(sameSpans(*both.styles, *oneShot.styles, 0, c.rows->rows.size()));
+        QCOMPARE(both.sidesStartedInside, oneShot.sidesStartedInside);
+        QCOMPARE(deliveries.size(), early ? 1 : 0);
+        if (!early)
+            return;
+
+        const RowStyles& inView = *deliveries.front();
+        QVERIFY(inView.madeFor(c.rows));
+        const qsizetype a = std::clamp<qsizetype>(first, 0, hunks - 1);
+        const qsizetype b = std::clamp<qsizetype>(last, a, hunks - 1);
+        for (qsizetype h = 0; h < hunks; ++h) {
+            const DiffHunk& hunk = c.rows->hunks.at(h);
+            QVERIFY(hasSpans(*oneShot.styles, hunk.firstRow, hunk.endRow));
+            if (h >= a && h <= b)
+                QVERIFY2(sameSpans(inView, *oneShot.styles, hunk.firstRow, hunk.endRow), qPrintable(QString::number(h)));
+            else
+                QVERIFY2(!hasSpans(inView, hunk.firstRow, hunk.endRow), qPrintable(QString::number(h)));
+        }
+    }
+
+    // Stopped once the hunks in view are delivered: the whole never comes.
+    void stoppedAfterHunksInView()
+    {
+        GitRepo repo;
+        QVERIFY(repo.isValid());
+        const Changed c = change(repo, QStringLiteral("many.c"), manyHunksC(24000, 20, false),
+                                 manyHunksC(24000, 20, true));
+        QVERIFY(c.rows);
+        std::atomic<bool> cancel{false};
+        int delivered = 0;
+        const Colouring stopped = colourRows(c.rows, c.path, &cancel, kColouringBudgetMs, {}, HunksInView{3, 4},
+                                             [&](std::shared_ptr<const RowStyles>) {
+                                                 ++delivered;
+                                                 cancel = true;
+                                             });
+        QCOMPARE(delivered, 1);
+        QCOMPARE(stopped.end, ColouringEnd::Stopped);
+        QVERIFY(!stopped.styles);
+    }
+
     void hunksColouredApart()
     {
         GitRepo repo;
