@@ -77,15 +77,7 @@ void FindBar::setPatch(const QString& path, const ScanOutcome* outcome, const Pa
     m_path = path;
     m_outcome = outcome;
     m_tree = tree;
-    m_tally.clear();
-    m_total = m_files = 0;
-    m_perFile.clear();
-    m_perMessage.clear();
-    m_matchesOf.clear();
-    m_messageMatchesOf.clear();
-    m_lists.clear();
-    m_current = FindPlace();
-    emit resultsCleared();
+    clearResults();
     if (isOpen() && !m_box->text().isEmpty())
         restartPause();
     else if (!m_box->text().isEmpty())
@@ -128,6 +120,21 @@ void FindBar::stopSearch()
     m_waiting.clear();
 }
 
+void FindBar::clearResults()
+{
+    m_total = m_files = 0;
+    m_overBound = m_changed = false;
+    m_current = FindPlace();
+    m_perFile.clear();
+    m_perMessage.clear();
+    m_matchesOf.clear();
+    m_messageMatchesOf.clear();
+    m_lists.clear();
+    m_tally.clear();
+    m_sinceCount->invalidate();
+    emit resultsCleared();
+}
+
 void FindBar::restartPause()
 {
     // The running search is of a text no longer in the box.
@@ -139,17 +146,9 @@ void FindBar::searchNow()
 {
     stopSearch();
     m_query = FindQuery(m_box->text(), FindOptions{m_case->isChecked(), m_word->isChecked()});
-    m_total = m_files = 0;
-    m_overBound = m_changed = false;
-    m_current = FindPlace();
+    clearResults();
     m_perFile.assign(m_outcome ? std::size_t(m_outcome->files.size()) : 0u, 0);
     m_perMessage.assign(m_outcome ? std::size_t(m_outcome->commits.size()) : 0u, 0);
-    m_matchesOf.clear();
-    m_messageMatchesOf.clear();
-    m_lists.clear();
-    m_tally.clear();
-    m_sinceCount->invalidate();
-    emit resultsCleared();
     if (m_outcome && !m_query.isEmpty()) {
         m_worker = WorkerHandle::forReceiver(this);
         m_searching = startFind(m_worker, makeFindJob(m_path, *m_outcome, m_query), &FindBar::take);

@@ -148,6 +148,8 @@ private:
     void count(FindBatch& batch, std::vector<FindFileCount>& counts);
     const FindTally& tally();
     void stopSearch();
+    // Every count and kept match let go, and resultsCleared sent.
+    void clearResults();
     void restartPause();
     void showCount();
     // Places the row's parts for the bar's width (findbarfit.h) and the
